@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
+# Test discovery runs Qt test programs at build time: never ask for a display.
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 jobs=${JOBS:-$(nproc)}
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
