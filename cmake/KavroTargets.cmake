@@ -5,7 +5,7 @@
 #   parent is on the include path, so code includes "platform/db/Query.h".
 # kavro_test(<area> <source> [LIBS <targets...>] [QT])
 #   One GoogleTest executable per test file, its tests labelled <area>.
-#   QT runs them offscreen.
+#   QT marks the tests that need Qt Widgets (all tests run offscreen).
 
 function(kavro_library name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
@@ -32,11 +32,9 @@ function(kavro_test area source)
     KAVRO_SHARED_DIR="${KAVRO_SHARED_DIR}"
     KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KAVRO_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(env "LC_ALL=C.UTF-8")
-  if(ARG_QT)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
-  endif()
+  # Only one variable: gtest_discover_tests flattens lists into separate property arguments.
+  # Offscreen for every test (harmless without Qt); tests that need a locale set it themselves.
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${area} ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES LABELS ${area} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

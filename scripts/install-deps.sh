@@ -16,6 +16,7 @@ packages=(
   python3 python3-openpyxl python3-xlrd
   poppler-utils zbar-tools
   fonts-dejavu-core
+  locales-all
 )
 
 missing=()

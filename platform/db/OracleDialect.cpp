@@ -1,10 +1,451 @@
+// Token-level translation of the Oracle constructs of the library's SQL texts (rules in the header).
 #include "platform/db/OracleDialect.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
 
 namespace db {
 
-// Placeholder until the dialect lands: the text passes unchanged.
-OracleDialect::OracleDialect(sqlite3* handle) : m_handle(handle) {}
-void OracleDialect::refresh() {}
-std::string OracleDialect::translate(std::string_view oracleSql) const { return std::string(oracleSql); }
+namespace {
+
+enum class Kind { Space, Comment, String, Quoted, Word, Number, Param, Punct };
+
+struct Token {
+    Kind kind;
+    std::string_view text;
+};
+using Tokens = std::vector<Token>;
+
+bool isIdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+bool isIdentChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+std::string upper(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
+bool sameWord(const Token& t, std::string_view word)
+{
+    if (t.kind != Kind::Word || t.text.size() != word.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(t.text[i])) != word[i])
+            return false;
+    return true;
+}
+
+bool isPunct(const Token& t, char c) { return t.kind == Kind::Punct && t.text.size() == 1 && t.text[0] == c; }
+bool isSignificant(const Token& t) { return t.kind != Kind::Space && t.kind != Kind::Comment; }
+
+std::string quoteIdent(std::string_view name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + '"';
+}
+
+std::string quoteLiteral(std::string_view text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + '\'';
+}
+
+// The text between the quotes of a quoted token, with doubled quotes made single.
+std::string unquote(std::string_view quoted)
+{
+    if (quoted.size() < 2)
+        return {};
+    const char q = quoted.front();
+    std::string out;
+    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+        out += quoted[i];
+        if (quoted[i] == q && quoted[i + 1] == q)
+            ++i;
+    }
+    return out;
+}
+
+Tokens tokenize(std::string_view s)
+{
+    Tokens tokens;
+    const size_t n = s.size();
+    size_t i = 0;
+    auto at = [&](size_t k) -> unsigned char { return k < n ? static_cast<unsigned char>(s[k]) : 0; };
+    while (i < n) {
+        const unsigned char c = at(i);
+        size_t j = i + 1;
+        Kind kind = Kind::Punct;
+        if (std::isspace(c)) {
+            while (j < n && std::isspace(at(j)))
+                ++j;
+            kind = Kind::Space;
+        } else if (c == '-' && at(i + 1) == '-') {
+            while (j < n && at(j) != '\n')
+                ++j;
+            kind = Kind::Comment;
+        } else if (c == '/' && at(i + 1) == '*') {
+            j = i + 2;
+            while (j < n && !(at(j) == '*' && at(j + 1) == '/'))
+                ++j;
+            j = std::min(n, j + 2);
+            kind = Kind::Comment;
+        } else if (c == '\'' || c == '"') {
+            while (j < n) {
+                if (at(j) == c) {
+                    if (at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+            kind = c == '\'' ? Kind::String : Kind::Quoted;
+        } else if (isIdentStart(c)) {
+            while (j < n && isIdentChar(at(j)))
+                ++j;
+            kind = Kind::Word;
+        } else if (isDigit(c) || (c == '.' && isDigit(at(i + 1)))) {
+            while (j < n && (isDigit(at(j)) || at(j) == '.'))
+                ++j;
+            if ((at(j) == 'e' || at(j) == 'E')
+                && (isDigit(at(j + 1)) || ((at(j + 1) == '+' || at(j + 1) == '-') && isDigit(at(j + 2))))) {
+                j += 2;
+                while (j < n && isDigit(at(j)))
+                    ++j;
+            }
+            kind = Kind::Number;
+        } else if (c == ':' && isIdentChar(at(i + 1))) {
+            while (j < n && isIdentChar(at(j)))
+                ++j;
+            kind = Kind::Param;
+        } else if ((c == '@' || c == '$') && isIdentStart(at(i + 1))) {
+            while (j < n && isIdentChar(at(j)))
+                ++j;
+            kind = Kind::Param;
+        } else if (c == '?') {
+            while (j < n && isDigit(at(j)))
+                ++j;
+            kind = Kind::Param;
+        }
+        tokens.push_back({kind, s.substr(i, j - i)});
+        i = j;
+    }
+    return tokens;
+}
+
+size_t nextSignificant(const Tokens& t, size_t i, size_t end)
+{
+    while (i < end && !isSignificant(t[i]))
+        ++i;
+    return i;
+}
+
+// A dotted chain of words starting at `i`: its parts and the index just after it.
+struct Chain {
+    std::vector<std::string_view> parts;
+    size_t end = 0;
+    std::string name() const
+    {
+        std::string out;
+        for (size_t k = 0; k < parts.size(); ++k)
+            out += (k ? "." : "") + upper(parts[k]);
+        return out;
+    }
+};
+
+Chain readChain(const Tokens& t, size_t i, size_t end)
+{
+    Chain chain;
+    chain.parts.push_back(t[i].text);
+    size_t j = i + 1;
+    while (j + 1 < end && isPunct(t[j], '.') && t[j + 1].kind == Kind::Word) {
+        chain.parts.push_back(t[j + 1].text);
+        j += 2;
+    }
+    chain.end = j;
+    return chain;
+}
+
+size_t matchingParen(const Tokens& t, size_t open, size_t end)
+{
+    int depth = 0;
+    for (size_t k = open; k < end; ++k) {
+        if (isPunct(t[k], '('))
+            ++depth;
+        else if (isPunct(t[k], ')') && --depth == 0)
+            return k;
+    }
+    return end;
+}
+
+bool isOneOf(const Token& t, std::initializer_list<std::string_view> words)
+{
+    return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return sameWord(t, w); });
+}
+
+class Translator {
+public:
+    Translator(const std::map<std::string, std::vector<int>>& functions, const Tokens& tokens)
+        : m_functions(functions), t(tokens) {}
+
+    std::string run()
+    {
+        std::string out;
+        if (!block(out)) {
+            out.clear();
+            range(0, t.size(), true, out);
+        }
+        return out;
+    }
+
+private:
+    bool registered(const std::string& name) const { return m_functions.count(name) != 0; }
+    bool accepts(const std::string& name, int count) const
+    {
+        auto it = m_functions.find(name);
+        if (it == m_functions.end())
+            return false;
+        return std::any_of(it->second.begin(), it->second.end(), [&](int n) { return n == -1 || n == count; });
+    }
+
+    void verbatim(size_t b, size_t e, std::string& out) const
+    {
+        for (size_t k = b; k < e; ++k)
+            out += t[k].text;
+    }
+
+    // Translates tokens [b, e) of an expression or statement list.
+    void range(size_t b, size_t e, bool statementStart, std::string& out) const
+    {
+        size_t i = b;
+        while (i < e) {
+            const Token& tok = t[i];
+            if (!isSignificant(tok)) {
+                out += tok.text;
+                ++i;
+                continue;
+            }
+            if (isPunct(tok, ';')) {
+                out += tok.text;
+                statementStart = true;
+                ++i;
+                continue;
+            }
+            const bool atStart = statementStart;
+            statementStart = false;
+            if (tok.kind != Kind::Word || (i > b && isPunct(t[i - 1], '.'))) {
+                out += tok.text;
+                ++i;
+                continue;
+            }
+            if (atStart && sameWord(tok, "DELETE") && !(i + 1 < e && isPunct(t[i + 1], '.'))) {
+                out += tok.text;
+                // Only a table name follows Oracle's DELETE without FROM.
+                const size_t k = nextSignificant(t, i + 1, e);
+                if (k < e && (t[k].kind == Kind::Word || t[k].kind == Kind::Quoted) && !sameWord(t[k], "FROM"))
+                    out += " FROM";
+                ++i;
+                continue;
+            }
+            if (atStart && sameWord(tok, "SET")) {
+                if (const size_t next = setRole(i, e, out); next != i) {
+                    i = next;
+                    continue;
+                }
+            }
+            const Chain chain = readChain(t, i, e);
+            const std::string name = chain.name();
+            const size_t after = nextSignificant(t, chain.end, e);
+            const bool callFollows = after < e && isPunct(t[after], '(');
+            if (chain.parts.size() >= 2 && upper(chain.parts.back()) == "NEXTVAL" && registered("NEXTVAL")) {
+                const std::string sequence = name.substr(0, name.size() - std::string_view(".NEXTVAL").size());
+                out += "\"NEXTVAL\"(" + quoteLiteral(sequence) + ")";
+            } else if (chain.parts.size() >= 2 && registered(name) && (callFollows || accepts(name, 0))) {
+                out += quoteIdent(name);
+                if (!callFollows)
+                    out += "()";
+            } else if (chain.parts.size() == 1 && (name == "SYSDATE" || name == "USER") && registered(name)
+                       && !callFollows) {
+                out += quoteIdent(name) + "()";
+            } else {
+                verbatim(i, chain.end, out);
+            }
+            i = chain.end;
+        }
+    }
+
+    // `SET ROLE r [IDENTIFIED BY secret]` from `i` (the SET); returns `i` when it is not that form.
+    size_t setRole(size_t i, size_t e, std::string& out) const
+    {
+        if (!registered("SET_ROLE"))
+            return i;
+        size_t k = nextSignificant(t, i + 1, e);
+        if (k >= e || !sameWord(t[k], "ROLE"))
+            return i;
+        k = nextSignificant(t, k + 1, e);
+        if (k >= e || (t[k].kind != Kind::Word && t[k].kind != Kind::Quoted))
+            return i;
+        const std::string role = t[k].kind == Kind::Word ? upper(t[k].text) : unquote(t[k].text);
+        std::string secret = "NULL";
+        size_t next = k + 1;
+        size_t m = nextSignificant(t, k + 1, e);
+        if (m < e && sameWord(t[m], "IDENTIFIED")) {
+            const size_t by = nextSignificant(t, m + 1, e);
+            if (by >= e || !sameWord(t[by], "BY"))
+                return i;
+            const size_t s = nextSignificant(t, by + 1, e);
+            if (s >= e)
+                return i;
+            switch (t[s].kind) {
+            case Kind::Param:
+            case Kind::String: secret = std::string(t[s].text); break;
+            case Kind::Word:
+            case Kind::Number: secret = quoteLiteral(t[s].text); break;
+            case Kind::Quoted: secret = quoteLiteral(unquote(t[s].text)); break;
+            default: return i;
+            }
+            next = s + 1;
+        }
+        out += "SELECT \"SET_ROLE\"(" + quoteLiteral(role) + ", " + secret + ")";
+        return next;
+    }
+
+    // `BEGIN ... END;` as a whole text; false when the text is not such a block.
+    bool block(std::string& out) const
+    {
+        const size_t n = t.size();
+        const size_t first = nextSignificant(t, 0, n);
+        if (first >= n || !sameWord(t[first], "BEGIN"))
+            return false;
+        const size_t second = nextSignificant(t, first + 1, n);
+        if (second >= n || isPunct(t[second], ';')
+            || isOneOf(t[second], {"TRANSACTION", "DEFERRED", "IMMEDIATE", "EXCLUSIVE"}))
+            return false;
+        // The closing END, optionally followed by ';' and SQL*Plus's '/'.
+        size_t last = n;
+        auto previousSignificant = [&](size_t from) {
+            while (from > 0 && !isSignificant(t[from - 1]))
+                --from;
+            return from == 0 ? n : from - 1;
+        };
+        last = previousSignificant(n);
+        if (last < n && isPunct(t[last], '/'))
+            last = previousSignificant(last);
+        if (last < n && isPunct(t[last], ';'))
+            last = previousSignificant(last);
+        if (last >= n || last <= first || !sameWord(t[last], "END"))
+            return false;
+
+        std::vector<std::string> statements;
+        size_t start = first + 1;
+        int depth = 0;
+        for (size_t k = first + 1; k <= last; ++k) {
+            if (k < last && isPunct(t[k], '('))
+                ++depth;
+            else if (k < last && isPunct(t[k], ')'))
+                --depth;
+            else if (k == last || (depth == 0 && isPunct(t[k], ';'))) {
+                std::string piece;
+                statement(start, k, piece);
+                if (!piece.empty())
+                    statements.push_back(std::move(piece));
+                start = k + 1;
+            }
+        }
+        for (size_t k = 0; k < statements.size(); ++k)
+            out += (k ? "; " : "") + statements[k];
+        return true;
+    }
+
+    // One statement of a block, tokens [b, e) without its ';'.
+    void statement(size_t b, size_t e, std::string& out) const
+    {
+        b = nextSignificant(t, b, e);
+        while (e > b && !isSignificant(t[e - 1]))
+            --e;
+        if (b >= e)
+            return;
+        const Token& head = t[b];
+        if (sameWord(head, "NULL") && b + 1 == e)
+            return;
+        if (head.kind != Kind::Word
+            || isOneOf(head, {"INSERT", "UPDATE", "DELETE", "MERGE", "COMMIT", "ROLLBACK", "SAVEPOINT",
+                              "RELEASE", "SELECT", "WITH", "REPLACE"})) {
+            range(b, e, true, out);
+            return;
+        }
+        const Chain chain = readChain(t, b, e);
+        const size_t after = nextSignificant(t, chain.end, e);
+        out += "SELECT " + quoteIdent(chain.name()) + "(";
+        if (after >= e) {
+            out += ")";
+            return;
+        }
+        if (!isPunct(t[after], '(')) {  // not a call: leave it for SQLite to report
+            out.clear();
+            range(b, e, true, out);
+            return;
+        }
+        const size_t close = matchingParen(t, after, e);
+        range(after + 1, close, false, out);
+        out += ")";
+        if (close + 1 < e)
+            range(close + 1, e, false, out);
+    }
+
+    const std::map<std::string, std::vector<int>>& m_functions;
+    const Tokens& t;
+};
+
+} // namespace
+
+OracleDialect::OracleDialect(sqlite3* handle) : m_handle(handle) { refresh(); }
+
+void OracleDialect::refresh()
+{
+    m_functions.clear();
+    if (!m_handle)
+        return;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_handle, "SELECT name, narg FROM pragma_function_list WHERE builtin = 0", -1, &stmt,
+                           nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        if (name)
+            m_functions[upper(name)].push_back(sqlite3_column_int(stmt, 1));
+    }
+    sqlite3_finalize(stmt);
+}
+
+bool OracleDialect::isRegistered(std::string_view name) const { return m_functions.count(upper(name)) != 0; }
+
+std::string OracleDialect::translate(std::string_view oracleSql) const
+{
+    const Tokens tokens = tokenize(oracleSql);
+    return Translator(m_functions, tokens).run();
+}
 
 } // namespace db

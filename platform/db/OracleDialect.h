@@ -1,6 +1,9 @@
 #pragma once
+// Translation of the library's Oracle SQL texts into SQLite's dialect, at prepare time.
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -9,6 +12,37 @@ namespace db {
 /// Translates the closed set of Oracle constructs the library's SQL texts use into SQLite's
 /// dialect, just before a statement is prepared. Driven by the routine names registered on the
 /// handle, never by guessing. One per attached handle; cheap to call repeatedly.
+///
+/// The rules (the whole set; anything else passes unchanged):
+///  1. Dotted calls. A chain `a.b` or `a.b.c` (identifiers joined by dots, no blanks) whose full
+///     name is a function registered on the handle becomes the quoted call `"A.B.C"(`...; used
+///     without parentheses it becomes `"A.B.C"()` when the function takes no arguments (Oracle
+///     calls a parameterless function without them). A chain that is not registered
+///     (`alias.column`, `schema.table`) stays as written.
+///  2. Anonymous blocks. `BEGIN s1; s2; ... END;` becomes the statements one after the other,
+///     joined by "; ". A statement that is a procedure call (`p`, `p(args)`) becomes
+///     `SELECT "P"(args)` (also for a name not registered: only a call can stand there, and
+///     SQLite then reports "no such function"); DML (INSERT, UPDATE, DELETE, COMMIT, ROLLBACK,
+///     SAVEPOINT) is translated by these same rules; `NULL;` vanishes. Other PL/SQL (DECLARE,
+///     IF, EXCEPTION, `:=`) is not supported and fails in SQLite. A failing statement does not
+///     undo the block's earlier ones (Oracle undoes the whole block). SQLite's own BEGIN [TRANSACTION|DEFERRED|
+///     IMMEDIATE|EXCLUSIVE] is left alone. Whoever runs the result prepares statement after
+///     statement (sqlite3_prepare_v2's tail), binds each one's parameters and stops at the first
+///     failure; every registered procedure is atomic by itself.
+///  3. `sysdate` becomes `"SYSDATE"()` and `user` becomes `"USER"()`, when the handle has those
+///     functions (the database's clock, the session's user). `current_date` needs no rewrite:
+///     the database overrides SQLite's function of that name (session date and time).
+///  4. `name.NEXTVAL` / `schema.name.NEXTVAL` becomes `"NEXTVAL"('SCHEMA.NAME')` when the handle
+///     has a NEXTVAL function; that function raises for an unknown sequence.
+///  5. `DELETE name` without FROM, at the start of a statement, becomes `DELETE FROM name`.
+///  6. `SET ROLE role IDENTIFIED BY secret` becomes `SELECT "SET_ROLE"('ROLE', secret)` when the
+///     handle has SET_ROLE, and `SET ROLE role` becomes `SELECT "SET_ROLE"('ROLE', NULL)`; bind the
+///     secret (`:senha`) so that it never stands in a statement's text.
+/// Tokens: string literals ('it''s'), quoted identifiers ("x"), `--` and `/* */` comments and
+/// `:name` / `?` parameters are never changed; keywords and names compare without case.
+/// Procedures and functions are told apart by nothing: a procedure is a function returning
+/// NULL, and only the place of a name (a block statement, an expression) decides how it is called.
+/// Sequences are told by the NEXTVAL pseudo-column.
 class OracleDialect {
 public:
     /// Reads the names of the functions, procedures and sequences registered on the handle.
@@ -18,8 +52,12 @@ public:
     /// UTF-8 Oracle text in, UTF-8 SQLite text out. Literals and comments stay untouched.
     std::string translate(std::string_view oracleSql) const;
 
+    /// Whether `name` (any case, dotted) is a function registered on the handle, as last read.
+    bool isRegistered(std::string_view name) const;
+
 private:
     sqlite3* m_handle;  // borrowed
+    std::map<std::string, std::vector<int>> m_functions;  // upper-case name -> argument counts (-1 any)
 };
 
 } // namespace db

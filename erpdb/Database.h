@@ -1,0 +1,51 @@
+#pragma once
+// The stand-in ERP database: a folder holding the main SQLite file and one file per ERP schema.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "platform/core/TDateTime.h"
+
+struct sqlite3;
+
+namespace erpdb {
+
+/// The session a connection opens with.
+struct SessionOptions {
+    /// The database user of the session (Oracle reports it in upper case).
+    std::string user = "KAVRO";
+    /// The database server's clock; the machine's clock when null.
+    std::shared_ptr<const core::Clock> clock;
+};
+
+/// The ERP schemas, each an attached file "<SCHEMA>.db" of the folder, attached under its name.
+const std::vector<std::string>& schemaNames();
+/// The main file of a database folder ("erp.db"); it holds dual, sequences and roles.
+QString mainFilePath(const QString& folder);
+
+/// Creates the folder (when missing) with its files and applies every schema file not yet applied;
+/// also writes "attach.sql" for the sqlite3 shell. Returns the schema version. Throws SqlError.
+int createDatabase(const QString& folder);
+
+/// Opens a database folder through db::openNativeHandle: attaches the schemas, applies pending
+/// schema files and registers the routines on the handle. The caller owns the handle and closes it
+/// with db::closeNativeHandle. Throws SqlError (or db::EDatabaseError from the opening).
+sqlite3* openDatabase(const QString& folder, const SessionOptions& options = {});
+
+/// The same database held in memory (tests): every schema an in-memory attachment.
+sqlite3* openMemoryDatabase(const SessionOptions& options = {});
+
+/// Registers the stored routines and the Oracle functions on a handle whose schemas are attached,
+/// with a fresh session (current company, NLS settings, roles) of its own; turns LIKE case-sensitive.
+void registerRoutines(sqlite3* handle, const SessionOptions& options = {});
+
+/// The highest schema file applied to the database of the handle (0 when none).
+int schemaVersion(sqlite3* handle);
+
+/// Sets the password of an application role (stored salted and hashed, never in clear); an empty
+/// password lets the role be enabled without one. Throws SqlError for an unknown role.
+void setRolePassword(sqlite3* handle, const std::string& role, const std::string& password);
+
+} // namespace erpdb

@@ -1,0 +1,40 @@
+#pragma once
+// Small helpers the routine bodies use to run SQL on their own handle.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/core/Errors.h"
+
+struct sqlite3;
+
+namespace erpdb {
+
+/// A value bound to or read from a statement: NULL, integer, real or text.
+using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
+using SqlRow = std::vector<SqlValue>;
+
+/// A failure of SQLite inside the ERP database, with SQLite's extended code (0 when ours).
+class SqlError : public core::Error {
+public:
+    explicit SqlError(const std::string& message, int code = 0) : core::Error(message), m_code(code) {}
+    int code() const noexcept { return m_code; }
+private:
+    int m_code;
+};
+
+/// Runs every statement of `sql` (no parameters). Throws SqlError.
+void executeScript(sqlite3* handle, std::string_view sql);
+/// Runs one statement with `binds` for ?1, ?2... (an empty text binds as NULL, as in Oracle) and
+/// returns the rows changed. Throws SqlError.
+int execute(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& binds = {});
+/// Runs one query and returns all its rows. Throws SqlError.
+std::vector<SqlRow> select(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& binds = {});
+
+/// The text of a value ("" for NULL); numbers in SQLite's own text form.
+std::string asText(const SqlValue& value);
+bool isNull(const SqlValue& value);
+
+} // namespace erpdb

@@ -1,0 +1,79 @@
+-- Base objects of the ERP database: the one-row dual, sequences, the role, the session table,
+-- companies, users and their permission flags, and the accounting inconsistencies.
+-- Column types are Oracle's names (NUMBER, VARCHAR2, DATE, CLOB, BLOB): the data-access layer reads
+-- field kinds from them. DATE columns hold "YYYY-MM-DD HH:MM:SS" text, always with the time.
+
+CREATE TABLE main.DUAL (DUMMY VARCHAR2(1) NOT NULL);
+INSERT INTO main.DUAL (DUMMY) VALUES ('X');
+CREATE TRIGGER main.DUAL_UMA_LINHA_INSERT BEFORE INSERT ON DUAL
+BEGIN SELECT RAISE(ABORT, 'DUAL tem exatamente uma linha'); END;
+CREATE TRIGGER main.DUAL_UMA_LINHA_DELETE BEFORE DELETE ON DUAL
+BEGIN SELECT RAISE(ABORT, 'DUAL tem exatamente uma linha'); END;
+
+-- Sequences, one row each, named SCHEMA + SQ_ + table name; NEXTVAL adds INCREMENT_BY to LAST_NUMBER.
+CREATE TABLE main.ORA_SEQUENCE (
+    SEQUENCE_OWNER VARCHAR2(30) NOT NULL,
+    SEQUENCE_NAME VARCHAR2(30) NOT NULL,
+    LAST_NUMBER NUMBER(18) NOT NULL DEFAULT 0,
+    INCREMENT_BY NUMBER(18) NOT NULL DEFAULT 1,
+    PRIMARY KEY (SEQUENCE_OWNER, SEQUENCE_NAME)
+);
+
+-- Application roles. PASSWORD_HASH is hex SHA-256 of SALT followed by the password; empty for a
+-- role enabled without one. The password itself is never stored.
+CREATE TABLE main.ORA_ROLE (
+    ROLE_NAME VARCHAR2(30) PRIMARY KEY,
+    SALT VARCHAR2(64),
+    PASSWORD_HASH VARCHAR2(64)
+);
+INSERT INTO main.ORA_ROLE (ROLE_NAME, SALT, PASSWORD_HASH) VALUES ('KAVRO_USER', NULL, NULL);
+
+-- Session table: the host writes one row per connection parameter for the library to read.
+CREATE TABLE KAVRO.KAVRO_SESSION (
+    NAME VARCHAR2(200) NOT NULL,
+    C_VALUE VARCHAR2(4000),
+    N_VALUE NUMBER
+);
+
+CREATE TABLE KAVRO.USUARIO (
+    USUARIO VARCHAR2(30) PRIMARY KEY,
+    NOME VARCHAR2(100) NOT NULL,
+    EMPRESA_PADRAO NUMBER(4),
+    ATIVO NUMBER(1) NOT NULL DEFAULT 1 CHECK (ATIVO IN (0, 1))
+);
+
+-- Per-user record rights read by PKG_KAVRO.get_NO_INSERT/UPDATE/DELETE; 1 forbids.
+CREATE TABLE KAVRO.PERMISSAO_USUARIO (
+    USUARIO VARCHAR2(30) PRIMARY KEY REFERENCES USUARIO (USUARIO),
+    NO_INSERT NUMBER(1),
+    NO_UPDATE NUMBER(1),
+    NO_DELETE NUMBER(1)
+);
+
+CREATE TABLE KAVRO_FIS.EMPRESA (
+    CODIGO_EMPRESA NUMBER(4) PRIMARY KEY,
+    RAZAO_SOCIAL VARCHAR2(100) NOT NULL,
+    NOME_FANTASIA VARCHAR2(60),
+    CGC VARCHAR2(18) NOT NULL,
+    INSCRICAO_ESTADUAL VARCHAR2(20),
+    ENDERECO VARCHAR2(100),
+    BAIRRO VARCHAR2(60),
+    CIDADE VARCHAR2(60),
+    UF VARCHAR2(2) NOT NULL,
+    CEP VARCHAR2(9),
+    TELEFONE VARCHAR2(20),
+    EMAIL VARCHAR2(100),
+    LOGOTIPO BLOB
+);
+INSERT INTO main.ORA_SEQUENCE (SEQUENCE_OWNER, SEQUENCE_NAME) VALUES ('KAVRO_FIS', 'SQ_EMPRESA');
+
+-- Inconsistencies of a failed accounting posting, written by
+-- PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia and shown by the library.
+CREATE TABLE KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO (
+    CODIGO_EMPRESA NUMBER(4),
+    DATA DATE,
+    CHAVE VARCHAR2(100),
+    ESPECIE VARCHAR2(30),
+    DOCUMENTO VARCHAR2(60),
+    DESCRICAO_ERRO CLOB
+);

@@ -1,0 +1,26 @@
+#pragma once
+// The library's start-up: unit initialisations and the start-up block, in one explicit order.
+#include "shell/LibraryContext.h"
+
+namespace kavro {
+
+/// The library's name, the title of the stand-in list window.
+inline constexpr const char* libraryName = "kavroreinf";
+
+/// Runs, on a fresh context, the unit initialisations and then the start-up block:
+///  1. unit initialisations, in this order as their units join the library: grid layer,
+///     translation layer, bank-rule registrations, SOAP-contract registrations, Reinf units
+///     (none of the units in the library needs one yet);
+///  2. the grid layer's deferred initialisation (nothing to do for our grid layer);
+///  3. the global forms, each owned by the application object, in this order: F_PesquisaGlobal,
+///     F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report, F_Erro (each as its form
+///     joins the library), then DataModule_Library, whose creation loads the grid translation file;
+///  4. the short date format "dd/mm/yyyy";
+///  5. the apportionment list's factory: a stand-in window until the real list joins the library.
+/// Throws what a step throws (a translation file that cannot be read); earlier steps stay done.
+void startUp(shell::LibraryContext& context);
+
+/// The stand-in for the apportionment list: an empty window titled by the library's name.
+QWidget* createStandInList(shell::LibraryContext& context, QWidget* owner);
+
+} // namespace kavro

@@ -1,0 +1,200 @@
+// The database component and the session of databases.
+#include "platform/db/Database.h"
+
+#include <algorithm>
+
+#include <sqlite3.h>
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/NativeHandle.h"
+#include "platform/db/OracleDialect.h"
+
+namespace db {
+
+Session::~Session()
+{
+    for (Database* d : m_databases)
+        d->m_session = nullptr;
+}
+
+Database* Session::FindDatabase(const QString& name) const
+{
+    for (Database* d : m_databases)
+        if (d->hasName(name))
+            return d;
+    return nullptr;
+}
+
+Database& Session::database(const QString& name) const
+{
+    if (Database* d = FindDatabase(name))
+        return *d;
+    throw EDatabaseError("Banco de dados '" + name.toStdString() + "' não encontrado");
+}
+
+Database::Database(QString name, Session* session)
+    : m_name(std::move(name)), m_session(session), m_formatSettings(&core::FormatSettings::brazil())
+{
+    if (m_session)
+        m_session->m_databases.push_back(this);
+}
+
+Database::~Database()
+{
+    Close();
+    for (Dataset* d : std::vector<Dataset*>(m_datasets))
+        d->databaseGone();
+    if (m_session) {
+        auto& list = m_session->m_databases;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+bool Database::hasName(const QString& name) const { return m_name.compare(name, Qt::CaseInsensitive) == 0; }
+
+QString Database::paramValue(const QString& name) const
+{
+    for (const QString& line : m_params) {
+        const int eq = static_cast<int>(line.indexOf(u'='));
+        if (eq >= 0 && line.left(eq).trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+void Database::setFormatSettings(const core::FormatSettings* settings)
+{
+    m_formatSettings = settings ? settings : &core::FormatSettings::brazil();
+}
+
+void Database::useHandle(sqlite3* handle, bool owned)
+{
+    m_handle = handle;
+    m_owned = owned;
+    m_dialect = std::make_unique<OracleDialect>(handle);
+    m_dialect->refresh();
+    ++m_generation;
+}
+
+void Database::releaseHandle()
+{
+    for (Dataset* d : std::vector<Dataset*>(m_datasets))
+        d->Close();
+    for (Dataset* d : std::vector<Dataset*>(m_datasets))
+        d->releaseStatements();
+    m_dialect.reset();
+    if (m_owned)
+        closeNativeHandle(m_handle);
+    m_handle = nullptr;
+    m_owned = false;
+    ++m_generation;
+}
+
+void Database::attachHandle(sqlite3* borrowed)
+{
+    if (!borrowed)
+        throw EDatabaseError("Handle de banco de dados nulo");
+    if (!isNativeHandle(borrowed))
+        throw EDatabaseError("O handle de banco de dados informado não foi aberto pela camada de acesso a dados "
+                             "(openNativeHandle) e não pode ser usado");
+    if (m_handle == borrowed && !m_owned)
+        return;
+    if (m_handle)
+        releaseHandle();
+    useHandle(borrowed, false);
+}
+
+void Database::detachHandle()
+{
+    if (m_handle && !m_owned)
+        releaseHandle();
+}
+
+void Database::Open()
+{
+    if (m_handle)
+        return;
+    QString path = paramValue(QStringLiteral("PATH"));
+    if (path.isEmpty())
+        path = paramValue(QStringLiteral("DATABASE NAME"));
+    if (path.isEmpty())
+        path = paramValue(QStringLiteral("SERVER NAME"));
+    if (path.isEmpty())
+        throw EDatabaseError("Banco de dados '" + m_name.toStdString() + "' sem o parâmetro PATH para conectar");
+    useHandle(openNativeHandle(path), true);
+    if (AfterConnect)
+        AfterConnect(*this);
+}
+
+void Database::Close()
+{
+    if (m_handle)
+        releaseHandle();
+    else
+        for (Dataset* d : std::vector<Dataset*>(m_datasets))
+            d->Close();
+}
+
+bool Database::InTransaction() const { return m_handle && sqlite3_get_autocommit(m_handle) == 0; }
+
+void Database::StartTransaction()
+{
+    if (!m_handle)
+        throw EDatabaseError("Banco de dados '" + m_name.toStdString() + "' não está conectado");
+    if (InTransaction())
+        throw EDatabaseError("Já existe uma transação ativa");
+    checkSqlite(sqlite3_exec(m_handle, "BEGIN", nullptr, nullptr, nullptr), m_handle, "Iniciar transação");
+}
+
+void Database::Commit()
+{
+    if (!InTransaction())
+        return;
+    checkSqlite(sqlite3_exec(m_handle, "COMMIT", nullptr, nullptr, nullptr), m_handle, "Confirmar transação");
+}
+
+void Database::Rollback()
+{
+    if (!InTransaction())
+        return;
+    checkSqlite(sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr), m_handle, "Desfazer transação");
+}
+
+void Database::executeDirect(const QString& sql)
+{
+    if (!m_handle)
+        Open();
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    checkSqlite(rc, m_handle, "");
+}
+
+const OracleDialect& Database::dialect() const
+{
+    if (!m_dialect)
+        throw EDatabaseError("Banco de dados '" + m_name.toStdString() + "' não está conectado");
+    return *m_dialect;
+}
+
+void Database::refreshDialect()
+{
+    if (m_dialect) {
+        m_dialect->refresh();
+        ++m_generation;
+    }
+}
+
+void Database::registerDataset(Dataset* dataset)
+{
+    if (std::find(m_datasets.begin(), m_datasets.end(), dataset) == m_datasets.end())
+        m_datasets.push_back(dataset);
+}
+
+void Database::unregisterDataset(Dataset* dataset)
+{
+    m_datasets.erase(std::remove(m_datasets.begin(), m_datasets.end(), dataset), m_datasets.end());
+}
+
+} // namespace db

@@ -1,0 +1,125 @@
+#pragma once
+// The database component: alias, parameters, the SQLite handle (borrowed or our own) and the
+// transaction on it, plus the session that finds databases by name.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/core/FormatSettings.h"
+
+struct sqlite3;
+
+namespace db {
+
+class Dataset;
+class Database;
+class OracleDialect;
+
+/// The databases of one library context, found by name without regard to case ("Data_Base").
+class Session {
+public:
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
+    /// Null when no database has that name.
+    Database* FindDatabase(const QString& name) const;
+    /// Throws db::EDatabaseError "Banco de dados '<name>' não encontrado".
+    Database& database(const QString& name) const;
+    const std::vector<Database*>& Databases() const { return m_databases; }
+
+private:
+    friend class Database;
+    std::vector<Database*> m_databases;
+};
+
+/// A database reached by its name. Either borrows a handle (attachHandle: used, never closed)
+/// or opens its own from its parameters. Every failure throws db::EDatabaseError.
+class Database {
+public:
+    /// Registers with `session` (may be null) under `name`.
+    explicit Database(QString name, Session* session = nullptr);
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    /// Closes every dataset attached; closes the handle only when it is our own.
+    ~Database();
+
+    const QString& DatabaseName() const { return m_name; }
+    void setDatabaseName(const QString& name) { m_name = name; }
+    /// Compares without regard to case.
+    bool hasName(const QString& name) const;
+
+    /// "name=value" lines (replaced wholesale by the session hand-over).
+    const QStringList& Params() const { return m_params; }
+    void setParams(const QStringList& lines) { m_params = lines; }
+    /// The value of `name` (no regard to case), "" when absent.
+    QString paramValue(const QString& name) const;
+
+    /// Uses the host's handle. Refused unless the handle was opened by openNativeHandle. Does not
+    /// fire AfterConnect. An attached or own handle is given up first.
+    void attachHandle(sqlite3* borrowed);
+    /// Gives the borrowed handle back: datasets are closed, the handle stays open.
+    void detachHandle();
+    /// The handle in use (null when not connected).
+    sqlite3* Handle() const { return m_handle; }
+    bool Connected() const { return m_handle != nullptr; }
+    bool ownsHandle() const { return m_owned; }
+
+    /// Opens our own connection from the parameter "PATH" (or "DATABASE NAME", "SERVER NAME"),
+    /// then fires AfterConnect. No-op when connected.
+    void Open();
+    /// Closes every attached dataset, then our own handle (a borrowed one is only given up).
+    void Close();
+    /// Fired after Open made our own connection.
+    std::function<void(Database&)> AfterConnect;
+
+    /// The real state of the shared handle: also a transaction the host began.
+    bool InTransaction() const;
+    /// Throws when a transaction is already active.
+    void StartTransaction();
+    /// No-op when no transaction is active.
+    void Commit();
+    /// No-op when no transaction is active.
+    void Rollback();
+
+    /// Runs statements without parameters (set-up texts, DDL). Prefer Query with bound parameters.
+    void executeDirect(const QString& sql);
+
+    /// The translator of the handle in use. Throws when not connected.
+    const OracleDialect& dialect() const;
+    /// Re-reads the routines registered on the handle (after registering more).
+    void refreshDialect();
+    /// Bumped whenever the handle or the dialect changes; queries re-prepare when it moves.
+    std::uint64_t generation() const { return m_generation; }
+
+    /// Number and date conventions of the datasets on this database (borrowed; pt-BR by default).
+    const core::FormatSettings& formatSettings() const { return *m_formatSettings; }
+    void setFormatSettings(const core::FormatSettings* settings);
+
+    /// Datasets currently attached (open or prepared on this database).
+    const std::vector<Dataset*>& DataSets() const { return m_datasets; }
+    void registerDataset(Dataset* dataset);
+    void unregisterDataset(Dataset* dataset);
+
+private:
+    friend class Session;
+    void releaseHandle();
+    void useHandle(sqlite3* handle, bool owned);
+
+    QString m_name;
+    Session* m_session;
+    QStringList m_params;
+    sqlite3* m_handle = nullptr;
+    bool m_owned = false;
+    std::unique_ptr<OracleDialect> m_dialect;
+    std::uint64_t m_generation = 1;
+    const core::FormatSettings* m_formatSettings;
+    std::vector<Dataset*> m_datasets;
+};
+
+} // namespace db

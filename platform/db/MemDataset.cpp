@@ -1,0 +1,19 @@
+// The in-memory table.
+#include "platform/db/MemDataset.h"
+
+#include "platform/db/DatabaseError.h"
+
+namespace db {
+
+void MemDataset::addFieldDef(const QString& name, FieldType type, int size)
+{
+    if (Active())
+        throw EDatabaseError("Não é possível alterar os campos de uma tabela aberta");
+    m_defs.push_back({name, type, size});
+}
+
+void MemDataset::EmptyDataSet() { clearRecords(); }
+
+void MemDataset::openData(std::vector<Column>& columns, RowSink&) { columns = m_defs; }
+
+} // namespace db

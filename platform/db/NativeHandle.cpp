@@ -1,0 +1,70 @@
+// Opening SQLite connections marked as the data-access layer's own.
+#include "platform/db/NativeHandle.h"
+
+#include <sqlite3.h>
+
+#include "platform/db/DatabaseError.h"
+
+namespace db {
+
+namespace {
+// The marker: a function no SQL of ours calls; its presence tells attachHandle the handle is ours.
+constexpr const char* markerName = "kavro_db_native_handle";
+
+void markerFunction(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, 1); }
+} // namespace
+
+void checkSqlite(int rc, sqlite3* handle, const char* context)
+{
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return;
+    std::string raw = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+    std::string message = context && *context ? std::string(context) + ": " + raw : raw;
+    throw EDatabaseError(message, handle ? sqlite3_extended_errcode(handle) : rc, raw);
+}
+
+sqlite3* openNativeHandle(const QString& path)
+{
+    sqlite3* handle = nullptr;
+    const QByteArray utf8 = path.toUtf8();
+    int rc = sqlite3_open_v2(utf8.constData(), &handle,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string raw = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+        sqlite3_close_v2(handle);
+        throw EDatabaseError("Não foi possível abrir o banco de dados \"" + utf8.toStdString() + "\"", rc, raw);
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    sqlite3_busy_timeout(handle, 5000);
+    try {
+        checkSqlite(sqlite3_exec(handle, "PRAGMA encoding = 'UTF-8'; PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr),
+                    handle, "Configuração da conexão");
+        checkSqlite(sqlite3_create_function_v2(handle, markerName, 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                               &markerFunction, nullptr, nullptr, nullptr),
+                    handle, "Configuração da conexão");
+    } catch (...) {
+        sqlite3_close_v2(handle);
+        throw;
+    }
+    return handle;
+}
+
+void closeNativeHandle(sqlite3* handle)
+{
+    if (handle)
+        sqlite3_close_v2(handle);
+}
+
+bool isNativeHandle(sqlite3* handle)
+{
+    if (!handle)
+        return false;
+    sqlite3_stmt* stmt = nullptr;
+    // Preparing fails with "no such function" on a handle we did not open.
+    const std::string sql = std::string("SELECT ") + markerName + "()";
+    int rc = sqlite3_prepare_v2(handle, sql.c_str(), -1, &stmt, nullptr);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK;
+}
+
+} // namespace db

@@ -1,0 +1,106 @@
+// Certificate layer of a DFe component.
+#include "platform/dfe/TDFeSSL.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include "platform/dfe/DFeUtil.h"
+#include "platform/dfe/EDFeException.h"
+#include "platform/dfe/PfxCertificate.h"
+#include "platform/dfe/XmlSchemaValidator.h"
+#include "platform/dfe/XmlsecSignature.h"
+
+namespace dfe {
+
+TDFeSSL::TDFeSSL() : m_validador(std::make_unique<XmlSchemaValidator>()) {}
+TDFeSSL::~TDFeSSL() = default;
+
+void TDFeSSL::SetArquivoPFX(const std::string& arquivo)
+{
+    if (arquivo != m_arquivoPFX)
+        DescarregarCertificado();
+    m_arquivoPFX = arquivo;
+}
+
+void TDFeSSL::SetSenha(const std::string& senha)
+{
+    if (senha != m_senha)
+        DescarregarCertificado();
+    m_senha = senha;
+}
+
+void TDFeSSL::Configurar(const TCertificadosConf& certificados)
+{
+    SetArquivoPFX(certificados.ArquivoPFX);
+    SetSenha(certificados.Senha);
+}
+
+void TDFeSSL::SetRelogio(const core::Clock* relogio) { m_relogio = relogio; }
+
+void TDFeSSL::CarregarCertificado()
+{
+    if (m_certificado)
+        return;
+    if (m_arquivoPFX.empty())
+        throw EDFeException("Arquivo do certificado digital não informado.");
+    m_certificado = std::make_unique<PfxCertificate>(PfxCertificate::FromFile(m_arquivoPFX, m_senha));
+}
+
+void TDFeSSL::DescarregarCertificado() { m_certificado.reset(); }
+bool TDFeSSL::CertificadoCarregado() const { return m_certificado != nullptr; }
+
+const PfxCertificate& TDFeSSL::Certificado()
+{
+    CarregarCertificado();
+    return *m_certificado;
+}
+
+core::TDateTime TDFeSSL::CertDataVenc() { return Certificado().notAfter(); }
+std::string TDFeSSL::CertCNPJ() { return Certificado().cnpj(); }
+std::string TDFeSSL::CertRazaoSocial() { return Certificado().razaoSocial(); }
+std::string TDFeSSL::CertNumeroSerie() { return Certificado().serialNumber(); }
+std::string TDFeSSL::CertSubjectName() { return Certificado().subjectName(); }
+std::string TDFeSSL::CertIssuerName() { return Certificado().issuerName(); }
+
+bool TDFeSSL::CertificadoExpirado()
+{
+    const core::SystemClock sistema;
+    const core::Clock& relogio = m_relogio ? *m_relogio : static_cast<const core::Clock&>(sistema);
+    return Certificado().expiredAt(relogio.now());
+}
+
+void TDFeSSL::VerificarValidade()
+{
+    if (CertificadoExpirado())
+        throw EDFeException("Data de Validade do Certificado já expirou: " + formatDateBr(CertDataVenc()));
+}
+
+std::string TDFeSSL::Assinar(const std::string& xml, const std::string& elemento, const std::string& atributoId)
+{
+    XmlSignatureRequest request;
+    request.elemento = elemento;
+    request.atributoId = atributoId;
+    request.digest = SSLDgst;
+    return SignXmlEnveloped(xml, request, Certificado());
+}
+
+bool TDFeSSL::Validar(const std::string& xml, const std::string& arquivoSchema, std::string& mensagem)
+{
+    const XmlSchemaValidator::Result result = m_validador->Validate(xml, arquivoSchema);
+    mensagem = result.message;
+    return result.ok;
+}
+
+void TDFeSSL::ConfigurarContextoTLS(ssl_ctx_st* contexto)
+{
+    const PfxCertificate& certificado = Certificado();
+    bool ok = SSL_CTX_use_certificate(contexto, certificado.certificate()) == 1
+        && SSL_CTX_use_PrivateKey(contexto, certificado.privateKey()) == 1;
+    for (X509* emissor : certificado.chain())
+        ok = ok && SSL_CTX_add1_chain_cert(contexto, emissor) == 1;
+    ERR_clear_error();
+    if (!ok)
+        throw EDFeException("Falha ao usar o certificado digital na conexão: " + m_arquivoPFX);
+}
+
+} // namespace dfe

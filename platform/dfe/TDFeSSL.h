@@ -1,0 +1,94 @@
+// Certificate layer of a DFe component: the PFX certificate, the XML signature and the XML
+// Schema validation. The HTTPS exchange with the client certificate joins it later through
+// ConfigurarContextoTLS.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/core/TDateTime.h"
+#include "platform/dfe/TConfiguracoes.h"
+
+struct ssl_ctx_st;   // OpenSSL's SSL_CTX
+
+namespace dfe {
+
+class PfxCertificate;
+class XmlSchemaValidator;
+
+/// Holds the signing certificate (read from the PFX file on first need and kept until
+/// DescarregarCertificado or a change of file or password), signs documents and validates them
+/// against schema files. Failures throw dfe::EDFeException; no message carries the password.
+class TDFeSSL {
+public:
+    TDFeSSL();
+    ~TDFeSSL();
+    TDFeSSL(const TDFeSSL&) = delete;
+    TDFeSSL& operator=(const TDFeSSL&) = delete;
+
+    // ---- settings ------------------------------------------------------------------------
+    const std::string& ArquivoPFX() const { return m_arquivoPFX; }
+    /// A different file drops the loaded certificate.
+    void SetArquivoPFX(const std::string& arquivo);
+    /// A different password drops the loaded certificate. The password is never shown.
+    void SetSenha(const std::string& senha);
+    /// Copies file and password of the component's certificate settings (dropping the loaded
+    /// certificate only when either changed).
+    void Configurar(const TCertificadosConf& certificados);
+
+    /// Digest of the XML signature (the components set dgstSHA256).
+    TSSLDgst SSLDgst = TSSLDgst::dgstSHA256;
+    /// TLS version of the exchange; every value means TLS 1.2 or newer here.
+    TSSLType SSLType = TSSLType::LT_all;
+    /// Namespace of the document being built, handed over by the document model.
+    std::string NameSpaceURI;
+
+    /// Clock of the validity check (borrowed; the system clock when none is set).
+    void SetRelogio(const core::Clock* relogio);
+
+    // ---- certificate -----------------------------------------------------------------------
+    /// Reads the PFX file now (a no-op when already loaded). Throws when the file is not set,
+    /// missing, not a PFX, the password is wrong or the key is not RSA.
+    void CarregarCertificado();
+    /// Forgets the certificate; the next use reads the file again.
+    void DescarregarCertificado();
+    bool CertificadoCarregado() const;
+    /// The certificate, loaded on first need.
+    const PfxCertificate& Certificado();
+
+    core::TDateTime CertDataVenc();
+    std::string CertCNPJ();
+    std::string CertRazaoSocial();
+    std::string CertNumeroSerie();
+    std::string CertSubjectName();
+    std::string CertIssuerName();
+    /// True when the clock is past the certificate's end of validity.
+    bool CertificadoExpirado();
+    /// Raises "Data de Validade do Certificado já expirou: " + the end of validity
+    /// (dd/mm/yyyy) when the certificate has expired.
+    void VerificarValidade();
+
+    // ---- XML -------------------------------------------------------------------------------
+    /// Enveloped signature of the element named `elemento`, referenced through its attribute
+    /// `atributoId`, placed as the last child of the document element (see SignXmlEnveloped).
+    /// A signature already present is replaced. Returns the signed text with the UTF-8
+    /// declaration.
+    std::string Assinar(const std::string& xml, const std::string& elemento,
+                        const std::string& atributoId = "id");
+    /// Validates `xml` against the schema file. False with the validator's messages (joined by
+    /// CR LF) in `mensagem` on failure, a missing schema file included.
+    bool Validar(const std::string& xml, const std::string& arquivoSchema, std::string& mensagem);
+
+    // ---- seam of the HTTPS exchange --------------------------------------------------------
+    /// Puts the client certificate, its key and its chain into an OpenSSL context (the
+    /// transport calls it from its TLS set-up; the key never goes through a file).
+    void ConfigurarContextoTLS(ssl_ctx_st* contexto);
+
+private:
+    std::string m_arquivoPFX;
+    std::string m_senha;
+    const core::Clock* m_relogio = nullptr;
+    std::unique_ptr<PfxCertificate> m_certificado;
+    std::unique_ptr<XmlSchemaValidator> m_validador;
+};
+
+} // namespace dfe

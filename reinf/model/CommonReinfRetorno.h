@@ -1,0 +1,157 @@
+// Groups shared by the readers of the authority's answers (status, occurrences, return-event
+// headers, receipt data, receipt lists) and the reading of those groups.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Errors.h"
+#include "platform/core/TDateTime.h"
+#include "platform/dfe/TLeitor.h"
+#include "reinf/model/ConversaoReinf.h"
+
+namespace CommonReinf {
+
+/// Owning list of a repeated return group. New and Add append an item at its initial values;
+/// Items raises core::Error for an index outside 0 .. Count() - 1.
+template <class T>
+class TColecaoRetorno {
+public:
+    TColecaoRetorno() = default;
+    TColecaoRetorno(const TColecaoRetorno& outra) { *this = outra; }
+    TColecaoRetorno& operator=(const TColecaoRetorno& outra)
+    {
+        if (this == &outra) return *this;
+        std::vector<std::unique_ptr<T>> copia;
+        copia.reserve(outra.m_itens.size());
+        for (const auto& i : outra.m_itens) copia.push_back(std::make_unique<T>(*i));
+        m_itens = std::move(copia);
+        return *this;
+    }
+    TColecaoRetorno(TColecaoRetorno&&) noexcept = default;
+    TColecaoRetorno& operator=(TColecaoRetorno&&) noexcept = default;
+
+    T& New() { m_itens.push_back(std::make_unique<T>()); return *m_itens.back(); }
+    T& Add() { return New(); }
+    int Count() const noexcept { return static_cast<int>(m_itens.size()); }
+    /// The item at a zero-based index; assign to it to replace it.
+    T& Items(int indice) { return *m_itens.at(verificar(indice)); }
+    const T& Items(int indice) const { return *m_itens.at(verificar(indice)); }
+
+private:
+    std::size_t verificar(int indice) const
+    {
+        if (indice < 0 || indice >= Count())
+            throw core::Error("Índice da lista fora dos limites (" + std::to_string(indice) + ")");
+        return static_cast<std::size_t>(indice);
+    }
+    std::vector<std::unique_ptr<T>> m_itens;
+};
+
+/// One occurrence of an event's return (element regOcorrs).
+struct TregOcorrsCollectionItem {
+    int tpOcorr = 0;
+    std::string localErroAviso;
+    std::string codResp;        ///< message code, for example "MS0008"
+    std::string dscResp;
+};
+using TregOcorrsCollection = TColecaoRetorno<TregOcorrsCollectionItem>;
+
+/// Status of a processed event (element ideStatus).
+struct TideStatus {
+    std::string cdRetorno;      ///< held as the text sent ("0", "1", "2" ...)
+    std::string descRetorno;
+    TregOcorrsCollection regOcorrs;
+};
+
+/// One occurrence of a batch or query status.
+struct TOcorrenciasCollectionItem {
+    int Codigo = 0;
+    std::string Descricao;
+    std::uint8_t Tipo = 0;      ///< a larger number keeps its low byte
+    std::string Localizacao;
+};
+using TOcorrenciasCollection = TColecaoRetorno<TOcorrenciasCollectionItem>;
+
+/// Status of the batch return (element status).
+struct TStatus {
+    int cdStatus = 0;
+    std::string descRetorno;
+    TOcorrenciasCollection Ocorrencias;
+};
+
+struct TIdeTransmissor {
+    std::string IdTransmissor;
+};
+
+/// Period of a return (element ideEvento).
+struct TIdeEvento1 {
+    std::string perApur;        ///< as sent, for example 2024-03
+};
+
+/// Contributor of a return (elements ideContri, ideContribuinte).
+struct TideContrib {
+    reinf::TtpInsc TpInsc = reinf::TtpInsc::tiCNPJ;
+    std::string NrInsc;
+};
+
+/// Receipt data every return carries (element infoRecEv); each reader's scope adds its protocol.
+struct TInfoRecEvBase {
+    std::string nrRecArqBase;
+    core::TDateTime dhProcess;
+    core::TDateTime dhRecepcao;
+    std::string tpEv;           ///< type of the processed event ("2099", "R-4099" ...)
+    std::string idEv;
+    std::string hash;
+};
+
+/// One receipt of a receipt-list answer (element evento of retornoEventos).
+struct TRetornoEventosCollectionItemBase {
+    std::string id;
+    std::string iniValid;
+    std::string fimValid;
+    std::string dtHoraRecebimento;
+    std::string nrProtocolo;
+    std::string nrRecibo;
+    std::string situacaoEvento;
+    std::string aplicacaoRecepcao;
+};
+
+// Reading of the shared groups. nivelRaiz is the level at which the return's root element was
+// extracted; the groups lie one level below it. Absent groups leave their objects alone; a value
+// that cannot be read raises dfe::ELeitorValor, which the reader's read operation turns into false.
+
+void LerIdeEvento(dfe::TLeitor& leitor, int nivelRaiz, TIdeEvento1& ideEvento);
+void LerIdeContri(dfe::TLeitor& leitor, int nivelRaiz, TideContrib& ideContri);
+/// ideRecRetorno, inside it ideStatus and its every regOcorrs.
+void LerIdeRecRetorno(dfe::TLeitor& leitor, int nivelRaiz, TideStatus& ideStatus);
+/// ideStatus at nivel, its every regOcorrs at nivel + 1.
+void LerIdeStatus(dfe::TLeitor& leitor, int nivel, TideStatus& ideStatus);
+/// infoRecEv with the protocol leaf the return has (nrProtLote or nrProtEntr). True when the
+/// group was there; it is then the reader's current group.
+bool LerInfoRecEv(dfe::TLeitor& leitor, int nivelRaiz, TInfoRecEvBase& info,
+                  std::string_view tagProtocolo, std::string& protocolo);
+/// The leaves of one receipt; the current group is its evento element.
+void LerReciboEvento(dfe::TLeitor& leitor, TRetornoEventosCollectionItemBase& item);
+
+/// The receipt-list answer: the first Reinf element, its ideStatus and the receipts of its
+/// retornoEventos. lerExtras(leitor, item) reads the leaves a reader adds to each receipt.
+/// False when there is no Reinf element.
+template <class Item, class Extras>
+bool LerRetornoRecibos(dfe::TLeitor& leitor, TideStatus& ideStatus, TColecaoRetorno<Item>& recibos,
+                       Extras lerExtras)
+{
+    if (leitor.rExtrai(1, "Reinf").empty()) return false;
+    LerIdeStatus(leitor, 2, ideStatus);
+    if (leitor.rExtrai(2, "retornoEventos").empty()) return true;
+    for (int n = 1; !leitor.rExtrai(3, "evento", n).empty(); ++n) {
+        Item& item = recibos.New();
+        LerReciboEvento(leitor, item);
+        lerExtras(leitor, item);
+    }
+    return true;
+}
+
+} // namespace CommonReinf

@@ -1,0 +1,70 @@
+// The event set: one collection per event kind that can be sent, visited in the fixed batch
+// order for generation, signing, validation, saving and loading.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "reinf/model/ConversaoReinf.h"
+#include "reinf/model/ReinfColecaoEventos.h"
+#include "reinf/model/ReinfR1000.h"
+
+namespace reinf {
+
+/// One file written by SaveToFiles.
+struct TGeradosCollectionItem {
+    TTipoEvento TipoEvento = TTipoEvento::teR1000;
+    std::string PathNome;   ///< path without ".xml"
+    std::string XML;        ///< the document saved
+    std::string IdEvento;   ///< digits of the event identifier
+};
+
+class TGeradosCollection : public TListaReinf<TGeradosCollectionItem> {};
+
+class TReinfEventos {
+public:
+    /// The twenty sendable kinds in batch order; every step visits the collections in it.
+    static const std::array<TTipoEvento, 20>& OrdemDosEventos();
+    /// Whether the event set validates events of the kind (R-2070 is never validated).
+    static bool ValidaTipo(TTipoEvento tipo);
+
+    /// Creates the collections with the owning component.
+    explicit TReinfEventos(dfe::TComponenteDFe* AOwner);
+    TReinfEventos(const TReinfEventos&) = delete;
+    TReinfEventos& operator=(const TReinfEventos&) = delete;
+
+    ReinfR1000::TR1000Collection& R1000() { return m_R1000; }
+
+    /// The collections of this build in batch order (kinds whose event class is not built yet
+    /// are missing, so nothing of theirs is ever loaded or sent).
+    const std::vector<IColecaoEventos*>& Colecoes() const { return m_colecoes; }
+    /// The collection of a kind, or null when the kind has none here.
+    IColecaoEventos* Colecao(TTipoEvento tipo) const;
+
+    /// Empties every collection.
+    void Clear();
+    /// Events in all collections.
+    int Count() const;
+    /// GerarXML of every event, collections in order, items in index order.
+    void Gerar();
+    /// Signs every event's XML with its kind's element and stores the signed text.
+    void Assinar();
+    /// Validates every event against its kind's schema, R-2070 excepted.
+    void Validar();
+    /// Writes every event to folder + digits of Id + "-" + "R-xxxx" + "-" + index (".xml") and
+    /// records each file in `gerados`. A file that cannot be written raises; files written
+    /// before stay recorded.
+    void SaveToFiles(TGeradosCollection& gerados);
+    /// One event document: detected kind, new item, document stored through the XML property
+    /// (signed and validated when unsigned). True when the set holds any event afterwards.
+    bool LoadFromString(const std::string& AXMLString);
+    /// One event INI text: detected kind, new item, the event's LerArqIni.
+    bool LoadFromIni(const std::string& AIniString);
+
+private:
+    dfe::TComponenteDFe* m_owner;
+    ReinfR1000::TR1000Collection m_R1000;
+    std::vector<IColecaoEventos*> m_colecoes;
+};
+
+} // namespace reinf

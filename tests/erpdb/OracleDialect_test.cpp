@@ -1,0 +1,204 @@
+// The Oracle-to-SQLite translator: every rule, and what it must leave alone.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/db/OracleDialect.h"
+
+namespace {
+
+void nothing(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_null(ctx); }
+
+struct HandleCloser {
+    void operator()(sqlite3* h) const { sqlite3_close(h); }
+};
+using Handle = std::unique_ptr<sqlite3, HandleCloser>;
+
+Handle openWith(std::initializer_list<std::pair<const char*, int>> functions)
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open(":memory:", &raw);
+    Handle h(raw);
+    for (const auto& [name, args] : functions)
+        sqlite3_create_function_v2(raw, name, args, SQLITE_UTF8, nullptr, &nothing, nullptr, nullptr, nullptr);
+    return h;
+}
+
+Handle erpLikeHandle()
+{
+    return openWith({{"KAVRO.PKG_KAVRO.GET_EMPRESA", 0},
+                     {"KAVRO.PKG_KAVRO.SET_EMPRESA", 1},
+                     {"kavro.pkg_kavro.get_no_insert", 0},
+                     {"KAVRO.PKG_KAVRO.GET_NO_UPDATE", 0},
+                     {"KAVRO.PKG_KAVRO.GET_NO_DELETE", 0},
+                     {"KAVRO.PKG_ERRO.MENSAGEM_ERRO", 1},
+                     {"KAVRO.SET_NLS_PARAMETERS", 0},
+                     {"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", 0},
+                     {"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", 0},
+                     {"KAVRO_FIS.PKG_REINF_APURACAO.BUSCACODIGOVERSAOREINF", 1},
+                     {"KAVRO.SO_NUMERO", 1},
+                     {"DECODE", -1},
+                     {"SYSDATE", 0},
+                     {"USER", 0},
+                     {"NEXTVAL", 1},
+                     {"SET_ROLE", 2}});
+}
+
+struct Case {
+    const char* name;
+    const char* oracle;
+    const char* sqlite;
+};
+
+constexpr Case cases[] = {
+    // Dotted calls
+    {"function without parentheses", "select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual",
+     "select \"KAVRO.PKG_KAVRO.GET_EMPRESA\"() EMPRESA from dual"},
+    {"function with parameter", "select kavro.pkg_erro.mensagem_erro(:1) mensagem from dual",
+     "select \"KAVRO.PKG_ERRO.MENSAGEM_ERRO\"(:1) mensagem from dual"},
+    {"blank before the parenthesis", "select KAVRO.SO_NUMERO (cgc) from t", "select \"KAVRO.SO_NUMERO\" (cgc) from t"},
+    {"inside a where clause", "SELECT LOGOTIPO FROM KAVRO_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = KAVRO.PKG_KAVRO.GET_EMPRESA",
+     "SELECT LOGOTIPO FROM KAVRO_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = \"KAVRO.PKG_KAVRO.GET_EMPRESA\"()"},
+    {"wrapped in NVL",
+     "SELECT NVL(kavro.pkg_kavro.get_NO_INSERT,0) NO_INSERT, NVL(kavro.pkg_kavro.get_NO_UPDATE,0) NO_UPDATE, "
+     "NVL(kavro.pkg_kavro.get_NO_DELETE,0) NO_DELETE from DUAL",
+     "SELECT NVL(\"KAVRO.PKG_KAVRO.GET_NO_INSERT\"(),0) NO_INSERT, NVL(\"KAVRO.PKG_KAVRO.GET_NO_UPDATE\"(),0) NO_UPDATE, "
+     "NVL(\"KAVRO.PKG_KAVRO.GET_NO_DELETE\"(),0) NO_DELETE from DUAL"},
+    {"nested calls", "select KAVRO.SO_NUMERO(KAVRO.PKG_ERRO.MENSAGEM_ERRO(KAVRO.PKG_KAVRO.GET_EMPRESA)) from dual",
+     "select \"KAVRO.SO_NUMERO\"(\"KAVRO.PKG_ERRO.MENSAGEM_ERRO\"(\"KAVRO.PKG_KAVRO.GET_EMPRESA\"())) from dual"},
+    {"call with sysdate argument", "select KAVRO_FIS.PKG_REINF_APURACAO.BuscaCodigoVersaoREINF(sysdate) versao from dual",
+     "select \"KAVRO_FIS.PKG_REINF_APURACAO.BUSCACODIGOVERSAOREINF\"(\"SYSDATE\"()) versao from dual"},
+    {"unregistered name stays", "select e.razao_social, KAVRO.PKG_OUTRO.FUNCAO(1), kavro_fis.empresa.cgc from kavro_fis.empresa e",
+     "select e.razao_social, KAVRO.PKG_OUTRO.FUNCAO(1), kavro_fis.empresa.cgc from kavro_fis.empresa e"},
+    {"needs arguments, used bare", "select KAVRO.SO_NUMERO from t", "select KAVRO.SO_NUMERO from t"},
+    {"single word is a column", "select so_numero, get_empresa from t", "select so_numero, get_empresa from t"},
+    // Literals, comments, quoted identifiers, parameters
+    {"dotted name in a literal", "select 'KAVRO.PKG_KAVRO.GET_EMPRESA', 'it''s sysdate; END;' from dual",
+     "select 'KAVRO.PKG_KAVRO.GET_EMPRESA', 'it''s sysdate; END;' from dual"},
+    {"names in comments", "select 1 /* KAVRO.PKG_KAVRO.GET_EMPRESA sysdate */ from dual -- user KAVRO.SO_NUMERO(x)\nwhere 1 = 1",
+     "select 1 /* KAVRO.PKG_KAVRO.GET_EMPRESA sysdate */ from dual -- user KAVRO.SO_NUMERO(x)\nwhere 1 = 1"},
+    {"quoted identifiers", "select \"KAVRO.SO_NUMERO\", \"sysdate\", \"USER\" from t", "select \"KAVRO.SO_NUMERO\", \"sysdate\", \"USER\" from t"},
+    {"parameters", "select :user, :sysdate, :1, ?, ?2, @user, $user from dual where x = :KAVRO",
+     "select :user, :sysdate, :1, ?, ?2, @user, $user from dual where x = :KAVRO"},
+    {"markers of the lookup dialog", "SELECT * FROM (\nselect a from t\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY \"A\"",
+     "SELECT * FROM (\nselect a from t\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY \"A\""},
+    {"accents in names", "select descrição from ação where ç = 1", "select descrição from ação where ç = 1"},
+    // sysdate, user
+    {"sysdate", "SELECT SYSDATE \"Data\" FROM DUAL", "SELECT \"SYSDATE\"() \"Data\" FROM DUAL"},
+    {"user", "select user \"USER\" from dual", "select \"USER\"() \"USER\" from dual"},
+    {"qualified columns named like them", "select t.sysdate, t.user, \"T\".user from t", "select t.sysdate, t.user, \"T\".user from t"},
+    {"current_date is the database's", "select current_date from dual", "select current_date from dual"},
+    // Sequences
+    {"sequence with schema", "SELECT kavro_fis.sq_reinf_apuracao.NEXTVAL SEQUENCIAL FROM DUAL",
+     "SELECT \"NEXTVAL\"('KAVRO_FIS.SQ_REINF_APURACAO') SEQUENCIAL FROM DUAL"},
+    {"sequence without schema", "insert into t (id) values (SQ_T.nextval)", "insert into t (id) values (\"NEXTVAL\"('SQ_T'))"},
+    // DELETE without FROM
+    {"delete without from", "delete kavro.kavro_session where name like '*BDE*%'",
+     "delete FROM kavro.kavro_session where name like '*BDE*%'"},
+    {"delete with from", "DELETE FROM t WHERE a = 1", "DELETE FROM t WHERE a = 1"},
+    {"delete after a comment", "/* limpa */ DELETE t", "/* limpa */ DELETE FROM t"},
+    {"second statement", "select 1; delete t", "select 1; delete FROM t"},
+    {"delete as a word elsewhere", "select a.delete from t", "select a.delete from t"},
+    {"delete without a table", "DELETE", "DELETE"},
+    // Anonymous blocks
+    {"procedure with parameter", "BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;",
+     "SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(:empresa)"},
+    {"procedure without parentheses", "BEGIN KAVRO.SET_NLS_PARAMETERS; END;", "SELECT \"KAVRO.SET_NLS_PARAMETERS\"()"},
+    {"no blank before END", "BEGIN  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;",
+     "SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA\"()"},
+    {"call and DML",
+     "BEGIN  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO;END;",
+     "SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA\"(); DELETE FROM KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO"},
+    {"block over lines", "BEGIN\n  KAVRO.PKG_KAVRO.SET_EMPRESA(KAVRO.SO_NUMERO(:x));\n  NULL;\nEND;\n/\n",
+     "SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(\"KAVRO.SO_NUMERO\"(:x))"},
+    {"literal holding END", "BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(length('x; END;')); END;",
+     "SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(length('x; END;'))"},
+    {"unregistered procedure is still called", "BEGIN PKG_X.PROC(1); END;", "SELECT \"PKG_X.PROC\"(1)"},
+    {"SQLite's own BEGIN", "BEGIN TRANSACTION", "BEGIN TRANSACTION"},
+    {"SQLite's BEGIN IMMEDIATE", "BEGIN IMMEDIATE;", "BEGIN IMMEDIATE;"},
+    {"bare BEGIN", "BEGIN", "BEGIN"},
+    // The application role
+    {"role with bound password", "SET ROLE KAVRO_USER IDENTIFIED BY :senha", "SELECT \"SET_ROLE\"('KAVRO_USER', :senha)"},
+    {"role with written password", "SET ROLE KAVRO_USER IDENTIFIED BY segredo", "SELECT \"SET_ROLE\"('KAVRO_USER', 'segredo')"},
+    {"role without password", "set role kavro_user", "SELECT \"SET_ROLE\"('KAVRO_USER', NULL)"},
+};
+
+TEST(OracleDialect, TranslatesTheClosedSetOfConstructs)
+{
+    Handle h = erpLikeHandle();
+    db::OracleDialect dialect(h.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dialect.translate(c.oracle), std::string(c.sqlite));
+    }
+}
+
+TEST(OracleDialect, TranslationIsStableOnItsOwnOutput)
+{
+    Handle h = erpLikeHandle();
+    db::OracleDialect dialect(h.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string once = dialect.translate(c.oracle);
+        EXPECT_EQ(dialect.translate(once), once);
+    }
+}
+
+TEST(OracleDialect, TranslatedTextsPrepareInSqlite)
+{
+    Handle h = erpLikeHandle();
+    sqlite3_exec(h.get(), "CREATE TABLE t (a, id, cgc); CREATE TABLE dual (dummy); ATTACH ':memory:' AS kavro; "
+                          "CREATE TABLE kavro.kavro_session (name, c_value, n_value)",
+                 nullptr, nullptr, nullptr);
+    db::OracleDialect dialect(h.get());
+    const char* texts[] = {"select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual",
+                           "SELECT SYSDATE \"Data\" FROM DUAL",
+                           "delete kavro.kavro_session where name like '*BDE*%'",
+                           "BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;",
+                           "select KAVRO.SO_NUMERO (cgc) from t"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const std::string sql = dialect.translate(text);
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(h.get(), sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(h.get());
+        sqlite3_finalize(stmt);
+    }
+}
+
+TEST(OracleDialect, WithoutRegisteredRoutinesNothingChangesButTheGrammar)
+{
+    Handle h = openWith({});
+    db::OracleDialect dialect(h.get());
+    EXPECT_EQ(dialect.translate("SELECT SYSDATE, user, KAVRO.PKG_KAVRO.GET_EMPRESA, SQ_T.NEXTVAL FROM DUAL"),
+              "SELECT SYSDATE, user, KAVRO.PKG_KAVRO.GET_EMPRESA, SQ_T.NEXTVAL FROM DUAL");
+    EXPECT_EQ(dialect.translate("delete t"), "delete FROM t");
+    EXPECT_EQ(dialect.translate("BEGIN X.Y; END;"), "SELECT \"X.Y\"()");
+    EXPECT_EQ(dialect.translate("SET ROLE R IDENTIFIED BY p"), "SET ROLE R IDENTIFIED BY p");
+}
+
+TEST(OracleDialect, RefreshReadsRoutinesRegisteredLater)
+{
+    Handle h = openWith({});
+    db::OracleDialect dialect(h.get());
+    EXPECT_FALSE(dialect.isRegistered("kavro.pkg_kavro.get_empresa"));
+    EXPECT_EQ(dialect.translate("select KAVRO.PKG_KAVRO.GET_EMPRESA from dual"), "select KAVRO.PKG_KAVRO.GET_EMPRESA from dual");
+    sqlite3_create_function_v2(h.get(), "KAVRO.PKG_KAVRO.GET_EMPRESA", 0, SQLITE_UTF8, nullptr, &nothing, nullptr, nullptr, nullptr);
+    dialect.refresh();
+    EXPECT_TRUE(dialect.isRegistered("kavro.pkg_kavro.get_empresa"));
+    EXPECT_EQ(dialect.translate("select KAVRO.PKG_KAVRO.GET_EMPRESA from dual"),
+              "select \"KAVRO.PKG_KAVRO.GET_EMPRESA\"() from dual");
+}
+
+TEST(OracleDialect, UnterminatedLiteralsAndCommentsPassUnchanged)
+{
+    Handle h = erpLikeHandle();
+    db::OracleDialect dialect(h.get());
+    for (const char* text : {"select 'abc", "select /* sysdate", "select \"x", "select -- user", ""}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(dialect.translate(text), std::string(text));
+    }
+}
+
+} // namespace

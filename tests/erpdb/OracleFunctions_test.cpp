@@ -1,0 +1,139 @@
+// Oracle's functions as the database registers them, with Oracle's meaning.
+#include <gtest/gtest.h>
+
+#include "ErpFixture.h"
+
+namespace {
+
+using namespace erpdb::testing;
+
+struct Case {
+    const char* sql;
+    const char* expected;
+};
+
+TEST(OracleFunctions, GiveOraclesResults)
+{
+    Handle h = demoHandle();
+    constexpr Case cases[] = {
+        {"SELECT NVL(NULL, 5)", "5"},
+        {"SELECT NVL('', 'x')", "x"},
+        {"SELECT NVL('a', 'x')", "a"},
+        {"SELECT NVL(0, 1)", "0"},
+        {"SELECT NVL(NULL, '')", "<NULL>"},
+        {"SELECT DECODE(NULL, NULL, 'nulo', 'outro')", "nulo"},
+        {"SELECT DECODE(2, 1, 'a', 2, 'b', 'c')", "b"},
+        {"SELECT DECODE(3, 1, 'a', 'c')", "c"},
+        {"SELECT DECODE(3, 1, 'a')", "<NULL>"},
+        {"SELECT DECODE('NE', 'A', 0, 'NE', 1, 2)", "1"},
+        {"SELECT DECODE(1, '1', 'texto igual ao numero', 'x')", "texto igual ao numero"},
+        {"SELECT TRUNC('2024-02-15 13:45:10')", "2024-02-15 00:00:00"},
+        {"SELECT TRUNC('2024-02-15 13:45:10', 'MM')", "2024-02-01 00:00:00"},
+        {"SELECT TRUNC('2024-02-15', 'MONTH')", "2024-02-01 00:00:00"},
+        {"SELECT TRUNC('2024-08-15', 'YYYY')", "2024-01-01 00:00:00"},
+        {"SELECT TRUNC(15.79)", "15"},
+        {"SELECT TRUNC(15.79, 1)", "15.7"},
+        {"SELECT TRUNC(-15.79)", "-15"},
+        {"SELECT LAST_DAY('2024-02-10')", "2024-02-29 00:00:00"},
+        {"SELECT LAST_DAY('2023-02-10 08:00:00')", "2023-02-28 08:00:00"},
+        {"SELECT ADD_MONTHS('2024-01-31', 1)", "2024-02-29 00:00:00"},
+        {"SELECT ADD_MONTHS('2023-02-28', 1)", "2023-03-31 00:00:00"},
+        {"SELECT ADD_MONTHS('2024-03-15 09:00:00', -3)", "2023-12-15 09:00:00"},
+        {"SELECT TO_DATE('31/12/2099')", "2099-12-31 00:00:00"},
+        {"SELECT TO_DATE('01/12/2099 10:20:30', 'DD/MM/YYYY HH24:MI:SS')", "2099-12-01 10:20:30"},
+        {"SELECT TO_DATE('2024-05-06', 'YYYY-MM-DD')", "2024-05-06 00:00:00"},
+        {"SELECT TO_DATE('05/2024', 'MM/YYYY')", "2024-05-01 00:00:00"},
+        {"SELECT TO_DATE('')", "<NULL>"},
+        {"SELECT TO_CHAR('2024-03-05 14:07:09', 'DD/MM/YYYY HH24:MI:SS')", "05/03/2024 14:07:09"},
+        {"SELECT TO_CHAR('2024-03-05 14:07:09', 'YYYY-MM')", "2024-03"},
+        {"SELECT TO_CHAR('2024-03-05 14:07:09')", "05/03/2024"},
+        {"SELECT TO_CHAR('2024-03-05', 'Mon/YY')", "Mar/24"},
+        {"SELECT TO_CHAR('2024-03-05', 'FMDD \"de\" MONTH')", "5 de MARÇO"},
+        {"SELECT TO_CHAR(1, '09')", " 01"},
+        {"SELECT TO_CHAR(12, 'FM09')", "12"},
+        {"SELECT TO_CHAR(1234.5, 'FM999G990D00')", "1.234,50"},
+        {"SELECT TO_CHAR(0, '990D99')", "   0,00"},
+        {"SELECT TO_CHAR(-5, '990')", "  -5"},
+        {"SELECT TO_CHAR(12345, '99')", "###"},
+        {"SELECT TO_CHAR(0.5)", ",5"},
+        {"SELECT TO_CHAR(42)", "42"},
+        {"SELECT UPPER('ção')", "ÇÃO"},
+        {"SELECT LOWER('ÇÃO Ñ')", "ção ñ"},
+        {"SELECT UPPER(NULL)", "<NULL>"},
+        {"SELECT 'abc' LIKE 'ABC'", "0"},
+        {"SELECT 'abc' LIKE 'a%'", "1"},
+        {"SELECT '*BDE*SERVER NAME' LIKE '*BDE*%'", "1"},
+        {"SELECT '*bde*language' LIKE '*BDE*%'", "0"},
+        {"SELECT RPAD('ab', 5) || '|'", "ab   |"},
+        {"SELECT LPAD('7', 3, '0')", "007"},
+        {"SELECT LENGTH(RPAD(' ', 30))", "30"},
+        {"SELECT RPAD('ação', 2)", "aç"},
+        {"SELECT SUBSTR('abcdef', 0, 2)", "ab"},
+        {"SELECT SUBSTR('abcdef', 2)", "bcdef"},
+        {"SELECT SUBSTR('abcdef', -3)", "def"},
+        {"SELECT SUBSTR('ação', 2, 2)", "çã"},
+        {"SELECT SUBSTR('abc', 5)", "<NULL>"},
+        {"SELECT SUBSTR('abc', 1, 0)", "<NULL>"},
+        {"SELECT INSTR('a-b-c', '-', 1, 2)", "4"},
+        {"SELECT INSTR('a-b-c', '-', -1)", "4"},
+        {"SELECT INSTR('ação', 'ã')", "3"},
+        {"SELECT INSTR('abc', 'z')", "0"},
+        {"SELECT DUMMY FROM DUAL", "X"},
+        {"SELECT SYSDATE()", "2026-12-15 10:30:45"},
+        {"SELECT current_date", "2026-12-15 10:30:45"},
+        {"SELECT USER()", "KAVRO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(scalar(h.get(), c.sql), c.expected);
+    }
+}
+
+TEST(OracleFunctions, RaiseOraclesErrors)
+{
+    Handle h = demoHandle();
+    constexpr Case cases[] = {
+        {"SELECT TO_DATE('32/01/2024')", "ORA-01847"},
+        {"SELECT TO_DATE('31/02/2024')", "ORA-01839"},
+        {"SELECT TO_DATE('31/13/2024')", "ORA-01843"},
+        {"SELECT TO_DATE('31/12/2024 10', 'DD/MM/YYYY')", "ORA-01830"},
+        {"SELECT TRUNC('abc')", "ORA-01722"},
+        {"SELECT LAST_DAY('31/12/2024')", "ORA-01858"},
+        {"SELECT NEXTVAL('KAVRO_FIS.SQ_NAO_EXISTE')", "ORA-02289: a sequência KAVRO_FIS.SQ_NAO_EXISTE não existe"},
+        {"SELECT DECODE(1, 2)", "ORA-00938"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_NE(errorOf(h.get(), c.sql).find(c.expected), std::string::npos) << errorOf(h.get(), c.sql);
+    }
+}
+
+TEST(OracleFunctions, DualKeepsItsOneRow)
+{
+    Handle h = demoHandle();
+    EXPECT_NE(errorOf(h.get(), "INSERT INTO DUAL VALUES ('Y')").find("DUAL tem exatamente uma linha"), std::string::npos);
+    EXPECT_NE(errorOf(h.get(), "DELETE FROM DUAL"), "");
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM DUAL"), "1");
+}
+
+TEST(OracleFunctions, SequencesCountPerNameAndResolveUnqualifiedNames)
+{
+    Handle h = demoHandle();
+    EXPECT_EQ(scalar(h.get(), "SELECT NEXTVAL('KAVRO_FIS.SQ_EMPRESA')"), "4");
+    EXPECT_EQ(scalar(h.get(), "SELECT NEXTVAL('kavro_fis.sq_empresa')"), "5");
+    EXPECT_EQ(scalar(h.get(), "SELECT NEXTVAL('SQ_EMPRESA')"), "6");
+    erpdb::execute(h.get(), "INSERT INTO main.ORA_SEQUENCE (SEQUENCE_OWNER, SEQUENCE_NAME, INCREMENT_BY) VALUES ('KAVRO', 'SQ_EMPRESA', 10)");
+    EXPECT_EQ(scalar(h.get(), "SELECT NEXTVAL('KAVRO.SQ_EMPRESA')"), "10");
+    // Two schemas hold the name now: an unqualified name no longer tells which.
+    EXPECT_NE(errorOf(h.get(), "SELECT NEXTVAL('SQ_EMPRESA')").find("ORA-02289"), std::string::npos);
+}
+
+TEST(OracleFunctions, ClockIsTheSessionsAndMovesWithIt)
+{
+    auto clock = fixedClock();
+    Handle h = demoHandle("kavro", clock);
+    clock->set(core::EncodeDateTime(2027, 1, 2, 3, 4, 5, 900));
+    EXPECT_EQ(scalar(h.get(), "SELECT SYSDATE()"), "2027-01-02 03:04:05");
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#pragma once
+// A dialogs service for tests: answers from a script and records every dialog it was asked for.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/ui/Dialogs.h"
+
+namespace testing_support {
+
+/// One dialog the code under test opened.
+struct ShownDialog {
+    enum class Kind { MessageDlg, MessageBox, ShowMessage, SaveFile, OpenFile };
+    Kind kind = Kind::MessageDlg;
+    QString text;                       // message text (empty for file dialogs)
+    QString caption;                    // message box caption
+    ui::MsgDlgType type = ui::MsgDlgType::Custom;
+    ui::MsgDlgButtons buttons;          // message dialog buttons (message boxes: their set, mapped)
+    ui::MessageIcon icon = ui::MessageIcon::None;
+    ui::MessageButtons boxButtons = ui::MessageButtons::OK;
+    ui::FileDialogOptions file;         // file dialogs
+    ui::DialogResult result = ui::DialogResult::None;
+    std::optional<QString> fileResult;
+};
+
+/// Scripted answers are used in order. A message with an OK button only needs no answer (OK);
+/// any other question without a scripted answer returns None and counts as unanswered. A file
+/// dialog without a scripted answer is cancelled.
+class ScriptedDialogs final : public ui::Dialogs {
+public:
+    /// Queues the answer of the next question (message dialog or message box).
+    void answer(ui::DialogResult result) { m_answers.push_back(result); }
+    /// Queues the answer of the next file dialog (nullopt: cancelled).
+    void answerFile(std::optional<QString> path) { m_files.push_back(std::move(path)); }
+    /// Called with each dialog as it opens (to act while it is "on screen").
+    void onShow(std::function<void(const ShownDialog&)> callback) { m_onShow = std::move(callback); }
+
+    const std::vector<ShownDialog>& shown() const { return m_shown; }
+    /// The texts of the message dialogs, boxes and messages, in order.
+    QStringList texts() const;
+    int unanswered() const { return m_unanswered; }
+    int pendingAnswers() const { return static_cast<int>(m_answers.size() + m_files.size()); }
+    void clear();
+
+    ui::DialogResult messageDlg(const QString& text, ui::MsgDlgType type, ui::MsgDlgButtons buttons) override;
+    ui::DialogResult messageBox(const QString& text, const QString& caption, ui::MessageIcon icon,
+                                ui::MessageButtons buttons) override;
+    void showMessage(const QString& text) override;
+    std::optional<QString> saveFileName(const ui::FileDialogOptions& options) override;
+    std::optional<QString> openFileName(const ui::FileDialogOptions& options) override;
+
+private:
+    ui::DialogResult nextAnswer(ui::MsgDlgButtons buttons);
+    std::optional<QString> nextFile();
+    void record(ShownDialog dialog);
+
+    std::deque<ui::DialogResult> m_answers;
+    std::deque<std::optional<QString>> m_files;
+    std::vector<ShownDialog> m_shown;
+    std::function<void(const ShownDialog&)> m_onShow;
+    int m_unanswered = 0;
+};
+
+} // namespace testing_support
