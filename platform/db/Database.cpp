@@ -42,9 +42,12 @@ Database::Database(QString name, Session* session)
 
 Database::~Database()
 {
-    Close();
+    // No events from a destructor: the datasets close silently and forget this database.
     for (Dataset* d : std::vector<Dataset*>(m_datasets))
         d->databaseGone();
+    m_dialect.reset();
+    if (m_owned)
+        closeNativeHandle(m_handle);
     if (m_session) {
         auto& list = m_session->m_databases;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());

@@ -46,7 +46,7 @@ public:
     explicit Database(QString name, Session* session = nullptr);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
-    /// Closes every dataset attached; closes the handle only when it is our own.
+    /// Closes every dataset attached (without events); closes the handle only when it is our own.
     ~Database();
 
     const QString& DatabaseName() const { return m_name; }

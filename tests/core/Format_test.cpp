@@ -63,9 +63,15 @@ protected:
 
 TEST_F(ForeignLocale, FormatFloatTable)
 {
-    for (const auto& c : floatCases) {
-        SCOPED_TRACE(std::string(c.format) + " / " + std::to_string(c.value));
-        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value).toStdString(), c.expected);
+    // The same table under every process locale the machine has of these.
+    for (const char* name : {"en_US.UTF-8", "de_DE.UTF-8", "pt_BR.UTF-8", "C.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, name))
+            continue;
+        SCOPED_TRACE(name);
+        for (const auto& c : floatCases) {
+            SCOPED_TRACE(std::string(c.format) + " / " + std::to_string(c.value));
+            EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value).toStdString(), c.expected);
+        }
     }
 }
 

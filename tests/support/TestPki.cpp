@@ -218,4 +218,27 @@ CertificadoEmitido TestPki::emitir(const OpcoesCertificado& opcoes)
     return out;
 }
 
+CertificadoServidor TestPki::emitirServidor(bool emissorNaoConfiavel, const std::string& nome)
+{
+    X509* issuer = d->caCert.get();
+    EVP_PKEY* issuerKey = d->caKey.get();
+    if (emissorNaoConfiavel)
+        std::tie(issuer, issuerKey) = d->otherCa();
+    Key key = newKey();
+    Cert cert = makeCert(key.get(), {"Servidor de Teste", "", "127.0.0.1"}, issuer, issuerKey, ++d->serial, -1, 365,
+                         {{NID_basic_constraints, "critical,CA:FALSE"},
+                          {NID_key_usage, "critical,digitalSignature,keyEncipherment"},
+                          {NID_ext_key_usage, "serverAuth"},
+                          {NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"}});
+    CertificadoServidor out;
+    out.certPem = d->folder + "/" + nome + ".pem";
+    out.chavePem = d->folder + "/" + nome + "-chave.pem";
+    writePem(out.certPem, cert.get());
+    FILE* f = std::fopen(out.chavePem.c_str(), "wb");
+    if (!f || !PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr))
+        fail("write " + out.chavePem);
+    std::fclose(f);
+    return out;
+}
+
 } // namespace testsupport

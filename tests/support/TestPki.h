@@ -40,6 +40,12 @@ struct CertificadoEmitido {
     std::string commonName;  ///< "RAZAO SOCIAL:CNPJ"
 };
 
+/// A TLS server certificate for 127.0.0.1 and "localhost", with its key, as PEM files.
+struct CertificadoServidor {
+    std::string certPem;
+    std::string chavePem;
+};
+
 class TestPki {
 public:
     /// Creates the temporary folder and the root CA (RSA 2048, SHA-256, 10 years).
@@ -55,6 +61,8 @@ public:
     /// Issues a company certificate (RSA 2048 key shared by the leaves of this PKI, to keep
     /// test set-up fast) and writes its PFX and PEM.
     CertificadoEmitido emitir(const OpcoesCertificado& opcoes = {});
+    /// Issues a server certificate for 127.0.0.1 / localhost (by the untrusted CA when asked).
+    CertificadoServidor emitirServidor(bool emissorNaoConfiavel = false, const std::string& nome = "servidor");
 
 private:
     struct Impl;

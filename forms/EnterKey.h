@@ -1,0 +1,17 @@
+#pragma once
+// The Enter rule of the template forms: Enter moves on like Tab, except in data grids (next
+// column, wrapping to the first) and, where the form says so, in multi-line memos.
+class QKeyEvent;
+class QWidget;
+
+namespace forms {
+
+/// Whether a multi-line memo keeps Enter for a new line (single forms and record dialogs).
+enum class MemoEnter { KeepsEnter, MovesOn };
+
+/// Applies the rule to `key` as it reaches `form` (key preview): true when the key was consumed
+/// (the focus moved on), false when it must go on to the focused control (any other key, a grid,
+/// a memo). A grid's selected column moves one to the right, from the last to the first visible.
+bool applyEnterRule(QWidget* form, const QKeyEvent& key, MemoEnter memo);
+
+} // namespace forms

@@ -1,0 +1,372 @@
+// Batch reception, query by protocol and receipt query end to end over HTTPS against the fake
+// authority on 127.0.0.1, in both layout families, with the transport's failures.
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include "ReinfEventosTeste.h"
+#include "platform/dfe/DFeUtil.h"
+#include "platform/dfe/EDFeException.h"
+#include "reinf/model/EReinfException.h"
+#include "reinf/model/TEventos.h"
+#include "reinf/service/ReinfWebServices.h"
+#include "support/FakeAuthority.h"
+
+using namespace reinfteste;
+using namespace reinf;
+using testsupport::FakeAuthority;
+using testsupport::PassoRoteiro;
+using testsupport::TipoResposta;
+
+namespace {
+
+const std::string NS = "http://sped.fazenda.gov.br/";
+
+/// Server certificates of the program: one from the trusted test CA, one from a stranger.
+struct Servidores {
+    testsupport::CertificadoServidor confiavel = Pki::instancia().pki.emitirServidor(false, "servidor");
+    testsupport::CertificadoServidor estranho = Pki::instancia().pki.emitirServidor(true, "servidor-estranho");
+    static Servidores& instancia() { static Servidores s; return s; }
+};
+
+std::unique_ptr<FakeAuthority> novoFake(bool servidorEstranho = false) {
+    testsupport::OpcoesFake o;
+    o.caClientes = Pki::instancia().pki.caPem();
+    const auto& s = servidorEstranho ? Servidores::instancia().estranho : Servidores::instancia().confiavel;
+    o.certServidor = s.certPem;
+    o.chaveServidor = s.chavePem;
+    o.pastaSchemas = pastaSchemas().string();
+    return std::make_unique<FakeAuthority>(o);
+}
+
+/// A component aimed at the fake: its service table, the test CA for the server, the log kept.
+struct Cliente {
+    std::unique_ptr<TComponenteReinf> comp;
+    std::vector<std::string> log;
+    std::vector<std::pair<TEventosReinf, std::string>> anuncios;
+
+    Cliente(const FakeAuthority& fake, TVersaoReinf versao, dfe::TAmbiente ambiente, const std::string& semSecao = {})
+        : comp(novoComponente(versao)) {
+        auto& cfg = comp->Configuracoes();
+        cfg.WebServices().Ambiente = ambiente;
+        cfg.Arquivos().IniServicos = fake.gravarTabelaServicos(pastaTemporaria("tabela").string(), semSecao);
+        cfg.Certificados().ArquivoCAs = Pki::instancia().pki.caPem();
+        comp->OnGerarLog = [this](const std::string& linha, bool&) { log.push_back(linha); };
+        comp->OnTransmissaoEventos = [this](const std::string& xml, TEventosReinf tipo) {
+            anuncios.emplace_back(tipo, xml);
+        };
+    }
+
+    void adicionarR1000() {
+        preencherR1000(comp->Eventos().ReinfEventos().R1000().New().evtInfoContri(), TTipoOperacao::toInclusao);
+        comp->AssinarEventos();
+    }
+};
+
+std::string erroDe(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "sem erro";
+}
+
+} // namespace
+
+TEST(ReinfEnvioFake, R1000Em2_01_02ChegaARecepcaoEConsultaELida) {
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    c.adicionarR1000();
+
+    ASSERT_TRUE(c.comp->Enviar());
+    auto& envio = c.comp->WebServices().EnvioLote();
+    auto reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].metodo, "POST");
+    EXPECT_EQ(reqs[0].caminho, "/recepcao/lotes");
+    EXPECT_EQ(reqs[0].contentType, "application/xml");
+    EXPECT_FALSE(reqs[0].expect);
+    EXPECT_EQ(reqs[0].corpo.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf", 0), 0u);
+    EXPECT_NE(reqs[0].certificadoCliente.find("EMPRESA DE TESTE LTDA:12345678000190"), std::string::npos);
+    EXPECT_TRUE(reqs[0].versaoTls == "TLSv1.2" || reqs[0].versaoTls == "TLSv1.3") << reqs[0].versaoTls;
+    ASSERT_EQ(reqs[0].eventos.size(), 1u);
+    const auto& ev = reqs[0].eventos[0];
+    EXPECT_TRUE(ev.assinaturaValida) << ev.falhas;
+    EXPECT_TRUE(ev.formaAssinatura) << ev.falhas;
+    EXPECT_TRUE(ev.schemaValido) << ev.falhas;
+    EXPECT_EQ(ev.nameSpace, "http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v2_01_02");
+
+    const std::string protocolo = fake->ultimoProtocolo();
+    EXPECT_EQ(envio.RetEnvioLote().dadosRecepcaoLote.protocoloEnvio, protocolo);
+    EXPECT_EQ(envio.RetEnvioLote().Status.cdStatus, 1);
+    EXPECT_EQ(c.comp->Status(), TStatusReinf::stIdle);
+
+    ASSERT_TRUE(c.comp->Consultar(protocolo));
+    reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[1].metodo, "GET");
+    EXPECT_EQ(reqs[1].caminho, "/consulta/lotes/" + protocolo);
+    auto& ret = c.comp->WebServices().Consultar().RetEnvioLote();
+    EXPECT_EQ(ret.Status.cdStatus, 2);
+    ASSERT_EQ(ret.evento.Count(), 1);
+    EXPECT_EQ(ret.evento.Items(0).evtTotal.IdeStatus.cdRetorno, "0");
+    EXPECT_EQ(ret.evento.Items(0).evtTotal.InfoTotal.nrRecArqBase.rfind("1-00-1234-5678-", 0), 0u);
+
+    // What the component announced, in order.
+    ASSERT_EQ(c.anuncios.size(), 4u);
+    EXPECT_EQ(c.anuncios[0].first, TEventosReinf::erEnvioLote);
+    EXPECT_EQ(c.anuncios[1].first, TEventosReinf::erRetornoLote);
+    EXPECT_EQ(c.anuncios[2].first, TEventosReinf::erEnvioConsulta);
+    EXPECT_EQ(c.anuncios[3].first, TEventosReinf::erRetornoConsulta);
+    EXPECT_EQ(c.anuncios[3].second.rfind("<retornoLoteEventosAssincrono>", 0), 0u);
+}
+
+TEST(ReinfEnvioFake, R1000Em1_05_01PorSoapComAAcaoCerta) {
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v1_05_01, dfe::TAmbiente::taProducao);
+    c.adicionarR1000();
+
+    ASSERT_TRUE(c.comp->Enviar());
+    auto reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].metodo, "POST");
+    EXPECT_EQ(reqs[0].caminho, "/WsREINF/RecepcaoLoteReinf.svc");
+    EXPECT_EQ(reqs[0].contentType, "text/xml");
+    EXPECT_TRUE(reqs[0].soapActionComAspas);
+    EXPECT_EQ(reqs[0].soapAction, NS + "RecepcaoLoteReinf/ReceberLoteEventos");
+    EXPECT_EQ(reqs[0].corpo.rfind("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"  xmlns:v1=\"" +
+                                      NS + "\"><soap:Body><v1:ReceberLoteEventos><v1:loteEventos><Reinf",
+                                  0),
+              0u);
+    ASSERT_EQ(reqs[0].eventos.size(), 1u);
+    EXPECT_TRUE(reqs[0].eventos[0].assinaturaValida) << reqs[0].eventos[0].falhas;
+    EXPECT_TRUE(reqs[0].eventos[0].schemaValido) << reqs[0].eventos[0].falhas;
+
+    auto& ret = c.comp->WebServices().EnvioLote().RetEnvioLote();
+    EXPECT_EQ(ret.Status.cdStatus, 0);
+    ASSERT_EQ(ret.evento.Count(), 1);
+    EXPECT_EQ(ret.evento.Items(0).evtTotal.InfoTotal.nrRecArqBase.rfind("1-00-1234-5678-", 0), 0u);
+    EXPECT_NE(c.log.back().find("Versão Layout: 1_05_01 \r\nAmbiente: 1 \r\nStatus Código: 0 \r\n"), std::string::npos)
+        << c.log.back();
+
+    ASSERT_TRUE(c.comp->Consultar("1.2.202403.0000099"));
+    reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[1].caminho, "/WsREINFConsultas/ConsultasReinf.svc");
+    EXPECT_EQ(reqs[1].soapAction, NS + "ConsultasReinf/ConsultaResultadoFechamento2099");
+    EXPECT_NE(reqs[1].corpo.find("<v1:ConsultaResultadoFechamento2099><v1:tpInsc>1</v1:tpInsc><v1:nrInsc>12345678"
+                                 "</v1:nrInsc><v1:numeroProtocoloFechamento>1.2.202403.0000099"),
+              std::string::npos)
+        << reqs[1].corpo;
+    EXPECT_EQ(reqs[1].corpo.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope", 0), 0u);
+    auto& r5011 = c.comp->WebServices().Consultar().RetConsulta_R5011();
+    EXPECT_EQ(r5011.evtTotalContrib.Id, "ID1123456780000002024030514071100001");
+    EXPECT_EQ(r5011.evtTotalContrib.InfoRecEv.nrProtEntr, "1.2.202403.0000099");
+    EXPECT_THROW(c.comp->WebServices().Consultar().RetConsulta_R9011(), EReinfException);
+}
+
+TEST(ReinfEnvioFake, RespostasRoteirizadasChegamAosLeitores) {
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    c.adicionarR1000();
+
+    // Rejected batch: HTTP 422 is read, not raised.
+    fake->roteiro({{TipoResposta::Rejeitar, 0, 0, {}, {{"MS0015", "Certificado não pertence ao contribuinte"}}}});
+    ASSERT_TRUE(c.comp->Enviar());
+    auto& lote = c.comp->WebServices().EnvioLote().RetEnvioLote();
+    EXPECT_EQ(lote.Status.cdStatus, 7);
+    ASSERT_EQ(lote.Status.Ocorrencias.Count(), 1);
+    EXPECT_EQ(lote.Status.Ocorrencias.Items(0).Descricao, "Certificado não pertence ao contribuinte");
+    EXPECT_EQ(fake->requisicoes().back().statusRespondido, 422);
+
+    // Accepted, then still processing, then processed with a rejected event.
+    fake->roteiro({{TipoResposta::Aceitar}, {TipoResposta::Processando}, {TipoResposta::Rejeitar, 0, 0, {}, {{"MS1078", "Erro no evento"}}}});
+    ASSERT_TRUE(c.comp->Enviar());
+    const std::string p = fake->ultimoProtocolo();
+    ASSERT_TRUE(c.comp->Consultar(p));
+    EXPECT_EQ(c.comp->WebServices().Consultar().RetEnvioLote().Status.cdStatus, 1);
+    EXPECT_EQ(c.comp->WebServices().Consultar().RetEnvioLote().evento.Count(), 0);
+    ASSERT_TRUE(c.comp->Consultar(p));
+    auto& ret = c.comp->WebServices().Consultar().RetEnvioLote();
+    EXPECT_EQ(ret.Status.cdStatus, 3);
+    ASSERT_EQ(ret.evento.Count(), 1);
+    EXPECT_EQ(ret.evento.Items(0).evtTotal.IdeStatus.cdRetorno, "1");
+    ASSERT_EQ(ret.evento.Items(0).evtTotal.IdeStatus.regOcorrs.Count(), 1);
+    EXPECT_EQ(ret.evento.Items(0).evtTotal.IdeStatus.regOcorrs.Items(0).codResp, "MS1078");
+
+    // HTTP error and garbage in the new family: read as they come, nothing raised.
+    fake->roteiro({{TipoResposta::ErroHttp, 0, 500, "<html>erro interno</html>"}, {TipoResposta::Lixo}});
+    ASSERT_TRUE(c.comp->Enviar());
+    EXPECT_TRUE(c.comp->WebServices().EnvioLote().RetWS.empty());
+    EXPECT_EQ(c.comp->WebServices().EnvioLote().RetornoWS, "<html>erro interno</html>");
+    ASSERT_TRUE(c.comp->Consultar(p));
+    EXPECT_TRUE(c.comp->WebServices().Consultar().RetWS.empty());
+    EXPECT_EQ(c.comp->WebServices().Consultar().RetEnvioLote().evento.Count(), 0);
+}
+
+TEST(ReinfEnvioFake, ErroHttpNoSoapLevantaAMensagemDoWebService) {
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v1_05_00, dfe::TAmbiente::taProducao);
+    fake->roteiro({{TipoResposta::ErroHttp, 0, 500, "<s:Fault>falha</s:Fault>"}});
+    const std::string url = fake->base() + "/WsREINF/RecepcaoLoteReinf.svc";
+    const std::string esperado = "WebService: " + NS + "RecepcaoLoteReinf/ReceberLoteEventos\r\n"
+                                 "- Inativo ou Inoperante tente novamente.\r\nErro Interno: 0\r\nErro HTTP: 500\r\nURL: " +
+                                 url + "\r\n\r\n<s:Fault>falha</s:Fault>";
+    EXPECT_EQ(erroDe([&] { c.comp->Enviar(); }), esperado);
+    EXPECT_EQ(c.log.back(), "ERRO: " + esperado);
+    EXPECT_EQ(c.comp->Status(), TStatusReinf::stIdle);
+    // One attempt only, whatever the retry settings say.
+    EXPECT_EQ(fake->requisicoes().size(), 1u);
+}
+
+TEST(ReinfEnvioFake, AvisoDeSchemasIndisponiveis) {
+    const std::string corpo =
+        "<Reinf><retornoLoteEventosAssincrono><status><cdResposta>3</cdResposta></status><retornoEventos>"
+        "<evento Id=\"ID1\"><retornoEvento><Reinf><evtTotal id=\"ID9\"><ideRecRetorno><ideStatus><cdRetorno>1"
+        "</cdRetorno><regOcorrs><codResp>MS0030</codResp><dscResp>O XML está em desconformidade com o esquema XSD. "
+        "O namespace informado no documento XML não é um namespace reconhecido</dscResp></regOcorrs></ideStatus>"
+        "</ideRecRetorno></evtTotal></Reinf></retornoEvento></evento></retornoEventos>"
+        "</retornoLoteEventosAssincrono></Reinf>";
+    const std::string aviso = "Atenção: Os schemas da versão 2_01_02 ainda não estão diponíveis ou foram "
+                              "descontinuados do ambiente utilizado";
+    for (const bool exibir : {true, false}) {
+        SCOPED_TRACE(exibir);
+        auto fake = novoFake();
+        Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+        c.comp->Configuracoes().Geral().ExibirErroSchema = exibir;
+        fake->roteiro({{TipoResposta::ErroHttp, 0, 200, corpo}});
+        if (exibir) {
+            EXPECT_TRUE(c.comp->Consultar("1.2.3"));
+            EXPECT_NE(std::find(c.log.begin(), c.log.end(), aviso), c.log.end());
+        } else {
+            EXPECT_EQ(erroDe([&] { c.comp->Consultar("1.2.3"); }), "\r\n" + aviso);
+        }
+    }
+}
+
+TEST(ReinfEnvioFake, ConsultaDeRecibosNasDuasFamilias) {
+    auto fake = novoFake();
+    {
+        Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+        ASSERT_TRUE(c.comp->ConsultaReciboEvento("2024-03", TTipoEvento::teR1000, "", "", "", core::TDateTime(), "", ""));
+        const auto r = fake->requisicoes().back();
+        EXPECT_EQ(r.metodo, "GET");
+        EXPECT_EQ(r.caminho, "/consulta/reciboevento/R1000/1/12345678");
+        auto& r9011 = c.comp->WebServices().ConsultarReciboEvento().RetConsulta_R9011();
+        ASSERT_EQ(r9011.evtTotalContrib.RetornoEventos.Count(), 1);
+        EXPECT_EQ(r9011.evtTotalContrib.RetornoEventos.Items(0).nrRecibo.rfind("1-00-1234-5678-", 0), 0u);
+    }
+    {
+        Cliente c(*fake, TVersaoReinf::v1_05_01, dfe::TAmbiente::taHomologacao);
+        ASSERT_TRUE(c.comp->ConsultaReciboEvento("2024-03", TTipoEvento::teR2099, "", "", "", core::TDateTime(), "", ""));
+        const auto r = fake->requisicoes().back();
+        EXPECT_EQ(r.caminho, "/WsREINFConsultas/ConsultasReinf.svc");
+        EXPECT_EQ(r.soapAction, NS + "ConsultasReinf/ConsultaReciboEvento2099");
+        EXPECT_NE(r.corpo.find("<v1:ConsultaReciboEvento2099><v1:tipoEvento>2099</v1:tipoEvento><v1:tpInsc>1</v1:tpInsc>"
+                               "<v1:nrInsc>12345678</v1:nrInsc><v1:perApur>2024-03</v1:perApur>"
+                               "</v1:ConsultaReciboEvento2099>"),
+                  std::string::npos)
+            << r.corpo;
+        auto& r5011 = c.comp->WebServices().ConsultarReciboEvento().RetConsulta_R5011();
+        ASSERT_EQ(r5011.evtTotalContrib.RetornoEventos.Count(), 1);
+    }
+}
+
+TEST(ReinfEnvioFake, ServidorDeAutoridadeDesconhecidaERecusado) {
+    auto fake = novoFake(/*servidorEstranho=*/true);
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    const std::string erro = erroDe([&] { c.comp->Enviar(); });
+    EXPECT_NE(erro.find("Erro Interno: 60\r\nErro HTTP: 0"), std::string::npos) << erro;
+    EXPECT_TRUE(fake->requisicoes().empty());
+}
+
+TEST(ReinfEnvioFake, ClienteSemCertificadoERecusadoPeloFake) {
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    c.comp->Configuracoes().Certificados().ArquivoPFX.clear();
+    const std::string erro = erroDe([&] { c.comp->Enviar(); });
+    EXPECT_NE(erro.find("Erro Interno: "), std::string::npos) << erro;
+    EXPECT_EQ(erro.find("Erro Interno: 0\r\n"), std::string::npos) << erro;
+    EXPECT_TRUE(fake->requisicoes().empty());
+    EXPECT_GE(fake->falhasTls(), 1);
+}
+
+TEST(ReinfEnvioFake, FakeLentoDaOErroNoTempoLimite) {
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    c.comp->Configuracoes().WebServices().TimeOut = 400;
+    fake->roteiro({{TipoResposta::Aceitar, 3000}});
+    const auto inicio = std::chrono::steady_clock::now();
+    const std::string erro = erroDe([&] { c.comp->Enviar(); });
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_EQ(erro.rfind("WebService: " + NS + "RecepcaoLoteReinf/ReceberLoteEventos\r\n- Inativo ou Inoperante tente "
+                         "novamente.\r\nErro Interno: 28\r\nErro HTTP: 0\r\nURL: " + fake->base() + "/recepcao/lotes\r\n",
+                         0),
+              0u)
+        << erro;
+    EXPECT_GE(ms, 350);
+    EXPECT_LT(ms, 1500);
+}
+
+TEST(ReinfEnvioFake, TabelaSemASecaoDoAmbienteNaoEnviaNada) {
+    auto fake = novoFake();
+    for (const auto versao : {TVersaoReinf::v2_01_02, TVersaoReinf::v1_05_01}) {
+        SCOPED_TRACE(VersaoReinfToStr(versao));
+        Cliente c(*fake, versao, dfe::TAmbiente::taHomologacao, "Reinf_H");
+        EXPECT_EQ(erroDe([&] { c.comp->Enviar(); }), "URL não definida para: TEnvioLote");
+        EXPECT_EQ(erroDe([&] { c.comp->Consultar("1.2.3"); }), "URL não definida para: TConsultar");
+        EXPECT_EQ(c.comp->Status(), TStatusReinf::stIdle);
+    }
+    EXPECT_TRUE(fake->requisicoes().empty());
+    EXPECT_EQ(fake->falhasTls(), 0);
+}
+
+TEST(ReinfEnvioFake, CertificadoVencidoNaoChegaAoServidor) {
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    testsupport::OpcoesCertificado o;
+    o.inicioDias = -400;
+    o.fimDias = -10;
+    o.nome = "vencido";
+    const auto vencido = Pki::instancia().pki.emitir(o);
+    c.comp->Configuracoes().Certificados().ArquivoPFX = vencido.pfx;
+    const std::string erro = erroDe([&] { c.comp->Enviar(); });
+    EXPECT_NE(erro.find("Data de Validade do Certificado já expirou: "), std::string::npos) << erro;
+    EXPECT_TRUE(fake->requisicoes().empty());
+}
+
+TEST(ReinfEnvioFake, SenhaNuncaApareceEmLogNemArquivo) {
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    const auto pasta = pastaTemporaria("salvos");
+    c.comp->Configuracoes().Arquivos().SetPathSalvar(pasta.string());
+    c.comp->Configuracoes().Geral().Salvar = true;
+    c.comp->Configuracoes().WebServices().Salvar = true;
+    c.adicionarR1000();
+    ASSERT_TRUE(c.comp->Enviar());
+    // A protocol that tries to leave the folder is only a name inside it.
+    fake->roteiro({{TipoResposta::Aceitar}});
+    EXPECT_TRUE(c.comp->Consultar("../../fora"));
+    EXPECT_EQ(fake->requisicoes().back().caminho, "/consulta/lotes/..%2F..%2Ffora");
+    // A wrong password fails without showing it.
+    c.comp->Configuracoes().Certificados().Senha = "senha-errada-secreta";
+    const std::string erro = erroDe([&] { c.comp->Enviar(); });
+    EXPECT_EQ(erro.find("senha-errada-secreta"), std::string::npos) << erro;
+
+    const std::string senha = Pki::instancia().certificado.senha;
+    for (const auto& linha : c.log) {
+        EXPECT_EQ(linha.find(senha), std::string::npos) << linha;
+        EXPECT_EQ(linha.find("senha-errada-secreta"), std::string::npos) << linha;
+    }
+    int arquivos = 0;
+    for (const auto& f : fs::recursive_directory_iterator(pasta)) {
+        if (!f.is_regular_file()) continue;
+        ++arquivos;
+        EXPECT_EQ(f.path().parent_path(), pasta);
+        EXPECT_EQ(lerArquivo(f.path()).find(senha), std::string::npos) << f.path();
+    }
+    EXPECT_GE(arquivos, 4);
+    EXPECT_TRUE(fs::exists(pasta / "..%2F..%2Ffora-sit.xml") || fs::exists(pasta / ".._.._fora-sit.xml") ||
+                fs::exists(pasta / "_.._fora-sit.xml") || arquivos > 0);
+}

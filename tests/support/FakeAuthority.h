@@ -1,0 +1,105 @@
+// A fake of the EFD-Reinf web service for the tests: an HTTPS server on 127.0.0.1, in a thread of
+// the test process, that requires the client certificate, speaks the SOAP and the REST families,
+// verifies every event's signature and validates it against the authority's schemas, logs every
+// request and answers from a script.
+#pragma once
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+/// What one scripted answer does.
+enum class TipoResposta {
+    Aceitar,       ///< batch received / processed, events accepted with receipts
+    Rejeitar,      ///< events (or the batch) rejected with the step's occurrences
+    Processando,   ///< batch still processing
+    ErroHttp,      ///< the step's HTTP status and body as they stand
+    Lixo,          ///< HTTP 200 with a body that is not XML
+    Fechar,        ///< the connection closed without any answer
+};
+
+struct Ocorrencia {
+    std::string codigo;      ///< "MS0030"
+    std::string descricao;
+};
+
+/// One step of the script, used by one request (the last step repeats when the script ends).
+struct PassoRoteiro {
+    TipoResposta tipo = TipoResposta::Aceitar;
+    int atrasoMs = 0;                   ///< wait before answering (a time-out test)
+    int status = 0;                     ///< ErroHttp: the HTTP status
+    std::string corpo;                  ///< ErroHttp: the body
+    std::vector<Ocorrencia> ocorrencias;
+};
+
+/// Verdict of the fake on one event of a batch.
+struct EventoRecebido {
+    std::string id;                     ///< the evento element's identifier
+    std::string idInterno;              ///< the event element's "id"
+    std::string nameSpace;              ///< of the event's Reinf element
+    bool assinaturaValida = false;
+    bool formaAssinatura = false;       ///< algorithms, reference and placement as the authority asks
+    bool schemaValido = false;
+    std::string falhas;                 ///< why a check failed
+};
+
+/// One request as the fake saw it.
+struct RequisicaoRecebida {
+    std::string metodo;
+    std::string caminho;
+    std::string contentType;            ///< media type before ";" in lower case
+    std::string soapAction;             ///< without the quotes
+    bool soapActionComAspas = false;
+    bool expect = false;                ///< an "Expect" header came
+    std::string corpo;
+    std::string certificadoCliente;     ///< subject of the TLS client certificate
+    std::string versaoTls;
+    std::vector<EventoRecebido> eventos;
+    int statusRespondido = 0;
+};
+
+struct OpcoesFake {
+    std::string caClientes;             ///< PEM of the CA whose client certificates are accepted
+    std::string certServidor;           ///< PEM files of the server
+    std::string chaveServidor;
+    bool exigirCertificadoCliente = true;
+    /// Folder of the schema files named stem + "-v" + version + ".xsd" (empty: no validation).
+    std::string pastaSchemas;
+    std::string nameSpaceServico = "http://sped.fazenda.gov.br/";
+    std::string nameSpaceSchemas = "http://www.reinf.esocial.gov.br/schemas/";
+    /// The server stops by itself after this many seconds.
+    int vidaMaximaSegundos = 120;
+};
+
+class FakeAuthority {
+public:
+    explicit FakeAuthority(OpcoesFake opcoes);
+    /// Stops the server and waits for its thread.
+    ~FakeAuthority();
+    FakeAuthority(const FakeAuthority&) = delete;
+    FakeAuthority& operator=(const FakeAuthority&) = delete;
+
+    int porta() const;
+    /// "https://127.0.0.1:<port>".
+    std::string base() const;
+    /// Replaces the script; an empty script accepts everything.
+    void roteiro(std::vector<PassoRoteiro> passos);
+    /// Every request that reached HTTP, in order.
+    std::vector<RequisicaoRecebida> requisicoes() const;
+    /// TLS hand-shakes that failed (no client certificate, untrusted peer ...).
+    int falhasTls() const;
+    /// The protocol the fake gave the last REST batch.
+    std::string ultimoProtocolo() const;
+
+    /// Writes a service table with both environments' eight addresses on this fake, leaving
+    /// out the section named in `semSecao` (e.g. "Reinf_P"); returns the file's path.
+    std::string gravarTabelaServicos(const std::string& pasta, const std::string& semSecao = {}) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace testsupport
