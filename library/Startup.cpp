@@ -3,10 +3,17 @@
 
 #include <QWidget>
 
+#include "forms/TF_ProcessarContabilizacaoInconsistencia.h"
+#include "shell/TF_Erro.h"
+
 namespace kavro {
 
 void startUp(shell::LibraryContext& context)
 {
+    // The error dialog, owned by the application object; DBSync installs it as the handler.
+    auto* erro = new shell::TF_Erro(context.session(), context.application().owner());
+    erro->setJanelaInconsistencias([&context] { return forms::CriaJanelaInconsistencias(context); });
+    context.globalForm(shell::GlobalForm::F_Erro) = erro;
     context.createDataModule();
     context.formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
     if (!context.listFormFactory())

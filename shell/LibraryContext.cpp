@@ -33,6 +33,7 @@ LibraryContext::LibraryContext(Services services)
                                                        : services.hostDirectory),
       m_clock(services.clock ? std::move(services.clock) : std::make_shared<core::SystemClock>()),
       m_formatSettings(core::FormatSettings::brazil()),
+      m_databaseOpener(std::move(services.databaseOpener)),
       m_application(services.dialogs ? std::move(services.dialogs) : defaultDialogs(this)),
       m_previous(g_current)
 {
@@ -71,6 +72,14 @@ TDataModule_Library& LibraryContext::dataModule() const
 void LibraryContext::createDataModule()
 {
     m_dataModule = std::make_unique<TDataModule_Library>(m_session, m_settings, m_hostDirectory, m_formatSettings);
+    m_dataModule->Database1.setOpener(m_databaseOpener);
+}
+
+void LibraryContext::setDatabaseOpener(db::Database::Opener opener)
+{
+    m_databaseOpener = std::move(opener);
+    if (m_dataModule)
+        m_dataModule->Database1.setOpener(m_databaseOpener);
 }
 
 void LibraryContext::freeDataModule()

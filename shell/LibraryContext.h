@@ -40,6 +40,9 @@ public:
         std::shared_ptr<const core::Clock> clock;
         QString hostDirectory;
         Settings settings;
+        /// How Database1 connects by itself (a query before DBSync); empty: a bare SQLite file.
+        /// The start-up block puts the ERP database client here when none is given.
+        db::Database::Opener databaseOpener;
     };
 
     /// Needs a QApplication. Becomes the current context. Creates no form and no data module:
@@ -66,11 +69,16 @@ public:
     /// Number and date conventions of the library (short date format "dd/mm/yyyy").
     core::FormatSettings& formatSettings() { return m_formatSettings; }
 
+    /// How Database1 makes its own connection; also given to a data module that already exists.
+    const db::Database::Opener& databaseOpener() const { return m_databaseOpener; }
+    void setDatabaseOpener(db::Database::Opener opener);
+
     /// The data module, null before start-up and after LibExit.
     TDataModule_Library* DataModule_Library() const { return m_dataModule.get(); }
     /// The data module. Throws core::Error when it does not exist.
     TDataModule_Library& dataModule() const;
-    /// Creates the data module (runs DataModuleCreate). Throws what its creation throws.
+    /// Creates the data module (runs DataModuleCreate) with the database opener. Throws what its
+    /// creation throws.
     void createDataModule();
     /// Clears the global, then frees the data module.
     void freeDataModule();
@@ -103,6 +111,7 @@ private:
     std::shared_ptr<const core::Clock> m_clock;
     core::FormatSettings m_formatSettings;
     db::Session m_session;
+    db::Database::Opener m_databaseOpener;
     ui::Application m_application;
     std::array<QPointer<QWidget>, globalFormCount> m_globalForms;
     std::unique_ptr<TDataModule_Library> m_dataModule;

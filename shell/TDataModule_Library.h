@@ -24,7 +24,10 @@ public:
     TDataModule_Library(const TDataModule_Library&) = delete;
     TDataModule_Library& operator=(const TDataModule_Library&) = delete;
 
-    /// "Data_Base": the host's connection after DBSync.
+    /// "Data_Base": the host's connection after DBSync (borrowed, never closed). A query before
+    /// DBSync makes it connect by itself through the context's opener, from its parameters (the
+    /// design-time ones, or those of an earlier DBSync); that connection is ours and Close, DBSync
+    /// or the data module's end closes it.
     db::Database Database1;
     /// Languages 1 Portuguese, 2 Spanish, 3 English; 1 until DBSync sets it.
     ui::LangDispatcher siLangDispatcher_Main;

@@ -114,20 +114,44 @@ void Database::detachHandle()
         releaseHandle();
 }
 
+sqlite3* Database::openBareFile(const Database& database)
+{
+    QString path = database.paramValue(QStringLiteral("PATH"));
+    if (path.isEmpty())
+        path = database.paramValue(QStringLiteral("DATABASE NAME"));
+    if (path.isEmpty())
+        path = database.paramValue(QStringLiteral("SERVER NAME"));
+    if (path.isEmpty())
+        throw EDatabaseError("Banco de dados '" + database.DatabaseName().toStdString() +
+                             "' sem o parâmetro PATH para conectar");
+    return openNativeHandle(path);
+}
+
 void Database::Open()
 {
     if (m_handle)
         return;
-    QString path = paramValue(QStringLiteral("PATH"));
-    if (path.isEmpty())
-        path = paramValue(QStringLiteral("DATABASE NAME"));
-    if (path.isEmpty())
-        path = paramValue(QStringLiteral("SERVER NAME"));
-    if (path.isEmpty())
-        throw EDatabaseError("Banco de dados '" + m_name.toStdString() + "' sem o parâmetro PATH para conectar");
-    useHandle(openNativeHandle(path), true);
-    if (AfterConnect)
-        AfterConnect(*this);
+    sqlite3* handle = m_opener ? m_opener(*this) : openBareFile(*this);
+    if (!handle)
+        throw EDatabaseError("Banco de dados '" + m_name.toStdString() + "': a conexão não foi aberta");
+    if (!isNativeHandle(handle)) {
+        // Ours to close: nobody else holds it.
+        sqlite3_close_v2(handle);
+        throw EDatabaseError("Banco de dados '" + m_name.toStdString() +
+                             "': a conexão aberta não é da camada de acesso a dados (openNativeHandle)");
+    }
+    try {
+        useHandle(handle, true);   // owned from its first line: releaseHandle closes it
+        if (AfterConnect)
+            AfterConnect(*this);
+    } catch (...) {
+        // A half-prepared session (no role, no company) must not serve the next query.
+        if (m_handle == handle)
+            releaseHandle();
+        else
+            closeNativeHandle(handle);
+        throw;
+    }
 }
 
 void Database::Close()

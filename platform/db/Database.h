@@ -70,8 +70,17 @@ public:
     bool Connected() const { return m_handle != nullptr; }
     bool ownsHandle() const { return m_owned; }
 
-    /// Opens our own connection from the parameter "PATH" (or "DATABASE NAME", "SERVER NAME"),
-    /// then fires AfterConnect. No-op when connected.
+    /// Makes our own connection from the database's parameters. The handle must come from
+    /// openNativeHandle (the marker is checked) and becomes ours: Close closes it. Throws to refuse.
+    using Opener = std::function<sqlite3*(const Database&)>;
+    /// The default: a bare SQLite file named by "PATH" (or "DATABASE NAME", "SERVER NAME").
+    static sqlite3* openBareFile(const Database& database);
+    /// Replaces how Open connects (null: back to openBareFile). Takes effect at the next Open.
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
+    bool hasOwnOpener() const { return static_cast<bool>(m_opener); }
+
+    /// Opens our own connection through the opener, then fires AfterConnect; when AfterConnect
+    /// throws, the new connection is closed again and the error goes on. No-op when connected.
     void Open();
     /// Closes every attached dataset, then our own handle (a borrowed one is only given up).
     void Close();
@@ -116,6 +125,7 @@ private:
     QStringList m_params;
     sqlite3* m_handle = nullptr;
     bool m_owned = false;
+    Opener m_opener;
     std::unique_ptr<OracleDialect> m_dialect;
     std::uint64_t m_generation = 1;
     const core::FormatSettings* m_formatSettings;

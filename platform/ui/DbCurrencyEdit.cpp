@@ -38,7 +38,7 @@ void DbCurrencyEdit::writeText(db::Field& field, const QString& text) const
     const auto value = core::TryStrToFloat(plain, fs);
     if (!value || !std::isfinite(*value))
         throw core::Error(("'" + text.trimmed() + "' não é um valor válido").toStdString());
-    field.setAsFloat(std::round(*value * 100.0) / 100.0);
+    field.setAsFloat(*value);
 }
 
 } // namespace ui

@@ -26,8 +26,9 @@ TComponenteReinf::TComponenteReinf() : dfe::TComponenteDFe(CreateConfiguracoes()
 }
 
 TComponenteReinf::~TComponenteReinf() {
-    m_eventos.reset();
+    // The batch operation refers to the event set: it goes first.
     m_webServices.reset();
+    m_eventos.reset();
 }
 
 std::unique_ptr<TConfiguracoesReinf> TComponenteReinf::CreateConfiguracoes() {

@@ -1,6 +1,7 @@
 // Batch reception, query by protocol and receipt query end to end over HTTPS against the fake
 // authority on 127.0.0.1, in both layout families, with the transport's failures.
 #include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@ using namespace reinfteste;
 using namespace reinf;
 using testsupport::FakeAuthority;
 using testsupport::PassoRoteiro;
-using testsupport::TipoResposta;
 
 namespace {
 
@@ -96,6 +96,12 @@ TEST(ReinfEnvioFake, R1000Em2_01_02ChegaARecepcaoEConsultaELida) {
     EXPECT_TRUE(ev.formaAssinatura) << ev.falhas;
     EXPECT_TRUE(ev.schemaValido) << ev.falhas;
     EXPECT_EQ(ev.nameSpace, "http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v2_01_02");
+    // The same verdicts from the command-line tools, on the event's bytes as they travelled.
+    const auto inicio = reqs[0].corpo.find("\"> <Reinf") + 3;
+    const std::string bytes = reqs[0].corpo.substr(inicio, reqs[0].corpo.find("</evento>") - inicio);
+    std::string saida;
+    EXPECT_TRUE(xmlsecVerifica(bytes, "evtInfoContri", saida)) << saida;
+    EXPECT_TRUE(xmllintValida(bytes, xsdR1000("2_01_02"), saida)) << saida;
 
     const std::string protocolo = fake->ultimoProtocolo();
     EXPECT_EQ(envio.RetEnvioLote().dadosRecepcaoLote.protocoloEnvio, protocolo);
@@ -172,7 +178,7 @@ TEST(ReinfEnvioFake, RespostasRoteirizadasChegamAosLeitores) {
     c.adicionarR1000();
 
     // Rejected batch: HTTP 422 is read, not raised.
-    fake->roteiro({{TipoResposta::Rejeitar, 0, 0, {}, {{"MS0015", "Certificado não pertence ao contribuinte"}}}});
+    fake->roteiro({PassoRoteiro::rejeitar({{"MS0015", "Certificado não pertence ao contribuinte"}})});
     ASSERT_TRUE(c.comp->Enviar());
     auto& lote = c.comp->WebServices().EnvioLote().RetEnvioLote();
     EXPECT_EQ(lote.Status.cdStatus, 7);
@@ -181,7 +187,8 @@ TEST(ReinfEnvioFake, RespostasRoteirizadasChegamAosLeitores) {
     EXPECT_EQ(fake->requisicoes().back().statusRespondido, 422);
 
     // Accepted, then still processing, then processed with a rejected event.
-    fake->roteiro({{TipoResposta::Aceitar}, {TipoResposta::Processando}, {TipoResposta::Rejeitar, 0, 0, {}, {{"MS1078", "Erro no evento"}}}});
+    fake->roteiro({PassoRoteiro::aceitar(), PassoRoteiro::processando(),
+                   PassoRoteiro::rejeitar({{"MS1078", "Erro no evento"}})});
     ASSERT_TRUE(c.comp->Enviar());
     const std::string p = fake->ultimoProtocolo();
     ASSERT_TRUE(c.comp->Consultar(p));
@@ -196,7 +203,7 @@ TEST(ReinfEnvioFake, RespostasRoteirizadasChegamAosLeitores) {
     EXPECT_EQ(ret.evento.Items(0).evtTotal.IdeStatus.regOcorrs.Items(0).codResp, "MS1078");
 
     // HTTP error and garbage in the new family: read as they come, nothing raised.
-    fake->roteiro({{TipoResposta::ErroHttp, 0, 500, "<html>erro interno</html>"}, {TipoResposta::Lixo}});
+    fake->roteiro({PassoRoteiro::erroHttp(500, "<html>erro interno</html>"), PassoRoteiro::lixo()});
     ASSERT_TRUE(c.comp->Enviar());
     EXPECT_TRUE(c.comp->WebServices().EnvioLote().RetWS.empty());
     EXPECT_EQ(c.comp->WebServices().EnvioLote().RetornoWS, "<html>erro interno</html>");
@@ -208,7 +215,7 @@ TEST(ReinfEnvioFake, RespostasRoteirizadasChegamAosLeitores) {
 TEST(ReinfEnvioFake, ErroHttpNoSoapLevantaAMensagemDoWebService) {
     auto fake = novoFake();
     Cliente c(*fake, TVersaoReinf::v1_05_00, dfe::TAmbiente::taProducao);
-    fake->roteiro({{TipoResposta::ErroHttp, 0, 500, "<s:Fault>falha</s:Fault>"}});
+    fake->roteiro({PassoRoteiro::erroHttp(500, "<s:Fault>falha</s:Fault>")});
     const std::string url = fake->base() + "/WsREINF/RecepcaoLoteReinf.svc";
     const std::string esperado = "WebService: " + NS + "RecepcaoLoteReinf/ReceberLoteEventos\r\n"
                                  "- Inativo ou Inoperante tente novamente.\r\nErro Interno: 0\r\nErro HTTP: 500\r\nURL: " +
@@ -235,7 +242,7 @@ TEST(ReinfEnvioFake, AvisoDeSchemasIndisponiveis) {
         auto fake = novoFake();
         Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
         c.comp->Configuracoes().Geral().ExibirErroSchema = exibir;
-        fake->roteiro({{TipoResposta::ErroHttp, 0, 200, corpo}});
+        fake->roteiro({PassoRoteiro::erroHttp(200, corpo)});
         if (exibir) {
             EXPECT_TRUE(c.comp->Consultar("1.2.3"));
             EXPECT_NE(std::find(c.log.begin(), c.log.end(), aviso), c.log.end());
@@ -289,6 +296,8 @@ TEST(ReinfEnvioFake, ClienteSemCertificadoERecusadoPeloFake) {
     EXPECT_NE(erro.find("Erro Interno: "), std::string::npos) << erro;
     EXPECT_EQ(erro.find("Erro Interno: 0\r\n"), std::string::npos) << erro;
     EXPECT_TRUE(fake->requisicoes().empty());
+    // The client may see the refusal a moment before the fake has counted it.
+    for (int i = 0; i < 100 && fake->falhasTls() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GE(fake->falhasTls(), 1);
 }
 
@@ -296,7 +305,7 @@ TEST(ReinfEnvioFake, FakeLentoDaOErroNoTempoLimite) {
     auto fake = novoFake();
     Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
     c.comp->Configuracoes().WebServices().TimeOut = 400;
-    fake->roteiro({{TipoResposta::Aceitar, 3000}});
+    fake->roteiro({PassoRoteiro::aceitar(3000)});
     const auto inicio = std::chrono::steady_clock::now();
     const std::string erro = erroDe([&] { c.comp->Enviar(); });
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
@@ -331,6 +340,7 @@ TEST(ReinfEnvioFake, CertificadoVencidoNaoChegaAoServidor) {
     o.nome = "vencido";
     const auto vencido = Pki::instancia().pki.emitir(o);
     c.comp->Configuracoes().Certificados().ArquivoPFX = vencido.pfx;
+    c.comp->SetRelogio(std::make_unique<core::SystemClock>());   // expired today, not in 2024
     const std::string erro = erroDe([&] { c.comp->Enviar(); });
     EXPECT_NE(erro.find("Data de Validade do Certificado já expirou: "), std::string::npos) << erro;
     EXPECT_TRUE(fake->requisicoes().empty());
@@ -346,7 +356,7 @@ TEST(ReinfEnvioFake, SenhaNuncaApareceEmLogNemArquivo) {
     c.adicionarR1000();
     ASSERT_TRUE(c.comp->Enviar());
     // A protocol that tries to leave the folder is only a name inside it.
-    fake->roteiro({{TipoResposta::Aceitar}});
+    fake->roteiro({PassoRoteiro::aceitar()});
     EXPECT_TRUE(c.comp->Consultar("../../fora"));
     EXPECT_EQ(fake->requisicoes().back().caminho, "/consulta/lotes/..%2F..%2Ffora");
     // A wrong password fails without showing it.
@@ -367,6 +377,68 @@ TEST(ReinfEnvioFake, SenhaNuncaApareceEmLogNemArquivo) {
         EXPECT_EQ(lerArquivo(f.path()).find(senha), std::string::npos) << f.path();
     }
     EXPECT_GE(arquivos, 4);
-    EXPECT_TRUE(fs::exists(pasta / "..%2F..%2Ffora-sit.xml") || fs::exists(pasta / ".._.._fora-sit.xml") ||
-                fs::exists(pasta / "_.._fora-sit.xml") || arquivos > 0);
+}
+
+TEST(ReinfEnvioFake, MesmaOperacaoTrocaDeFamiliaComOLeiaute) {
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    ASSERT_TRUE(c.comp->Consultar("1.2.3"));
+    c.comp->Configuracoes().Geral().VersaoDF = TVersaoReinf::v1_04_00;
+    ASSERT_TRUE(c.comp->Consultar("1.2.3"));
+    c.comp->Configuracoes().Geral().VersaoDF = TVersaoReinf::v2_01_01;
+    ASSERT_TRUE(c.comp->Consultar("1.2.3"));
+    const auto reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 3u);
+    EXPECT_EQ(reqs[0].metodo, "GET");
+    EXPECT_EQ(reqs[0].caminho, "/consulta/lotes/1.2.3");
+    EXPECT_EQ(reqs[1].metodo, "POST");
+    EXPECT_EQ(reqs[1].caminho, "/WsREINFConsultas/ConsultasReinf.svc");
+    EXPECT_EQ(reqs[1].contentType, "text/xml");
+    EXPECT_EQ(reqs[1].soapAction, NS + "ConsultasReinf/ConsultaInformacoesConsolidadas");
+    EXPECT_NE(reqs[1].corpo.find("<v1:ConsultaInformacoesConsolidadas><v1:tipoInscricaoContribuinte>1"
+                                 "</v1:tipoInscricaoContribuinte><v1:numeroInscricaoContribuinte>12345678"
+                                 "</v1:numeroInscricaoContribuinte><v1:numeroProtocoloFechamento>1.2.3"),
+              std::string::npos)
+        << reqs[1].corpo;
+    EXPECT_EQ(reqs[2].metodo, "GET");
+    EXPECT_EQ(c.comp->WebServices().Consultar().MimeType, "application/xml");
+    EXPECT_FALSE(c.comp->WebServices().Consultar().ValidateReturnCode);
+}
+
+TEST(ReinfEnvioFake, VariaveisDeProxyDoAmbienteSaoIgnoradas) {
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    // A proxy that does not exist: were it used, the exchange would fail.
+    for (const char* nome : {"https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+        ::setenv(nome, "http://127.0.0.1:9", 1);
+    const bool ok = c.comp->Consultar("1.2.3");
+    for (const char* nome : {"https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) ::unsetenv(nome);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(fake->requisicoes().size(), 1u);
+}
+
+TEST(ReinfEnvioFake, FakeApontaEventoAlteradoDepoisDeAssinado) {
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    c.adicionarR1000();
+    auto& evento = c.comp->Eventos().ReinfEventos().R1000().Items(0).evtInfoContri();
+    const std::string assinado = evento.XML();
+    ASSERT_NE(assinado.find("KAVRO 1.0"), std::string::npos);
+    evento.SetXML(dfe::replaceAll(assinado, "KAVRO 1.0", "KAVRO 9.9"));
+    ASSERT_TRUE(c.comp->Enviar());
+    const auto reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 1u);
+    ASSERT_EQ(reqs[0].eventos.size(), 1u);
+    EXPECT_FALSE(reqs[0].eventos[0].assinaturaValida);
+    EXPECT_TRUE(reqs[0].eventos[0].schemaValido) << reqs[0].eventos[0].falhas;
+}
+
+TEST(ReinfEnvioFake, ConexaoFechadaSemRespostaLevantaErro) {
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    fake->roteiro({PassoRoteiro::fechar()});
+    const std::string erro = erroDe([&] { c.comp->Consultar("1.2.3"); });
+    EXPECT_EQ(erro.rfind("\r\nErro Interno: 52\r\nErro HTTP: 0\r\nURL: " + fake->base() + "/consulta/lotes/1.2.3\r\n", 0), 0u)
+        << erro;
+    EXPECT_EQ(c.comp->Status(), TStatusReinf::stIdle);
 }

@@ -32,6 +32,30 @@ struct PassoRoteiro {
     int status = 0;                     ///< ErroHttp: the HTTP status
     std::string corpo;                  ///< ErroHttp: the body
     std::vector<Ocorrencia> ocorrencias;
+
+    static PassoRoteiro aceitar(int atrasoMs = 0) { return com(TipoResposta::Aceitar, atrasoMs); }
+    static PassoRoteiro processando() { return com(TipoResposta::Processando); }
+    static PassoRoteiro rejeitar(std::vector<Ocorrencia> ocorrencias) {
+        PassoRoteiro p = com(TipoResposta::Rejeitar);
+        p.ocorrencias = std::move(ocorrencias);
+        return p;
+    }
+    static PassoRoteiro erroHttp(int status, std::string corpo) {
+        PassoRoteiro p = com(TipoResposta::ErroHttp);
+        p.status = status;
+        p.corpo = std::move(corpo);
+        return p;
+    }
+    static PassoRoteiro lixo() { return com(TipoResposta::Lixo); }
+    static PassoRoteiro fechar() { return com(TipoResposta::Fechar); }
+
+private:
+    static PassoRoteiro com(TipoResposta tipo, int atrasoMs = 0) {
+        PassoRoteiro p;
+        p.tipo = tipo;
+        p.atrasoMs = atrasoMs;
+        return p;
+    }
 };
 
 /// Verdict of the fake on one event of a batch.

@@ -1,0 +1,68 @@
+// The data-aware memo.
+#include "platform/ui/DbMemo.h"
+
+#include <QKeyEvent>
+
+#include "platform/core/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Guard.h"
+
+namespace ui {
+
+DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+    m_link.onLoad = [this](db::Field* f) {
+        m_loading = true;
+        setPlainText(f ? f->AsString() : QString());
+        m_loading = false;
+        updateReadOnly();
+    };
+    m_link.onSave = [this](db::Field& f) { f.setAsString(toPlainText()); };
+    m_link.onStateChanged = [this] { updateReadOnly(); };
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loading)
+            m_link.setModified(true);
+    });
+    updateReadOnly();
+}
+
+void DbMemo::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    updateReadOnly();
+}
+
+void DbMemo::keyPressEvent(QKeyEvent* event)
+{
+    // Put the dataset into edit before a key that changes the text reaches the editor.
+    if (!isReadOnly() && !event->text().isEmpty() && !m_link.editing()) {
+        const bool ok = guarded(this, [this] {
+            if (!m_link.edit())
+                throw core::Abort();
+        });
+        if (!ok) {
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void DbMemo::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    guarded(this, [this] { m_link.writePending(); });
+}
+
+void DbMemo::refresh()
+{
+    m_link.onLoad(m_link.field());
+}
+
+void DbMemo::updateReadOnly()
+{
+    QPlainTextEdit::setReadOnly(m_readOnly || !m_link.canModify());
+}
+
+} // namespace ui

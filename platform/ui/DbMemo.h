@@ -1,0 +1,35 @@
+#pragma once
+// The data-aware memo: multi-line text bound to a field; Enter adds a line.
+#include <QPlainTextEdit>
+
+#include "platform/ui/DbFieldLink.h"
+
+namespace db { class DataSource; class Field; }
+
+namespace ui {
+
+class DbMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit DbMemo(QWidget* parent = nullptr);
+
+    void setDataSource(db::DataSource* source) { m_link.setDataSource(source); refresh(); }
+    db::DataSource* DataSource() const { return m_link.dataSource(); }
+    void setDataField(const QString& fieldName) { m_link.setDataField(fieldName); refresh(); }
+    const QString& DataField() const { return m_link.DataField(); }
+    void setReadOnly(bool readOnly);
+    bool ReadOnly() const { return m_readOnly; }
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void refresh();
+    void updateReadOnly();
+    DbFieldLink m_link;
+    bool m_readOnly = false;
+    bool m_loading = false;
+};
+
+} // namespace ui

@@ -1,0 +1,223 @@
+// The application's error dialog and the road of the accounting inconsistencies.
+#include "shell/TF_Erro.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QToolButton>
+
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Guard.h"
+
+namespace shell {
+
+namespace {
+const QString alias = QStringLiteral("Data_Base");
+constexpr int largura = 479;
+constexpr int altura = 208;
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return mensagemBruta(e);
+    } catch (...) {
+        return QStringLiteral("Erro desconhecido");
+    }
+}
+
+// The dialog's background: white, a pale band at the top and a navy frame line.
+QPixmap fundo()
+{
+    QPixmap pixmap(largura, altura);
+    pixmap.fill(Qt::white);
+    QPainter painter(&pixmap);
+    QLinearGradient band(0, 0, 0, 60);
+    band.setColorAt(0, QColor(214, 226, 246));
+    band.setColorAt(1, Qt::white);
+    painter.fillRect(0, 0, largura, 60, band);
+    painter.setPen(QColor(0, 0, 128));
+    painter.drawRect(0, 0, largura - 1, altura - 1);
+    return pixmap;
+}
+} // namespace
+
+QString mensagemBruta(const std::exception& error)
+{
+    QString raw = QString::fromUtf8(error.what());
+    // The database's own text, when the layer put a context before it, is part of the raw text.
+    if (const auto* e = dynamic_cast<const core::Error*>(&error)) {
+        const QString technical = QString::fromStdString(e->technical());
+        if (!technical.isEmpty() && !raw.contains(technical))
+            raw += QLatin1Char('\n') + technical;
+    }
+    return raw;
+}
+
+TF_Erro::TF_Erro(db::Session& session, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session)
+{
+    setObjectName(QStringLiteral("F_Erro"));
+    setWindowTitle(QStringLiteral("Mensagem"));
+    setFixedSize(largura, altura);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, largura, altura);
+    Image1->setPixmap(fundo());
+
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(16, 16, 48, 48);
+    Image2->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
+
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(80, 16, largura - 96, altura - 68);
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setFont(font);
+    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { color: navy; background: transparent; }"));
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
+    Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
+    Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
+    Fechar1->setObjectName(QStringLiteral("Fechar1"));
+    Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    Fechar1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Fechar1);
+    connect(Memo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(Memo1->viewport()->mapToGlobal(pos)); });
+    ui::connectGuarded(Copiarinformaestcnicas1, &QAction::triggered, this, &TF_Erro::Copiarinformaestcnicas1Click);
+    ui::connectGuarded(Fechar1, &QAction::triggered, this, &TF_Erro::SpeedButton1Click);
+
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("&OK"));
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setCursor(Qt::PointingHandCursor);
+    QFont bold = font;
+    bold.setBold(true);
+    SpeedButton1->setFont(bold);
+    SpeedButton1->setStyleSheet(QStringLiteral("QToolButton { color: navy; }"));
+    SpeedButton1->setGeometry(largura - 96, altura - 44, 80, 28);
+    ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, &TF_Erro::SpeedButton1Click);
+}
+
+TF_Erro::~TF_Erro() = default;
+
+void TF_Erro::Translate(QObject*, const std::exception& E)
+{
+    const QString raw = mensagemBruta(E);
+    if (raw.contains(QLatin1String("CTB_ONLINE")))
+        inconsistencias(raw);
+    else
+        mostraTraduzida(raw, {});
+}
+
+void TF_Erro::mostraTraduzida(const QString& raw, const QString& falhas)
+{
+    sMensagemTecnica = falhas.isEmpty() ? raw : raw + QLatin1Char('\n') + falhas;
+    QString mensagem;
+    try {
+        db::Query query(m_session, alias);
+        query.SQL().Add(QStringLiteral("select kavro.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        query.ParamByName(QStringLiteral("1")).setAsString(raw);
+        query.Open();
+        mensagem = query.FieldByName(QStringLiteral("mensagem")).AsString();
+    } catch (...) {
+        // Without a translation the user still reads the original message, never an error
+        // about the error; the failure joins the technical information.
+        sMensagemTecnica += QStringLiteral("\nFalha ao traduzir a mensagem: ") + describe(std::current_exception());
+    }
+    if (mensagem.trimmed().isEmpty())
+        mensagem = raw;
+    Memo1->setPlainText(mensagem);
+    if (isVisible()) {
+        // An error while the dialog is up (a nested loop): it is shown on its own.
+        ui::Application* app = ui::Application::instance();
+        if (app)
+            app->dialogs().messageDlg(mensagem, ui::MsgDlgType::Error, ui::MsgDlgBtn::OK);
+        return;
+    }
+    exec();
+}
+
+void TF_Erro::executa(const QString& block)
+{
+    db::Query query(m_session, alias);
+    query.SQL().Add(block);
+    query.ExecSQL();
+}
+
+void TF_Erro::inconsistencias(const QString& raw)
+{
+    try {
+        executa(QStringLiteral("BEGIN") + QStringLiteral("  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
+                + QStringLiteral("END;"));
+    } catch (...) {
+        // Nothing was recorded: the table stays as the database left it, and the user reads
+        // the posting's message instead of nothing.
+        mostraTraduzida(raw, QStringLiteral("Falha ao gravar as inconsistências: ") + describe(std::current_exception()));
+        return;
+    }
+
+    QString falhas;
+    try {
+        if (!m_janela)
+            throw core::Error("A janela de inconsistências contábeis não está disponível.");
+        std::unique_ptr<JanelaInconsistencias> janela = m_janela();
+        if (janela && janela->ReabreConsulta() > 0)
+            janela->MostraModal();
+    } catch (...) {
+        falhas = QStringLiteral("Falha ao listar as inconsistências: ") + describe(std::current_exception());
+    }
+    // Whatever happened above, the window is gone and the inconsistencies are cleared.
+    try {
+        executa(QStringLiteral("BEGIN") + QStringLiteral("  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;")
+                + QStringLiteral("  DELETE KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;"));
+    } catch (...) {
+        falhas += (falhas.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("Falha ao limpar as inconsistências: ")
+            + describe(std::current_exception());
+    }
+    if (!falhas.isEmpty())
+        mostraTraduzida(raw, falhas);
+}
+
+void TF_Erro::SpeedButton1Click()
+{
+    done(QDialog::Accepted);
+}
+
+QString TF_Erro::informacoesTecnicas() const
+{
+    return QStringList{QStringLiteral("****** Mensagem Exibida ******"), Memo1->toPlainText(), QString(),
+                       QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica}
+        .join(QLatin1Char('\n'));
+}
+
+void TF_Erro::Copiarinformaestcnicas1Click()
+{
+    QApplication::clipboard()->setText(informacoesTecnicas());
+}
+
+} // namespace shell

@@ -1,0 +1,184 @@
+// The data-aware editors: shown from the field, typed text written before a post or on leaving.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "platform/core/Errors.h"
+#include "platform/core/TDateTime.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemDataset.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DbCurrencyEdit.h"
+#include "platform/ui/DbDateEdit.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbLookupCombo.h"
+#include "platform/ui/DbMemo.h"
+#include "support/QtApp.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+class DbEditors : public testing_support::QtFixture {
+protected:
+    DbEditors()
+    {
+        dados.addFieldDef("NOME", db::FieldType::String, 10);
+        dados.addFieldDef("DATA", db::FieldType::Date);
+        dados.addFieldDef("VALOR", db::FieldType::Float);
+        dados.addFieldDef("OBS", db::FieldType::Memo);
+        dados.addFieldDef("UF", db::FieldType::String, 2);
+        dados.CreateDataSet();
+        dados.Append();
+        dados.FieldByName("NOME").setAsString("Kavro");
+        dados.FieldByName("DATA").setAsDateTime(core::EncodeDate(2026, 12, 15));
+        dados.FieldByName("VALOR").setAsFloat(1234.5);
+        dados.FieldByName("UF").setAsString("SP");
+        dados.Post();
+
+        ufs.addFieldDef("SIGLA", db::FieldType::String, 2);
+        ufs.addFieldDef("NOME", db::FieldType::String, 20);
+        ufs.CreateDataSet();
+        for (auto [sigla, nome] : {std::pair{"GO", "Goiás"}, {"SP", "São Paulo"}}) {
+            ufs.Append();
+            ufs.FieldByName("SIGLA").setAsString(sigla);
+            ufs.FieldByName("NOME").setAsString(nome);
+            ufs.Post();
+        }
+
+        auto* layout = new QVBoxLayout(&janela);
+        for (auto [editor, campo] : {std::pair<ui::DbEdit*, const char*>{&nome, "NOME"}, {&data, "DATA"}, {&valor, "VALOR"}}) {
+            editor->setParent(&janela);
+            editor->setDataSource(&source);
+            editor->setDataField(campo);
+            layout->addWidget(editor);
+        }
+        obs.setParent(&janela);
+        obs.setDataSource(&source);
+        obs.setDataField("OBS");
+        layout->addWidget(&obs);
+        uf.setParent(&janela);
+        uf.setListSource(&ufSource);
+        uf.setKeyField("SIGLA");
+        uf.setListField("NOME");
+        uf.setDataSource(&source);
+        uf.setDataField("UF");
+        layout->addWidget(&uf);
+        janela.show();
+        janela.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&janela));
+    }
+    ~DbEditors() override
+    {
+        for (QObject* child : janela.children())
+            if (child->isWidgetType())
+                static_cast<QWidget*>(child)->setParent(nullptr);
+    }
+    void typeInto(QWidget* editor, const QString& text)
+    {
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+    }
+
+    testing_support::ScriptedDialogs* script = new testing_support::ScriptedDialogs;
+    ui::Application app{std::unique_ptr<ui::Dialogs>(script)};
+    db::MemDataset dados, ufs;
+    db::DataSource source{&dados}, ufSource{&ufs};
+    QWidget janela;
+    ui::DbEdit nome;
+    ui::DbDateEdit data;
+    ui::DbCurrencyEdit valor;
+    ui::DbMemo obs;
+    ui::DbLookupCombo uf;
+};
+
+TEST_F(DbEditors, ShowTheFieldsOfTheCurrentRecord)
+{
+    EXPECT_EQ(nome.text(), "Kavro");
+    EXPECT_EQ(data.text(), "15/12/2026");
+    EXPECT_EQ(valor.text(), "1.234,50");
+    EXPECT_EQ(uf.currentText(), "São Paulo");
+    EXPECT_EQ(dados.State(), db::DataSetState::Browse);
+}
+
+TEST_F(DbEditors, TypingEditsTheRecordAndThePostWritesTheText)
+{
+    typeInto(&nome, "Nova");
+    EXPECT_EQ(dados.State(), db::DataSetState::Edit);
+    typeInto(&valor, "2.500,75");
+    typeInto(&data, "01/02/2027");
+    obs.setFocus();
+    QTest::keyClicks(&obs, "linha 1");
+    QTest::keyClick(&obs, Qt::Key_Return);
+    QTest::keyClicks(&obs, "linha 2");
+    dados.Post();   // the editors with the focus never left still write their text
+    EXPECT_EQ(dados.FieldByName("NOME").AsString(), "Nova");
+    EXPECT_DOUBLE_EQ(dados.FieldByName("VALOR").AsFloat(), 2500.75);
+    EXPECT_EQ(dados.FieldByName("DATA").AsDateTime(), core::EncodeDate(2027, 2, 1));
+    EXPECT_EQ(dados.FieldByName("OBS").AsString(), "linha 1\nlinha 2");
+}
+
+TEST_F(DbEditors, LeavingAnEditorWritesItsText)
+{
+    typeInto(&nome, "Saiu");
+    valor.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(dados.FieldByName("NOME").AsString(), "Saiu");
+}
+
+TEST_F(DbEditors, AnEmptyDateOrAmountClearsTheField)
+{
+    for (ui::DbEdit* editor : {static_cast<ui::DbEdit*>(&data), static_cast<ui::DbEdit*>(&valor)}) {
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+    }
+    dados.Post();
+    EXPECT_TRUE(dados.FieldByName("DATA").IsNull());
+    EXPECT_TRUE(dados.FieldByName("VALOR").IsNull());
+}
+
+TEST_F(DbEditors, ATextThatIsNoDateStopsThePostAndStaysForCorrection)
+{
+    typeInto(&data, "31/02/2027");
+    EXPECT_THROW(dados.Post(), core::Error);
+    EXPECT_EQ(dados.State(), db::DataSetState::Edit);
+    EXPECT_EQ(data.text(), "31/02/2027");
+    typeInto(&data, "28/02/2027");
+    dados.Post();
+    EXPECT_EQ(dados.FieldByName("DATA").AsDateTime(), core::EncodeDate(2027, 2, 28));
+}
+
+TEST_F(DbEditors, CancelBringsTheStoredValuesBack)
+{
+    typeInto(&nome, "Descartado");
+    dados.Cancel();
+    EXPECT_EQ(nome.text(), "Kavro");
+    EXPECT_EQ(dados.FieldByName("NOME").AsString(), "Kavro");
+}
+
+TEST_F(DbEditors, TheLookupComboStoresTheChosenKey)
+{
+    uf.setFocus();
+    QTest::keyClick(&uf, Qt::Key_Up);   // "Goiás", the entry above
+    EXPECT_EQ(dados.FieldByName("UF").AsString(), "GO");
+    EXPECT_EQ(uf.EditValue(), core::Variant("GO"));
+    dados.Post();
+    dados.Edit();
+    dados.FieldByName("UF").setAsString("SP");
+    EXPECT_EQ(uf.currentText(), "São Paulo");
+}
+
+TEST_F(DbEditors, AReadOnlyFieldCannotBeTyped)
+{
+    dados.FieldByName("NOME").setReadOnly(true);
+    nome.setDataField("NOME");
+    EXPECT_TRUE(nome.isReadOnly());
+    typeInto(&nome, "x");
+    EXPECT_EQ(nome.text(), "Kavro");
+    EXPECT_EQ(dados.State(), db::DataSetState::Browse);
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// The error dialog as the application's exception handler: translation by the database, the
+// technical text on the clipboard, and the road of the accounting inconsistencies.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sqlite3.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "forms/TF_ProcessarContabilizacaoInconsistencia.h"
+#include "library/Startup.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/GridView.h"
+#include "shell/EntryPoints.h"
+#include "shell/TF_Erro.h"
+#include "support/LibraryFixture.h"
+
+namespace {
+
+// Runs `action` once on the first visible window named `name`, from inside its modal loop.
+void whenVisible(const QString& name, std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    auto ticks = std::make_shared<int>(0);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, action, ticks] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                action(w);
+                return;
+            }
+        if (++*ticks > 2000) {   // ten seconds: the window never came
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+class TFErro : public testing_support::LibraryFixture {
+protected:
+    TFErro()
+    {
+        makeContext();
+        kavro::startUp(*context);
+        shell::DBSync(*context, handle);
+        erro = dynamic_cast<shell::TF_Erro*>(context->globalForm(shell::GlobalForm::F_Erro).data());
+    }
+    /// An error raised in a handler of the library, as a button click would.
+    void raise(std::function<void()> failing) { ui::guarded(nullptr, failing); }
+    void runSql(const QString& text, std::function<void(db::Query&)> bind = {})
+    {
+        db::Query query(context->session(), "Data_Base");
+        query.SQL().Add(text);
+        if (bind)
+            bind(query);
+        query.ExecSQL();
+    }
+    void registra(const char* data, const char* documento)
+    {
+        sql("SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA\"(?1, ?2, ?3, ?4, ?5, ?6)",
+            {std::int64_t(1), data, std::string("NF ") + documento, "NFE", documento, "Conta contábil não informada"});
+    }
+    std::string inconsistenciasGravadas()
+    {
+        return std::get<std::int64_t>(rows("SELECT COUNT(*) FROM KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO")[0][0]) == 0
+            ? "nenhuma" : "alguma";
+    }
+
+    shell::TF_Erro* erro = nullptr;
+};
+
+TEST_F(TFErro, IsTheInstalledExceptionHandler)
+{
+    ASSERT_NE(erro, nullptr);
+    EXPECT_EQ(context->application().exceptionHandler(), erro);
+    EXPECT_EQ(erro->objectName(), "F_Erro");
+    EXPECT_EQ(erro->size(), QSize(479, 208));
+}
+
+TEST_F(TFErro, ShowsTheDatabasesTranslationAndCopiesBothTexts)
+{
+    QString shown, copied, raw;
+    whenVisible("F_Erro", [&](QWidget* w) {
+        auto* dialog = static_cast<shell::TF_Erro*>(w);
+        shown = dialog->Memo1->toPlainText();
+        raw = dialog->MensagemTecnica();
+        dialog->findChild<QAction*>("Copiarinformaestcnicas1")->trigger();
+        copied = QApplication::clipboard()->text();
+        const QString dir = QStringLiteral(KAVRO_BINARY_DIR) + "/screenshots";
+        QDir().mkpath(dir);
+        EXPECT_TRUE(dialog->grab().save(dir + "/TF_Erro.png"));
+        QTest::mouseClick(dialog->findChild<QToolButton*>("SpeedButton1"), Qt::LeftButton);
+    });
+    raise([&] {   // company 99 does not exist
+        runSql("BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;",
+               [](db::Query& q) { q.ParamByName("empresa").setAsFloat(99); });
+    });
+
+    EXPECT_FALSE(erro->isVisible());
+    EXPECT_EQ(shown.toStdString(), "Empresa 99 não cadastrada.");
+    EXPECT_TRUE(raw.contains("ORA-20001: Empresa 99 não cadastrada.")) << raw.toStdString();
+    EXPECT_EQ(copied.toStdString(),
+              ("****** Mensagem Exibida ******\nEmpresa 99 não cadastrada.\n\n****** Mensagem Técnica ******\n" + raw).toStdString());
+}
+
+TEST_F(TFErro, EnterClosesTheDialog)
+{
+    bool closed = false;
+    whenVisible("F_Erro", [&](QWidget* w) {
+        QTest::keyClick(w, Qt::Key_Return);
+        closed = !w->isVisible();
+    });
+    raise([] { throw core::Error("ORA-20001: Período fechado."); });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(erro->Memo1->toPlainText(), "Período fechado.");
+}
+
+// The translation query cannot give a text: the user reads the original message.
+void translationFails(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_error(c, "no such function: mensagem_erro", -1); }
+void translationIsNull(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); }
+
+TEST_F(TFErro, WithoutATranslationTheOriginalMessageIsShown)
+{
+    struct Caso { const char* nome; void (*funcao)(sqlite3_context*, int, sqlite3_value**); const char* tecnica; };
+    for (const Caso& caso : {Caso{"a consulta falha", &translationFails, "Falha ao traduzir a mensagem"},
+                             Caso{"o banco devolve nada", &translationIsNull, ""}}) {
+        SCOPED_TRACE(caso.nome);
+        ASSERT_EQ(sqlite3_create_function_v2(handle, "KAVRO.PKG_ERRO.MENSAGEM_ERRO", 1, SQLITE_UTF8, nullptr, caso.funcao,
+                                             nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        QString shown;
+        whenVisible("F_Erro", [&](QWidget* w) {
+            shown = static_cast<shell::TF_Erro*>(w)->Memo1->toPlainText();
+            static_cast<shell::TF_Erro*>(w)->SpeedButton1Click();
+        });
+        raise([] { throw core::Error("Falha de gravação: disco cheio"); });
+        EXPECT_EQ(shown, "Falha de gravação: disco cheio");
+        EXPECT_TRUE(erro->MensagemTecnica().startsWith("Falha de gravação: disco cheio"));
+        EXPECT_TRUE(erro->MensagemTecnica().contains(caso.tecnica)) << erro->MensagemTecnica().toStdString();
+    }
+}
+
+TEST_F(TFErro, ACtbOnlineMessageListsTheInconsistenciesThenClearsThem)
+{
+    registra("2026-12-02", "11");
+    registra("2026-12-01", "10");
+    int rowsShown = -1;
+    QString periodo, primeiro;
+    bool erroShown = false;
+    whenVisible("F_Erro", [&](QWidget* w) { erroShown = true; w->close(); });
+    whenVisible("F_ProcessarContabilizacaoInconsistencia", [&](QWidget* w) {
+        auto* janela = static_cast<forms::TF_ProcessarContabilizacaoInconsistencia*>(w);
+        rowsShown = janela->cxGrid1->ViewRowCount();
+        primeiro = janela->cxGrid1->displayedText(0, *janela->cxGrid1->columnByField("DOCUMENTO"));
+        periodo = janela->sPeriodoContabil;
+        EXPECT_EQ(janela->cxGrid1->footerText(*janela->cxGrid1->columnByField("CODIGO_EMPRESA")), "Total:2");
+        QTest::keyClick(janela->findChild<QToolButton*>("B_Sair"), Qt::Key_Escape);
+    });
+    // The marker may sit anywhere in the message.
+    raise([] { throw core::Error("ORA-20100: Falha na integração CTB_ONLINE do lançamento 77"); });
+
+    EXPECT_EQ(rowsShown, 2);
+    EXPECT_EQ(primeiro, "10");   // ordered by date
+    EXPECT_EQ(periodo, "15/12/2026 a 15/12/2026");
+    EXPECT_FALSE(erroShown);     // the raw message itself is not shown
+    EXPECT_EQ(inconsistenciasGravadas(), "nenhuma");
+}
+
+TEST_F(TFErro, TheInconsistenciesAreClearedWhateverHappensToTheWindow)
+{
+    struct Caso { const char* nome; bool comLinhas; bool janelaFalha; bool mostraErro; };
+    for (const Caso& caso : {Caso{"janela fechada de imediato", true, false, false},
+                             Caso{"nenhuma inconsistência: sem janela", false, false, false},
+                             Caso{"a janela falha", true, true, true}}) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.comLinhas)
+            registra("2026-12-01", "10");
+        if (caso.janelaFalha)
+            erro->setJanelaInconsistencias([]() -> std::unique_ptr<shell::JanelaInconsistencias> {
+                throw core::Error("Falha ao criar a janela");
+            });
+        bool janelaShown = false;
+        QString erroText;
+        whenVisible("F_ProcessarContabilizacaoInconsistencia", [&](QWidget* w) { janelaShown = true; w->close(); });
+        whenVisible("F_Erro", [&](QWidget* w) {
+            erroText = static_cast<shell::TF_Erro*>(w)->Memo1->toPlainText();
+            w->close();
+        });
+        raise([] { throw core::Error("CTB_ONLINE: lançamento sem conta"); });
+        QApplication::processEvents();
+        EXPECT_EQ(inconsistenciasGravadas(), "nenhuma");
+        EXPECT_EQ(janelaShown, caso.comLinhas && !caso.janelaFalha);
+        EXPECT_EQ(!erroText.isEmpty(), caso.mostraErro);
+        if (caso.mostraErro)
+            EXPECT_TRUE(erro->MensagemTecnica().contains("Falha ao criar a janela"));
+        // The prepared rows are gone too: a later posting starts afresh.
+        runSql(QString("BEGIN") + "  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;" + "END;");
+        EXPECT_EQ(inconsistenciasGravadas(), "nenhuma");
+    }
+}
+
+TEST_F(TFErro, ASilentAbortNeverReachesTheDialog)
+{
+    bool shown = false;
+    whenVisible("F_Erro", [&](QWidget* w) { shown = true; w->close(); });
+    raise([] { throw core::Abort(); });
+    QTest::qWait(30);
+    EXPECT_FALSE(shown);
+}
+
+} // namespace
