@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "forms/TF_ProcessarContabilizacaoInconsistencia.h"
+#include "library/ErpConnection.h"
 #include "shell/TF_Erro.h"
 
 namespace kavro {
@@ -14,6 +15,9 @@ void startUp(shell::LibraryContext& context)
     auto* erro = new shell::TF_Erro(context.session(), context.application().owner());
     erro->setJanelaInconsistencias([&context] { return forms::CriaJanelaInconsistencias(context); });
     context.globalForm(shell::GlobalForm::F_Erro) = erro;
+    // Database1 connects by itself (a query before DBSync) through the ERP's database client.
+    if (!context.databaseOpener())
+        context.setDatabaseOpener(erpDatabaseOpener());
     context.createDataModule();
     context.formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
     if (!context.listFormFactory())

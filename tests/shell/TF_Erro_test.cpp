@@ -26,27 +26,27 @@
 
 namespace {
 
-// Runs `action` once on the first visible window named `name`, from inside its modal loop.
-void whenVisible(const QString& name, std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    auto ticks = std::make_shared<int>(0);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, action, ticks] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(w);
-                return;
-            }
-        if (++*ticks > 2000) {   // ten seconds: the window never came
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
-}
+// Runs `action` once on the first visible window named `name`, from inside its modal loop;
+// stops looking when it goes out of scope, so no watcher outlives its case.
+class WhenVisible {
+public:
+    WhenVisible(const QString& name, std::function<void(QWidget*)> action)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, name, action] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == name && w->isVisible()) {
+                    m_timer.stop();
+                    action(w);
+                    return;
+                }
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
 
 class TFErro : public testing_support::LibraryFixture {
 protected:
@@ -92,7 +92,7 @@ TEST_F(TFErro, IsTheInstalledExceptionHandler)
 TEST_F(TFErro, ShowsTheDatabasesTranslationAndCopiesBothTexts)
 {
     QString shown, copied, raw;
-    whenVisible("F_Erro", [&](QWidget* w) {
+    WhenVisible watch1("F_Erro", [&](QWidget* w) {
         auto* dialog = static_cast<shell::TF_Erro*>(w);
         shown = dialog->Memo1->toPlainText();
         raw = dialog->MensagemTecnica();
@@ -118,9 +118,13 @@ TEST_F(TFErro, ShowsTheDatabasesTranslationAndCopiesBothTexts)
 TEST_F(TFErro, EnterClosesTheDialog)
 {
     bool closed = false;
-    whenVisible("F_Erro", [&](QWidget* w) {
+    WhenVisible watch2("F_Erro", [&](QWidget* w) {
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         QTest::keyClick(w, Qt::Key_Return);
         closed = !w->isVisible();
+        if (!closed)
+            w->close();   // never leave the test hanging in the dialog
     });
     raise([] { throw core::Error("ORA-20001: Período fechado."); });
     EXPECT_TRUE(closed);
@@ -141,7 +145,7 @@ TEST_F(TFErro, WithoutATranslationTheOriginalMessageIsShown)
                                              nullptr, nullptr, nullptr),
                   SQLITE_OK);
         QString shown;
-        whenVisible("F_Erro", [&](QWidget* w) {
+        WhenVisible watch3("F_Erro", [&](QWidget* w) {
             shown = static_cast<shell::TF_Erro*>(w)->Memo1->toPlainText();
             static_cast<shell::TF_Erro*>(w)->SpeedButton1Click();
         });
@@ -159,14 +163,14 @@ TEST_F(TFErro, ACtbOnlineMessageListsTheInconsistenciesThenClearsThem)
     int rowsShown = -1;
     QString periodo, primeiro;
     bool erroShown = false;
-    whenVisible("F_Erro", [&](QWidget* w) { erroShown = true; w->close(); });
-    whenVisible("F_ProcessarContabilizacaoInconsistencia", [&](QWidget* w) {
+    WhenVisible watch4("F_Erro", [&](QWidget* w) { erroShown = true; w->close(); });
+    WhenVisible watch5("F_ProcessarContabilizacaoInconsistencia", [&](QWidget* w) {
         auto* janela = static_cast<forms::TF_ProcessarContabilizacaoInconsistencia*>(w);
         rowsShown = janela->cxGrid1->ViewRowCount();
         primeiro = janela->cxGrid1->displayedText(0, *janela->cxGrid1->columnByField("DOCUMENTO"));
         periodo = janela->sPeriodoContabil;
         EXPECT_EQ(janela->cxGrid1->footerText(*janela->cxGrid1->columnByField("CODIGO_EMPRESA")), "Total:2");
-        QTest::keyClick(janela->findChild<QToolButton*>("B_Sair"), Qt::Key_Escape);
+        QTest::mouseClick(janela->findChild<QToolButton*>("B_Sair"), Qt::LeftButton);
     });
     // The marker may sit anywhere in the message.
     raise([] { throw core::Error("ORA-20100: Falha na integração CTB_ONLINE do lançamento 77"); });
@@ -193,8 +197,8 @@ TEST_F(TFErro, TheInconsistenciesAreClearedWhateverHappensToTheWindow)
             });
         bool janelaShown = false;
         QString erroText;
-        whenVisible("F_ProcessarContabilizacaoInconsistencia", [&](QWidget* w) { janelaShown = true; w->close(); });
-        whenVisible("F_Erro", [&](QWidget* w) {
+        WhenVisible watch6("F_ProcessarContabilizacaoInconsistencia", [&](QWidget* w) { janelaShown = true; w->close(); });
+        WhenVisible watch7("F_Erro", [&](QWidget* w) {
             erroText = static_cast<shell::TF_Erro*>(w)->Memo1->toPlainText();
             w->close();
         });
@@ -214,7 +218,7 @@ TEST_F(TFErro, TheInconsistenciesAreClearedWhateverHappensToTheWindow)
 TEST_F(TFErro, ASilentAbortNeverReachesTheDialog)
 {
     bool shown = false;
-    whenVisible("F_Erro", [&](QWidget* w) { shown = true; w->close(); });
+    WhenVisible watch8("F_Erro", [&](QWidget* w) { shown = true; w->close(); });
     raise([] { throw core::Abort(); });
     QTest::qWait(30);
     EXPECT_FALSE(shown);
