@@ -158,14 +158,52 @@ std::string TEnvioLote::GerarMsgErro() {
     return "WebService: " + Servico + CRLF + "- Inativo ou Inoperante tente novamente.";
 }
 
+// ---- Readers shared by both queries ----------------------------------------------------------------
+
+TReinfConsultaWebService::TReinfConsultaWebService(TComponenteReinf& owner, std::string msgR9015)
+    : TReinfWebService(owner), m_msgR9015(std::move(msgR9015)) {
+    LimparLeitores();
+}
+
+void TReinfConsultaWebService::LimparLeitores() {
+    m_retEnvioLote = std::make_unique<ReinfRetEventos::TRetEnvioLote>();
+    m_r5011 = std::make_unique<ReinfRetConsulta::TRetConsulta_R5011>();
+    m_r9011 = std::make_unique<ReinfRetConsulta_R9011::TRetConsulta_R9011>();
+    m_r9015 = std::make_unique<ReinfRetConsulta_R9015::TRetConsulta_R9015>();
+}
+
+ReinfRetConsulta::TRetConsulta_R5011& TReinfConsultaWebService::RetConsulta_R5011() {
+    if (Conf().Geral().VersaoDF > TVersaoReinf::v1_05_01)
+        throw EReinfException("Propriedade RetConsulta_R5011 disponível apenas até a versão 1_05_01, utilize a "
+                              "RetConsulta_R9011 para versões posteriores");
+    return *m_r5011;
+}
+
+ReinfRetConsulta::TRetConsulta& TReinfConsultaWebService::RetConsulta() {
+    if (Conf().Geral().VersaoDF > TVersaoReinf::v1_05_01)
+        throw EReinfException("Propriedade RetConsulta disponível apenas até a versão 1_05_01, utilize a "
+                              "RetConsulta_R9011 para versões posteriores");
+    return *m_r5011;
+}
+
+ReinfRetConsulta_R9011::TRetConsulta_R9011& TReinfConsultaWebService::RetConsulta_R9011() {
+    if (Conf().Geral().VersaoDF <= TVersaoReinf::v1_05_01)
+        throw EReinfException("Propriedade RetConsulta_R9011 disponível a partir da versão 2_01_01, utilize a "
+                              "RetConsulta_R5011 para versões anteriores");
+    return *m_r9011;
+}
+
+ReinfRetConsulta_R9015::TRetConsulta_R9015& TReinfConsultaWebService::RetConsulta_R9015() {
+    if (Conf().Geral().VersaoDF <= TVersaoReinf::v1_05_01)
+        throw EReinfException(m_msgR9015);
+    return *m_r9015;
+}
+
 // ---- TConsultar ----------------------------------------------------------------------------------
 
 TConsultar::TConsultar(TComponenteReinf& owner)
-    : TReinfWebService(owner),
-      m_retEnvioLote(std::make_unique<ReinfRetEventos::TRetEnvioLote>()),
-      m_r5011(std::make_unique<ReinfRetConsulta::TRetConsulta_R5011>()),
-      m_r9011(std::make_unique<ReinfRetConsulta_R9011::TRetConsulta_R9011>()),
-      m_r9015(std::make_unique<ReinfRetConsulta_R9015::TRetConsulta_R9015>()) {
+    : TReinfConsultaWebService(owner, "Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, "
+                                      "registro indexistente em versões anteriores") {
     Layout = TLayOutReinf::LayConsultaLoteEventos;
 }
 
@@ -175,38 +213,7 @@ void TConsultar::Clear() {
     Status = TStatusReinf::stConsultaLote;
     ArqEnv = "ped-sit";
     ArqResp = "sit";
-    m_retEnvioLote = std::make_unique<ReinfRetEventos::TRetEnvioLote>();
-    m_r5011 = std::make_unique<ReinfRetConsulta::TRetConsulta_R5011>();
-    m_r9011 = std::make_unique<ReinfRetConsulta_R9011::TRetConsulta_R9011>();
-    m_r9015 = std::make_unique<ReinfRetConsulta_R9015::TRetConsulta_R9015>();
-}
-
-ReinfRetConsulta::TRetConsulta_R5011& TConsultar::RetConsulta_R5011() {
-    if (Conf().Geral().VersaoDF > TVersaoReinf::v1_05_01)
-        throw EReinfException("Propriedade RetConsulta_R5011 disponível apenas até a versão 1_05_01, utilize a "
-                              "RetConsulta_R9011 para versões posteriores");
-    return *m_r5011;
-}
-
-ReinfRetConsulta::TRetConsulta& TConsultar::RetConsulta() {
-    if (Conf().Geral().VersaoDF > TVersaoReinf::v1_05_01)
-        throw EReinfException("Propriedade RetConsulta disponível apenas até a versão 1_05_01, utilize a "
-                              "RetConsulta_R9011 para versões posteriores");
-    return *m_r5011;
-}
-
-ReinfRetConsulta_R9011::TRetConsulta_R9011& TConsultar::RetConsulta_R9011() {
-    if (Conf().Geral().VersaoDF <= TVersaoReinf::v1_05_01)
-        throw EReinfException("Propriedade RetConsulta_R9011 disponível a partir da versão 2_01_01, utilize a "
-                              "RetConsulta_R5011 para versões anteriores");
-    return *m_r9011;
-}
-
-ReinfRetConsulta_R9015::TRetConsulta_R9015& TConsultar::RetConsulta_R9015() {
-    if (Conf().Geral().VersaoDF <= TVersaoReinf::v1_05_01)
-        throw EReinfException("Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, registro "
-                              "indexistente em versões anteriores");
-    return *m_r9015;
+    LimparLeitores();
 }
 
 void TConsultar::DefinirURL() {
@@ -300,11 +307,8 @@ std::string TConsultar::GerarMsgLog() { return LinhasVersaoAmbiente(); }
 // ---- TConsultarReciboEvento ------------------------------------------------------------------------
 
 TConsultarReciboEvento::TConsultarReciboEvento(TComponenteReinf& owner)
-    : TReinfWebService(owner),
-      m_retEnvioLote(std::make_unique<ReinfRetEventos::TRetEnvioLote>()),
-      m_r5011(std::make_unique<ReinfRetConsulta::TRetConsulta_R5011>()),
-      m_r9011(std::make_unique<ReinfRetConsulta_R9011::TRetConsulta_R9011>()),
-      m_r9015(std::make_unique<ReinfRetConsulta_R9015::TRetConsulta_R9015>()) {
+    : TReinfConsultaWebService(owner, "Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, "
+                                      "registro inexistente em versões anteriores") {
     Layout = TLayOutReinf::LayConsultaLoteEventos;
 }
 
@@ -314,37 +318,7 @@ void TConsultarReciboEvento::Clear() {
     Status = TStatusReinf::stConsultaLote;
     ArqEnv = "ped-con";
     ArqResp = "con";
-    m_r5011 = std::make_unique<ReinfRetConsulta::TRetConsulta_R5011>();
-    m_r9011 = std::make_unique<ReinfRetConsulta_R9011::TRetConsulta_R9011>();
-    m_r9015 = std::make_unique<ReinfRetConsulta_R9015::TRetConsulta_R9015>();
-}
-
-ReinfRetConsulta::TRetConsulta_R5011& TConsultarReciboEvento::RetConsulta_R5011() {
-    if (Conf().Geral().VersaoDF > TVersaoReinf::v1_05_01)
-        throw EReinfException("Propriedade RetConsulta_R5011 disponível apenas até a versão 1_05_01, utilize a "
-                              "RetConsulta_R9011 para versões posteriores");
-    return *m_r5011;
-}
-
-ReinfRetConsulta::TRetConsulta& TConsultarReciboEvento::RetConsulta() {
-    if (Conf().Geral().VersaoDF > TVersaoReinf::v1_05_01)
-        throw EReinfException("Propriedade RetConsulta disponível apenas até a versão 1_05_01, utilize a "
-                              "RetConsulta_R9011 para versões posteriores");
-    return *m_r5011;
-}
-
-ReinfRetConsulta_R9011::TRetConsulta_R9011& TConsultarReciboEvento::RetConsulta_R9011() {
-    if (Conf().Geral().VersaoDF <= TVersaoReinf::v1_05_01)
-        throw EReinfException("Propriedade RetConsulta_R9011 disponível a partir da versão 2_01_01, utilize a "
-                              "RetConsulta_R5011 para versões anteriores");
-    return *m_r9011;
-}
-
-ReinfRetConsulta_R9015::TRetConsulta_R9015& TConsultarReciboEvento::RetConsulta_R9015() {
-    if (Conf().Geral().VersaoDF <= TVersaoReinf::v1_05_01)
-        throw EReinfException("Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, registro "
-                              "inexistente em versões anteriores");
-    return *m_r9015;
+    LimparLeitores();
 }
 
 void TConsultarReciboEvento::DefinirURL() {

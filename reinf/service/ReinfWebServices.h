@@ -87,15 +87,9 @@ private:
     std::unique_ptr<ReinfRetEventos::TRetEnvioLote> m_retEnvioLote;
 };
 
-/// Query of a batch (REST) or a closing (SOAP) by its protocol.
-class TConsultar : public TReinfWebService {
+/// The readers both queries fill, with their layout guards.
+class TReinfConsultaWebService : public TReinfWebService {
 public:
-    explicit TConsultar(TComponenteReinf& owner);
-    std::string ClassName() const override { return "TConsultar"; }
-    void Clear() override;
-
-    std::string Protocolo;
-
     ReinfRetEventos::TRetEnvioLote& RetEnvioLote() { return *m_retEnvioLote; }
     /// Layouts up to 1_05_01; raises EReinfException under a later one.
     ReinfRetConsulta::TRetConsulta_R5011& RetConsulta_R5011();
@@ -103,6 +97,30 @@ public:
     /// Layouts from 2_01_01; raise EReinfException under an earlier one.
     ReinfRetConsulta_R9011::TRetConsulta_R9011& RetConsulta_R9011();
     ReinfRetConsulta_R9015::TRetConsulta_R9015& RetConsulta_R9015();
+
+protected:
+    /// msgR9015: the text raised by RetConsulta_R9015 under an old layout (it differs by query).
+    TReinfConsultaWebService(TComponenteReinf& owner, std::string msgR9015);
+    void LimparLeitores();
+
+    std::unique_ptr<ReinfRetEventos::TRetEnvioLote> m_retEnvioLote;
+    std::unique_ptr<ReinfRetConsulta::TRetConsulta_R5011> m_r5011;
+    std::unique_ptr<ReinfRetConsulta_R9011::TRetConsulta_R9011> m_r9011;
+    std::unique_ptr<ReinfRetConsulta_R9015::TRetConsulta_R9015> m_r9015;
+
+private:
+    std::string m_msgR9015;
+};
+
+/// Query of a batch (REST) or a closing (SOAP) by its protocol.
+class TConsultar : public TReinfConsultaWebService {
+public:
+    explicit TConsultar(TComponenteReinf& owner);
+    std::string ClassName() const override { return "TConsultar"; }
+    void Clear() override;
+
+    std::string Protocolo;
+
 
 protected:
     void DefinirURL() override;
@@ -116,14 +134,10 @@ protected:
 private:
     /// "ConsultaInformacoesConsolidadas" before 1_05_01, else "ConsultaResultadoFechamento2099".
     std::string Operacao() const;
-    std::unique_ptr<ReinfRetEventos::TRetEnvioLote> m_retEnvioLote;
-    std::unique_ptr<ReinfRetConsulta::TRetConsulta_R5011> m_r5011;
-    std::unique_ptr<ReinfRetConsulta_R9011::TRetConsulta_R9011> m_r9011;
-    std::unique_ptr<ReinfRetConsulta_R9015::TRetConsulta_R9015> m_r9015;
 };
 
 /// Query of the receipts of a contributor's events by type and keys (the system never calls it).
-class TConsultarReciboEvento : public TReinfWebService {
+class TConsultarReciboEvento : public TReinfConsultaWebService {
 public:
     explicit TConsultarReciboEvento(TComponenteReinf& owner);
     std::string ClassName() const override { return "TConsultarReciboEvento"; }
@@ -140,11 +154,6 @@ public:
     std::string cnpjFonte;
 
     ReinfConsulta::TReinfConsulta& Consulta() { return m_consulta; }
-    ReinfRetEventos::TRetEnvioLote& RetEnvioLote() { return *m_retEnvioLote; }
-    ReinfRetConsulta::TRetConsulta_R5011& RetConsulta_R5011();
-    ReinfRetConsulta::TRetConsulta& RetConsulta();
-    ReinfRetConsulta_R9011::TRetConsulta_R9011& RetConsulta_R9011();
-    ReinfRetConsulta_R9015::TRetConsulta_R9015& RetConsulta_R9015();
 
 protected:
     void DefinirURL() override;
@@ -157,10 +166,6 @@ protected:
 
 private:
     ReinfConsulta::TReinfConsulta m_consulta;
-    std::unique_ptr<ReinfRetEventos::TRetEnvioLote> m_retEnvioLote;
-    std::unique_ptr<ReinfRetConsulta::TRetConsulta_R5011> m_r5011;
-    std::unique_ptr<ReinfRetConsulta_R9011::TRetConsulta_R9011> m_r9011;
-    std::unique_ptr<ReinfRetConsulta_R9015::TRetConsulta_R9015> m_r9015;
 };
 
 /// Holder of the three operations.
