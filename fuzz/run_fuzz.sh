@@ -53,7 +53,7 @@ for t in "${targets[@]}"; do
   name="${t%%:*}"
   corpus="$out/corpus/$name"
   mkdir -p "$corpus"
-  cp -n "$src"/tests/reinf/fixtures/returns/*.xml "$src"/fuzz/regressions/* "$corpus"/ 2>/dev/null || true
+  cp -n "$src"/tests/reinf/model/fixtures/returns/*.xml "$src"/fuzz/regressions/* "$corpus"/ 2>/dev/null || true
   echo "== fuzz_$name for ${seconds}s"
   if ! "$out/fuzz_$name" "$corpus" -dict="$src/fuzz/readers.dict" -max_total_time="$seconds" \
         -max_len=65536 -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \

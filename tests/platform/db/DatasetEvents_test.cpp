@@ -1,5 +1,5 @@
 // Dataset states and events, data links, master-detail and the in-memory table.
-#include "DbFixture.h"
+#include "platform/db/DbFixture.h"
 #include "platform/core/Errors.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DatabaseError.h"

@@ -1,7 +1,7 @@
 // The database component: names, parameters, handles and transactions.
 #include <QTemporaryDir>
 
-#include "DbFixture.h"
+#include "platform/db/DbFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 

@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "grid/GridFixture.h"
+#include "platform/ui/GridFixture.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/GridModel.h"
 

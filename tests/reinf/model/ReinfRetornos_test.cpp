@@ -26,7 +26,7 @@ namespace {
 
 std::string fixture(const std::string& nome)
 {
-    std::ifstream in(fs::path(KAVRO_SOURCE_DIR) / "tests/reinf/fixtures/returns" / nome, std::ios::binary);
+    std::ifstream in(fs::path(KAVRO_SOURCE_DIR) / "tests/reinf/model/fixtures/returns" / nome, std::ios::binary);
     EXPECT_TRUE(in) << nome;
     std::ostringstream s;
     s << in.rdbuf();

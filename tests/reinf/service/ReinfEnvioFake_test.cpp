@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ReinfEventosTeste.h"
+#include "reinf/ReinfEventosTeste.h"
 #include "platform/dfe/DFeUtil.h"
 #include "platform/dfe/EDFeException.h"
 #include "reinf/model/EReinfException.h"

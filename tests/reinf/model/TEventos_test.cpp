@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "ReinfEventosTeste.h"
+#include "reinf/ReinfEventosTeste.h"
 #include "reinf/model/EReinfException.h"
 #include "reinf/model/TEventos.h"
 

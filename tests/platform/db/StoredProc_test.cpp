@@ -1,5 +1,5 @@
 // Stored procedures called as registered routines with typed input parameters.
-#include "DbFixture.h"
+#include "platform/db/DbFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"

@@ -1,5 +1,5 @@
 // Queries: parameters, typed binding, fields, navigation, Locate, bookmarks and errors.
-#include "DbFixture.h"
+#include "platform/db/DbFixture.h"
 #include "platform/core/Format.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "grid/SpreadsheetReader.h"
+#include "platform/ui/SpreadsheetReader.h"
 #include "platform/core/Errors.h"
 #include "platform/core/TDateTime.h"
 #include "platform/ui/GridExportTable.h"

@@ -2,7 +2,7 @@
 // authority's schemas, the writer's rules, the frame's error text and the INI import.
 #include <gtest/gtest.h>
 
-#include "ReinfEventosTeste.h"
+#include "reinf/ReinfEventosTeste.h"
 #include "platform/dfe/IniFile.h"
 #include "reinf/model/EReinfException.h"
 
@@ -28,7 +28,7 @@ constexpr CasoReferencia casosReferencia[] = {
 };
 
 fs::path referencia(const std::string& nome) {
-    return fs::path(KAVRO_SOURCE_DIR) / "tests" / "reinf" / "fixtures" / "r1000" / ("R-1000-" + nome + ".xml");
+    return fs::path(KAVRO_SOURCE_DIR) / "tests" / "reinf" / "model" / "fixtures" / "r1000" / ("R-1000-" + nome + ".xml");
 }
 
 std::string gerar(TComponenteReinf& comp, TTipoOperacao modo) {

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "grid/GridFixture.h"
-#include "grid/SpreadsheetReader.h"
+#include "platform/ui/GridFixture.h"
+#include "platform/ui/SpreadsheetReader.h"
 #include "platform/core/Errors.h"
 #include "shell/ExportaGridExcel.h"
 #include "shell/LibraryContext.h"

@@ -2,7 +2,7 @@
 // taken out of the envelope still verifying.
 #include <gtest/gtest.h>
 
-#include "ReinfEventosTeste.h"
+#include "reinf/ReinfEventosTeste.h"
 #include "platform/dfe/DFeUtil.h"
 #include "reinf/model/TEventos.h"
 #include "reinf/model/TLoteEventos.h"

@@ -1,5 +1,5 @@
 // Cached updates through an update object: atomic apply, row checks, commit and cancel.
-#include "DbFixture.h"
+#include "platform/db/DbFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
