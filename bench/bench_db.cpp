@@ -22,8 +22,8 @@ constexpr int updateRows = 10000;
 sqlite3* makeDatabase(int rows)
 {
     sqlite3* h = db::openNativeHandle(QStringLiteral(":memory:"));
-    sqlite3_exec(h, "CREATE TABLE t(ID INTEGER PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(15,2), DATA DATE)",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "CREATE TABLE t(ID INTEGER PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(15,2), DATA DATE)", nullptr,
+                 nullptr, nullptr);
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, "INSERT INTO t VALUES (?, ?, ?, ?)", -1, &st, nullptr);
@@ -76,7 +76,12 @@ void BM_IterateRaw(benchmark::State& state)
 // Raw, buffered as the layer is: every row kept in a vector first, then iterated.
 void BM_IterateRawBuffered(benchmark::State& state)
 {
-    struct Row { long long id; std::string name; double value; core::TDateTime date; };
+    struct Row {
+        long long id;
+        std::string name;
+        double value;
+        core::TDateTime date;
+    };
     sqlite3* h = makeDatabase(queryRows);
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
@@ -85,9 +90,10 @@ void BM_IterateRawBuffered(benchmark::State& state)
         while (sqlite3_step(st) == SQLITE_ROW) {
             const std::string_view date(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
                                         static_cast<std::size_t>(sqlite3_column_bytes(st, 3)));
-            rows.push_back({sqlite3_column_int64(st, 0),
-                            std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1)),
-                            sqlite3_column_double(st, 2), core::FromIsoText(date).value_or(core::TDateTime())});
+            rows.push_back(
+                {sqlite3_column_int64(st, 0),
+                 std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1)),
+                 sqlite3_column_double(st, 2), core::FromIsoText(date).value_or(core::TDateTime())});
         }
         sqlite3_finalize(st);
         long long ids = 0;
@@ -116,7 +122,10 @@ void BM_IterateLayer(benchmark::State& state)
     database.attachHandle(h);
     db::Query q(&database);
     q.SQL().Add(QString::fromUtf8(selectSql));
-    db::Field* id = nullptr; db::Field* name = nullptr; db::Field* value = nullptr; db::Field* date = nullptr;
+    db::Field* id = nullptr;
+    db::Field* name = nullptr;
+    db::Field* value = nullptr;
+    db::Field* date = nullptr;
     for (auto _ : state) {
         q.Close();
         q.Open();
@@ -129,7 +138,7 @@ void BM_IterateLayer(benchmark::State& state)
         std::size_t chars = 0;
         for (q.First(); !q.Eof(); q.Next()) {
             ids += id->AsLargeInt();
-            chars += name->Value().textIf()->size();  // read in place, as AsString would copy
+            chars += name->Value().textIf()->size(); // read in place, as AsString would copy
             total += value->AsFloat();
             days += date->AsDateTime().value;
         }
@@ -235,8 +244,8 @@ private:
         auto o = m_times.find(ours), r = m_times.find(raw);
         if (o == m_times.end() || r == m_times.end() || r->second <= 0)
             return;
-        std::printf("%-32s layer %10.2f ms   raw SQLite %10.2f ms   ratio %.2f (goal <= 1.50)\n", what,
-                    o->second, r->second, o->second / r->second);
+        std::printf("%-32s layer %10.2f ms   raw SQLite %10.2f ms   ratio %.2f (goal <= 1.50)\n", what, o->second,
+                    r->second, o->second / r->second);
     }
     std::map<std::string, double> m_times;
 };

@@ -81,9 +81,13 @@ std::unique_ptr<ui::GridView> makeGrid()
     grid->addColumn("colNome", "NOME", "Nome").setWidth(260).setBandIndex(band);
     grid->addColumn("colDocumento", "DOCUMENTO", "Documento").setWidth(100).setBandIndex(band);
     grid->addColumn("colData", "DATA", "Data").setKind(ui::GridColumnKind::Date).setWidth(90).setBandIndex(band);
-    grid->addColumn("colValor", "VALOR", "Valor").setKind(ui::GridColumnKind::Currency).setWidth(110)
+    grid->addColumn("colValor", "VALOR", "Valor")
+        .setKind(ui::GridColumnKind::Currency)
+        .setWidth(110)
         .setFooterSummary(ui::GridSummaryKind::Sum, ",0.00");
-    grid->addColumn("colIr", "VALOR_IR", "Valor IR").setKind(ui::GridColumnKind::Currency).setWidth(100)
+    grid->addColumn("colIr", "VALOR_IR", "Valor IR")
+        .setKind(ui::GridColumnKind::Currency)
+        .setWidth(100)
         .setFooterSummary(ui::GridSummaryKind::Sum, ",0.00");
     grid->setFooterVisible(true);
     grid->setDataSource(&fixture().source);
@@ -148,7 +152,7 @@ void BM_GridScrollFrame(benchmark::State& state)
         paint(*grid->tableView());
     }
     state.counters["visible"] = grid->tableView()->viewport()->height()
-                                / std::max(1, grid->tableView()->verticalHeader()->defaultSectionSize());
+        / std::max(1, grid->tableView()->verticalHeader()->defaultSectionSize());
 }
 BENCHMARK(BM_GridScrollFrame)->Unit(benchmark::kMillisecond);
 
@@ -178,8 +182,8 @@ void BM_GridSortAndPaint(benchmark::State& state)
     paint(*grid);
     bool ascending = true;
     for (auto _ : state) {
-        grid->columnByName("colValor")->setSortOrder(ascending ? ui::GridSortOrder::Ascending
-                                                               : ui::GridSortOrder::Descending);
+        grid->columnByName("colValor")
+            ->setSortOrder(ascending ? ui::GridSortOrder::Ascending : ui::GridSortOrder::Descending);
         ascending = !ascending;
         paint(*grid->tableView());
     }
@@ -196,7 +200,7 @@ public:
                 times[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;   // milliseconds
+    std::map<std::string, double> times; // milliseconds
 };
 
 } // namespace

@@ -44,13 +44,14 @@ struct Ambiente {
     Caso casos[2];
 
     Ambiente()
-        : cert(pki.emitir({})),
-          casos{{"R1000", testsupport::amostraR1000(), "evtInfoContri", kSchemas + "evtInfoContribuinte-v2_01_02.xsd"},
-                {"R2010x100", testsupport::amostraR2010(100), "evtServTom", kSchemas + "evtTomadorServicos-v2_01_02.xsd"}}
+        : cert(pki.emitir({})), casos{{"R1000", testsupport::amostraR1000(), "evtInfoContri",
+                                       kSchemas + "evtInfoContribuinte-v2_01_02.xsd"},
+                                      {"R2010x100", testsupport::amostraR2010(100), "evtServTom",
+                                       kSchemas + "evtTomadorServicos-v2_01_02.xsd"}}
     {
         ssl.SetArquivoPFX(cert.pfx);
         ssl.SetSenha(cert.senha);
-        ssl.CarregarCertificado();   // also starts libxml2 and xmlsec
+        ssl.CarregarCertificado(); // also starts libxml2 and xmlsec
         std::ifstream in(cert.pfx, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -98,7 +99,8 @@ std::string assinarDireto(const std::string& xml, const std::string& elemento)
 
     xmlNodePtr sig = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha256Id, nullptr);
     xmlAddChild(root, sig);
-    xmlNodePtr ref = xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha256Id, nullptr, BAD_CAST uri.c_str(), nullptr);
+    xmlNodePtr ref =
+        xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha256Id, nullptr, BAD_CAST uri.c_str(), nullptr);
     xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId);
     xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
     xmlSecTmplX509DataAddCertificate(xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr)));

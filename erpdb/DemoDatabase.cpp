@@ -49,12 +49,16 @@ void fillDemoData(sqlite3* handle, const DemoOptions& options)
     executeScript(handle, "BEGIN");
     try {
         for (const Empresa& e : empresas)
-            execute(handle,
-                    "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CGC, INSCRICAO_ESTADUAL,"
-                    " ENDERECO, BAIRRO, CIDADE, UF, CEP, TELEFONE, EMAIL) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
-                    {e.codigo, e.razao, e.fantasia, cnpjWithCheckDigits(e.base), e.ie, e.endereco, e.bairro, e.cidade, e.uf,
-                     e.cep, e.telefone, e.email});
-        execute(handle, "UPDATE main.ORA_SEQUENCE SET LAST_NUMBER = 3 WHERE SEQUENCE_OWNER = 'KAVRO_FIS' AND SEQUENCE_NAME = 'SQ_EMPRESA'");
+            execute(
+                handle,
+                "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CGC, INSCRICAO_ESTADUAL,"
+                " ENDERECO, BAIRRO, CIDADE, UF, CEP, TELEFONE, EMAIL) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+                "?11, ?12)",
+                {e.codigo, e.razao, e.fantasia, cnpjWithCheckDigits(e.base), e.ie, e.endereco, e.bairro, e.cidade, e.uf,
+                 e.cep, e.telefone, e.email});
+        execute(handle,
+                "UPDATE main.ORA_SEQUENCE SET LAST_NUMBER = 3 WHERE SEQUENCE_OWNER = 'KAVRO_FIS' AND SEQUENCE_NAME = "
+                "'SQ_EMPRESA'");
 
         struct Usuario {
             const char *usuario, *nome;
@@ -65,14 +69,15 @@ void fillDemoData(sqlite3* handle, const DemoOptions& options)
             {"KAVRO", "Administrador do sistema", 1, std::int64_t(0), std::int64_t(0), std::int64_t(0)},
             {"FISCAL", "Marina Duarte (Fiscal)", 1, std::int64_t(0), std::int64_t(0), std::int64_t(1)},
             {"CONSULTA", "Paulo Henrique (Consulta)", 2, std::int64_t(1), std::int64_t(1), std::int64_t(1)},
-            {"AUDITOR", "Auditoria externa", 3, SqlValue(), SqlValue(), SqlValue()},  // no rights row
+            {"AUDITOR", "Auditoria externa", 3, SqlValue(), SqlValue(), SqlValue()}, // no rights row
         };
         for (const Usuario& u : usuarios) {
             execute(handle, "INSERT INTO KAVRO.USUARIO (USUARIO, NOME, EMPRESA_PADRAO) VALUES (?1, ?2, ?3)",
                     {u.usuario, u.nome, u.empresa});
             if (!isNull(u.noInsert))
                 execute(handle,
-                        "INSERT INTO KAVRO.PERMISSAO_USUARIO (USUARIO, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES (?1, ?2, ?3, ?4)",
+                        "INSERT INTO KAVRO.PERMISSAO_USUARIO (USUARIO, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES (?1, "
+                        "?2, ?3, ?4)",
                         {u.usuario, u.noInsert, u.noUpdate, u.noDelete});
         }
         executeScript(handle, "COMMIT");

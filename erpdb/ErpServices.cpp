@@ -31,7 +31,8 @@ std::string after(const std::string& text, std::string_view prefix)
 std::string mensagemErro(const std::string& raw)
 {
     if (contains(raw, "UNIQUE constraint failed") || contains(raw, "ORA-00001"))
-        return "Já existe um registro com estes dados (" + after(raw, contains(raw, "ORA-00001") ? "ORA-00001: " : "UNIQUE constraint failed: ")
+        return "Já existe um registro com estes dados ("
+            + after(raw, contains(raw, "ORA-00001") ? "ORA-00001: " : "UNIQUE constraint failed: ")
             + "). Verifique os valores informados.";
     if (contains(raw, "NOT NULL constraint failed"))
         return "O campo " + after(raw, "NOT NULL constraint failed: ") + " é de preenchimento obrigatório.";
@@ -45,22 +46,23 @@ std::string mensagemErro(const std::string& raw)
             names += (names.empty() ? "" : ".") + rest.substr(open + 1, close - open - 1);
             open = close;
         }
-        if (const auto schema = names.find('.'); schema != std::string::npos && names.find('.', schema + 1) != std::string::npos)
+        if (const auto schema = names.find('.');
+            schema != std::string::npos && names.find('.', schema + 1) != std::string::npos)
             names.erase(0, schema + 1);
         return "O campo " + (names.empty() ? rest : names) + " é de preenchimento obrigatório.";
     }
     if (contains(raw, "FOREIGN KEY constraint failed") || contains(raw, "ORA-02291") || contains(raw, "ORA-02292"))
         return "O registro está ligado a outros dados: a operação não pode ser concluída.";
     if (contains(raw, "CHECK constraint failed") || contains(raw, "ORA-02290"))
-        return "Valor não permitido (regra " + after(raw, contains(raw, "ORA-02290") ? "ORA-02290: " : "CHECK constraint failed: ")
-            + ").";
+        return "Valor não permitido (regra "
+            + after(raw, contains(raw, "ORA-02290") ? "ORA-02290: " : "CHECK constraint failed: ") + ").";
     if (contains(raw, "database is locked") || contains(raw, "database table is locked") || contains(raw, "ORA-00054"))
         return "O registro está bloqueado por outro usuário. Tente novamente em instantes.";
     // Messages the ERP's packages raise for the user (raise_application_error) lose their code.
     for (size_t pos = raw.find("ORA-20"); pos != std::string::npos; pos = raw.find("ORA-20", pos + 1)) {
         if (pos + 11 <= raw.size() && std::isdigit(static_cast<unsigned char>(raw[pos + 6]))
-            && std::isdigit(static_cast<unsigned char>(raw[pos + 7])) && std::isdigit(static_cast<unsigned char>(raw[pos + 8]))
-            && raw[pos + 9] == ':' && raw[pos + 10] == ' ') {
+            && std::isdigit(static_cast<unsigned char>(raw[pos + 7]))
+            && std::isdigit(static_cast<unsigned char>(raw[pos + 8])) && raw[pos + 9] == ':' && raw[pos + 10] == ' ') {
             std::string text = raw.substr(pos + 11);
             if (const auto next = text.find("ORA-"); next != std::string::npos)
                 text.erase(next);
@@ -74,9 +76,9 @@ std::string mensagemErro(const std::string& raw)
 
 std::optional<SqlValue> permission(Call& c, const char* column)
 {
-    const auto rows = select(c.handle(),
-                             std::string("SELECT ") + column + " FROM KAVRO.PERMISSAO_USUARIO WHERE USUARIO = ?1",
-                             {c.session().user});
+    const auto rows =
+        select(c.handle(), std::string("SELECT ") + column + " FROM KAVRO.PERMISSAO_USUARIO WHERE USUARIO = ?1",
+               {c.session().user});
     if (rows.empty())
         return std::nullopt;
     return rows[0][0];
@@ -110,7 +112,8 @@ std::vector<Routine> erpServices()
                      const auto codigo = c.number(0);
                      if (!codigo)
                          throw RoutineError("ORA-20001: Empresa não informada.");
-                     const auto rows = select(c.handle(), "SELECT 1 FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = ?1", {*codigo});
+                     const auto rows =
+                         select(c.handle(), "SELECT 1 FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = ?1", {*codigo});
                      if (rows.empty())
                          throw RoutineError("ORA-20001: Empresa " + asText(SqlValue(*codigo)) + " não cadastrada.");
                      c.session().empresa = *codigo;
@@ -130,11 +133,13 @@ std::vector<Routine> erpServices()
     r.push_back({"KAVRO.PKG_KAVRO.GET_NO_INSERT", K::Function, 0, [](Call& c) { resultPermission(c, "NO_INSERT"); }});
     r.push_back({"KAVRO.PKG_KAVRO.GET_NO_UPDATE", K::Function, 0, [](Call& c) { resultPermission(c, "NO_UPDATE"); }});
     r.push_back({"KAVRO.PKG_KAVRO.GET_NO_DELETE", K::Function, 0, [](Call& c) { resultPermission(c, "NO_DELETE"); }});
-    r.push_back({"KAVRO.PKG_ERRO.MENSAGEM_ERRO", K::Function, 1, [](Call& c) {
+    r.push_back({"KAVRO.PKG_ERRO.MENSAGEM_ERRO", K::Function, 1,
+                 [](Call& c) {
                      if (c.isNull(0))
                          return c.resultNull();
                      c.resultText(mensagemErro(*c.text(0)));
-                 }, true});
+                 },
+                 true});
     // The failed posting prepares its inconsistencies in the session; this one adds one of them.
     r.push_back({"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA", K::Procedure, 6, [](Call& c) {
                      Inconsistencia i;
@@ -142,7 +147,8 @@ std::vector<Routine> erpServices()
                      if (!c.isNull(1)) {
                          const auto date = parseIsoDate(*c.text(1));
                          if (!date)
-                             throw RoutineError("ORA-01858: foi encontrado um caractere não numérico onde se esperava um numérico");
+                             throw RoutineError(
+                                 "ORA-01858: foi encontrado um caractere não numérico onde se esperava um numérico");
                          i.data = formatIso(*date);
                      }
                      i.chave = c.text(2);
@@ -155,14 +161,16 @@ std::vector<Routine> erpServices()
                      for (const Inconsistencia& i : c.session().inconsistenciasPendentes)
                          execute(c.handle(),
                                  "INSERT INTO KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO "
-                                 "(CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                                 "(CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) VALUES (?1, ?2, "
+                                 "?3, ?4, ?5, ?6)",
                                  {i.codigoEmpresa ? SqlValue(*i.codigoEmpresa) : SqlValue(), optionalText(i.data),
                                   optionalText(i.chave), optionalText(i.especie), optionalText(i.documento),
                                   optionalText(i.descricaoErro)});
                  }});
     r.push_back({"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", K::Procedure, 0,
                  [](Call& c) { c.session().inconsistenciasPendentes.clear(); }});
-    r.push_back({"KAVRO.SO_NUMERO", K::Function, 1, [](Call& c) {
+    r.push_back({"KAVRO.SO_NUMERO", K::Function, 1,
+                 [](Call& c) {
                      if (c.isNull(0))
                          return c.resultNull();
                      const std::string text = *c.text(0);
@@ -171,8 +179,10 @@ std::vector<Routine> erpServices()
                          if (ch >= '0' && ch <= '9')
                              digits += ch;
                      c.resultText(digits);
-                 }, true});
-    r.push_back({"KAVRO.FORMATA_CNPJ", K::Function, 1, [](Call& c) {
+                 },
+                 true});
+    r.push_back({"KAVRO.FORMATA_CNPJ", K::Function, 1,
+                 [](Call& c) {
                      if (c.isNull(0))
                          return c.resultNull();
                      const std::string text = *c.text(0);
@@ -181,11 +191,14 @@ std::vector<Routine> erpServices()
                          if (ch >= '0' && ch <= '9')
                              d += ch;
                      if (d.size() == 14)
-                         return c.resultText(d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) + "-" + d.substr(12));
+                         return c.resultText(d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/"
+                                             + d.substr(8, 4) + "-" + d.substr(12));
                      if (d.size() == 11)
-                         return c.resultText(d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-" + d.substr(9));
+                         return c.resultText(d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-"
+                                             + d.substr(9));
                      c.resultText(text);
-                 }, true});
+                 },
+                 true});
     return r;
 }
 

@@ -20,8 +20,8 @@ constexpr const char* monthShort[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN",
 bool validDate(const OraDate& d)
 {
     return d.year >= 1 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1
-        && d.day <= core::DaysInMonth(d.year, d.month) && d.hour >= 0 && d.hour < 24 && d.minute >= 0
-        && d.minute < 60 && d.second >= 0 && d.second < 60;
+        && d.day <= core::DaysInMonth(d.year, d.month) && d.hour >= 0 && d.hour < 24 && d.minute >= 0 && d.minute < 60
+        && d.second >= 0 && d.second < 60;
 }
 
 bool readFixed(std::string_view s, size_t pos, size_t len, int& out)
@@ -38,9 +38,8 @@ bool readFixed(std::string_view s, size_t pos, size_t len, int& out)
 }
 
 // The elements of a format model, longest first so that "HH24" wins over "HH".
-constexpr const char* elements[] = {"MONTH", "RRRR", "YYYY", "HH24", "HH12", "DDD", "YYY", "MON", "FM",
-                                    "RR",    "YY",   "MM",   "DD",   "HH",   "MI",  "SS",  "AM",  "PM",
-                                    "D",     "Y"};
+constexpr const char* elements[] = {"MONTH", "RRRR", "YYYY", "HH24", "HH12", "DDD", "YYY", "MON", "FM", "RR",
+                                    "YY",    "MM",   "DD",   "HH",   "MI",   "SS",  "AM",  "PM",  "D",  "Y"};
 
 bool startsWithNoCase(std::string_view s, size_t pos, std::string_view word)
 {
@@ -53,8 +52,8 @@ bool startsWithNoCase(std::string_view s, size_t pos, std::string_view word)
 }
 
 struct Element {
-    std::string name;  // upper case; empty for literal text
-    std::string raw;   // as written (case decides the case of names)
+    std::string name; // upper case; empty for literal text
+    std::string raw; // as written (case decides the case of names)
 };
 
 std::vector<Element> splitFormat(std::string_view format)
@@ -160,8 +159,7 @@ std::optional<OraDate> parseIsoDate(std::string_view s)
 std::string formatIso(const OraDate& d)
 {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
-                  d.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute, d.second);
     return buf;
 }
 
@@ -176,7 +174,8 @@ OraDate fromDateTime(core::TDateTime value)
     const double seconds = std::floor(value.value * 86400.0 + 1e-6);
     const core::TDateTime whole(seconds / 86400.0);
     const core::DateParts d = core::DecodeDate(whole);
-    const long long inDay = static_cast<long long>(seconds) - static_cast<long long>(std::floor(seconds / 86400.0)) * 86400;
+    const long long inDay =
+        static_cast<long long>(seconds) - static_cast<long long>(std::floor(seconds / 86400.0)) * 86400;
     OraDate out;
     out.year = d.year;
     out.month = d.month;
@@ -190,7 +189,7 @@ OraDate fromDateTime(core::TDateTime value)
 std::string formatDate(const OraDate& d, std::string_view format)
 {
     std::string out;
-    bool fill = true;  // FM toggles the padding off
+    bool fill = true; // FM toggles the padding off
     for (const Element& e : splitFormat(format)) {
         const std::string& n = e.name;
         if (n.empty())
@@ -300,7 +299,10 @@ OraDate parseDate(std::string_view text, std::string_view format)
             pos += 2;
             continue;
         }
-        const size_t digits = (n == "YYYY" || n == "RRRR") ? 4 : n == "YYY" || n == "DDD" ? 3 : n == "Y" || n == "D" ? 1 : 2;
+        const size_t digits = (n == "YYYY" || n == "RRRR") ? 4
+            : n == "YYY" || n == "DDD"                     ? 3
+            : n == "Y" || n == "D"                         ? 1
+                                                           : 2;
         const auto value = number(digits);
         if (!value)
             throw RoutineError("ORA-01858: foi encontrado um caractere não numérico onde se esperava um numérico");
@@ -330,7 +332,8 @@ OraDate parseDate(std::string_view text, std::string_view format)
     }
     skipBlanks();
     if (pos < text.size())
-        throw RoutineError("ORA-01830: a imagem do formato de data termina antes de converter toda a string de entrada");
+        throw RoutineError(
+            "ORA-01830: a imagem do formato de data termina antes de converter toda a string de entrada");
     if (twelveHour) {
         if (d.hour < 1 || d.hour > 12)
             throw RoutineError("ORA-01849: a hora deve estar entre 1 e 12");

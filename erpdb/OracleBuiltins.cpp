@@ -202,8 +202,11 @@ std::vector<Routine> oracleBuiltins()
 {
     using K = RoutineKind;
     std::vector<Routine> r;
-    r.push_back({"NVL", K::Function, 2, [](Call& c) { c.resultValue(c.isNull(0) ? (c.isNull(1) ? nullptr : c.value(1)) : c.value(0)); }, true});
-    r.push_back({"DECODE", K::Function, -1, [](Call& c) {
+    r.push_back({"NVL", K::Function, 2,
+                 [](Call& c) { c.resultValue(c.isNull(0) ? (c.isNull(1) ? nullptr : c.value(1)) : c.value(0)); },
+                 true});
+    r.push_back({"DECODE", K::Function, -1,
+                 [](Call& c) {
                      if (c.argc() < 3)
                          throw RoutineError("ORA-00938: argumentos insuficientes para a função");
                      int i = 1;
@@ -213,9 +216,11 @@ std::vector<Routine> oracleBuiltins()
                              return;
                          }
                      c.resultValue(i < c.argc() && !c.isNull(i) ? c.value(i) : nullptr);
-                 }, true});
+                 },
+                 true});
     for (int n : {1, 2}) {
-        r.push_back({"TRUNC", K::Function, n, [](Call& c) {
+        r.push_back({"TRUNC", K::Function, n,
+                     [](Call& c) {
                          if (c.isNull(0)) {
                              c.resultNull();
                              return;
@@ -231,25 +236,31 @@ std::vector<Routine> oracleBuiltins()
                          }
                          const double scale = std::pow(10.0, places);
                          c.resultNumber(std::trunc(*c.number(0) * scale + (*c.number(0) >= 0 ? 1e-9 : -1e-9)) / scale);
-                     }, true});
+                     },
+                     true});
     }
-    r.push_back({"LAST_DAY", K::Function, 1, [](Call& c) {
+    r.push_back({"LAST_DAY", K::Function, 1,
+                 [](Call& c) {
                      if (c.isNull(0))
                          return c.resultNull();
                      OraDate d = requireDate(c, 0);
                      d.day = core::DaysInMonth(d.year, d.month);
                      c.resultText(formatIso(d));
-                 }, true});
-    r.push_back({"ADD_MONTHS", K::Function, 2, [](Call& c) {
+                 },
+                 true});
+    r.push_back({"ADD_MONTHS", K::Function, 2,
+                 [](Call& c) {
                      if (c.isNull(0) || c.isNull(1))
                          return c.resultNull();
                      c.resultText(formatIso(addMonths(requireDate(c, 0), int(std::trunc(*c.number(1))))));
-                 }, true});
+                 },
+                 true});
     for (int n : {1, 2}) {
         r.push_back({"TO_DATE", K::Function, n, [](Call& c) {
                          if (c.isNull(0))
                              return c.resultNull();
-                         const std::string format = c.argc() > 1 && !c.isNull(1) ? *c.text(1) : c.session().nlsDateFormat;
+                         const std::string format =
+                             c.argc() > 1 && !c.isNull(1) ? *c.text(1) : c.session().nlsDateFormat;
                          c.resultText(formatIso(parseDate(*c.text(0), format)));
                      }});
         r.push_back({"TO_CHAR", K::Function, n, [](Call& c) {
@@ -267,16 +278,20 @@ std::vector<Routine> oracleBuiltins()
                          c.resultText(formatNumber(*c.number(0), format, ',', '.'));
                      }});
     }
-    r.push_back({"UPPER", K::Function, 1, [](Call& c) {
+    r.push_back({"UPPER", K::Function, 1,
+                 [](Call& c) {
                      if (c.isNull(0))
                          return c.resultNull();
                      c.resultText(caseMapped(*c.text(0), true));
-                 }, true});
-    r.push_back({"LOWER", K::Function, 1, [](Call& c) {
+                 },
+                 true});
+    r.push_back({"LOWER", K::Function, 1,
+                 [](Call& c) {
                      if (c.isNull(0))
                          return c.resultNull();
                      c.resultText(caseMapped(*c.text(0), false));
-                 }, true});
+                 },
+                 true});
     for (int n : {2, 3}) {
         r.push_back({"RPAD", K::Function, n, [](Call& c) { pad(c, false); }, true});
         r.push_back({"LPAD", K::Function, n, [](Call& c) { pad(c, true); }, true});
@@ -287,42 +302,47 @@ std::vector<Routine> oracleBuiltins()
         r.push_back({"INSTR", K::Function, n, [](Call& c) { instr(c); }, true});
     r.push_back({"SYSDATE", K::Function, 0, [](Call& c) { c.resultText(formatIso(fromDateTime(c.session().now()))); }});
     // Oracle's CURRENT_DATE is the session's date and time; the server and the session share a zone.
-    r.push_back({"CURRENT_DATE", K::Function, 0, [](Call& c) { c.resultText(formatIso(fromDateTime(c.session().now()))); }});
+    r.push_back(
+        {"CURRENT_DATE", K::Function, 0, [](Call& c) { c.resultText(formatIso(fromDateTime(c.session().now()))); }});
     r.push_back({"USER", K::Function, 0, [](Call& c) { c.resultText(c.session().user); }});
-    r.push_back({"NEXTVAL", K::Function, 1, [](Call& c) {
-                     const std::string name = c.text(0).value_or("");
-                     std::string owner, sequence = name;
-                     if (const auto dot = name.find('.'); dot != std::string::npos) {
-                         owner = name.substr(0, dot);
-                         sequence = name.substr(dot + 1);
-                     }
-                     std::vector<SqlRow> rows;
-                     if (!owner.empty()) {
-                         rows = select(c.handle(),
-                                       "UPDATE main.ORA_SEQUENCE SET LAST_NUMBER = LAST_NUMBER + INCREMENT_BY "
-                                       "WHERE SEQUENCE_OWNER = upper(?1) AND SEQUENCE_NAME = upper(?2) RETURNING LAST_NUMBER",
-                                       {owner, sequence});
-                     } else {
-                         // An unqualified name is found in any schema when it is unique there (a public synonym).
-                         const auto owners = select(c.handle(), "SELECT SEQUENCE_OWNER FROM main.ORA_SEQUENCE WHERE SEQUENCE_NAME = upper(?1)",
-                                                    {sequence});
-                         if (owners.size() == 1)
-                             rows = select(c.handle(),
-                                           "UPDATE main.ORA_SEQUENCE SET LAST_NUMBER = LAST_NUMBER + INCREMENT_BY "
-                                           "WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = upper(?2) RETURNING LAST_NUMBER",
-                                           {owners[0][0], sequence});
-                     }
-                     if (rows.empty())
-                         throw RoutineError("ORA-02289: a sequência " + name + " não existe");
-                     c.resultValue(nullptr);
-                     if (const auto* n = std::get_if<std::int64_t>(&rows[0][0]))
-                         c.resultInteger(*n);
-                     else if (const auto* d = std::get_if<double>(&rows[0][0]))
-                         c.resultNumber(*d);
-                 }});
+    r.push_back(
+        {"NEXTVAL", K::Function, 1, [](Call& c) {
+             const std::string name = c.text(0).value_or("");
+             std::string owner, sequence = name;
+             if (const auto dot = name.find('.'); dot != std::string::npos) {
+                 owner = name.substr(0, dot);
+                 sequence = name.substr(dot + 1);
+             }
+             std::vector<SqlRow> rows;
+             if (!owner.empty()) {
+                 rows = select(c.handle(),
+                               "UPDATE main.ORA_SEQUENCE SET LAST_NUMBER = LAST_NUMBER + INCREMENT_BY "
+                               "WHERE SEQUENCE_OWNER = upper(?1) AND SEQUENCE_NAME = upper(?2) RETURNING LAST_NUMBER",
+                               {owner, sequence});
+             } else {
+                 // An unqualified name is found in any schema when it is unique there (a public synonym).
+                 const auto owners =
+                     select(c.handle(), "SELECT SEQUENCE_OWNER FROM main.ORA_SEQUENCE WHERE SEQUENCE_NAME = upper(?1)",
+                            {sequence});
+                 if (owners.size() == 1)
+                     rows = select(c.handle(),
+                                   "UPDATE main.ORA_SEQUENCE SET LAST_NUMBER = LAST_NUMBER + INCREMENT_BY "
+                                   "WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = upper(?2) RETURNING LAST_NUMBER",
+                                   {owners[0][0], sequence});
+             }
+             if (rows.empty())
+                 throw RoutineError("ORA-02289: a sequência " + name + " não existe");
+             c.resultValue(nullptr);
+             if (const auto* n = std::get_if<std::int64_t>(&rows[0][0]))
+                 c.resultInteger(*n);
+             else if (const auto* d = std::get_if<double>(&rows[0][0]))
+                 c.resultNumber(*d);
+         }});
     r.push_back({"SET_ROLE", K::Procedure, 2, [](Call& c) {
                      const std::string role = c.text(0).value_or("");
-                     const auto rows = select(c.handle(), "SELECT SALT, PASSWORD_HASH FROM main.ORA_ROLE WHERE ROLE_NAME = upper(?1)", {role});
+                     const auto rows =
+                         select(c.handle(), "SELECT SALT, PASSWORD_HASH FROM main.ORA_ROLE WHERE ROLE_NAME = upper(?1)",
+                                {role});
                      if (rows.empty())
                          throw RoutineError("ORA-01924: a função '" + role + "' não foi concedida ou não existe");
                      const std::string stored = asText(rows[0][1]);

@@ -12,7 +12,7 @@ struct Signature {
     const char* name;
     RoutineKind kind;
     int argCount;
-    void (*body)(Call&) = nullptr;  // null: not yet computed
+    void (*body)(Call&) = nullptr; // null: not yet computed
 };
 
 // Procedures take P_ID_REINF_APURACAO first; the exclusions add P_ID_REINF_EVENTO, GERAREVENTOEXCLUSAO
@@ -79,7 +79,8 @@ std::vector<Routine> reinfApuracaoPackage()
             routines.push_back({name, s.kind, s.argCount, s.body});
         else
             routines.push_back({name, s.kind, s.argCount, [name](Call&) {
-                                    throw RoutineError("ORA-20999: " + name + " ainda não calculado neste banco de dados.");
+                                    throw RoutineError("ORA-20999: " + name
+                                                       + " ainda não calculado neste banco de dados.");
                                 }});
     }
     return routines;

@@ -12,7 +12,9 @@
 namespace erpdb {
 
 Call::Call(sqlite3_context* context, int argc, sqlite3_value** argv, Session& session)
-    : m_context(context), m_argc(argc), m_argv(argv), m_session(session) {}
+    : m_context(context), m_argc(argc), m_argv(argv), m_session(session)
+{
+}
 
 sqlite3_value* Call::value(int i) const { return i < m_argc ? m_argv[i] : nullptr; }
 

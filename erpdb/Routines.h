@@ -39,7 +39,7 @@ public:
     /// An empty text is returned as NULL.
     void resultText(std::string_view text);
     void resultInteger(std::int64_t value);
-    void resultNumber(double value);  // integral values come back as integers
+    void resultNumber(double value); // integral values come back as integers
     void resultDate(core::TDateTime value);
     void resultValue(sqlite3_value* value);
 
@@ -54,8 +54,8 @@ private:
 };
 
 enum class RoutineKind {
-    Function,   ///< returns a value; runs inside the calling statement
-    Procedure,  ///< returns NULL; atomic: its writes are undone when it raises
+    Function, ///< returns a value; runs inside the calling statement
+    Procedure, ///< returns NULL; atomic: its writes are undone when it raises
 };
 
 /// A stored routine: its full dotted name as SQL calls it ("KAVRO.PKG_KAVRO.SET_EMPRESA"), its
@@ -79,9 +79,9 @@ public:
 };
 
 /// The routine lists of the database, each in its own file.
-std::vector<Routine> oracleBuiltins();          ///< NVL, DECODE, TRUNC, ..., SYSDATE, USER, NEXTVAL
-std::vector<Routine> erpServices();             ///< session, PKG_KAVRO, PKG_ERRO, inconsistencies
-std::vector<Routine> reinfApuracaoPackage();    ///< KAVRO_FIS.PKG_REINF_APURACAO
+std::vector<Routine> oracleBuiltins(); ///< NVL, DECODE, TRUNC, ..., SYSDATE, USER, NEXTVAL
+std::vector<Routine> erpServices(); ///< session, PKG_KAVRO, PKG_ERRO, inconsistencies
+std::vector<Routine> reinfApuracaoPackage(); ///< KAVRO_FIS.PKG_REINF_APURACAO
 
 /// The names of KAVRO_FIS.PKG_REINF_APURACAO whose bodies still raise "not yet computed".
 std::vector<std::string> pendingReinfRoutines();

@@ -13,17 +13,17 @@ namespace erpdb {
 /// One accounting-posting inconsistency waiting to be written by grava_inconsistencia.
 struct Inconsistencia {
     std::optional<double> codigoEmpresa;
-    std::optional<std::string> data;  // ISO date text
+    std::optional<std::string> data; // ISO date text
     std::optional<std::string> chave, especie, documento, descricaoErro;
 };
 
 /// Per-connection session: user, clock, current company, NLS settings, enabled roles and the
 /// inconsistencies prepared by a failed posting. Owned by the handle's registered routines.
 struct Session {
-    std::string user;                          // upper case, as Oracle reports it
-    std::shared_ptr<const core::Clock> clock;  // the server clock
-    std::optional<double> empresa;             // set by PKG_KAVRO.SET_EMPRESA
-    std::string nlsDateFormat = "DD/MM/YYYY";  // the ERP's sessions always run with it
+    std::string user; // upper case, as Oracle reports it
+    std::shared_ptr<const core::Clock> clock; // the server clock
+    std::optional<double> empresa; // set by PKG_KAVRO.SET_EMPRESA
+    std::string nlsDateFormat = "DD/MM/YYYY"; // the ERP's sessions always run with it
     bool nlsParametersSet = false;
     std::set<std::string> enabledRoles;
     std::vector<Inconsistencia> inconsistenciasPendentes;

@@ -15,10 +15,7 @@ struct StatementDeleter {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-[[noreturn]] void fail(sqlite3* handle)
-{
-    throw SqlError(sqlite3_errmsg(handle), sqlite3_extended_errcode(handle));
-}
+[[noreturn]] void fail(sqlite3* handle) { throw SqlError(sqlite3_errmsg(handle), sqlite3_extended_errcode(handle)); }
 
 Statement prepare(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& binds)
 {
@@ -73,8 +70,7 @@ int execute(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& 
 {
     Statement stmt = prepare(handle, sql, binds);
     int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE)
         fail(handle);
     return sqlite3_changes(handle);

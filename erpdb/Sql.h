@@ -21,6 +21,7 @@ class SqlError : public core::Error {
 public:
     explicit SqlError(const std::string& message, int code = 0) : core::Error(message), m_code(code) {}
     int code() const noexcept { return m_code; }
+
 private:
     int m_code;
 };

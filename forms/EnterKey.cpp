@@ -50,8 +50,8 @@ void nextColumn(ui::GridView& grid)
 void focusNext(QWidget* form, QWidget* focused)
 {
     for (QWidget* w = focused->nextInFocusChain(); w && w != focused; w = w->nextInFocusChain()) {
-        if (w->window() == form && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible()
-            && w->isEnabled() && !w->focusProxy()) {
+        if (w->window() == form && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled()
+            && !w->focusProxy()) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }
@@ -68,7 +68,7 @@ bool applyEnterRule(QWidget* form, const QKeyEvent& key, MemoEnter memo)
         return false;
     if (ui::GridView* grid = gridOf(focused)) {
         nextColumn(*grid);
-        return false;   // the grid sees the key too
+        return false; // the grid sees the key too
     }
     if (memo == MemoEnter::KeepsEnter && isMultiLineMemo(focused))
         return false;

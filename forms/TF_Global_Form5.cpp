@@ -103,7 +103,7 @@ QToolButton* TF_Global_Form5::addSpeedButton(const QString& name, const QString&
     button->setObjectName(name);
     button->setText(caption);
     button->setToolTip(hint);
-    button->setAutoRaise(true);   // flat
+    button->setAutoRaise(true); // flat
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFixedSize(70, 26);
     QFont bold(QStringLiteral("MS Sans Serif"));
@@ -111,7 +111,7 @@ QToolButton* TF_Global_Form5::addSpeedButton(const QString& name, const QString&
     bold.setBold(true);
     button->setFont(bold);
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));   // navy
+    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
     button->setPalette(palette);
     ToolBar1->addWidget(button);
     return button;
@@ -126,12 +126,12 @@ void TF_Global_Form5::showEvent(QShowEvent* event)
     // Centred on the screen the first time, as the original's poScreenCenter.
     if (!m_centred)
         if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        QRect frame = frameGeometry();
-        frame.moveCenter(area.center());
-        move(frame.topLeft());
-        m_centred = true;
-    }
+            const QRect area = screen->availableGeometry();
+            QRect frame = frameGeometry();
+            frame.moveCenter(area.center());
+            move(frame.topLeft());
+            m_centred = true;
+        }
     ui::guarded(this, [this] { FormShow(); });
 }
 

@@ -57,15 +57,17 @@ private:
 
 /// Frees a form through Free(), so its destruction handler runs.
 struct FormDeleter {
-    void operator()(TF_Global_Form5* form) const { if (form) form->Free(); }
+    void operator()(TF_Global_Form5* form) const
+    {
+        if (form)
+            form->Free();
+    }
 };
-template <typename Form>
-using FormPtr = std::unique_ptr<Form, FormDeleter>;
+template <typename Form> using FormPtr = std::unique_ptr<Form, FormDeleter>;
 
 /// Creates a form and runs its creation handler, as creating a form of the original did (a
 /// constructor cannot call a descendant's override). Without a parent the caller owns it.
-template <typename Form, typename... Args>
-FormPtr<Form> Create(Args&&... args)
+template <typename Form, typename... Args> FormPtr<Form> Create(Args&&... args)
 {
     FormPtr<Form> form(new Form(std::forward<Args>(args)...));
     form->runCreate();

@@ -6,8 +6,8 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Format.h"
-#include "platform/ui/Guard.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/ModalLoop.h"
 #include "shell/LibraryContext.h"
 #include "shell/U_KAVRO.h"
@@ -25,8 +25,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
                    | Qt::WindowCloseButtonHint);
     resize(885, 560);
 
-    B_Imprime = addSpeedButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
-    ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick);
+    B_Imprime =
+        addSpeedButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
+    ui::connectGuarded(B_Imprime, &QToolButton::clicked, this,
+                       &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick);
 
     Q_Inconsistencia.SQL().Add(QStringLiteral(
         "SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) DESCRICAO FROM KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO I"));
@@ -35,14 +37,21 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1 = new ui::GridView(clientArea());
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setEditing(false);
-    cxGrid1->addColumn(QStringLiteral("cxGrid1DBTableView1CODIGO_EMPRESA"), QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"))
+    cxGrid1
+        ->addColumn(QStringLiteral("cxGrid1DBTableView1CODIGO_EMPRESA"), QStringLiteral("CODIGO_EMPRESA"),
+                    QStringLiteral("Empresa"))
         .setFooterSummary(ui::GridSummaryKind::Count, QStringLiteral("Total:,0"));
     cxGrid1->addColumn(QStringLiteral("cxGrid1DBTableView1DATA"), QStringLiteral("DATA"), QStringLiteral("Data"))
         .setKind(ui::GridColumnKind::Date);
-    cxGrid1->addColumn(QStringLiteral("cxGrid1DBTableView1CHAVE"), QStringLiteral("CHAVE"), QStringLiteral("Chave")).setWidth(140);
-    cxGrid1->addColumn(QStringLiteral("cxGrid1DBTableView1ESPECIE"), QStringLiteral("ESPECIE"), QStringLiteral("Espécie"));
-    cxGrid1->addColumn(QStringLiteral("cxGrid1DBTableView1DOCUMENTO"), QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"));
-    cxGrid1->addColumn(QStringLiteral("cxGrid1DBTableView1DESCRICAO"), QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"))
+    cxGrid1->addColumn(QStringLiteral("cxGrid1DBTableView1CHAVE"), QStringLiteral("CHAVE"), QStringLiteral("Chave"))
+        .setWidth(140);
+    cxGrid1->addColumn(QStringLiteral("cxGrid1DBTableView1ESPECIE"), QStringLiteral("ESPECIE"),
+                       QStringLiteral("Espécie"));
+    cxGrid1->addColumn(QStringLiteral("cxGrid1DBTableView1DOCUMENTO"), QStringLiteral("DOCUMENTO"),
+                       QStringLiteral("Documento"));
+    cxGrid1
+        ->addColumn(QStringLiteral("cxGrid1DBTableView1DESCRICAO"), QStringLiteral("DESCRICAO"),
+                    QStringLiteral("Descrição"))
         .setWidth(420);
     cxGrid1->setFooterVisible(true);
     cxGrid1->setDataSource(&DS_Inconsistencia);
@@ -86,10 +95,7 @@ int TF_ProcessarContabilizacaoInconsistencia::ReabreConsulta()
     return Q_Inconsistencia.RecordCount();
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::MostraModal()
-{
-    ui::showModal(this);
-}
+void TF_ProcessarContabilizacaoInconsistencia::MostraModal() { ui::showModal(this); }
 
 std::unique_ptr<shell::JanelaInconsistencias> CriaJanelaInconsistencias(shell::LibraryContext& context)
 {

@@ -14,8 +14,12 @@
 
 class QToolButton;
 
-namespace shell { class LibraryContext; }
-namespace ui { class GridView; }
+namespace shell {
+class LibraryContext;
+}
+namespace ui {
+class GridView;
+}
 
 namespace forms {
 
@@ -32,8 +36,8 @@ struct RelatorioInconsistencia {
     QString DeviceType = QStringLiteral("Screen");
     QString pplbEmpresa;
     QString pplbPeriodo;
-    QStringList TitulosColunas{QStringLiteral("Empresa"), QStringLiteral("Espécie"), QStringLiteral("Documento"),
-                               QStringLiteral("Descrição"), QStringLiteral("Data"), QStringLiteral("Chave")};
+    QStringList TitulosColunas{QStringLiteral("Empresa"),   QStringLiteral("Espécie"), QStringLiteral("Documento"),
+                               QStringLiteral("Descrição"), QStringLiteral("Data"),    QStringLiteral("Chave")};
     /// Detail band: these fields, then DESCRICAO_ERRO as a memo that stretches the band (Arial 8).
     QStringList CamposDetalhe{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("ESPECIE"), QStringLiteral("DATA"),
                               QStringLiteral("CHAVE"), QStringLiteral("DOCUMENTO")};

@@ -29,7 +29,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
     Sair1->setObjectName(QStringLiteral("Sair1"));
     Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
     Sair1->setShortcutContext(Qt::WindowShortcut);
-    addAction(Sair1);   // the shortcut works anywhere in the window
+    addAction(Sair1); // the shortcut works anywhere in the window
     ui::connectGuarded(Sair1, &QAction::triggered, this, &TF_Single_Form5::Sair1Click);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
@@ -39,10 +39,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
     qApp->installEventFilter(this);
 }
 
-TF_Single_Form5::~TF_Single_Form5()
-{
-    qApp->removeEventFilter(this);
-}
+TF_Single_Form5::~TF_Single_Form5() { qApp->removeEventFilter(this); }
 
 void TF_Single_Form5::FormCreate()
 {
@@ -50,15 +47,9 @@ void TF_Single_Form5::FormCreate()
     ui::Application::ProcessMessages();
 }
 
-void TF_Single_Form5::B_SairClick()
-{
-    close();
-}
+void TF_Single_Form5::B_SairClick() { close(); }
 
-void TF_Single_Form5::Sair1Click()
-{
-    B_Sair->click();
-}
+void TF_Single_Form5::Sair1Click() { B_Sair->click(); }
 
 void TF_Single_Form5::FormKeyPress(QKeyEvent& Key)
 {
@@ -77,7 +68,7 @@ bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event)
         ui::guarded(this, [&] { FormKeyPress(*key); });
         if (key->isAccepted())
             return true;
-        key->accept();   // as it arrived, for the control
+        key->accept(); // as it arrived, for the control
     }
     return TF_Global_Form5::eventFilter(watched, event);
 }

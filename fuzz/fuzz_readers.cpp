@@ -27,21 +27,23 @@
 namespace {
 
 // Touches every item so that a dangling or half-built list shows up under the sanitizers.
-template <class Lista, class F>
-std::size_t percorrer(const Lista& lista, F f)
+template <class Lista, class F> std::size_t percorrer(const Lista& lista, F f)
 {
     std::size_t n = 0;
-    for (int i = 0; i < lista.Count(); ++i) n += f(lista.Items(i));
+    for (int i = 0; i < lista.Count(); ++i)
+        n += f(lista.Items(i));
     return n;
 }
 
 [[maybe_unused]] void fuzzLeitor(std::string_view dados)
 {
     // The first bytes choose the operations; the rest is the text.
-    static constexpr std::string_view tags[] = {
-        "Reinf", "evento", "evtRet", "evtTotal", "ideStatus", "regOcorrs", "infoRecEv", "status",
-        "retornoEventos", "totApurMen", "RTom", "a", "", "cdRetorno", "dhProcess", "id"};
-    if (dados.size() < 8) return;
+    static constexpr std::string_view tags[] = {"Reinf",     "evento",    "evtRet", "evtTotal",       "ideStatus",
+                                                "regOcorrs", "infoRecEv", "status", "retornoEventos", "totApurMen",
+                                                "RTom",      "a",         "",       "cdRetorno",      "dhProcess",
+                                                "id"};
+    if (dados.size() < 8)
+        return;
     const std::string_view ops = dados.substr(0, 8);
     dfe::TLeitor l;
     l.Arquivo(std::string(dados.substr(8)));
@@ -52,9 +54,18 @@ std::size_t percorrer(const Lista& lista, F f)
         (void)l.rExtrai(static_cast<int>(a % 40) - 2, tag, static_cast<int>(b >> 4) - 1);
         (void)l.rCampoStr(tag);
         (void)l.rAtributo(tag, (a & 1) ? tag : std::string_view());
-        try { (void)l.rCampoDataHora(tag); } catch (const dfe::ELeitorValor&) {}
-        try { (void)l.rCampoInt(tag); } catch (const dfe::ELeitorValor&) {}
-        try { (void)l.rCampoIntEstrito(tag); } catch (const dfe::ELeitorValor&) {}
+        try {
+            (void)l.rCampoDataHora(tag);
+        } catch (const dfe::ELeitorValor&) {
+        }
+        try {
+            (void)l.rCampoInt(tag);
+        } catch (const dfe::ELeitorValor&) {
+        }
+        try {
+            (void)l.rCampoIntEstrito(tag);
+        } catch (const dfe::ELeitorValor&) {
+        }
         (void)l.rCampoDecimal(tag);
     }
     (void)dfe::TLeitor::DecodificarTexto(dados);
@@ -73,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lote.Leitor.Arquivo(texto);
     (void)lote.LerXml();
     (void)percorrer(lote.evento, [](const auto& e) {
-        return e.ArquivoReinf.size() + e.evtRet.IdeStatus.regOcorrs.Count() + e.evtTotal.InfoTotal.RTom.infoCRTom.Count();
+        return e.ArquivoReinf.size() + e.evtRet.IdeStatus.regOcorrs.Count()
+            + e.evtTotal.InfoTotal.RTom.infoCRTom.Count();
     });
     (void)percorrer(lote.Status.Ocorrencias, [](const auto& o) { return o.Descricao.size(); });
     // Both form readers, whatever the text shows.

@@ -40,10 +40,7 @@ public:
     }
 };
 
-void fail(const QString& message)
-{
-    std::fprintf(stderr, "kavro-host: %s\n", qUtf8Printable(message));
-}
+void fail(const QString& message) { std::fprintf(stderr, "kavro-host: %s\n", qUtf8Printable(message)); }
 
 struct HandleCloser {
     void operator()(sqlite3* handle) const { db::closeNativeHandle(handle); }
@@ -69,7 +66,10 @@ void prepareSession(sqlite3* handle, const host::HostOptions& options)
 {
     erpdb::select(handle, "SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(?1)", {static_cast<double>(options.company)});
     const std::string user = erpdb::asText(erpdb::select(handle, "SELECT \"USER\"()").at(0).at(0));
-    const struct { const char* name; std::string value; } rows[] = {
+    const struct {
+        const char* name;
+        std::string value;
+    } rows[] = {
         {"*BDE*LANGUAGE", std::to_string(options.language)},
         {"*BDE*SERVER NAME", QDir(options.dataDir).absolutePath().toStdString()},
         {"*BDE*USER NAME", user},
@@ -107,11 +107,7 @@ void quitWhenNoWindowShows(QApplication& app)
     timer->start(100);
 }
 
-template <typename Fn>
-Fn symbol(void* library, const char* name)
-{
-    return reinterpret_cast<Fn>(dlsym(library, name));
-}
+template <typename Fn> Fn symbol(void* library, const char* name) { return reinterpret_cast<Fn>(dlsym(library, name)); }
 
 } // namespace
 
@@ -171,6 +167,6 @@ int main(int argc, char* argv[])
             fail(QStringLiteral("LibExit: %1").arg(QString::fromUtf8(message)));
             status = 1;
         }
-    }   // unloaded here, while the QApplication still lives
+    } // unloaded here, while the QApplication still lives
     return status;
 }

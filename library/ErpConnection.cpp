@@ -13,8 +13,8 @@ sqlite3* openErpConnection(const db::Database& database, std::shared_ptr<const c
     const std::string name = database.DatabaseName().toStdString();
     const QString folder = database.paramValue(QString::fromLatin1(erpFolderParameter)).trimmed();
     if (folder.isEmpty())
-        throw db::EDatabaseError("Banco de dados '" + name + "' sem o parâmetro " + erpFolderParameter +
-                                 " (pasta do banco de dados ERP) para conectar");
+        throw db::EDatabaseError("Banco de dados '" + name + "' sem o parâmetro " + erpFolderParameter
+                                 + " (pasta do banco de dados ERP) para conectar");
     erpdb::SessionOptions options;
     const QString user = database.paramValue(QString::fromLatin1(erpUserParameter)).trimmed();
     if (!user.isEmpty())

@@ -47,8 +47,7 @@ const char* remember(shell::LibraryContext* context, const char* message)
 }
 
 // Runs an entry point's work: nothing may leave a C entry point.
-template <typename Body>
-const char* run(Body&& body) noexcept
+template <typename Body> const char* run(Body&& body) noexcept
 {
     shell::LibraryContext* context = nullptr;
     try {

@@ -24,17 +24,17 @@ int languageFrom(const db::Database& database)
 void DBSync(LibraryContext& context, sqlite3* handle)
 {
     TDataModule_Library& dm = context.dataModule();
-    context.application().createHandle();                                               // D1
+    context.application().createHandle(); // D1
     context.application().setExceptionHandler(
-        dynamic_cast<ui::ExceptionHandler*>(context.globalForm(GlobalForm::F_Erro).data()));   // D2
-    dm.Database1.Close();                                                                // D3
-    dm.Database1.attachHandle(handle);                                                   // D4
-    const QStringList lines = ParametrosSessao();                                        // D5
-    dm.Database1.detachHandle();                                                         // D6
-    dm.Database1.setParams(lines);                                                       // D7
-    dm.Database1.attachHandle(handle);                                                   // D8
+        dynamic_cast<ui::ExceptionHandler*>(context.globalForm(GlobalForm::F_Erro).data())); // D2
+    dm.Database1.Close(); // D3
+    dm.Database1.attachHandle(handle); // D4
+    const QStringList lines = ParametrosSessao(); // D5
+    dm.Database1.detachHandle(); // D6
+    dm.Database1.setParams(lines); // D7
+    dm.Database1.attachHandle(handle); // D8
     // A number outside 1 to 3 ends as Portuguese in the dispatcher.
-    dm.siLangDispatcher_Main.setActiveLanguage(languageFrom(dm.Database1));             // D9
+    dm.siLangDispatcher_Main.setActiveLanguage(languageFrom(dm.Database1)); // D9
 }
 
 void Ex_F_ApuracaoReinf(LibraryContext& context, ShowMode mode)

@@ -1,6 +1,8 @@
 #pragma once
 // The spreadsheet export of a grid, one of the shared routines of U_KAVRO.
-namespace ui { class GridView; }
+namespace ui {
+class GridView;
+}
 
 namespace shell {
 

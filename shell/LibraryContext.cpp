@@ -10,7 +10,7 @@
 namespace shell {
 
 namespace {
-LibraryContext* g_current = nullptr;   // the living context; set and cleared by it alone
+LibraryContext* g_current = nullptr; // the living context; set and cleared by it alone
 
 std::unique_ptr<ui::Dialogs> defaultDialogs(LibraryContext* context)
 {
@@ -32,10 +32,8 @@ LibraryContext::LibraryContext(Services services)
       m_hostDirectory(services.hostDirectory.isEmpty() ? QCoreApplication::applicationDirPath()
                                                        : services.hostDirectory),
       m_clock(services.clock ? std::move(services.clock) : std::make_shared<core::SystemClock>()),
-      m_formatSettings(core::FormatSettings::brazil()),
-      m_databaseOpener(std::move(services.databaseOpener)),
-      m_application(services.dialogs ? std::move(services.dialogs) : defaultDialogs(this)),
-      m_previous(g_current)
+      m_formatSettings(core::FormatSettings::brazil()), m_databaseOpener(std::move(services.databaseOpener)),
+      m_application(services.dialogs ? std::move(services.dialogs) : defaultDialogs(this)), m_previous(g_current)
 {
     g_current = this;
 }
@@ -50,10 +48,7 @@ LibraryContext::~LibraryContext()
         g_current = m_previous;
 }
 
-LibraryContext* LibraryContext::current()
-{
-    return g_current;
-}
+LibraryContext* LibraryContext::current() { return g_current; }
 
 LibraryContext& LibraryContext::instance()
 {

@@ -39,9 +39,7 @@ QStringList TDataModule_Library::designTimeParams(const Settings& settings)
 
 TDataModule_Library::TDataModule_Library(db::Session& session, const Settings& settings, QString hostDirectory,
                                          const core::FormatSettings& formatSettings)
-    : Database1(QStringLiteral("Data_Base"), &session),
-      m_session(session),
-      m_hostDirectory(std::move(hostDirectory)),
+    : Database1(QStringLiteral("Data_Base"), &session), m_session(session), m_hostDirectory(std::move(hostDirectory)),
       m_rolePassword(settings.rolePassword)
 {
     Database1.setParams(designTimeParams(settings));
@@ -70,7 +68,7 @@ void TDataModule_Library::Database1AfterConnect(db::Database& database)
         if (!text.trimmed().isEmpty())
             empresa = core::Variant(text).toDouble(database.formatSettings());
     } catch (const core::Error&) {
-        empresa = 1;   // not a number
+        empresa = 1; // not a number
     }
     query.SQL().Clear();
     query.SQL().Add(QStringLiteral("BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"));

@@ -9,7 +9,9 @@
 #include "platform/ui/Translation.h"
 #include "shell/Settings.h"
 
-namespace core { struct FormatSettings; }
+namespace core {
+struct FormatSettings;
+}
 
 namespace shell {
 

@@ -172,12 +172,14 @@ void TF_Erro::executa(const QString& block)
 void TF_Erro::inconsistencias(const QString& raw)
 {
     try {
-        executa(QStringLiteral("BEGIN") + QStringLiteral("  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
+        executa(QStringLiteral("BEGIN")
+                + QStringLiteral("  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
                 + QStringLiteral("END;"));
     } catch (...) {
         // Nothing was recorded: the table stays as the database left it, and the user reads
         // the posting's message instead of nothing.
-        mostraTraduzida(raw, QStringLiteral("Falha ao gravar as inconsistências: ") + describe(std::current_exception()));
+        mostraTraduzida(raw,
+                        QStringLiteral("Falha ao gravar as inconsistências: ") + describe(std::current_exception()));
         return;
     }
 
@@ -196,17 +198,14 @@ void TF_Erro::inconsistencias(const QString& raw)
         executa(QStringLiteral("BEGIN") + QStringLiteral("  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;")
                 + QStringLiteral("  DELETE KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;"));
     } catch (...) {
-        falhas += (falhas.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("Falha ao limpar as inconsistências: ")
-            + describe(std::current_exception());
+        falhas += (falhas.isEmpty() ? QString() : QStringLiteral("\n"))
+            + QStringLiteral("Falha ao limpar as inconsistências: ") + describe(std::current_exception());
     }
     if (!falhas.isEmpty())
         mostraTraduzida(raw, falhas);
 }
 
-void TF_Erro::SpeedButton1Click()
-{
-    done(QDialog::Accepted);
-}
+void TF_Erro::SpeedButton1Click() { done(QDialog::Accepted); }
 
 QString TF_Erro::informacoesTecnicas() const
 {
@@ -215,9 +214,6 @@ QString TF_Erro::informacoesTecnicas() const
         .join(QLatin1Char('\n'));
 }
 
-void TF_Erro::Copiarinformaestcnicas1Click()
-{
-    QApplication::clipboard()->setText(informacoesTecnicas());
-}
+void TF_Erro::Copiarinformaestcnicas1Click() { QApplication::clipboard()->setText(informacoesTecnicas()); }
 
 } // namespace shell

@@ -17,7 +17,9 @@ class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 
-namespace db { class Session; }
+namespace db {
+class Session;
+}
 
 namespace shell {
 

@@ -27,7 +27,8 @@ QString RazaoSocialEmpresa(double Codigo)
 {
     if (Codigo <= 0)
         return QStringLiteral("<Todas>");
-    auto query = transientQuery(QStringLiteral("select RAZAO_SOCIAL NOME from KAVRO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+    auto query =
+        transientQuery(QStringLiteral("select RAZAO_SOCIAL NOME from KAVRO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
     query->ParamByName(QStringLiteral("empresa")).setAsFloat(Codigo);
     query->Open();
     if (query->IsEmpty())
@@ -90,7 +91,8 @@ double ProximoSequencial(const QString& NomeSequence)
     const std::string failure = "Sequence " + name.toStdString() + " não existe!";
     // The name is a constant of the calling code; anything but a (schema-qualified) identifier
     // is refused before it could reach the statement's text.
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)?$"));
+    static const QRegularExpression identifier(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)?$"));
     if (!identifier.match(name).hasMatch())
         throw core::Error(failure);
     try {
@@ -133,8 +135,7 @@ bool RegistroAlterado(db::Dataset* Query)
             if (!field.IsNull())
                 return true;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return false;
@@ -153,7 +154,7 @@ QString NomeArquivoExcel()
     if (QFileInfo::exists(*chosen)
         && dialogs.messageDlg(QStringLiteral("Arquivo já existe. Deseja substituí-lo?"), ui::MsgDlgType::Confirmation,
                               ui::MsgDlgBtn::Yes | ui::MsgDlgBtn::No)
-               != ui::DialogResult::Yes)
+            != ui::DialogResult::Yes)
         return {};
     return *chosen;
 }
@@ -185,11 +186,13 @@ QString DiretorioTemporario()
 QStringList ParametrosSessao()
 {
     QStringList lines;
-    auto query = transientQuery(QStringLiteral("select * from kavro.kavro_session where name like '*BDE*%' order by n_value"));
+    auto query =
+        transientQuery(QStringLiteral("select * from kavro.kavro_session where name like '*BDE*%' order by n_value"));
     query->Open();
     for (query->First(); !query->Eof(); query->Next()) {
         // Every occurrence of the prefix goes, case-sensitively.
-        const QString name = query->FieldByName(QStringLiteral("name")).AsString().replace(QStringLiteral("*BDE*"), QString());
+        const QString name =
+            query->FieldByName(QStringLiteral("name")).AsString().replace(QStringLiteral("*BDE*"), QString());
         lines << name + QLatin1Char('=') + query->FieldByName(QStringLiteral("c_value")).AsString();
     }
     query->Close();

@@ -12,7 +12,10 @@
 #include "platform/core/TDateTime.h"
 #include "platform/core/Variant.h"
 
-namespace db { class Dataset; class Query; }
+namespace db {
+class Dataset;
+class Query;
+} // namespace db
 
 namespace shell {
 

@@ -93,8 +93,10 @@ QString EditMask::format(const QString& stored) const
         }
         if (pos < stored.size()) {
             QChar c = stored[pos++];
-            if (s.letterCase == Case::Upper) c = c.toUpper();
-            else if (s.letterCase == Case::Lower) c = c.toLower();
+            if (s.letterCase == Case::Upper)
+                c = c.toUpper();
+            else if (s.letterCase == Case::Lower)
+                c = c.toLower();
             out += c == u' ' ? m_blank : c;
         } else {
             out += m_blank;

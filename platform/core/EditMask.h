@@ -36,7 +36,12 @@ public:
 private:
     enum class Kind { Literal, Digit, DigitOrSign, Letter, AlphaNum, Any };
     enum class Case { Keep, Upper, Lower };
-    struct Slot { Kind kind; bool required; QChar literal; Case letterCase; };
+    struct Slot {
+        Kind kind;
+        bool required;
+        QChar literal;
+        Case letterCase;
+    };
     bool accepts(const Slot& s, QChar c) const;
 
     QString m_text;

@@ -9,9 +9,12 @@ namespace core {
 class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& message, std::string technical = {})
-        : std::runtime_error(message), m_technical(technical.empty() ? message : std::move(technical)) {}
+        : std::runtime_error(message), m_technical(technical.empty() ? message : std::move(technical))
+    {
+    }
     /// The raw text behind the message (the message itself when none was given).
     const std::string& technical() const noexcept { return m_technical; }
+
 private:
     std::string m_technical;
 };

@@ -16,7 +16,7 @@ namespace {
 
 // |value| as 15 significant decimal digits: value = 0.digits * 10^pointPos.
 struct Decimal {
-    QString digits;   // without leading zeros, may have trailing zeros; empty for zero
+    QString digits; // without leading zeros, may have trailing zeros; empty for zero
     int pointPos = 0; // digits before the decimal point
 };
 
@@ -211,7 +211,8 @@ QString applySection(const QString& section, double value, const FormatSettings&
         // Digits this slot shows: the remaining slots to its right take one each.
         const int slotsRight = intSlots - slotIndex - 1;
         ++slotIndex;
-        const int take = slotIndex == 1 ? std::max(0, totalInt - slotsRight) : (totalInt - emitted > slotsRight ? 1 : 0);
+        const int take =
+            slotIndex == 1 ? std::max(0, totalInt - slotsRight) : (totalInt - emitted > slotsRight ? 1 : 0);
         for (int k = 0; k < take && emitted < totalInt; ++k)
             emitDigit(intDigits[emitted]);
     }
@@ -336,30 +337,40 @@ QString FormatDateTime(const QString& format, TDateTime value, const FormatSetti
         }
         switch (lc.unicode()) {
         case 'd':
-            if (run == 1) out += QString::number(date.day);
-            else if (run == 2) out += pad(date.day, 2);
-            else if (run == 3) out += fs.shortDayNames[DayOfWeek(value) - 1];
-            else if (run == 4) out += fs.longDayNames[DayOfWeek(value) - 1];
-            else if (run == 5) out += FormatDateTime(fs.shortDateFormat, value, fs);
-            else out += FormatDateTime(fs.longDateFormat, value, fs);
+            if (run == 1)
+                out += QString::number(date.day);
+            else if (run == 2)
+                out += pad(date.day, 2);
+            else if (run == 3)
+                out += fs.shortDayNames[DayOfWeek(value) - 1];
+            else if (run == 4)
+                out += fs.longDayNames[DayOfWeek(value) - 1];
+            else if (run == 5)
+                out += FormatDateTime(fs.shortDateFormat, value, fs);
+            else
+                out += FormatDateTime(fs.longDateFormat, value, fs);
             break;
         case 'm': {
             const bool minutes = lastSpecifier == u'h' && run <= 2;
-            if (minutes) out += run == 1 ? QString::number(time.minute) : pad(time.minute, 2);
-            else if (run == 1) out += QString::number(date.month);
-            else if (run == 2) out += pad(date.month, 2);
-            else if (run == 3) out += fs.shortMonthNames[date.month - 1];
-            else out += fs.longMonthNames[date.month - 1];
+            if (minutes)
+                out += run == 1 ? QString::number(time.minute) : pad(time.minute, 2);
+            else if (run == 1)
+                out += QString::number(date.month);
+            else if (run == 2)
+                out += pad(date.month, 2);
+            else if (run == 3)
+                out += fs.shortMonthNames[date.month - 1];
+            else
+                out += fs.longMonthNames[date.month - 1];
             break;
         }
-        case 'y':
-            out += run <= 2 ? pad(date.year % 100, 2) : pad(date.year, 4);
-            break;
+        case 'y': out += run <= 2 ? pad(date.year % 100, 2) : pad(date.year, 4); break;
         case 'h': {
             int h = time.hour;
             if (twelveHour) {
                 h %= 12;
-                if (h == 0) h = 12;
+                if (h == 0)
+                    h = 12;
             }
             out += run == 1 ? QString::number(h) : pad(h, 2);
             run = std::min(run, 2);
@@ -493,7 +504,9 @@ long long StrToInt(const QString& text)
 namespace {
 
 // Day, month and year positions of the short date format (0, 1, 2 in the order they appear).
-struct DateOrder { int day = 0, month = 1, year = 2; };
+struct DateOrder {
+    int day = 0, month = 1, year = 2;
+};
 
 DateOrder dateOrder(const QString& format)
 {
@@ -537,8 +550,14 @@ std::optional<TDateTime> parseDate(const QString& text, const FormatSettings& fs
 
 } // namespace
 
-std::optional<TDateTime> TryStrToDate(const QString& text, const FormatSettings& fs) { return parseDate(text, fs, false); }
-std::optional<TDateTime> TryStrToDateStrict(const QString& text, const FormatSettings& fs) { return parseDate(text, fs, true); }
+std::optional<TDateTime> TryStrToDate(const QString& text, const FormatSettings& fs)
+{
+    return parseDate(text, fs, false);
+}
+std::optional<TDateTime> TryStrToDateStrict(const QString& text, const FormatSettings& fs)
+{
+    return parseDate(text, fs, true);
+}
 
 std::optional<TDateTime> TryStrToDateTime(const QString& text, const FormatSettings& fs)
 {

@@ -23,7 +23,7 @@ struct FormatSettings {
     QString timePmString = QStringLiteral("PM");
     std::array<QString, 12> shortMonthNames{};
     std::array<QString, 12> longMonthNames{};
-    std::array<QString, 7> shortDayNames{};  ///< Sunday first
+    std::array<QString, 7> shortDayNames{}; ///< Sunday first
     std::array<QString, 7> longDayNames{};
     /// Two-digit years are read within this many years after (today - 100): the original's 50.
     int twoDigitYearCenturyWindow = 50;

@@ -29,8 +29,12 @@ struct TDateTime {
     double timePart() const;
 };
 
-struct DateParts { int year = 0, month = 0, day = 0; };
-struct TimeParts { int hour = 0, minute = 0, second = 0, millisecond = 0; };
+struct DateParts {
+    int year = 0, month = 0, day = 0;
+};
+struct TimeParts {
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
 
 /// Throws core::Error when the date does not exist.
 TDateTime EncodeDate(int year, int month, int day);
@@ -41,11 +45,11 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& out);
 DateParts DecodeDate(TDateTime dt);
 /// Rounded to the nearest millisecond, as the original does.
 TimeParts DecodeTime(TDateTime dt);
-int DayOfWeek(TDateTime dt);              ///< 1 = Sunday ... 7 = Saturday, as the original
+int DayOfWeek(TDateTime dt); ///< 1 = Sunday ... 7 = Saturday, as the original
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 TDateTime StartOfTheMonth(TDateTime dt);
-TDateTime EndOfTheMonth(TDateTime dt);     ///< last day, 23:59:59.999
+TDateTime EndOfTheMonth(TDateTime dt); ///< last day, 23:59:59.999
 TDateTime IncMonth(TDateTime dt, int months = 1);
 
 /// Canonical storage text "yyyy-mm-dd hh:nn:ss" ("yyyy-mm-dd" when the time is midnight and
@@ -81,6 +85,7 @@ public:
     TDateTime now() const override { return m_at; }
     void set(TDateTime at) { m_at = at; }
     void advance(double days) { m_at = m_at + days; }
+
 private:
     TDateTime m_at;
 };

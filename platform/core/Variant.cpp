@@ -44,7 +44,7 @@ double Variant::toDouble(const FormatSettings& fs) const
     case VariantType::Integer: return static_cast<double>(std::get<std::int64_t>(m_value));
     case VariantType::Float: return std::get<double>(m_value);
     case VariantType::DateTime: return std::get<TDateTime>(m_value).value;
-    case VariantType::Boolean: return std::get<bool>(m_value) ? -1.0 : 0.0;  // the original's True
+    case VariantType::Boolean: return std::get<bool>(m_value) ? -1.0 : 0.0; // the original's True
     case VariantType::Blob: cannotConvert(toString(fs), "número");
     }
     return 0.0;

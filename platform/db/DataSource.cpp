@@ -63,7 +63,10 @@ void DataSource::setEnabled(bool enabled)
     notify(DataEvent::ActiveChanged, nullptr);
 }
 
-void DataSource::removeLink(DataLink* link) { m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end()); }
+void DataSource::removeLink(DataLink* link)
+{
+    m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end());
+}
 
 void DataSource::notify(DataEvent event, Field* field)
 {
@@ -87,18 +90,23 @@ void DataSource::notify(DataEvent event, Field* field)
     switch (event) {
     case DataEvent::ActiveChanged:
     case DataEvent::StateChanged:
-        if (OnStateChange) OnStateChange(*this);
-        if (OnDataChange && event == DataEvent::ActiveChanged) OnDataChange(*this, nullptr);
+        if (OnStateChange)
+            OnStateChange(*this);
+        if (OnDataChange && event == DataEvent::ActiveChanged)
+            OnDataChange(*this, nullptr);
         break;
     case DataEvent::DataSetChanged:
     case DataEvent::Scrolled:
-        if (OnDataChange) OnDataChange(*this, nullptr);
+        if (OnDataChange)
+            OnDataChange(*this, nullptr);
         break;
     case DataEvent::FieldChanged:
-        if (OnDataChange) OnDataChange(*this, field);
+        if (OnDataChange)
+            OnDataChange(*this, field);
         break;
     case DataEvent::UpdateRecord:
-        if (OnUpdateData) OnUpdateData(*this);
+        if (OnUpdateData)
+            OnUpdateData(*this);
         break;
     }
 }

@@ -11,12 +11,12 @@ class Field;
 
 /// What a dataset tells its data sources.
 enum class DataEvent {
-    ActiveChanged,   ///< opened or closed
-    StateChanged,    ///< browse/edit/insert changed
-    DataSetChanged,  ///< the records changed (post, cancel, delete, refresh)
-    Scrolled,        ///< another record became current
-    FieldChanged,    ///< one field of the current record was assigned
-    UpdateRecord,    ///< before post: controls write their pending text into the fields
+    ActiveChanged, ///< opened or closed
+    StateChanged, ///< browse/edit/insert changed
+    DataSetChanged, ///< the records changed (post, cancel, delete, refresh)
+    Scrolled, ///< another record became current
+    FieldChanged, ///< one field of the current record was assigned
+    UpdateRecord, ///< before post: controls write their pending text into the fields
 };
 
 /// Base of everything that follows a data source (editors, grids, a detail query). Override

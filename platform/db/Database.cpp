@@ -122,8 +122,8 @@ sqlite3* Database::openBareFile(const Database& database)
     if (path.isEmpty())
         path = database.paramValue(QStringLiteral("SERVER NAME"));
     if (path.isEmpty())
-        throw EDatabaseError("Banco de dados '" + database.DatabaseName().toStdString() +
-                             "' sem o parâmetro PATH para conectar");
+        throw EDatabaseError("Banco de dados '" + database.DatabaseName().toStdString()
+                             + "' sem o parâmetro PATH para conectar");
     return openNativeHandle(path);
 }
 
@@ -137,11 +137,11 @@ void Database::Open()
     if (!isNativeHandle(handle)) {
         // Ours to close: nobody else holds it.
         sqlite3_close_v2(handle);
-        throw EDatabaseError("Banco de dados '" + m_name.toStdString() +
-                             "': a conexão aberta não é da camada de acesso a dados (openNativeHandle)");
+        throw EDatabaseError("Banco de dados '" + m_name.toStdString()
+                             + "': a conexão aberta não é da camada de acesso a dados (openNativeHandle)");
     }
     try {
-        useHandle(handle, true);   // owned from its first line: releaseHandle closes it
+        useHandle(handle, true); // owned from its first line: releaseHandle closes it
         if (AfterConnect)
             AfterConnect(*this);
     } catch (...) {

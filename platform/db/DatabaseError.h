@@ -14,11 +14,14 @@ namespace db {
 class EDatabaseError : public core::Error {
 public:
     EDatabaseError(const std::string& message, int code = 0, std::string technical = {})
-        : core::Error(message, std::move(technical)), m_code(code) {}
+        : core::Error(message, std::move(technical)), m_code(code)
+    {
+    }
     /// SQLite's extended result code (0 when the layer raised it).
     int code() const noexcept { return m_code; }
     /// SQLite's primary result code (code() & 0xff).
     int primaryCode() const noexcept { return m_code & 0xff; }
+
 private:
     int m_code;
 };

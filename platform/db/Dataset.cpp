@@ -23,8 +23,7 @@ void fire(const Dataset::Event& event, Dataset& dataset)
 }
 
 // Runs `work` inside a savepoint: all of it stays, or none of it.
-template <class Work>
-void atomically(sqlite3* handle, Work&& work)
+template <class Work> void atomically(sqlite3* handle, Work&& work)
 {
     checkSqlite(sqlite3_exec(handle, "SAVEPOINT kavro_apply_updates", nullptr, nullptr, nullptr), handle,
                 "Aplicar atualizações");
@@ -189,8 +188,8 @@ void Dataset::setFields(const std::vector<Column>& columns)
 {
     bool same = columns.size() == m_fields.size();
     for (std::size_t i = 0; same && i < columns.size(); ++i)
-        same = m_fields[i]->m_name.compare(columns[i].name, Qt::CaseInsensitive) == 0 &&
-               m_fields[i]->m_type == columns[i].type;
+        same = m_fields[i]->m_name.compare(columns[i].name, Qt::CaseInsensitive) == 0
+            && m_fields[i]->m_type == columns[i].type;
     if (same) {
         for (std::size_t i = 0; i < columns.size(); ++i)
             m_fields[i]->m_size = columns[i].size;
@@ -198,8 +197,8 @@ void Dataset::setFields(const std::vector<Column>& columns)
     }
     m_fields.clear();
     for (std::size_t i = 0; i < columns.size(); ++i)
-        m_fields.push_back(std::make_unique<Field>(*this, static_cast<int>(i), columns[i].name, columns[i].type,
-                                                   columns[i].size));
+        m_fields.push_back(
+            std::make_unique<Field>(*this, static_cast<int>(i), columns[i].name, columns[i].type, columns[i].size));
 }
 
 // ---------------------------------------------------------------- fields
@@ -236,8 +235,9 @@ QStringList Dataset::fieldNames() const
 
 Dataset::Row* Dataset::currentRow() const
 {
-    return m_current >= 0 && m_current < static_cast<int>(m_visible.size()) ? m_visible[static_cast<std::size_t>(m_current)]
-                                                                             : nullptr;
+    return m_current >= 0 && m_current < static_cast<int>(m_visible.size())
+        ? m_visible[static_cast<std::size_t>(m_current)]
+        : nullptr;
 }
 
 const core::Variant& Dataset::recordValue(int index, int field) const
@@ -423,8 +423,8 @@ bool Dataset::matches(const Row& row, const std::vector<int>& fields, const std:
             return false; // a key that cannot be this field's kind matches nothing
         }
         const QString a = v.toString(fs), b = key.toString(fs);
-        const Qt::CaseSensitivity cs = hasOption(options, LocateOption::CaseInsensitive) ? Qt::CaseInsensitive
-                                                                                          : Qt::CaseSensitive;
+        const Qt::CaseSensitivity cs =
+            hasOption(options, LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
         if (hasOption(options, LocateOption::PartialKey) ? !a.startsWith(b, cs) : a.compare(b, cs) != 0)
             return false;
     }
@@ -464,8 +464,8 @@ Bookmark Dataset::GetBookmark() const
 
 bool Dataset::BookmarkValid(const Bookmark& bookmark) const
 {
-    return !bookmark.isNull() &&
-           std::any_of(m_visible.begin(), m_visible.end(), [&](const Row* r) { return r->id == bookmark.id; });
+    return !bookmark.isNull()
+        && std::any_of(m_visible.begin(), m_visible.end(), [&](const Row* r) { return r->id == bookmark.id; });
 }
 
 void Dataset::GotoBookmark(const Bookmark& bookmark)
@@ -527,7 +527,7 @@ void Dataset::insertRow(bool append)
     fire(BeforeInsert, *this);
     fire(BeforeScroll, *this);
     Row* at = append ? nullptr : currentRow();
-    Row* raw = &newRow(m_fields.size());   // at the end of the order
+    Row* raw = &newRow(m_fields.size()); // at the end of the order
     if (!at) {
         m_visible.push_back(raw);
         m_current = static_cast<int>(m_visible.size()) - 1;
@@ -548,8 +548,16 @@ void Dataset::insertRow(bool append)
     fire(AfterScroll, *this);
 }
 
-void Dataset::Append() { requireActive(); insertRow(true); }
-void Dataset::Insert() { requireActive(); insertRow(false); }
+void Dataset::Append()
+{
+    requireActive();
+    insertRow(true);
+}
+void Dataset::Insert()
+{
+    requireActive();
+    insertRow(false);
+}
 
 void Dataset::Edit()
 {
@@ -582,7 +590,7 @@ void Dataset::Post()
     Row* row = currentRow();
     const bool inserting = m_state == DataSetState::Insert;
     if (!inserting && !row->hasOld && row->status != UpdateStatus::Inserted && m_modified) {
-        row->old = std::move(m_editBackup);   // the values before this first change
+        row->old = std::move(m_editBackup); // the values before this first change
         row->hasOld = true;
     }
     if (!m_cachedUpdates && m_updateObject) {
@@ -694,7 +702,8 @@ void Dataset::setUpdateObject(UpdateSQL* updateObject)
 
 bool Dataset::UpdatesPending() const
 {
-    return std::any_of(m_rows.begin(), m_rows.end(), [](const Row* r) { return r->status != UpdateStatus::Unmodified; });
+    return std::any_of(m_rows.begin(), m_rows.end(),
+                       [](const Row* r) { return r->status != UpdateStatus::Unmodified; });
 }
 
 UpdateStatus Dataset::updateStatus() const
@@ -729,9 +738,9 @@ void Dataset::applyRow(Row& row, UpdateStatus as, bool single, std::vector<Bindi
         throw EDatabaseError("Não há objeto de atualização (UpdateObject) para gravar as alterações");
     if (!db->Connected())
         db->Open();
-    const UpdateSQL::Kind kind = as == UpdateStatus::Inserted  ? UpdateSQL::Kind::Insert
-                                 : as == UpdateStatus::Deleted ? UpdateSQL::Kind::Delete
-                                                               : UpdateSQL::Kind::Modify;
+    const UpdateSQL::Kind kind = as == UpdateStatus::Inserted ? UpdateSQL::Kind::Insert
+        : as == UpdateStatus::Deleted                         ? UpdateSQL::Kind::Delete
+                                                              : UpdateSQL::Kind::Modify;
     Statement& st = m_updateObject->statement(kind, *db);
     if (st.isEmpty())
         return; // a comment-only statement: nothing to write
@@ -750,12 +759,12 @@ void Dataset::applyRow(Row& row, UpdateStatus as, bool single, std::vector<Bindi
     auto run = [&] {
         const int changes = st.execute();
         if (kind == UpdateSQL::Kind::Modify && changes != 1)
-            throw EDatabaseError("Falha na atualização do registro: " + std::to_string(changes) +
-                                 " registros alterados em vez de um (registro alterado ou excluído por outro "
-                                 "usuário, ou chave não única)");
+            throw EDatabaseError("Falha na atualização do registro: " + std::to_string(changes)
+                                 + " registros alterados em vez de um (registro alterado ou excluído por outro "
+                                   "usuário, ou chave não única)");
         if (kind == UpdateSQL::Kind::Delete && changes > 1)
-            throw EDatabaseError("Falha na exclusão do registro: " + std::to_string(changes) +
-                                 " registros excluídos em vez de um (chave não única)");
+            throw EDatabaseError("Falha na exclusão do registro: " + std::to_string(changes)
+                                 + " registros excluídos em vez de um (chave não única)");
     };
     if (single)
         atomically(db->Handle(), run);
@@ -774,7 +783,7 @@ void Dataset::ApplyUpdates()
         throw EDatabaseError("Não há objeto de atualização (UpdateObject) para gravar as alterações");
     if (!db->Connected())
         db->Open();
-    std::vector<Binding> maps[3];   // parameter-to-field maps, found once per apply
+    std::vector<Binding> maps[3]; // parameter-to-field maps, found once per apply
     atomically(db->Handle(), [&] {
         for (Row* row : m_rows) {
             if (row->status == UpdateStatus::Unmodified)

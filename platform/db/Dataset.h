@@ -94,7 +94,8 @@ public:
         return Locate(keyField, std::vector<core::Variant>{value}, options);
     }
     /// The field values of the first matching record without moving (Null when none).
-    core::Variant Lookup(const QString& keyFields, const std::vector<core::Variant>& values, const QString& resultField);
+    core::Variant Lookup(const QString& keyFields, const std::vector<core::Variant>& values,
+                         const QString& resultField);
 
     Bookmark GetBookmark() const;
     /// Throws db::EDatabaseError "Registro não encontrado" for a bookmark no longer valid.
@@ -165,13 +166,18 @@ public:
     const core::Variant& recordValue(int index, int field) const;
 
 protected:
-    struct Column { QString name; FieldType type; int size; };
+    struct Column {
+        QString name;
+        FieldType type;
+        int size;
+    };
     /// Receives the records of an opening: add() gives the cells of one new record.
     class RowSink {
     public:
         explicit RowSink(Dataset& dataset) : m_dataset(dataset) {}
         /// `width` cells, all Null, to fill in column order. Valid while the dataset is open.
         core::Variant* add(std::size_t width);
+
     private:
         Dataset& m_dataset;
     };
@@ -194,14 +200,17 @@ protected:
 
 private:
     struct Row {
-        core::Variant* values = nullptr;   // one cell per field, in m_blocks
-        std::vector<core::Variant> old;  // the values as fetched or last committed, once they differ
-        bool hasOld = false;             // false: old values are the current ones (Null when inserted)
+        core::Variant* values = nullptr; // one cell per field, in m_blocks
+        std::vector<core::Variant> old; // the values as fetched or last committed, once they differ
+        bool hasOld = false; // false: old values are the current ones (Null when inserted)
         UpdateStatus status = UpdateStatus::Unmodified;
         bool deleted = false;
         std::uint64_t id = 0;
     };
-    struct Binding { int field; bool old; };
+    struct Binding {
+        int field;
+        bool old;
+    };
     void requireActive() const;
     void requireEditing() const;
     void requireCanModify() const;
@@ -223,12 +232,12 @@ private:
 
     DataSetState m_state = DataSetState::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::vector<std::unique_ptr<Row[]>> m_storage;  // every record fetched or added since open,
-    std::size_t m_storageUsed = 0;                  // in blocks of rowsPerBlock
-    std::vector<std::unique_ptr<core::Variant[]>> m_blocks;   // the cells of those records
+    std::vector<std::unique_ptr<Row[]>> m_storage; // every record fetched or added since open,
+    std::size_t m_storageUsed = 0; // in blocks of rowsPerBlock
+    std::vector<std::unique_ptr<core::Variant[]>> m_blocks; // the cells of those records
     std::size_t m_blockUsed = 0, m_blockSize = 0;
-    std::vector<Row*> m_rows;                   // the records in order, deleted ones included
-    std::vector<Row*> m_visible;                // the records navigation sees
+    std::vector<Row*> m_rows; // the records in order, deleted ones included
+    std::vector<Row*> m_visible; // the records navigation sees
     int m_current = -1;
     bool m_bof = true, m_eof = true;
     bool m_modified = false;

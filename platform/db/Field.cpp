@@ -12,11 +12,14 @@ namespace db {
 bool isNumericType(FieldType t)
 {
     switch (t) {
-    case FieldType::SmallInt: case FieldType::Integer: case FieldType::Word: case FieldType::LargeInt:
-    case FieldType::Float: case FieldType::Currency: case FieldType::BCD:
-        return true;
-    default:
-        return false;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD: return true;
+    default: return false;
     }
 }
 
@@ -65,8 +68,9 @@ core::Variant Field::convert(const core::Variant& value) const
             return core::Variant(text);
         }
     } catch (const core::Error& e) {
-        throw EDatabaseError("'" + value.toString(fs).toStdString() + "' não é um valor válido para o campo '" +
-                             m_name.toStdString() + "'", 0, e.what());
+        throw EDatabaseError("'" + value.toString(fs).toStdString() + "' não é um valor válido para o campo '"
+                                 + m_name.toStdString() + "'",
+                             0, e.what());
     }
     return value;
 }
@@ -94,8 +98,8 @@ void Field::setAsString(const QString& text)
     if (isDateTimeType(m_type)) {
         std::optional<core::TDateTime> dt = core::TryStrToDateTime(text, fs);
         if (!dt)
-            throw EDatabaseError("'" + text.toStdString() + "' não é uma data válida para o campo '" +
-                                 m_name.toStdString() + "'");
+            throw EDatabaseError("'" + text.toStdString() + "' não é uma data válida para o campo '"
+                                 + m_name.toStdString() + "'");
         setValue(*dt);
         return;
     }
@@ -104,7 +108,10 @@ void Field::setAsString(const QString& text)
 
 double Field::AsFloat() const { return m_dataset->currentValue(m_index).toDouble(m_dataset->formatSettings()); }
 std::int64_t Field::AsLargeInt() const { return m_dataset->currentValue(m_index).toInt64(m_dataset->formatSettings()); }
-core::TDateTime Field::AsDateTime() const { return m_dataset->currentValue(m_index).toDateTime(m_dataset->formatSettings()); }
+core::TDateTime Field::AsDateTime() const
+{
+    return m_dataset->currentValue(m_index).toDateTime(m_dataset->formatSettings());
+}
 bool Field::AsBoolean() const { return m_dataset->currentValue(m_index).toBool(); }
 QByteArray Field::AsBytes() const { return m_dataset->currentValue(m_index).toBytes(); }
 

@@ -11,8 +11,22 @@ class Dataset;
 
 /// Kind of a field, as the original engine names them.
 enum class FieldType {
-    Unknown, String, Memo, SmallInt, Integer, Word, LargeInt, Float, Currency, BCD,
-    Date, Time, DateTime, Blob, Graphic, Boolean
+    Unknown,
+    String,
+    Memo,
+    SmallInt,
+    Integer,
+    Word,
+    LargeInt,
+    Float,
+    Currency,
+    BCD,
+    Date,
+    Time,
+    DateTime,
+    Blob,
+    Graphic,
+    Boolean
 };
 
 /// True for the integer, float, currency and BCD kinds.

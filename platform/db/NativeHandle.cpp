@@ -27,8 +27,8 @@ sqlite3* openNativeHandle(const QString& path)
 {
     sqlite3* handle = nullptr;
     const QByteArray utf8 = path.toUtf8();
-    int rc = sqlite3_open_v2(utf8.constData(), &handle,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    int rc = sqlite3_open_v2(utf8.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                             nullptr);
     if (rc != SQLITE_OK) {
         std::string raw = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
         sqlite3_close_v2(handle);
@@ -37,7 +37,8 @@ sqlite3* openNativeHandle(const QString& path)
     sqlite3_extended_result_codes(handle, 1);
     sqlite3_busy_timeout(handle, 5000);
     try {
-        checkSqlite(sqlite3_exec(handle, "PRAGMA encoding = 'UTF-8'; PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr),
+        checkSqlite(sqlite3_exec(handle, "PRAGMA encoding = 'UTF-8'; PRAGMA foreign_keys = ON;", nullptr, nullptr,
+                                 nullptr),
                     handle, "Configuração da conexão");
         checkSqlite(sqlite3_create_function_v2(handle, markerName, 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                                &markerFunction, nullptr, nullptr, nullptr),

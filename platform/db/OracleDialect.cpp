@@ -205,7 +205,9 @@ bool isOneOf(const Token& t, std::initializer_list<std::string_view> words)
 class Translator {
 public:
     Translator(const std::map<std::string, std::vector<int>>& functions, const Tokens& tokens)
-        : m_functions(functions), t(tokens) {}
+        : m_functions(functions), t(tokens)
+    {
+    }
 
     std::string run()
     {
@@ -388,8 +390,9 @@ private:
         if (sameWord(head, "NULL") && b + 1 == e)
             return;
         if (head.kind != Kind::Word
-            || isOneOf(head, {"INSERT", "UPDATE", "DELETE", "MERGE", "COMMIT", "ROLLBACK", "SAVEPOINT",
-                              "RELEASE", "SELECT", "WITH", "REPLACE"})) {
+            || isOneOf(head,
+                       {"INSERT", "UPDATE", "DELETE", "MERGE", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "SELECT",
+                        "WITH", "REPLACE"})) {
             range(b, e, true, out);
             return;
         }
@@ -400,7 +403,7 @@ private:
             out += ")";
             return;
         }
-        if (!isPunct(t[after], '(')) {  // not a call: leave it for SQLite to report
+        if (!isPunct(t[after], '(')) { // not a call: leave it for SQLite to report
             out.clear();
             range(b, e, true, out);
             return;

@@ -56,8 +56,8 @@ public:
     bool isRegistered(std::string_view name) const;
 
 private:
-    sqlite3* m_handle;  // borrowed
-    std::map<std::string, std::vector<int>> m_functions;  // upper-case name -> argument counts (-1 any)
+    sqlite3* m_handle; // borrowed
+    std::map<std::string, std::vector<int>> m_functions; // upper-case name -> argument counts (-1 any)
 };
 
 } // namespace db

@@ -28,7 +28,11 @@ public:
     const core::Variant& Value() const { return m_value; }
     void setValue(const core::Variant& v);
     bool IsNull() const { return m_value.isNull() || (m_value.textIf() && m_value.textIf()->isEmpty()); }
-    void Clear() { m_value = core::Variant(); m_bound = true; }
+    void Clear()
+    {
+        m_value = core::Variant();
+        m_bound = true;
+    }
 
     QString AsString() const { return m_value.toString(); }
     void setAsString(const QString& v) { assign(FieldType::String, v); }
@@ -44,7 +48,12 @@ public:
     void setAsBoolean(bool v) { assign(FieldType::Boolean, v); }
 
 private:
-    void assign(FieldType t, const core::Variant& v) { m_type = t; m_value = v; m_bound = true; }
+    void assign(FieldType t, const core::Variant& v)
+    {
+        m_type = t;
+        m_value = v;
+        m_bound = true;
+    }
     QString m_name;
     FieldType m_type;
     core::Variant m_value;

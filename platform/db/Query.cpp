@@ -172,7 +172,7 @@ void Query::openData(std::vector<Column>& columns, RowSink& sink)
         dated[static_cast<std::size_t>(c)] = isDateTimeType(col.type);
     }
     int rc;
-    std::vector<core::Variant*> firstRows;  // kept to decide the kinds of untyped columns
+    std::vector<core::Variant*> firstRows; // kept to decide the kinds of untyped columns
     std::size_t fetched = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         core::Variant* row = sink.add(static_cast<std::size_t>(count));
@@ -199,7 +199,8 @@ void Query::openData(std::vector<Column>& columns, RowSink& sink)
                 break;
             }
             case SQLITE_BLOB:
-                v = core::Variant(QByteArray(static_cast<const char*>(sqlite3_value_blob(cell)), sqlite3_value_bytes(cell)));
+                v = core::Variant(
+                    QByteArray(static_cast<const char*>(sqlite3_value_blob(cell)), sqlite3_value_bytes(cell)));
                 break;
             default: break;
             }
@@ -236,7 +237,7 @@ void Query::openData(std::vector<Column>& columns, RowSink& sink)
 void Query::databaseGone()
 {
     Dataset::databaseGone();
-    m_database = nullptr;   // looked up again by name when it runs next
+    m_database = nullptr; // looked up again by name when it runs next
 }
 
 void Query::releaseStatements()

@@ -91,8 +91,7 @@ int Statement::execute()
     for (Part& p : m_parts) {
         sqlite3_reset(p.stmt.get());
         int rc;
-        while ((rc = sqlite3_step(p.stmt.get())) == SQLITE_ROW) {
-        }
+        while ((rc = sqlite3_step(p.stmt.get())) == SQLITE_ROW) {}
         if (rc != SQLITE_DONE) {
             const std::string raw = sqlite3_errmsg(m_handle);
             const int code = sqlite3_extended_errcode(m_handle);

@@ -50,12 +50,14 @@ public:
     sqlite3* handle() const { return m_handle; }
 
 private:
-    struct Finalizer { void operator()(sqlite3_stmt* stmt) const noexcept; };
+    struct Finalizer {
+        void operator()(sqlite3_stmt* stmt) const noexcept;
+    };
     struct Part {
         std::unique_ptr<sqlite3_stmt, Finalizer> stmt;
-        std::vector<int> slotToName;  // bind slot -> index in m_names
+        std::vector<int> slotToName; // bind slot -> index in m_names
     };
-    sqlite3* m_handle;  // borrowed from the database
+    sqlite3* m_handle; // borrowed from the database
     std::uint64_t m_generation;
     QString m_sql;
     QStringList m_names;

@@ -33,15 +33,16 @@ void StoredProc::ExecProc()
     if (!m_database->Connected())
         m_database->Open();
     // The routine's full dotted name is one identifier; its quotes are doubled inside.
-    QString sql = QStringLiteral("SELECT \"") + QString(m_name).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
-                  QStringLiteral("\"(");
+    QString sql = QStringLiteral("SELECT \"") + QString(m_name).replace(QStringLiteral("\""), QStringLiteral("\"\""))
+        + QStringLiteral("\"(");
     for (int i = 0; i < m_params.Count(); ++i)
         sql += (i ? QStringLiteral(", :P") : QStringLiteral(":P")) + QString::number(i + 1);
     sql += u')';
     if (!m_statement || !m_statement->validFor(*m_database, sql))
         m_statement = std::make_unique<Statement>(*m_database, sql);
     for (int i = 0; i < m_params.Count(); ++i) {
-        const int index = static_cast<int>(m_statement->paramNames().indexOf(QStringLiteral("P") + QString::number(i + 1)));
+        const int index =
+            static_cast<int>(m_statement->paramNames().indexOf(QStringLiteral("P") + QString::number(i + 1)));
         if (index >= 0)
             m_statement->bind(index, m_params.Items(i).Value(), m_params.Items(i).DataType());
     }
@@ -57,8 +58,8 @@ void StoredProc::ExecProc()
                                                        sqlite3_column_bytes(stmt, 0)));
             break;
         case SQLITE_BLOB:
-            m_result = core::Variant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
-                                                sqlite3_column_bytes(stmt, 0)));
+            m_result = core::Variant(
+                QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, 0)), sqlite3_column_bytes(stmt, 0)));
             break;
         default: break;
         }

@@ -21,19 +21,26 @@ char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - '
 char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 /// Length of the UTF-8 sequence starting at s[i] (1 for a malformed byte).
-std::size_t sequenceLength(std::string_view s, std::size_t i) {
+std::size_t sequenceLength(std::string_view s, std::size_t i)
+{
     const auto c = static_cast<unsigned char>(s[i]);
     std::size_t n = 1;
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4;
-    if (i + n > s.size()) return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4;
+    if (i + n > s.size())
+        return 1;
     for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+            return 1;
     return n;
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
+void appendUtf8(std::string& out, std::uint32_t cp)
+{
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -51,7 +58,8 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
     }
 }
 
-std::uint32_t decodeAt(std::string_view s, std::size_t i, std::size_t n) {
+std::uint32_t decodeAt(std::string_view s, std::size_t i, std::size_t n)
+{
     const auto b = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i + k])); };
     switch (n) {
     case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
@@ -62,19 +70,20 @@ std::uint32_t decodeAt(std::string_view s, std::size_t i, std::size_t n) {
 }
 
 // Windows-1252 in 0x80..0x9F; the five undefined positions stay C1 controls.
-constexpr std::array<std::uint16_t, 32> kCp1252{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<std::uint16_t, 32> kCp1252{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Plain letters of U+00C0..U+00FF; an empty entry keeps the character.
-constexpr std::array<const char*, 64> kSemAcento{
-    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
-    "D", "N", "O", "O", "O", "O", "O", "",  "O", "U", "U", "U", "U", "Y", "TH", "ss",
-    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-    "d", "n", "o", "o", "o", "o", "o", "",  "o", "u", "u", "u", "u", "y", "th", "y"};
+constexpr std::array<const char*, 64> kSemAcento{"A", "A", "A", "A", "A",  "A",  "AE", "C", "E", "E", "E",  "E", "I",
+                                                 "I", "I", "I", "D", "N",  "O",  "O",  "O", "O", "O", "",   "O", "U",
+                                                 "U", "U", "U", "Y", "TH", "ss", "a",  "a", "a", "a", "a",  "a", "ae",
+                                                 "c", "e", "e", "e", "e",  "i",  "i",  "i", "i", "d", "n",  "o", "o",
+                                                 "o", "o", "o", "",  "o",  "u",  "u",  "u", "u", "y", "th", "y"};
 
-std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian)
+{
     std::string out;
     std::size_t i = 0;
     auto unit = [&](std::size_t k) -> std::uint32_t {
@@ -100,26 +109,33 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     return out;
 }
 
-std::size_t skipBomAndBlanks(std::string_view xml) {
+std::size_t skipBomAndBlanks(std::string_view xml)
+{
     std::size_t i = 0;
-    if (xml.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
-    while (i < xml.size() && isBlank(xml[i])) ++i;
+    if (xml.substr(0, 3) == "\xEF\xBB\xBF")
+        i = 3;
+    while (i < xml.size() && isBlank(xml[i]))
+        ++i;
     return i;
 }
 
 /// Value of the pseudo-attribute `name` inside a declaration text.
-std::string declarationAttribute(std::string_view decl, std::string_view name) {
+std::string declarationAttribute(std::string_view decl, std::string_view name)
+{
     std::size_t pos = 0;
     while ((pos = findIgnoreCase(decl, name, pos)) != std::string_view::npos) {
         std::size_t i = pos + name.size();
-        while (i < decl.size() && isBlank(decl[i])) ++i;
+        while (i < decl.size() && isBlank(decl[i]))
+            ++i;
         if (i < decl.size() && decl[i] == '=') {
             ++i;
-            while (i < decl.size() && isBlank(decl[i])) ++i;
+            while (i < decl.size() && isBlank(decl[i]))
+                ++i;
             if (i < decl.size() && (decl[i] == '"' || decl[i] == '\'')) {
                 const char q = decl[i];
                 const auto end = decl.find(q, i + 1);
-                if (end != std::string_view::npos) return std::string(decl.substr(i + 1, end - i - 1));
+                if (end != std::string_view::npos)
+                    return std::string(decl.substr(i + 1, end - i - 1));
             }
         }
         pos += name.size();
@@ -128,33 +144,37 @@ std::string declarationAttribute(std::string_view decl, std::string_view name) {
 }
 
 struct Tag {
-    std::size_t start = 0;     // '<'
-    std::size_t end = 0;       // one past '>'
-    std::string_view name;     // qualified name
+    std::size_t start = 0; // '<'
+    std::size_t end = 0; // one past '>'
+    std::string_view name; // qualified name
     bool closing = false;
     bool selfClosing = false;
 };
 
 /// The next element tag at or after `from`, skipping comments, CDATA, declarations and
 /// processing instructions. False when no more.
-bool nextTag(std::string_view xml, std::size_t from, Tag& tag) {
+bool nextTag(std::string_view xml, std::size_t from, Tag& tag)
+{
     std::size_t i = from;
     while ((i = xml.find('<', i)) != std::string_view::npos) {
         if (xml.compare(i, 4, "<!--") == 0) {
             const auto e = xml.find("-->", i + 4);
-            if (e == std::string_view::npos) return false;
+            if (e == std::string_view::npos)
+                return false;
             i = e + 3;
             continue;
         }
         if (xml.compare(i, 9, "<![CDATA[") == 0) {
             const auto e = xml.find("]]>", i + 9);
-            if (e == std::string_view::npos) return false;
+            if (e == std::string_view::npos)
+                return false;
             i = e + 3;
             continue;
         }
         if (i + 1 < xml.size() && (xml[i + 1] == '?' || xml[i + 1] == '!')) {
             const auto e = xml.find('>', i + 2);
-            if (e == std::string_view::npos) return false;
+            if (e == std::string_view::npos)
+                return false;
             i = e + 1;
             continue;
         }
@@ -166,14 +186,16 @@ bool nextTag(std::string_view xml, std::size_t from, Tag& tag) {
             ++k;
         }
         const std::size_t nameStart = k;
-        while (k < xml.size() && !isBlank(xml[k]) && xml[k] != '>' && xml[k] != '/') ++k;
+        while (k < xml.size() && !isBlank(xml[k]) && xml[k] != '>' && xml[k] != '/')
+            ++k;
         tag.name = xml.substr(nameStart, k - nameStart);
         // Find the end of the tag, stepping over quoted attribute values.
         char quote = 0;
         while (k < xml.size()) {
             const char c = xml[k];
             if (quote) {
-                if (c == quote) quote = 0;
+                if (c == quote)
+                    quote = 0;
             } else if (c == '"' || c == '\'') {
                 quote = c;
             } else if (c == '>') {
@@ -181,7 +203,8 @@ bool nextTag(std::string_view xml, std::size_t from, Tag& tag) {
             }
             ++k;
         }
-        if (k >= xml.size()) return false;
+        if (k >= xml.size())
+            return false;
         tag.selfClosing = !tag.closing && k > i && xml[k - 1] == '/';
         tag.end = k + 1;
         if (tag.name.empty()) {
@@ -193,8 +216,10 @@ bool nextTag(std::string_view xml, std::size_t from, Tag& tag) {
     return false;
 }
 
-bool sameElement(std::string_view tagName, std::string_view wanted) {
-    if (wanted.find(':') != std::string_view::npos) return equalsIgnoreCase(tagName, wanted);
+bool sameElement(std::string_view tagName, std::string_view wanted)
+{
+    if (wanted.find(':') != std::string_view::npos)
+        return equalsIgnoreCase(tagName, wanted);
     const auto colon = tagName.find(':');
     const auto local = colon == std::string_view::npos ? tagName : tagName.substr(colon + 1);
     return equalsIgnoreCase(local, wanted);
@@ -208,7 +233,8 @@ struct DecimalText {
     std::string fraction;
 };
 
-DecimalText shortestFixed(double value) {
+DecimalText shortestFixed(double value)
+{
     char buf[512];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     DecimalText d;
@@ -219,8 +245,10 @@ DecimalText shortestFixed(double value) {
     }
     const auto dot = s.find('.');
     d.integer = std::string(s.substr(0, dot));
-    if (dot != std::string_view::npos) d.fraction = std::string(s.substr(dot + 1));
-    if (d.integer.empty()) d.integer = "0";
+    if (dot != std::string_view::npos)
+        d.fraction = std::string(s.substr(dot + 1));
+    if (d.integer.empty())
+        d.integer = "0";
     return d;
 }
 
@@ -228,57 +256,77 @@ DecimalText shortestFixed(double value) {
 
 // ---- plain text -------------------------------------------------------------------------------
 
-std::string onlyNumbers(std::string_view text) {
+std::string onlyNumbers(std::string_view text)
+{
     std::string out;
     for (char c : text)
-        if (c >= '0' && c <= '9') out += c;
+        if (c >= '0' && c <= '9')
+            out += c;
     return out;
 }
 
-std::string trim(std::string_view text) {
+std::string trim(std::string_view text)
+{
     std::size_t b = 0, e = text.size();
-    while (b < e && isBlank(text[b])) ++b;
-    while (e > b && isBlank(text[e - 1])) --e;
+    while (b < e && isBlank(text[b]))
+        ++b;
+    while (e > b && isBlank(text[e - 1]))
+        --e;
     return std::string(text.substr(b, e - b));
 }
 
-std::string lowerAscii(std::string_view text) {
+std::string lowerAscii(std::string_view text)
+{
     std::string out(text);
-    for (char& c : out) c = lowerChar(c);
+    for (char& c : out)
+        c = lowerChar(c);
     return out;
 }
 
-std::string upperAscii(std::string_view text) {
+std::string upperAscii(std::string_view text)
+{
     std::string out(text);
-    for (char& c : out) c = upperChar(c);
+    for (char& c : out)
+        c = upperChar(c);
     return out;
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+bool equalsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerChar(a[i]) != lowerChar(b[i])) return false;
+        if (lowerChar(a[i]) != lowerChar(b[i]))
+            return false;
     return true;
 }
 
-std::size_t findIgnoreCase(std::string_view text, std::string_view needle, std::size_t from) {
-    if (needle.empty()) return from <= text.size() ? from : std::string_view::npos;
-    if (needle.size() > text.size()) return std::string_view::npos;
+std::size_t findIgnoreCase(std::string_view text, std::string_view needle, std::size_t from)
+{
+    if (needle.empty())
+        return from <= text.size() ? from : std::string_view::npos;
+    if (needle.size() > text.size())
+        return std::string_view::npos;
     for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
         std::size_t k = 0;
-        while (k < needle.size() && lowerChar(text[i + k]) == lowerChar(needle[k])) ++k;
-        if (k == needle.size()) return i;
+        while (k < needle.size() && lowerChar(text[i + k]) == lowerChar(needle[k]))
+            ++k;
+        if (k == needle.size())
+            return i;
     }
     return std::string_view::npos;
 }
 
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    if (from.empty()) return std::string(text);
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to)
+{
+    if (from.empty())
+        return std::string(text);
     std::string out;
     std::size_t i = 0;
     while (true) {
         const auto p = text.find(from, i);
-        if (p == std::string_view::npos) break;
+        if (p == std::string_view::npos)
+            break;
         out.append(text.substr(i, p - i)).append(to);
         i = p + from.size();
     }
@@ -286,7 +334,8 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
-std::string leftChars(std::string_view text, std::size_t count) {
+std::string leftChars(std::string_view text, std::size_t count)
+{
     std::size_t i = 0, n = 0;
     while (i < text.size() && n < count) {
         i += sequenceLength(text, i);
@@ -295,24 +344,30 @@ std::string leftChars(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, i));
 }
 
-std::string padLeft(std::string_view text, std::size_t width, char fill, bool cut) {
+std::string padLeft(std::string_view text, std::size_t width, char fill, bool cut)
+{
     const std::size_t len = utf8Length(text);
-    if (len >= width) return cut ? leftChars(text, width) : std::string(text);
+    if (len >= width)
+        return cut ? leftChars(text, width) : std::string(text);
     return std::string(width - len, fill) + std::string(text);
 }
 
-std::string padRight(std::string_view text, std::size_t width, char fill, bool cut) {
+std::string padRight(std::string_view text, std::size_t width, char fill, bool cut)
+{
     const std::size_t len = utf8Length(text);
-    if (len >= width) return cut ? leftChars(text, width) : std::string(text);
+    if (len >= width)
+        return cut ? leftChars(text, width) : std::string(text);
     return std::string(text) + std::string(width - len, fill);
 }
 
-std::string collapseBlanks(std::string_view text) {
+std::string collapseBlanks(std::string_view text)
+{
     std::string out;
     bool blank = false;
     for (char c : text) {
         if (c == ' ' || c == '\t') {
-            if (!blank) out += ' ';
+            if (!blank)
+                out += ' ';
             blank = true;
         } else {
             out += c;
@@ -322,14 +377,17 @@ std::string collapseBlanks(std::string_view text) {
     return out;
 }
 
-std::string removeLineBreaks(std::string_view text) {
+std::string removeLineBreaks(std::string_view text)
+{
     std::string out;
     for (char c : text)
-        if (c != '\r' && c != '\n') out += c;
+        if (c != '\r' && c != '\n')
+            out += c;
     return out;
 }
 
-std::string removeAccents(std::string_view text) {
+std::string removeAccents(std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -337,9 +395,12 @@ std::string removeAccents(std::string_view text) {
         if (n == 2) {
             const std::uint32_t cp = decodeAt(text, i, n);
             const char* plain = nullptr;
-            if (cp >= 0xC0 && cp <= 0xFF) plain = kSemAcento[cp - 0xC0];
-            else if (cp == 0xAA) plain = "a";
-            else if (cp == 0xBA) plain = "o";
+            if (cp >= 0xC0 && cp <= 0xFF)
+                plain = kSemAcento[cp - 0xC0];
+            else if (cp == 0xAA)
+                plain = "a";
+            else if (cp == 0xBA)
+                plain = "o";
             if (plain && *plain) {
                 out += plain;
                 i += n;
@@ -354,7 +415,8 @@ std::string removeAccents(std::string_view text) {
 
 // ---- UTF-8 ------------------------------------------------------------------------------------
 
-bool isValidUtf8(std::string_view bytes) {
+bool isValidUtf8(std::string_view bytes)
+{
     for (std::size_t i = 0; i < bytes.size();) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80) {
@@ -362,58 +424,75 @@ bool isValidUtf8(std::string_view bytes) {
             continue;
         }
         const std::size_t n = sequenceLength(bytes, i);
-        if (n == 1) return false;
+        if (n == 1)
+            return false;
         const std::uint32_t cp = decodeAt(bytes, i, n);
         // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-        if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
+        if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         i += n;
     }
     return true;
 }
 
-std::size_t utf8Length(std::string_view text) {
+std::size_t utf8Length(std::string_view text)
+{
     std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size(); i += sequenceLength(text, i)) ++n;
+    for (std::size_t i = 0; i < text.size(); i += sequenceLength(text, i))
+        ++n;
     return n;
 }
 
-std::string latin1ToUtf8(std::string_view bytes) {
+std::string latin1ToUtf8(std::string_view bytes)
+{
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) out += ch;
-        else if (c < 0xA0) appendUtf8(out, kCp1252[c - 0x80]);
-        else appendUtf8(out, c);
+        if (c < 0x80)
+            out += ch;
+        else if (c < 0xA0)
+            appendUtf8(out, kCp1252[c - 0x80]);
+        else
+            appendUtf8(out, c);
     }
     return out;
 }
 
-std::string toUtf8(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    else if (bytes.substr(0, 2) == "\xFF\xFE") return utf16ToUtf8(bytes.substr(2), false);
-    else if (bytes.substr(0, 2) == "\xFE\xFF") return utf16ToUtf8(bytes.substr(2), true);
-    if (isValidUtf8(bytes)) return std::string(bytes);
+std::string toUtf8(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    else if (bytes.substr(0, 2) == "\xFF\xFE")
+        return utf16ToUtf8(bytes.substr(2), false);
+    else if (bytes.substr(0, 2) == "\xFE\xFF")
+        return utf16ToUtf8(bytes.substr(2), true);
+    if (isValidUtf8(bytes))
+        return std::string(bytes);
     return latin1ToUtf8(bytes);
 }
 
-std::optional<std::string> readFile(const std::string& path) {
+std::optional<std::string> readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::ostringstream ss;
     ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
+    if (in.bad())
+        return std::nullopt;
     return ss.str();
 }
 
-bool writeFile(const std::string& path, std::string_view bytes) {
+bool writeFile(const std::string& path, std::string_view bytes)
+{
     std::error_code ec;
     const auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    if (!out)
+        return false;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return static_cast<bool>(out);
@@ -421,19 +500,22 @@ bool writeFile(const std::string& path, std::string_view bytes) {
 
 // ---- XML text ---------------------------------------------------------------------------------
 
-bool hasXmlDeclaration(std::string_view xml) {
+bool hasXmlDeclaration(std::string_view xml)
+{
     const std::size_t i = skipBomAndBlanks(xml);
     return xml.compare(i, 5, "<?xml") == 0;
 }
 
-std::string ensureUtf8Declaration(std::string_view xml) {
+std::string ensureUtf8Declaration(std::string_view xml)
+{
     const std::size_t i = skipBomAndBlanks(xml);
     if (xml.compare(i, 5, "<?xml") != 0) {
         std::string body = toUtf8(xml);
         return std::string(kUtf8Declaration) + body;
     }
     const auto end = xml.find("?>", i);
-    if (end == std::string_view::npos) return std::string(xml);
+    if (end == std::string_view::npos)
+        return std::string(xml);
     const std::string_view decl = xml.substr(i, end + 2 - i);
     const std::string encoding = declarationAttribute(decl, "encoding");
     if (encoding.empty() || equalsIgnoreCase(encoding, "utf-8") || equalsIgnoreCase(encoding, "utf8"))
@@ -442,36 +524,46 @@ std::string ensureUtf8Declaration(std::string_view xml) {
     return std::string(kUtf8Declaration) + (isValidUtf8(rest) ? std::string(rest) : latin1ToUtf8(rest));
 }
 
-std::string removeFirstDeclaration(std::string_view xml) {
+std::string removeFirstDeclaration(std::string_view xml)
+{
     const auto b = xml.find("<?");
-    if (b == std::string_view::npos) return std::string(xml);
+    if (b == std::string_view::npos)
+        return std::string(xml);
     const auto e = xml.find("?>", b + 2);
-    if (e == std::string_view::npos) return std::string(xml);
+    if (e == std::string_view::npos)
+        return std::string(xml);
     return std::string(xml.substr(0, b)) + std::string(xml.substr(e + 2));
 }
 
-std::string removeDeclarations(std::string_view xml, std::initializer_list<std::string_view> forms) {
+std::string removeDeclarations(std::string_view xml, std::initializer_list<std::string_view> forms)
+{
     std::string out(xml);
-    for (const auto form : forms) out = replaceAll(out, form, "");
+    for (const auto form : forms)
+        out = replaceAll(out, form, "");
     return out;
 }
 
-std::string elementContent(std::string_view xml, std::string_view name) {
+std::string elementContent(std::string_view xml, std::string_view name)
+{
     Tag tag;
     std::size_t pos = 0;
     while (nextTag(xml, pos, tag)) {
         pos = tag.end;
-        if (tag.closing || !sameElement(tag.name, name)) continue;
-        if (tag.selfClosing) return {};
+        if (tag.closing || !sameElement(tag.name, name))
+            continue;
+        if (tag.selfClosing)
+            return {};
         const std::size_t contentStart = tag.end;
         int depth = 1;
         Tag inner;
         std::size_t p = contentStart;
         while (nextTag(xml, p, inner)) {
             p = inner.end;
-            if (!sameElement(inner.name, name)) continue;
+            if (!sameElement(inner.name, name))
+                continue;
             if (inner.closing) {
-                if (--depth == 0) return std::string(xml.substr(contentStart, inner.start - contentStart));
+                if (--depth == 0)
+                    return std::string(xml.substr(contentStart, inner.start - contentStart));
             } else if (!inner.selfClosing) {
                 ++depth;
             }
@@ -481,7 +573,8 @@ std::string elementContent(std::string_view xml, std::string_view name) {
     return {};
 }
 
-std::string escapeXml(std::string_view text) {
+std::string escapeXml(std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -497,7 +590,8 @@ std::string escapeXml(std::string_view text) {
     return out;
 }
 
-std::string decodeEntities(std::string_view text) {
+std::string decodeEntities(std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -512,18 +606,23 @@ std::string decodeEntities(std::string_view text) {
         }
         const std::string_view ent = text.substr(i + 1, semi - i - 1);
         bool done = true;
-        if (ent == "amp") out += '&';
-        else if (ent == "lt") out += '<';
-        else if (ent == "gt") out += '>';
-        else if (ent == "quot") out += '"';
-        else if (ent == "apos") out += '\'';
+        if (ent == "amp")
+            out += '&';
+        else if (ent == "lt")
+            out += '<';
+        else if (ent == "gt")
+            out += '>';
+        else if (ent == "quot")
+            out += '"';
+        else if (ent == "apos")
+            out += '\'';
         else if (ent.size() > 1 && ent[0] == '#') {
             std::uint32_t cp = 0;
             const bool hex = ent[1] == 'x' || ent[1] == 'X';
             const std::string_view digits = ent.substr(hex ? 2 : 1);
             const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
-            if (!digits.empty() && r.ec == std::errc() && r.ptr == digits.data() + digits.size() &&
-                cp > 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF))
+            if (!digits.empty() && r.ec == std::errc() && r.ptr == digits.data() + digits.size() && cp > 0
+                && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF))
                 appendUtf8(out, cp);
             else
                 done = false;
@@ -539,7 +638,8 @@ std::string decodeEntities(std::string_view text) {
     return out;
 }
 
-std::string unwrapCData(std::string_view text) {
+std::string unwrapCData(std::string_view text)
+{
     const std::string t = trim(text);
     if (t.size() >= 12 && t.compare(0, 9, "<![CDATA[") == 0 && t.compare(t.size() - 3, 3, "]]>") == 0)
         return t.substr(9, t.size() - 12);
@@ -548,16 +648,19 @@ std::string unwrapCData(std::string_view text) {
 
 // ---- numbers ----------------------------------------------------------------------------------
 
-std::string formatDecimal(double value, int decimals, char separator) {
-    if (!std::isfinite(value)) value = 0.0;
-    if (decimals < 0) decimals = 0;
+std::string formatDecimal(double value, int decimals, char separator)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    if (decimals < 0)
+        decimals = 0;
     DecimalText d = shortestFixed(value);
     std::string digits = d.integer;
     std::string fraction = d.fraction;
     const auto places = static_cast<std::size_t>(decimals);
     bool roundUp = false;
     if (fraction.size() > places) {
-        roundUp = fraction[places] >= '5';   // half away from zero, on the magnitude
+        roundUp = fraction[places] >= '5'; // half away from zero, on the magnitude
         fraction.resize(places);
     }
     fraction.append(places - fraction.size(), '0');
@@ -572,13 +675,15 @@ std::string formatDecimal(double value, int decimals, char separator) {
                 ++all[k];
                 break;
             }
-            if (k == 0) all.insert(all.begin(), '1');
+            if (k == 0)
+                all.insert(all.begin(), '1');
         }
     }
     const std::size_t intLen = all.size() - places;
     std::string out;
     const bool nonZero = all.find_first_not_of('0') != std::string::npos;
-    if (d.negative && nonZero) out += '-';
+    if (d.negative && nonZero)
+        out += '-';
     out.append(all, 0, intLen);
     if (places > 0) {
         out += separator;
@@ -587,39 +692,51 @@ std::string formatDecimal(double value, int decimals, char separator) {
     return out;
 }
 
-std::string formatDouble(double value) {
-    if (!std::isfinite(value)) return "0";
+std::string formatDouble(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
 }
 
-std::optional<double> parseDouble(std::string_view text) {
+std::optional<double> parseDouble(std::string_view text)
+{
     std::string t = trim(text);
     std::string_view s = t;
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return std::nullopt;
     double v = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+        return std::nullopt;
     return v;
 }
 
-std::optional<double> parseDecimal(std::string_view text) {
+std::optional<double> parseDecimal(std::string_view text)
+{
     std::string t(text);
     for (char& c : t)
-        if (c == ',') c = '.';
+        if (c == ',')
+            c = '.';
     return parseDouble(t);
 }
 
-std::optional<long long> parseInteger(std::string_view text) {
+std::optional<long long> parseInteger(std::string_view text)
+{
     std::string t = trim(text);
     std::string_view s = t;
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return std::nullopt;
     long long v = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+        return std::nullopt;
     return v;
 }
 
@@ -630,72 +747,88 @@ std::string two(int v) { return padLeft(std::to_string(v), 2); }
 std::string four(int v) { return padLeft(std::to_string(v), 4); }
 } // namespace
 
-std::string formatDateIso(core::TDateTime dt) {
+std::string formatDateIso(core::TDateTime dt)
+{
     const auto d = core::DecodeDate(dt);
     return four(d.year) + "-" + two(d.month) + "-" + two(d.day);
 }
 
-std::string formatYearMonth(core::TDateTime dt) {
+std::string formatYearMonth(core::TDateTime dt)
+{
     const auto d = core::DecodeDate(dt);
     return four(d.year) + "-" + two(d.month);
 }
 
-std::string formatTimestamp(core::TDateTime dt) {
+std::string formatTimestamp(core::TDateTime dt)
+{
     const auto d = core::DecodeDate(dt);
     const auto t = core::DecodeTime(dt);
     return four(d.year) + two(d.month) + two(d.day) + two(t.hour) + two(t.minute) + two(t.second);
 }
 
-std::string formatDateBr(core::TDateTime dt) {
+std::string formatDateBr(core::TDateTime dt)
+{
     const auto d = core::DecodeDate(dt);
     return two(d.day) + "/" + two(d.month) + "/" + four(d.year);
 }
 
-std::string formatDateTimeBr(core::TDateTime dt) {
+std::string formatDateTimeBr(core::TDateTime dt)
+{
     const auto t = core::DecodeTime(dt);
     return formatDateBr(dt) + " " + two(t.hour) + ":" + two(t.minute) + ":" + two(t.second);
 }
 
 // ---- paths ------------------------------------------------------------------------------------
 
-std::string pathWithDelim(std::string_view path) {
-    if (trim(path).empty()) return {};
+std::string pathWithDelim(std::string_view path)
+{
+    if (trim(path).empty())
+        return {};
     std::string out;
     for (char c : path) {
-        if (c == '\\') c = '/';
-        if (c == '/' && !out.empty() && out.back() == '/') continue;
+        if (c == '\\')
+            c = '/';
+        if (c == '/' && !out.empty() && out.back() == '/')
+            continue;
         out += c;
     }
-    if (out.back() != '/') out += '/';
+    if (out.back() != '/')
+        out += '/';
     return out;
 }
 
-std::string applicationPath() {
+std::string applicationPath()
+{
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return pathWithDelim(std::filesystem::current_path(ec).string());
+    if (ec)
+        return pathWithDelim(std::filesystem::current_path(ec).string());
     return pathWithDelim(exe.parent_path().string());
 }
 
-std::string changeFileExt(std::string_view fileName, std::string_view ext) {
+std::string changeFileExt(std::string_view fileName, std::string_view ext)
+{
     const auto slash = fileName.find_last_of("/\\");
     const auto dot = fileName.find_last_of('.');
     std::string base(fileName);
-    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) base.resize(dot);
+    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
+        base.resize(dot);
     return base + std::string(ext);
 }
 
-std::string safeFileName(std::string_view name) {
+std::string safeFileName(std::string_view name)
+{
     std::string out;
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
-            c == '<' || c == '>' || c == '|')
+        if (u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>'
+            || c == '|')
             out += '_';
         else
             out += c;
     }
-    if (out.empty() || out == "." || out == "..") return "_";
+    if (out.empty() || out == "." || out == "..")
+        return "_";
     out = replaceAll(out, "..", "__");
     return out;
 }

@@ -15,15 +15,21 @@ namespace dfe {
 
 namespace {
 
-struct CurlDeleter { void operator()(CURL* p) const { curl_easy_cleanup(p); } };
-struct SListDeleter { void operator()(curl_slist* p) const { curl_slist_free_all(p); } };
+struct CurlDeleter {
+    void operator()(CURL* p) const { curl_easy_cleanup(p); }
+};
+struct SListDeleter {
+    void operator()(curl_slist* p) const { curl_slist_free_all(p); }
+};
 
-void iniciarCurl() {
+void iniciarCurl()
+{
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::size_t coletar(char* dados, std::size_t tamanho, std::size_t n, void* destino) {
+std::size_t coletar(char* dados, std::size_t tamanho, std::size_t n, void* destino)
+{
     static_cast<std::string*>(destino)->append(dados, tamanho * n);
     return tamanho * n;
 }
@@ -36,7 +42,8 @@ struct ContextoTls {
 // Runs inside libcurl's TLS set-up, after its own trust store was loaded: adds the extra CA
 // bundle to that store (the authority's chain is not in the system's) and the client
 // certificate with its key, taken from memory.
-CURLcode configurarTls(CURL*, void* sslCtx, void* dados) {
+CURLcode configurarTls(CURL*, void* sslCtx, void* dados)
+{
     auto* contexto = static_cast<ContextoTls*>(dados);
     auto* ctx = static_cast<SSL_CTX*>(sslCtx);
     try {
@@ -44,8 +51,7 @@ CURLcode configurarTls(CURL*, void* sslCtx, void* dados) {
             X509_STORE* loja = SSL_CTX_get_cert_store(ctx);
             if (!loja || X509_STORE_load_file(loja, contexto->requisicao->arquivoCAs.c_str()) != 1) {
                 ERR_clear_error();
-                contexto->falha = "Arquivo de autoridades certificadoras inválido: " +
-                                  contexto->requisicao->arquivoCAs;
+                contexto->falha = "Arquivo de autoridades certificadoras inválido: " + contexto->requisicao->arquivoCAs;
                 return CURLE_SSL_CACERT_BADFILE;
             }
         }
@@ -58,14 +64,16 @@ CURLcode configurarTls(CURL*, void* sslCtx, void* dados) {
     return CURLE_OK;
 }
 
-bool naoReservado(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
+bool naoReservado(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+        || c == '_' || c == '~';
 }
 
 } // namespace
 
-std::string percentEncodeSegment(std::string_view segmento) {
+std::string percentEncodeSegment(std::string_view segmento)
+{
     static const char hex[] = "0123456789ABCDEF";
     // "." and ".." would be removed by the address normalisation and climb the path.
     const bool soPontos = !segmento.empty() && segmento.find_first_not_of('.') == std::string_view::npos;
@@ -83,7 +91,8 @@ std::string percentEncodeSegment(std::string_view segmento) {
     return out;
 }
 
-HttpResposta ExecutarHttp(const HttpRequisicao& requisicao) {
+HttpResposta ExecutarHttp(const HttpRequisicao& requisicao)
+{
     iniciarCurl();
     HttpResposta resposta;
     if (requisicao.certificado) {
@@ -111,9 +120,11 @@ HttpResposta ExecutarHttp(const HttpRequisicao& requisicao) {
     const auto cabecalho = [&](const std::string& linha) {
         cabecalhos.reset(curl_slist_append(cabecalhos.release(), linha.c_str()));
     };
-    if (!requisicao.mimeType.empty()) cabecalho("Content-Type: " + requisicao.mimeType + "; charset=utf-8");
-    if (!requisicao.soapAction.empty()) cabecalho("SOAPAction: \"" + requisicao.soapAction + "\"");
-    cabecalho("Expect:");   // no "100-continue" round trip
+    if (!requisicao.mimeType.empty())
+        cabecalho("Content-Type: " + requisicao.mimeType + "; charset=utf-8");
+    if (!requisicao.soapAction.empty())
+        cabecalho("SOAPAction: \"" + requisicao.soapAction + "\"");
+    cabecalho("Expect:"); // no "100-continue" round trip
 
     curl_easy_setopt(h, CURLOPT_URL, requisicao.url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
@@ -125,7 +136,7 @@ HttpResposta ExecutarHttp(const HttpRequisicao& requisicao) {
     curl_easy_setopt(h, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);   // the extra bundle is added per exchange
+    curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L); // the extra bundle is added per exchange
     curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, configurarTls);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &contexto);
     // An empty proxy switches off the environment's proxy variables as well.
@@ -156,8 +167,8 @@ HttpResposta ExecutarHttp(const HttpRequisicao& requisicao) {
     resposta.status = static_cast<int>(status);
     if (rc != CURLE_OK) {
         resposta.erro = !contexto.falha.empty() ? contexto.falha
-                      : erro[0] ? std::string(erro)
-                                : std::string(curl_easy_strerror(rc));
+            : erro[0]                           ? std::string(erro)
+                                                : std::string(curl_easy_strerror(rc));
     }
     return resposta;
 }

@@ -12,24 +12,24 @@ class TDFeSSL;
 struct HttpRequisicao {
     std::string url;
     std::string corpo;
-    std::string mimeType;                 ///< Content-Type of the body (also sent on a GET)
-    std::string soapAction;               ///< sent quoted in "SOAPAction" when not empty
-    int timeoutMs = 5000;                 ///< bound of the whole exchange, connection included
+    std::string mimeType; ///< Content-Type of the body (also sent on a GET)
+    std::string soapAction; ///< sent quoted in "SOAPAction" when not empty
+    int timeoutMs = 5000; ///< bound of the whole exchange, connection included
     /// Client certificate (borrowed; null: none). Its certificate must be loadable.
     TDFeSSL* certificado = nullptr;
     /// Extra PEM bundle trusted for the server beside the system store (empty: system alone).
     std::string arquivoCAs;
-    std::string proxyHost;                ///< empty: no proxy, whatever the environment says
+    std::string proxyHost; ///< empty: no proxy, whatever the environment says
     std::string proxyPort;
     std::string proxyUser;
     std::string proxyPass;
 };
 
 struct HttpResposta {
-    int codigoInterno = 0;                ///< libcurl's result code (0: the exchange completed)
-    int status = 0;                       ///< HTTP status, 0 when no answer came
-    std::string corpo;                    ///< the reply body as received
-    std::string erro;                     ///< transport's error text (empty when none)
+    int codigoInterno = 0; ///< libcurl's result code (0: the exchange completed)
+    int status = 0; ///< HTTP status, 0 when no answer came
+    std::string corpo; ///< the reply body as received
+    std::string erro; ///< transport's error text (empty when none)
 };
 
 /// Runs one exchange; never throws for transport failures (they come back in the answer).

@@ -65,8 +65,14 @@ public:
     void Clear();
 
 private:
-    struct Entry { std::string key; std::string value; };
-    struct Section { std::string name; std::vector<Entry> entries; };
+    struct Entry {
+        std::string key;
+        std::string value;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+    };
     const Section* find(std::string_view section) const;
     Section& obtain(std::string_view section);
     std::vector<Section> m_sections;

@@ -20,7 +20,6 @@ namespace dfe {
 
 using namespace detail;
 
-
 namespace {
 
 // OpenSSL 3 keeps RC2 and the old PBE schemes in the "legacy" provider. Loading any provider
@@ -38,10 +37,7 @@ bool loadLegacyProviders()
     return loaded;
 }
 
-bool legacyAlreadyLoaded()
-{
-    return OSSL_PROVIDER_available(nullptr, "legacy") == 1;
-}
+bool legacyAlreadyLoaded() { return OSSL_PROVIDER_available(nullptr, "legacy") == 1; }
 
 std::string lastOpenSslError()
 {
@@ -91,8 +87,8 @@ core::TDateTime toLocal(const ASN1_TIME* time)
     const std::time_t t = timegm(&utc);
     std::tm local{};
     localtime_r(&t, &local);
-    return core::EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                local.tm_min, local.tm_sec);
+    return core::EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                                local.tm_sec);
 }
 
 std::string asn1Text(const ASN1_STRING* s)
@@ -228,8 +224,7 @@ std::string PfxCertificate::serialNumber() const
 
 std::string PfxCertificate::cnpj() const
 {
-    auto* names = static_cast<GENERAL_NAMES*>(
-        X509_get_ext_d2i(d->cert.get(), NID_subject_alt_name, nullptr, nullptr));
+    auto* names = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(d->cert.get(), NID_subject_alt_name, nullptr, nullptr));
     std::string found;
     if (names) {
         for (int i = 0; i < sk_GENERAL_NAME_num(names) && found.empty(); ++i) {

@@ -7,8 +7,8 @@
 
 #include "platform/core/TDateTime.h"
 
-struct evp_pkey_st;   // OpenSSL's EVP_PKEY
-struct x509_st;       // OpenSSL's X509
+struct evp_pkey_st; // OpenSSL's EVP_PKEY
+struct x509_st; // OpenSSL's X509
 
 namespace dfe {
 
@@ -22,8 +22,7 @@ public:
     /// Reads the file at `path` with its password.
     static PfxCertificate FromFile(const std::string& path, const std::string& password);
     /// Reads PKCS#12 bytes; `sourceName` names them in messages.
-    static PfxCertificate FromBytes(std::string_view der, const std::string& password,
-                                    const std::string& sourceName);
+    static PfxCertificate FromBytes(std::string_view der, const std::string& password, const std::string& sourceName);
 
     PfxCertificate(PfxCertificate&&) noexcept;
     PfxCertificate& operator=(PfxCertificate&&) noexcept;

@@ -19,10 +19,13 @@ public:
     /// Seeded from the system's entropy source.
     SeededRandom() : m_engine(std::random_device{}()) {}
     explicit SeededRandom(std::uint32_t seed) : m_engine(seed) {}
-    int next(int limite) override {
-        if (limite <= 1) return 0;
+    int next(int limite) override
+    {
+        if (limite <= 1)
+            return 0;
         return std::uniform_int_distribution<int>(0, limite - 1)(m_engine);
     }
+
 private:
     std::mt19937 m_engine;
 };
@@ -31,11 +34,14 @@ private:
 class FixedRandom final : public RandomSource {
 public:
     explicit FixedRandom(int value) : m_value(value) {}
-    int next(int limite) override {
-        if (limite <= 1) return 0;
+    int next(int limite) override
+    {
+        if (limite <= 1)
+            return 0;
         return m_value < 0 ? 0 : m_value % limite;
     }
     void set(int value) { m_value = value; }
+
 private:
     int m_value;
 };

@@ -11,9 +11,9 @@ namespace dfe {
 
 TComponenteDFe::TComponenteDFe(std::unique_ptr<TConfiguracoes> configuracoes)
     : m_configuracoes(configuracoes ? std::move(configuracoes) : std::make_unique<TConfiguracoes>()),
-      m_relogio(std::make_unique<core::SystemClock>()),
-      m_aleatorio(std::make_unique<SeededRandom>()),
-      m_ssl(std::make_unique<TDFeSSL>()) {
+      m_relogio(std::make_unique<core::SystemClock>()), m_aleatorio(std::make_unique<SeededRandom>()),
+      m_ssl(std::make_unique<TDFeSSL>())
+{
     m_ssl->SetRelogio(m_relogio.get());
 }
 
@@ -21,49 +21,59 @@ TComponenteDFe::~TComponenteDFe() = default;
 
 std::string TComponenteDFe::GetSchemaDoServico(const std::string& /*servico*/) const { return {}; }
 
-std::string TComponenteDFe::VersaoSchemaToStr(double versao) const {
-    if (versao <= 0) return {};
+std::string TComponenteDFe::VersaoSchemaToStr(double versao) const
+{
+    if (versao <= 0)
+        return {};
     return formatDecimal(versao, 2, '.');
 }
 
-double TComponenteDFe::StrToVersaoSchema(const std::string& texto) const {
-    return parseDecimal(texto).value_or(0.0);
-}
+double TComponenteDFe::StrToVersaoSchema(const std::string& texto) const { return parseDecimal(texto).value_or(0.0); }
 
-std::string TComponenteDFe::MascararSegredos(const std::string& texto) const {
+std::string TComponenteDFe::MascararSegredos(const std::string& texto) const
+{
     std::string out = texto;
     // A failure text may quote what it was given (a file name, a command line): whatever it
     // quotes, the secrets never leave the component in clear.
-    for (const std::string* segredo : {&m_configuracoes->Certificados().Senha,
-                                       &m_configuracoes->WebServices().ProxyPass}) {
-        if (!segredo->empty()) out = replaceAll(out, *segredo, "****");
+    for (const std::string* segredo :
+         {&m_configuracoes->Certificados().Senha, &m_configuracoes->WebServices().ProxyPass}) {
+        if (!segredo->empty())
+            out = replaceAll(out, *segredo, "****");
     }
     return out;
 }
 
-bool TComponenteDFe::GravaLog(const std::string& mensagem) {
+bool TComponenteDFe::GravaLog(const std::string& mensagem)
+{
     bool tratado = false;
-    if (OnGerarLog) OnGerarLog(MascararSegredos(mensagem), tratado);
+    if (OnGerarLog)
+        OnGerarLog(MascararSegredos(mensagem), tratado);
     return tratado;
 }
 
-void TComponenteDFe::FazerLog(const std::string& mensagem, bool exibir) {
+void TComponenteDFe::FazerLog(const std::string& mensagem, bool exibir)
+{
     GravaLog(mensagem);
     if (exibir && m_configuracoes->WebServices().Visualizar && OnExibirMensagem)
         OnExibirMensagem(MascararSegredos(mensagem));
 }
 
-void TComponenteDFe::GerarException(const std::string& mensagem) {
+void TComponenteDFe::GerarException(const std::string& mensagem)
+{
     const std::string texto = MascararSegredos(mensagem);
-    if (GravaLog("ERRO: " + texto)) return;
+    if (GravaLog("ERRO: " + texto))
+        return;
     throw EDFeException(texto);
 }
 
-void TComponenteDFe::NotificarStatus() {
-    if (OnStatusChange) OnStatusChange();
+void TComponenteDFe::NotificarStatus()
+{
+    if (OnStatusChange)
+        OnStatusChange();
 }
 
-IniFile TComponenteDFe::LerServicos() const {
+IniFile TComponenteDFe::LerServicos() const
+{
     const std::string& arquivo = m_configuracoes->Arquivos().IniServicos;
     std::error_code ec;
     if (!trim(arquivo).empty() && std::filesystem::is_regular_file(arquivo, ec))
@@ -71,44 +81,54 @@ IniFile TComponenteDFe::LerServicos() const {
     return IniFile::FromText(ServicosEmbutidos());
 }
 
-std::string TComponenteDFe::LerURLDeParams(const std::string& secao, const std::string& servico,
-                                           double versao) const {
+std::string TComponenteDFe::LerURLDeParams(const std::string& secao, const std::string& servico, double versao) const
+{
     const IniFile servicos = LerServicos();
-    if (!servicos.SectionExists(secao)) return {};
+    if (!servicos.SectionExists(secao))
+        return {};
     const std::string exata = servico + "_" + formatDecimal(versao, 2, '.');
-    if (const auto url = servicos.Value(secao, exata); url && !url->empty()) return *url;
+    if (const auto url = servicos.Value(secao, exata); url && !url->empty())
+        return *url;
 
     const std::string prefixo = servico + "_";
     double melhor = -1.0;
     std::string url;
     for (const auto& chave : servicos.ReadSection(secao)) {
-        if (chave.size() <= prefixo.size() || !equalsIgnoreCase(std::string_view(chave).substr(0, prefixo.size()), prefixo))
+        if (chave.size() <= prefixo.size()
+            || !equalsIgnoreCase(std::string_view(chave).substr(0, prefixo.size()), prefixo))
             continue;
         const auto v = parseDouble(std::string_view(chave).substr(prefixo.size()));
-        if (!v || *v > versao || *v <= melhor) continue;
+        if (!v || *v > versao || *v <= melhor)
+            continue;
         const std::string valor = servicos.ReadString(secao, chave, {});
-        if (valor.empty()) continue;
+        if (valor.empty())
+            continue;
         melhor = *v;
         url = valor;
     }
-    if (!url.empty()) return url;
+    if (!url.empty())
+        return url;
     return servicos.ReadString(secao, servico, {});
 }
 
 double TComponenteDFe::LerVersaoDeParams(const std::string& /*modelo*/, const std::string& /*uf*/,
-                                         TAmbiente /*ambiente*/, const std::string& /*servico*/,
-                                         double versao) const {
+                                         TAmbiente /*ambiente*/, const std::string& /*servico*/, double versao) const
+{
     return versao;
 }
 
-void TComponenteDFe::SetRelogio(std::unique_ptr<core::Clock> relogio) {
-    if (!relogio) return;
+void TComponenteDFe::SetRelogio(std::unique_ptr<core::Clock> relogio)
+{
+    if (!relogio)
+        return;
     m_relogio = std::move(relogio);
     m_ssl->SetRelogio(m_relogio.get());
 }
 
-void TComponenteDFe::SetAleatorio(std::unique_ptr<RandomSource> aleatorio) {
-    if (aleatorio) m_aleatorio = std::move(aleatorio);
+void TComponenteDFe::SetAleatorio(std::unique_ptr<RandomSource> aleatorio)
+{
+    if (aleatorio)
+        m_aleatorio = std::move(aleatorio);
 }
 
 } // namespace dfe

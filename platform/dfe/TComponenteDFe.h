@@ -75,8 +75,8 @@ public:
     std::string LerURLDeParams(const std::string& secao, const std::string& servico, double versao) const;
     /// Version lookup of a service. Nothing reads the result in this system: it returns the
     /// requested version.
-    virtual double LerVersaoDeParams(const std::string& modelo, const std::string& uf,
-                                     TAmbiente ambiente, const std::string& servico, double versao) const;
+    virtual double LerVersaoDeParams(const std::string& modelo, const std::string& uf, TAmbiente ambiente,
+                                     const std::string& servico, double versao) const;
 
     // ---- clock and random source ------------------------------------------------------------
     const core::Clock& Relogio() const { return *m_relogio; }

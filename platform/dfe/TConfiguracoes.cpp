@@ -9,21 +9,23 @@ namespace dfe {
 namespace {
 
 /// An enumeration stored as its ordinal; a value outside 0..ultimo keeps the current one.
-template <typename E>
-E lerEnum(const IniFile& ini, const char* secao, const char* chave, E atual, E ultimo) {
+template <typename E> E lerEnum(const IniFile& ini, const char* secao, const char* chave, E atual, E ultimo)
+{
     const int v = ini.ReadInteger(secao, chave, static_cast<int>(atual));
-    if (v < 0 || v > static_cast<int>(ultimo)) return atual;
+    if (v < 0 || v > static_cast<int>(ultimo))
+        return atual;
     return static_cast<E>(v);
 }
 
-template <typename E>
-void gravarEnum(IniFile& ini, const char* secao, const char* chave, E valor) {
+template <typename E> void gravarEnum(IniFile& ini, const char* secao, const char* chave, E valor)
+{
     ini.WriteInteger(secao, chave, static_cast<int>(valor));
 }
 
 } // namespace
 
-std::string TpAmbToStr(TAmbiente ambiente) {
+std::string TpAmbToStr(TAmbiente ambiente)
+{
     switch (ambiente) {
     case TAmbiente::taProducao: return "1";
     case TAmbiente::taHomologacao: return "2";
@@ -31,14 +33,16 @@ std::string TpAmbToStr(TAmbiente ambiente) {
     return {};
 }
 
-TAmbiente StrToTpAmb(bool& ok, const std::string& texto) {
+TAmbiente StrToTpAmb(bool& ok, const std::string& texto)
+{
     ok = texto == "1" || texto == "2";
     return texto == "2" ? TAmbiente::taHomologacao : TAmbiente::taProducao;
 }
 
 // ---- Geral ------------------------------------------------------------------------------------
 
-void TGeralConf::Assign(const TGeralConf& o) {
+void TGeralConf::Assign(const TGeralConf& o)
+{
     Salvar = o.Salvar;
     ExibirErroSchema = o.ExibirErroSchema;
     FormatoAlerta = o.FormatoAlerta;
@@ -52,7 +56,8 @@ void TGeralConf::Assign(const TGeralConf& o) {
     SSLXmlSignLib = o.SSLXmlSignLib;
 }
 
-void TGeralConf::LerIni(const IniFile& ini) {
+void TGeralConf::LerIni(const IniFile& ini)
+{
     Salvar = ini.ReadBool(Secao, "Salvar", Salvar);
     ExibirErroSchema = ini.ReadBool(Secao, "ExibirErroSchema", ExibirErroSchema);
     FormatoAlerta = ini.ReadString(Secao, "FormatoAlerta", FormatoAlerta);
@@ -66,7 +71,8 @@ void TGeralConf::LerIni(const IniFile& ini) {
     SSLXmlSignLib = lerEnum(ini, Secao, "SSLXmlSignLib", SSLXmlSignLib, TSSLXmlSignLib::xsLibXml2);
 }
 
-void TGeralConf::GravarIni(IniFile& ini) const {
+void TGeralConf::GravarIni(IniFile& ini) const
+{
     ini.WriteBool(Secao, "Salvar", Salvar);
     ini.WriteBool(Secao, "ExibirErroSchema", ExibirErroSchema);
     ini.WriteString(Secao, "FormatoAlerta", FormatoAlerta);
@@ -82,7 +88,8 @@ void TGeralConf::GravarIni(IniFile& ini) const {
 
 // ---- WebServices ------------------------------------------------------------------------------
 
-void TWebServicesConf::Assign(const TWebServicesConf& o) {
+void TWebServicesConf::Assign(const TWebServicesConf& o)
+{
     Ambiente = o.Ambiente;
     UF = o.UF;
     Visualizar = o.Visualizar;
@@ -98,7 +105,8 @@ void TWebServicesConf::Assign(const TWebServicesConf& o) {
     ProxyPass = o.ProxyPass;
 }
 
-void TWebServicesConf::LerIni(const IniFile& ini) {
+void TWebServicesConf::LerIni(const IniFile& ini)
+{
     Ambiente = lerEnum(ini, Secao, "Ambiente", Ambiente, TAmbiente::taHomologacao);
     UF = ini.ReadString(Secao, "UF", UF);
     Visualizar = ini.ReadBool(Secao, "Visualizar", Visualizar);
@@ -114,7 +122,8 @@ void TWebServicesConf::LerIni(const IniFile& ini) {
     // ProxyPass is not read either: a file holding it in clear is not a source of it.
 }
 
-void TWebServicesConf::GravarIni(IniFile& ini) const {
+void TWebServicesConf::GravarIni(IniFile& ini) const
+{
     gravarEnum(ini, Secao, "Ambiente", Ambiente);
     ini.WriteString(Secao, "UF", UF);
     ini.WriteBool(Secao, "Visualizar", Visualizar);
@@ -132,7 +141,8 @@ void TWebServicesConf::GravarIni(IniFile& ini) const {
 
 // ---- Certificados -----------------------------------------------------------------------------
 
-void TCertificadosConf::Assign(const TCertificadosConf& o) {
+void TCertificadosConf::Assign(const TCertificadosConf& o)
+{
     ArquivoPFX = o.ArquivoPFX;
     Senha = o.Senha;
     NumeroSerie = o.NumeroSerie;
@@ -140,7 +150,8 @@ void TCertificadosConf::Assign(const TCertificadosConf& o) {
     ArquivoCAs = o.ArquivoCAs;
 }
 
-void TCertificadosConf::LerIni(const IniFile& ini) {
+void TCertificadosConf::LerIni(const IniFile& ini)
+{
     ArquivoPFX = ini.ReadString(Secao, "ArquivoPFX", ArquivoPFX);
     NumeroSerie = ini.ReadString(Secao, "NumeroSerie", NumeroSerie);
     VerificarValidade = ini.ReadBool(Secao, "VerificarValidade", VerificarValidade);
@@ -148,7 +159,8 @@ void TCertificadosConf::LerIni(const IniFile& ini) {
     // Senha comes from the caller (the database), never from a file.
 }
 
-void TCertificadosConf::GravarIni(IniFile& ini) const {
+void TCertificadosConf::GravarIni(IniFile& ini) const
+{
     ini.WriteString(Secao, "ArquivoPFX", ArquivoPFX);
     ini.WriteString(Secao, "NumeroSerie", NumeroSerie);
     ini.WriteBool(Secao, "VerificarValidade", VerificarValidade);
@@ -161,12 +173,15 @@ void TCertificadosConf::GravarIni(IniFile& ini) const {
 
 std::string TArquivosConf::PathSchemas() const { return pathWithDelim(m_pathSchemas); }
 
-std::string TArquivosConf::PathSalvar() const {
-    if (trim(m_pathSalvar).empty()) return applicationPath() + "Docs/";
+std::string TArquivosConf::PathSalvar() const
+{
+    if (trim(m_pathSalvar).empty())
+        return applicationPath() + "Docs/";
     return pathWithDelim(m_pathSalvar);
 }
 
-void TArquivosConf::Assign(const TArquivosConf& o) {
+void TArquivosConf::Assign(const TArquivosConf& o)
+{
     m_pathSchemas = o.m_pathSchemas;
     m_pathSalvar = o.m_pathSalvar;
     Salvar = o.Salvar;
@@ -176,7 +191,8 @@ void TArquivosConf::Assign(const TArquivosConf& o) {
     AdicionarLiteral = o.AdicionarLiteral;
 }
 
-void TArquivosConf::LerIni(const IniFile& ini) {
+void TArquivosConf::LerIni(const IniFile& ini)
+{
     m_pathSchemas = ini.ReadString(Secao, "PathSchemas", m_pathSchemas);
     m_pathSalvar = ini.ReadString(Secao, "PathSalvar", m_pathSalvar);
     Salvar = ini.ReadBool(Secao, "Salvar", Salvar);
@@ -186,7 +202,8 @@ void TArquivosConf::LerIni(const IniFile& ini) {
     AdicionarLiteral = ini.ReadBool(Secao, "AdicionarLiteral", AdicionarLiteral);
 }
 
-void TArquivosConf::GravarIni(IniFile& ini) const {
+void TArquivosConf::GravarIni(IniFile& ini) const
+{
     ini.WriteString(Secao, "PathSchemas", m_pathSchemas);
     ini.WriteString(Secao, "PathSalvar", m_pathSalvar);
     ini.WriteBool(Secao, "Salvar", Salvar);
@@ -198,31 +215,36 @@ void TArquivosConf::GravarIni(IniFile& ini) const {
 
 // ---- the whole ----------------------------------------------------------------------------------
 
-TConfiguracoes::TConfiguracoes()
-    : TConfiguracoes(std::make_unique<TGeralConf>(), std::make_unique<TArquivosConf>()) {}
+TConfiguracoes::TConfiguracoes() : TConfiguracoes(std::make_unique<TGeralConf>(), std::make_unique<TArquivosConf>()) {}
 
 TConfiguracoes::TConfiguracoes(std::unique_ptr<TGeralConf> geral, std::unique_ptr<TArquivosConf> arquivos)
     : m_geral(geral ? std::move(geral) : std::make_unique<TGeralConf>()),
-      m_arquivos(arquivos ? std::move(arquivos) : std::make_unique<TArquivosConf>()) {}
+      m_arquivos(arquivos ? std::move(arquivos) : std::make_unique<TArquivosConf>())
+{
+}
 
 TConfiguracoes::~TConfiguracoes() = default;
 
-void TConfiguracoes::Assign(const TConfiguracoes& other) {
-    if (&other == this) return;
+void TConfiguracoes::Assign(const TConfiguracoes& other)
+{
+    if (&other == this)
+        return;
     m_geral->Assign(*other.m_geral);
     m_webServices.Assign(other.m_webServices);
     m_certificados.Assign(other.m_certificados);
     m_arquivos->Assign(*other.m_arquivos);
 }
 
-void TConfiguracoes::LerIni(const IniFile& ini) {
+void TConfiguracoes::LerIni(const IniFile& ini)
+{
     m_geral->LerIni(ini);
     m_webServices.LerIni(ini);
     m_certificados.LerIni(ini);
     m_arquivos->LerIni(ini);
 }
 
-void TConfiguracoes::GravarIni(IniFile& ini) const {
+void TConfiguracoes::GravarIni(IniFile& ini) const
+{
     m_geral->GravarIni(ini);
     m_webServices.GravarIni(ini);
     m_certificados.GravarIni(ini);
@@ -231,10 +253,12 @@ void TConfiguracoes::GravarIni(IniFile& ini) const {
 
 void TConfiguracoes::LerIniFile(const std::string& path) { LerIni(IniFile::LoadFromFile(path)); }
 
-void TConfiguracoes::GravarIniFile(const std::string& path) const {
+void TConfiguracoes::GravarIniFile(const std::string& path) const
+{
     // Keep what else the file holds (other sections, keys of other programs).
     IniFile ini;
-    if (const auto bytes = readFile(path)) ini.SetText(toUtf8(*bytes));
+    if (const auto bytes = readFile(path))
+        ini.SetText(toUtf8(*bytes));
     GravarIni(ini);
     ini.SaveToFile(path);
 }

@@ -46,13 +46,13 @@ public:
     virtual void LerIni(const IniFile& ini);
     virtual void GravarIni(IniFile& ini) const;
 
-    bool Salvar = false;                   ///< save documents, requests and answers
-    bool ExibirErroSchema = true;          ///< schema failures carry the validator's detail
+    bool Salvar = false; ///< save documents, requests and answers
+    bool ExibirErroSchema = true; ///< schema failures carry the validator's detail
     std::string FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
     TFormaEmissao FormaEmissao = TFormaEmissao::teNormal;
-    bool RetirarAcentos = true;            ///< writer option: accents removed from values
-    bool RetirarEspacos = true;            ///< writer option: values trimmed
-    bool IdentarXML = false;               ///< writer option: indentation
+    bool RetirarAcentos = true; ///< writer option: accents removed from values
+    bool RetirarEspacos = true; ///< writer option: values trimmed
+    bool IdentarXML = false; ///< writer option: indentation
     TSSLLib SSLLib = TSSLLib::libOpenSSL;
     TSSLCryptLib SSLCryptLib = TSSLCryptLib::cryOpenSSL;
     TSSLHttpLib SSLHttpLib = TSSLHttpLib::httpOpenSSL;
@@ -71,9 +71,9 @@ public:
 
     TAmbiente Ambiente = TAmbiente::taHomologacao;
     std::string UF = "SP";
-    bool Visualizar = false;               ///< logged notices also shown in a message box
-    bool Salvar = false;                   ///< save the envelopes sent and received
-    int TimeOut = 5000;                    ///< milliseconds, every exchange
+    bool Visualizar = false; ///< logged notices also shown in a message box
+    bool Salvar = false; ///< save the envelopes sent and received
+    int TimeOut = 5000; ///< milliseconds, every exchange
     // Held, copied and written, but no operation reads them: one attempt, no waits.
     int Tentativas = 5;
     int IntervaloTentativas = 1000;
@@ -82,7 +82,7 @@ public:
     std::string ProxyHost;
     std::string ProxyPort;
     std::string ProxyUser;
-    std::string ProxyPass;                 ///< secret: never logged nor written to INI
+    std::string ProxyPass; ///< secret: never logged nor written to INI
 
     static constexpr const char* Secao = "WebServices";
 };
@@ -95,10 +95,10 @@ public:
     /// Senha is never written: a secret does not go into a file in clear.
     virtual void GravarIni(IniFile& ini) const;
 
-    std::string ArquivoPFX;                ///< PKCS#12 file of the signing certificate
-    std::string Senha;                     ///< secret: never logged, shown nor written to INI
-    std::string NumeroSerie;               ///< held only; the file path selects the certificate
-    bool VerificarValidade = true;         ///< refuse an expired certificate before an exchange
+    std::string ArquivoPFX; ///< PKCS#12 file of the signing certificate
+    std::string Senha; ///< secret: never logged, shown nor written to INI
+    std::string NumeroSerie; ///< held only; the file path selects the certificate
+    bool VerificarValidade = true; ///< refuse an expired certificate before an exchange
     /// Extra PEM bundle trusted for the server's certificate, beside the system's CA store
     /// (empty: the system store alone). The server is always verified.
     std::string ArquivoCAs;
@@ -123,8 +123,8 @@ public:
     const std::string& PathSalvarConfigurado() const { return m_pathSalvar; }
     void SetPathSalvar(const std::string& path) { m_pathSalvar = path; }
 
-    bool Salvar = false;                   ///< save the documents an answer carries
-    std::string IniServicos;               ///< external service table; used when the file exists
+    bool Salvar = false; ///< save the documents an answer carries
+    std::string IniServicos; ///< external service table; used when the file exists
     bool SepararPorCNPJ = false;
     bool SepararPorMes = false;
     bool AdicionarLiteral = false;

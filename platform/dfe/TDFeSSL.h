@@ -8,7 +8,7 @@
 #include "platform/core/TDateTime.h"
 #include "platform/dfe/TConfiguracoes.h"
 
-struct ssl_ctx_st;   // OpenSSL's SSL_CTX
+struct ssl_ctx_st; // OpenSSL's SSL_CTX
 
 namespace dfe {
 
@@ -72,8 +72,7 @@ public:
     /// `atributoId`, placed as the last child of the document element (see SignXmlEnveloped).
     /// A signature already present is replaced. Returns the signed text with the UTF-8
     /// declaration.
-    std::string Assinar(const std::string& xml, const std::string& elemento,
-                        const std::string& atributoId = "id");
+    std::string Assinar(const std::string& xml, const std::string& elemento, const std::string& atributoId = "id");
     /// Validates `xml` against the schema file. False with the validator's messages (joined by
     /// CR LF) in `mensagem` on failure, a missing schema file included.
     bool Validar(const std::string& xml, const std::string& arquivoSchema, std::string& mensagem);

@@ -18,7 +18,8 @@ const std::string CRLF = "\r\n";
 TDFeWebService::TDFeWebService(TComponenteDFe& owner) : m_owner(owner) {}
 TDFeWebService::~TDFeWebService() = default;
 
-void TDFeWebService::Clear() {
+void TDFeWebService::Clear()
+{
     URL.clear();
     VersaoServico.clear();
     Servico.clear();
@@ -31,62 +32,79 @@ void TDFeWebService::Clear() {
     m_resposta = {};
 }
 
-void TDFeWebService::InicializarServico() {
+void TDFeWebService::InicializarServico()
+{
     Clear();
     DefinirURL();
-    if (URL.empty()) throw EDFeException("URL não definida para: " + ClassName());
+    if (URL.empty())
+        throw EDFeException("URL não definida para: " + ClassName());
     DefinirServicoEAction();
-    if (Servico.empty()) throw EDFeException("Servico não definido para: " + ClassName());
-    if (SoapAction.empty()) throw EDFeException("SoapAction não definido para: " + ClassName());
+    if (Servico.empty())
+        throw EDFeException("Servico não definido para: " + ClassName());
+    if (SoapAction.empty())
+        throw EDFeException("SoapAction não definido para: " + ClassName());
 }
 
 void TDFeWebService::DefinirURL() {}
 void TDFeWebService::DefinirServicoEAction() {}
 void TDFeWebService::DefinirDadosMsg() {}
 
-void TDFeWebService::DefinirEnvelopeSoap() {
+void TDFeWebService::DefinirEnvelopeSoap()
+{
     const std::string& p = PrefixoSoap;
-    EnvelopeSoap = "<" + p + ":Envelope" + EnvelopeAttributes + ">" + "<" + p + ":" + HeaderElement + ">" +
-                   GerarVersaoDadosSoap() + "</" + p + ":" + HeaderElement + ">" + "<" + p + ":" + BodyElement +
-                   ">" + DadosMsg + "</" + p + ":" + BodyElement + ">" + "</" + p + ":Envelope>";
+    EnvelopeSoap = "<" + p + ":Envelope" + EnvelopeAttributes + ">" + "<" + p + ":" + HeaderElement + ">"
+        + GerarVersaoDadosSoap() + "</" + p + ":" + HeaderElement + ">" + "<" + p + ":" + BodyElement + ">" + DadosMsg
+        + "</" + p + ":" + BodyElement + ">" + "</" + p + ":Envelope>";
 }
 
 std::string TDFeWebService::GerarVersaoDadosSoap() { return {}; }
 
 std::string TDFeWebService::GerarPrefixoArquivo() { return formatTimestamp(m_owner.Relogio().now()); }
 
-void TDFeWebService::GravarArquivo(const std::string& nome, const std::string& conteudo) {
+void TDFeWebService::GravarArquivo(const std::string& nome, const std::string& conteudo)
+{
     // Names carry answer data (protocols, identifiers): only a safe file-name component
     // reaches the folder.
     const std::string caminho = m_owner.Configuracoes().Arquivos().PathSalvar() + safeFileName(nome);
-    if (!writeFile(caminho, conteudo)) m_owner.GravaLog("Falha ao gravar o arquivo: " + caminho);
+    if (!writeFile(caminho, conteudo))
+        m_owner.GravaLog("Falha ao gravar o arquivo: " + caminho);
 }
 
-void TDFeWebService::SalvarEnvio() {
+void TDFeWebService::SalvarEnvio()
+{
     const auto& conf = m_owner.Configuracoes();
-    if (!conf.Geral().Salvar && !conf.WebServices().Salvar) return;
+    if (!conf.Geral().Salvar && !conf.WebServices().Salvar)
+        return;
     const std::string prefixo = GerarPrefixoArquivo();
-    if (conf.Geral().Salvar) GravarArquivo(prefixo + "-" + ArqEnv + ".xml", DadosMsg);
-    if (conf.WebServices().Salvar) GravarArquivo(prefixo + "-" + ArqEnv + "-soap.xml", EnvelopeSoap);
+    if (conf.Geral().Salvar)
+        GravarArquivo(prefixo + "-" + ArqEnv + ".xml", DadosMsg);
+    if (conf.WebServices().Salvar)
+        GravarArquivo(prefixo + "-" + ArqEnv + "-soap.xml", EnvelopeSoap);
 }
 
-void TDFeWebService::SalvarResposta() {
+void TDFeWebService::SalvarResposta()
+{
     const auto& conf = m_owner.Configuracoes();
-    if (!conf.Geral().Salvar && !conf.WebServices().Salvar) return;
+    if (!conf.Geral().Salvar && !conf.WebServices().Salvar)
+        return;
     const std::string prefixo = GerarPrefixoArquivo();
-    if (conf.Geral().Salvar) GravarArquivo(prefixo + "-" + ArqResp + ".xml", RetWS);
-    if (conf.WebServices().Salvar) GravarArquivo(prefixo + "-" + ArqResp + "-soap.xml", RetornoWS);
+    if (conf.Geral().Salvar)
+        GravarArquivo(prefixo + "-" + ArqResp + ".xml", RetWS);
+    if (conf.WebServices().Salvar)
+        GravarArquivo(prefixo + "-" + ArqResp + "-soap.xml", RetornoWS);
 }
 
-void TDFeWebService::EnviarDados() {
+void TDFeWebService::EnviarDados()
+{
     const auto& conf = m_owner.Configuracoes();
     TDFeSSL& ssl = m_owner.SSL();
     ssl.Configurar(conf.Certificados());
     const bool comCertificado = !conf.Certificados().ArquivoPFX.empty();
-    if (comCertificado && conf.Certificados().VerificarValidade) ssl.VerificarValidade();
+    if (comCertificado && conf.Certificados().VerificarValidade)
+        ssl.VerificarValidade();
 
-    if (!EnvelopeSoap.empty() && EnvelopeSoap.find("<Signature") == std::string::npos &&
-        !hasXmlDeclaration(EnvelopeSoap))
+    if (!EnvelopeSoap.empty() && EnvelopeSoap.find("<Signature") == std::string::npos
+        && !hasXmlDeclaration(EnvelopeSoap))
         EnvelopeSoap = ensureUtf8Declaration(EnvelopeSoap);
 
     HttpRequisicao req;
@@ -107,8 +125,8 @@ void TDFeWebService::EnviarDados() {
     const bool statusAceito = m_resposta.status >= 200 && m_resposta.status <= 202;
     if (m_resposta.codigoInterno != 0 || (ValidateReturnCode && !statusAceito)) {
         char cabecalho[64];
-        std::snprintf(cabecalho, sizeof cabecalho, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ",
-                      m_resposta.codigoInterno, m_resposta.status);
+        std::snprintf(cabecalho, sizeof cabecalho,
+                      "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", m_resposta.codigoInterno, m_resposta.status);
         throw EDFeException(cabecalho + URL + CRLF + m_resposta.erro + CRLF + RetornoWS);
     }
 }
@@ -118,14 +136,19 @@ std::string TDFeWebService::GerarMsgLog() { return {}; }
 std::string TDFeWebService::GerarMsgErro() { return {}; }
 void TDFeWebService::FinalizarServico() {}
 
-bool TDFeWebService::Executar() {
+bool TDFeWebService::Executar()
+{
     m_owner.GravaLog("Inicio " + ClassName());
     InicializarServico();
 
     struct Finalizar {
         TDFeWebService& ws;
-        ~Finalizar() {
-            try { ws.FinalizarServico(); } catch (...) {}
+        ~Finalizar()
+        {
+            try {
+                ws.FinalizarServico();
+            } catch (...) {
+            }
         }
     } finalizar{*this};
 
@@ -143,15 +166,17 @@ bool TDFeWebService::Executar() {
             falha = e.what();
         }
         Msg = GerarMsgLog();
-        if (!Msg.empty()) m_owner.FazerLog(Msg, true);
+        if (!Msg.empty())
+            m_owner.FazerLog(Msg, true);
         SalvarResposta();
     } catch (const std::exception& e) {
-        if (falha.empty()) falha = e.what();
+        if (falha.empty())
+            falha = e.what();
     }
     if (!falha.empty()) {
         Msg = GerarMsgErro() + CRLF + falha;
         m_owner.GerarException(Msg);
-        return false;   // the log hook marked the failure handled
+        return false; // the log hook marked the failure handled
     }
     return resultado;
 }

@@ -34,16 +34,16 @@ public:
     std::string VersaoServico;
     std::string Servico;
     std::string SoapAction;
-    std::string DadosMsg;          ///< request body
-    std::string EnvelopeSoap;      ///< the text sent; empty makes the exchange a GET
+    std::string DadosMsg; ///< request body
+    std::string EnvelopeSoap; ///< the text sent; empty makes the exchange a GET
     std::string MimeType = "text/xml";
     /// An HTTP status other than 200, 201 and 202 is an error.
     bool ValidateReturnCode = true;
-    std::string RetornoWS;         ///< the raw reply
-    std::string RetWS;             ///< the answer taken out of the reply
+    std::string RetornoWS; ///< the raw reply
+    std::string RetWS; ///< the answer taken out of the reply
     std::string Msg;
-    std::string ArqEnv;            ///< name part of the saved request files
-    std::string ArqResp;           ///< name part of the saved answer files
+    std::string ArqEnv; ///< name part of the saved request files
+    std::string ArqResp; ///< name part of the saved answer files
     /// Present the certificate as client certificate of the connection.
     bool UseCertificateHTTP = true;
 

@@ -9,7 +9,8 @@ namespace dfe {
 
 namespace {
 
-int casasDecimais(TTipoCampo tipo) {
+int casasDecimais(TTipoCampo tipo)
+{
     switch (tipo) {
     case TTipoCampo::tcDe1: return 1;
     case TTipoCampo::tcDe2: return 2;
@@ -21,7 +22,8 @@ int casasDecimais(TTipoCampo tipo) {
 }
 
 bool ehDecimal(TTipoCampo tipo) { return casasDecimais(tipo) >= 0; }
-bool ehData(TTipoCampo tipo) {
+bool ehData(TTipoCampo tipo)
+{
     return tipo == TTipoCampo::tcDat || tipo == TTipoCampo::tcDatHor || tipo == TTipoCampo::tcHor;
 }
 
@@ -29,33 +31,41 @@ std::string duas(int v) { return padLeft(std::to_string(v), 2); }
 
 } // namespace
 
-void TGerador::SetArquivoFormatoXML(std::string xml) {
+void TGerador::SetArquivoFormatoXML(std::string xml)
+{
     m_xml = std::move(xml);
     m_grupos.clear();
 }
 
-void TGerador::LimparArquivo() {
+void TGerador::LimparArquivo()
+{
     m_xml.clear();
     m_grupos.clear();
     m_alertas.clear();
 }
 
-void TGerador::quebra() {
-    if (!Opcoes.IdentarXML || m_xml.empty()) return;
+void TGerador::quebra()
+{
+    if (!Opcoes.IdentarXML || m_xml.empty())
+        return;
     m_xml += Opcoes.QuebraDeLinha;
     m_xml.append(2 * m_grupos.size(), ' ');
 }
 
-std::string TGerador::caminho(std::string_view tag) const {
+std::string TGerador::caminho(std::string_view tag) const
+{
     std::string out;
-    for (const auto& g : m_grupos) out += g + "/";
+    for (const auto& g : m_grupos)
+        out += g + "/";
     out += tag;
     return out;
 }
 
-void TGerador::wGrupo(std::string_view texto) {
+void TGerador::wGrupo(std::string_view texto)
+{
     if (!texto.empty() && texto.front() == '/') {
-        if (!m_grupos.empty()) m_grupos.pop_back();
+        if (!m_grupos.empty())
+            m_grupos.pop_back();
         quebra();
         m_xml += "<" + std::string(texto) + ">";
         return;
@@ -67,13 +77,14 @@ void TGerador::wGrupo(std::string_view texto) {
     m_grupos.emplace_back(texto.substr(0, blank));
 }
 
-void TGerador::wTexto(std::string_view xml) {
+void TGerador::wTexto(std::string_view xml)
+{
     quebra();
     m_xml += xml;
 }
 
-void TGerador::wAlerta(std::string_view id, std::string_view tag, std::string_view descricao,
-                       std::string_view alerta) {
+void TGerador::wAlerta(std::string_view id, std::string_view tag, std::string_view descricao, std::string_view alerta)
+{
     std::string linha = Opcoes.FormatoAlerta;
     linha = replaceAll(linha, "%TAGNIVEL%", caminho(tag));
     linha = replaceAll(linha, "%ID%", id);
@@ -84,13 +95,15 @@ void TGerador::wAlerta(std::string_view id, std::string_view tag, std::string_vi
 }
 
 void TGerador::wAlertaOcorrencias(std::string_view id, std::string_view tag, std::string_view descricao,
-                                  std::size_t quantidade, std::size_t maximo) {
+                                  std::size_t quantidade, std::size_t maximo)
+{
     if (quantidade > maximo)
         wAlerta(id, tag, descricao, std::string(ERR_MSG_MAXIMO_OCORRENCIAS) + std::to_string(maximo));
 }
 
 void TGerador::verificarTamanho(std::string_view id, std::string_view tag, std::string_view descricao,
-                                std::string_view texto, int min, int max) {
+                                std::string_view texto, int min, int max)
+{
     const auto tamanho = static_cast<long long>(utf8Length(texto));
     if (min > 0 && tamanho < min)
         wAlerta(id, tag, descricao, std::string(ERR_MSG_MENOR) + " [" + std::string(texto) + "]");
@@ -98,7 +111,8 @@ void TGerador::verificarTamanho(std::string_view id, std::string_view tag, std::
         wAlerta(id, tag, descricao, std::string(ERR_MSG_MAIOR) + " [" + std::string(texto) + "]");
 }
 
-void TGerador::escreverCampo(std::string_view tag, std::string_view conteudo, bool vazio) {
+void TGerador::escreverCampo(std::string_view tag, std::string_view conteudo, bool vazio)
+{
     quebra();
     const std::string nome = Prefixo + std::string(tag);
     if (vazio) {
@@ -110,13 +124,15 @@ void TGerador::escreverCampo(std::string_view tag, std::string_view conteudo, bo
     }
 }
 
-std::string TGerador::formatarDecimal(double valor, TTipoCampo tipo) const {
+std::string TGerador::formatarDecimal(double valor, TTipoCampo tipo) const
+{
     const int casas = casasDecimais(tipo);
     return formatDecimal(valor, casas < 0 ? 2 : casas, Opcoes.DecimalChar);
 }
 
-void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max,
-                      int ocorrencias, std::string_view valor, std::string_view descricao) {
+void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
+                      std::string_view valor, std::string_view descricao)
+{
     if (tipo == TTipoCampo::tcInt) {
         const auto n = parseInteger(valor);
         wCampo(tipo, id, tag, min, max, ocorrencias, static_cast<std::int64_t>(n.value_or(0)), descricao);
@@ -136,16 +152,19 @@ void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag
         }
         return;
     }
-    if (Opcoes.RetirarAcentos) texto = removeAccents(texto);
+    if (Opcoes.RetirarAcentos)
+        texto = removeAccents(texto);
     texto = removeLineBreaks(texto);
-    if (Opcoes.RetirarEspacos) texto = trim(collapseBlanks(texto));
+    if (Opcoes.RetirarEspacos)
+        texto = trim(collapseBlanks(texto));
     // Sizes count the characters of the value, not of its entities.
     verificarTamanho(id, tag, descricao, texto, min, max);
     escreverCampo(tag, escapeXml(texto), false);
 }
 
-void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max,
-                      int ocorrencias, double valor, std::string_view descricao) {
+void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
+                      double valor, std::string_view descricao)
+{
     if (tipo == TTipoCampo::tcInt) {
         const double r = std::trunc(valor);
         wCampo(tipo, id, tag, min, max, ocorrencias,
@@ -159,14 +178,16 @@ void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag
     const std::string texto = formatarDecimal(valor, tipo);
     const bool zero = texto.find_first_of("123456789") == std::string::npos;
     // Zero counts as empty only when optional; a mandatory zero is written ("0,00").
-    if (zero && ocorrencias == 0) return;
+    if (zero && ocorrencias == 0)
+        return;
     // The separator counts in the sizes: a stated 1-14 allows 2 to 15 characters.
     verificarTamanho(id, tag, descricao, texto, min > 0 ? min + 1 : min, max > 0 ? max + 1 : max);
     escreverCampo(tag, texto, false);
 }
 
-void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max,
-                      int ocorrencias, std::int64_t valor, std::string_view descricao) {
+void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
+                      std::int64_t valor, std::string_view descricao)
+{
     if (ehDecimal(tipo)) {
         wCampo(tipo, id, tag, min, max, ocorrencias, static_cast<double>(valor), descricao);
         return;
@@ -175,16 +196,20 @@ void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag
         wCampo(tipo, id, tag, min, max, ocorrencias, std::string_view(std::to_string(valor)), descricao);
         return;
     }
-    if (valor == 0 && ocorrencias == 0) return;
+    if (valor == 0 && ocorrencias == 0)
+        return;
     std::string texto = std::to_string(valor < 0 ? -valor : valor);
-    if (min > 0 && texto.size() < static_cast<std::size_t>(min)) texto = padLeft(texto, static_cast<std::size_t>(min));
-    if (valor < 0) texto = "-" + texto;
+    if (min > 0 && texto.size() < static_cast<std::size_t>(min))
+        texto = padLeft(texto, static_cast<std::size_t>(min));
+    if (valor < 0)
+        texto = "-" + texto;
     verificarTamanho(id, tag, descricao, texto, min, max);
     escreverCampo(tag, texto, false);
 }
 
-void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max,
-                      int ocorrencias, core::TDateTime valor, std::string_view descricao) {
+void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
+                      core::TDateTime valor, std::string_view descricao)
+{
     if (!ehData(tipo)) {
         wCampo(tipo, id, tag, min, max, ocorrencias, valor.value, descricao);
         return;

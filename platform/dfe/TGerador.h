@@ -11,13 +11,13 @@ namespace dfe {
 
 /// Kind of a field: how its value is formatted and when it counts as empty.
 enum class TTipoCampo {
-    tcStr,      ///< text: trimmed, accents removed (option), blanks collapsed, escaped
-    tcInt,      ///< integer: plain decimal, padded on the left with zeros to the minimum size
-    tcDat,      ///< date "yyyy-mm-dd"; empty when no date
-    tcDatHor,   ///< date and time "yyyy-mm-ddThh:nn:ss"; empty when no date
-    tcHor,      ///< time "hh:nn:ss"
-    tcDe1,      ///< decimal with one place
-    tcDe2,      ///< decimal with two places ("1234,50" with the comma separator)
+    tcStr, ///< text: trimmed, accents removed (option), blanks collapsed, escaped
+    tcInt, ///< integer: plain decimal, padded on the left with zeros to the minimum size
+    tcDat, ///< date "yyyy-mm-dd"; empty when no date
+    tcDatHor, ///< date and time "yyyy-mm-ddThh:nn:ss"; empty when no date
+    tcHor, ///< time "hh:nn:ss"
+    tcDe1, ///< decimal with one place
+    tcDe2, ///< decimal with two places ("1234,50" with the comma separator)
     tcDe3,
     tcDe4,
     tcDe6
@@ -32,13 +32,13 @@ inline constexpr std::string_view ERR_MSG_MAXIMO_OCORRENCIAS =
 
 /// Options of the writer. An event's writer sets the comma separator itself.
 struct TGeradorOpcoes {
-    bool RetirarAcentos = true;      ///< accents removed from text values
-    bool RetirarEspacos = true;      ///< values trimmed and runs of blanks collapsed
-    bool IdentarXML = false;         ///< a line break and two blanks per level before each element
+    bool RetirarAcentos = true; ///< accents removed from text values
+    bool RetirarEspacos = true; ///< values trimmed and runs of blanks collapsed
+    bool IdentarXML = false; ///< a line break and two blanks per level before each element
     /// Alert line; placeholders %TAGNIVEL% (the open groups and the tag joined by "/"), %ID%,
     /// %TAG%, %DESCRICAO%, %MSG%.
     std::string FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
-    char DecimalChar = '.';          ///< decimal separator of the decimal kinds
+    char DecimalChar = '.'; ///< decimal separator of the decimal kinds
     std::string QuebraDeLinha = "\n"; ///< line break written when IdentarXML is on
 };
 
@@ -68,32 +68,34 @@ public:
     /// occurrence (0 optional, 1 mandatory), value and a description for the alerts.
     /// Text kinds take the text; an integer kind reads it (a text that is not an integer is 0),
     /// a decimal kind reads it with "." or ",".
-    void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max,
-                int ocorrencias, std::string_view valor, std::string_view descricao = {});
-    void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max,
-                int ocorrencias, const char* valor, std::string_view descricao = {}) {
+    void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
+                std::string_view valor, std::string_view descricao = {});
+    void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
+                const char* valor, std::string_view descricao = {})
+    {
         wCampo(tipo, id, tag, min, max, ocorrencias, std::string_view(valor ? valor : ""), descricao);
     }
-    void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max,
-                int ocorrencias, const std::string& valor, std::string_view descricao = {}) {
+    void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
+                const std::string& valor, std::string_view descricao = {})
+    {
         wCampo(tipo, id, tag, min, max, ocorrencias, std::string_view(valor), descricao);
     }
     /// Integer and decimal kinds (a text kind writes the number's text).
-    void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max,
-                int ocorrencias, double valor, std::string_view descricao = {});
-    void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max,
-                int ocorrencias, int valor, std::string_view descricao = {}) {
+    void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
+                double valor, std::string_view descricao = {});
+    void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
+                int valor, std::string_view descricao = {})
+    {
         wCampo(tipo, id, tag, min, max, ocorrencias, static_cast<std::int64_t>(valor), descricao);
     }
-    void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max,
-                int ocorrencias, std::int64_t valor, std::string_view descricao = {});
+    void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
+                std::int64_t valor, std::string_view descricao = {});
     /// Date and time kinds.
-    void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max,
-                int ocorrencias, core::TDateTime valor, std::string_view descricao = {});
+    void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
+                core::TDateTime valor, std::string_view descricao = {});
 
     /// Adds an alert line in the FormatoAlerta form.
-    void wAlerta(std::string_view id, std::string_view tag, std::string_view descricao,
-                 std::string_view alerta);
+    void wAlerta(std::string_view id, std::string_view tag, std::string_view descricao, std::string_view alerta);
     /// Adds the occurrence-limit alert when `quantidade` exceeds `maximo`; nothing is dropped.
     void wAlertaOcorrencias(std::string_view id, std::string_view tag, std::string_view descricao,
                             std::size_t quantidade, std::size_t maximo);
@@ -105,14 +107,14 @@ public:
 
 private:
     void escreverCampo(std::string_view tag, std::string_view conteudo, bool vazio);
-    void verificarTamanho(std::string_view id, std::string_view tag, std::string_view descricao,
-                          std::string_view texto, int min, int max);
+    void verificarTamanho(std::string_view id, std::string_view tag, std::string_view descricao, std::string_view texto,
+                          int min, int max);
     void quebra();
     std::string caminho(std::string_view tag) const;
 
     std::string m_xml;
     std::vector<std::string> m_alertas;
-    std::vector<std::string> m_grupos;   // names of the open groups
+    std::vector<std::string> m_grupos; // names of the open groups
 };
 
 } // namespace dfe

@@ -73,15 +73,15 @@ private:
     struct Nivel {
         std::size_t inicio = 0;
         std::size_t tamanho = 0;
-        std::uint64_t selo = 0;     // changes whenever the level is extracted again
+        std::uint64_t selo = 0; // changes whenever the level is extracted again
     };
     // Where the last search of a level stopped counting closing tags, to read lists in one pass.
     struct Cursor {
         std::string tag;
         std::uint64_t seloPai = 0;
-        int fechamentos = -1;       // closing tags counted so far (-1: none cached)
-        std::size_t posicao = 0;    // offset in the parent text after the last one counted
-        bool semInicio = false;     // no start tag between the last two closing tags counted
+        int fechamentos = -1; // closing tags counted so far (-1: none cached)
+        std::size_t posicao = 0; // offset in the parent text after the last one counted
+        bool semInicio = false; // no start tag between the last two closing tags counted
     };
 
     std::string_view texto(const Nivel& n) const noexcept;

@@ -54,8 +54,8 @@ void removeSignatures(xmlNode* root)
     xmlNode* child = root->children;
     while (child) {
         xmlNode* next = child->next;
-        if (child->type == XML_ELEMENT_NODE && xmlStrEqual(child->name, xmlSecNodeSignature)
-            && child->ns && xmlStrEqual(child->ns->href, xmlSecDSigNs)) {
+        if (child->type == XML_ELEMENT_NODE && xmlStrEqual(child->name, xmlSecNodeSignature) && child->ns
+            && xmlStrEqual(child->ns->href, xmlSecDSigNs)) {
             xmlUnlinkNode(child);
             xmlFreeNode(child);
         }
@@ -63,7 +63,10 @@ void removeSignatures(xmlNode* root)
     }
 }
 
-struct Algorithms { xmlSecTransformId digest; xmlSecTransformId signature; };
+struct Algorithms {
+    xmlSecTransformId digest;
+    xmlSecTransformId signature;
+};
 
 Algorithms algorithmsFor(TSSLDgst digest)
 {
@@ -136,8 +139,8 @@ std::string SignXmlEnveloped(std::string_view xml, const XmlSignatureRequest& re
     xmlAttr* idAttr = xmlHasNsProp(element, X(request.atributoId.c_str()), nullptr);
     XmlCharPtr id(idAttr ? xmlNodeListGetString(doc.get(), idAttr->children, 1) : nullptr);
     if (!id || !*id.get())
-        throw EDFeException("Atributo " + request.atributoId + " não encontrado no elemento "
-                            + request.elemento + " do XML a assinar.");
+        throw EDFeException("Atributo " + request.atributoId + " não encontrado no elemento " + request.elemento
+                            + " do XML a assinar.");
 
     // A signature already present is replaced.
     removeSignatures(root);
@@ -150,8 +153,7 @@ std::string SignXmlEnveloped(std::string_view xml, const XmlSignatureRequest& re
     if (!known && !xmlAddID(nullptr, doc.get(), id.get(), idAttr))
         fail("Falha ao registrar o identificador do elemento a assinar.", capture);
 
-    xmlNode* signature = xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId,
-                                                   algorithms.signature, nullptr);
+    xmlNode* signature = xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId, algorithms.signature, nullptr);
     if (!signature)
         fail("Falha ao criar o modelo da assinatura.", capture);
     if (!xmlAddChild(root, signature)) {
@@ -159,8 +161,8 @@ std::string SignXmlEnveloped(std::string_view xml, const XmlSignatureRequest& re
         fail("Falha ao criar o modelo da assinatura.", capture);
     }
     const std::string uri = "#" + std::string(reinterpret_cast<const char*>(id.get()));
-    xmlNode* reference = xmlSecTmplSignatureAddReference(signature, algorithms.digest, nullptr,
-                                                         X(uri.c_str()), nullptr);
+    xmlNode* reference =
+        xmlSecTmplSignatureAddReference(signature, algorithms.digest, nullptr, X(uri.c_str()), nullptr);
     if (!reference || !xmlSecTmplReferenceAddTransform(reference, xmlSecTransformEnvelopedId)
         || !xmlSecTmplReferenceAddTransform(reference, xmlSecTransformInclC14NId))
         fail("Falha ao criar o modelo da assinatura.", capture);

@@ -34,8 +34,8 @@ void structuredError(void*, xmlErrorPtr error)
     t_capture->add(trimmed(error->message));
 }
 
-void xmlsecError(const char*, int, const char* func, const char* errorObject, const char* errorSubject,
-                 int reason, const char* msg)
+void xmlsecError(const char*, int, const char* func, const char* errorObject, const char* errorSubject, int reason,
+                 const char* msg)
 {
     if (!t_capture)
         return;
@@ -64,8 +64,8 @@ xmlParserInputPtr localOnlyLoader(const char* url, const char* id, xmlParserCtxt
     if (url) {
         const std::string_view u(url);
         const auto colon = u.find(':');
-        const bool hasScheme = colon != std::string_view::npos && colon > 1
-            && u.substr(0, colon).find('/') == std::string_view::npos;
+        const bool hasScheme =
+            colon != std::string_view::npos && colon > 1 && u.substr(0, colon).find('/') == std::string_view::npos;
         if (hasScheme && u.substr(0, colon) != "file") {
             if (t_capture)
                 t_capture->add("Recurso externo recusado: " + std::string(u));
@@ -143,8 +143,7 @@ XmlDocPtr parseXml(std::string_view xml, std::string& error)
     ErrorCapture capture;
     // No XML_PARSE_NOENT, no XML_PARSE_DTDLOAD, no XML_PARSE_NOBLANKS: entities stay references,
     // no external subset is read and the text is signed exactly as written.
-    XmlDocPtr doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                                XML_PARSE_NONET));
+    XmlDocPtr doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET));
     if (!doc || !xmlDocGetRootElement(doc.get())) {
         error = "XML inválido";
         if (!capture.messages().empty())
@@ -167,7 +166,7 @@ std::string serializeWithoutDeclaration(xmlDoc* doc)
     xmlSaveDoc(save, doc);
     xmlSaveClose(save);
     std::string out(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                     static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+                    static_cast<std::size_t>(xmlBufferLength(buffer.get())));
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;

@@ -18,19 +18,45 @@
 
 namespace dfe::detail {
 
-struct XmlDocDeleter { void operator()(xmlDoc* p) const { xmlFreeDoc(p); } };
-struct XmlCharDeleter { void operator()(xmlChar* p) const { xmlFree(p); } };
-struct XmlBufferDeleter { void operator()(xmlBuffer* p) const { xmlBufferFree(p); } };
-struct SchemaDeleter { void operator()(xmlSchema* p) const { xmlSchemaFree(p); } };
-struct SchemaParserDeleter { void operator()(xmlSchemaParserCtxt* p) const { xmlSchemaFreeParserCtxt(p); } };
-struct SchemaValidDeleter { void operator()(xmlSchemaValidCtxt* p) const { xmlSchemaFreeValidCtxt(p); } };
-struct DSigCtxDeleter { void operator()(xmlSecDSigCtx* p) const { xmlSecDSigCtxDestroy(p); } };
-struct SecKeyDeleter { void operator()(xmlSecKey* p) const { xmlSecKeyDestroy(p); } };
-struct SecKeyDataDeleter { void operator()(xmlSecKeyData* p) const { xmlSecKeyDataDestroy(p); } };
-struct EvpPkeyDeleter { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
-struct X509Deleter { void operator()(X509* p) const { X509_free(p); } };
-struct X509StackDeleter { void operator()(STACK_OF(X509)* p) const { sk_X509_pop_free(p, X509_free); } };
-struct Pkcs12Deleter { void operator()(PKCS12* p) const { PKCS12_free(p); } };
+struct XmlDocDeleter {
+    void operator()(xmlDoc* p) const { xmlFreeDoc(p); }
+};
+struct XmlCharDeleter {
+    void operator()(xmlChar* p) const { xmlFree(p); }
+};
+struct XmlBufferDeleter {
+    void operator()(xmlBuffer* p) const { xmlBufferFree(p); }
+};
+struct SchemaDeleter {
+    void operator()(xmlSchema* p) const { xmlSchemaFree(p); }
+};
+struct SchemaParserDeleter {
+    void operator()(xmlSchemaParserCtxt* p) const { xmlSchemaFreeParserCtxt(p); }
+};
+struct SchemaValidDeleter {
+    void operator()(xmlSchemaValidCtxt* p) const { xmlSchemaFreeValidCtxt(p); }
+};
+struct DSigCtxDeleter {
+    void operator()(xmlSecDSigCtx* p) const { xmlSecDSigCtxDestroy(p); }
+};
+struct SecKeyDeleter {
+    void operator()(xmlSecKey* p) const { xmlSecKeyDestroy(p); }
+};
+struct SecKeyDataDeleter {
+    void operator()(xmlSecKeyData* p) const { xmlSecKeyDataDestroy(p); }
+};
+struct EvpPkeyDeleter {
+    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+};
+struct X509Deleter {
+    void operator()(X509* p) const { X509_free(p); }
+};
+struct X509StackDeleter {
+    void operator()(STACK_OF(X509) * p) const { sk_X509_pop_free(p, X509_free); }
+};
+struct Pkcs12Deleter {
+    void operator()(PKCS12* p) const { PKCS12_free(p); }
+};
 
 using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocDeleter>;
 using XmlCharPtr = std::unique_ptr<xmlChar, XmlCharDeleter>;
@@ -69,7 +95,7 @@ public:
 private:
     std::vector<std::string> m_messages;
     ErrorCapture* m_previous;
-    xmlStructuredErrorFunc m_savedHandler;   // whoever had libxml2's handler before us
+    xmlStructuredErrorFunc m_savedHandler; // whoever had libxml2's handler before us
     void* m_savedContext;
 };
 

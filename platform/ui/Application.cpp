@@ -11,7 +11,7 @@
 namespace ui {
 
 namespace {
-Application* g_instance = nullptr;   // the living application object; set and cleared by it alone
+Application* g_instance = nullptr; // the living application object; set and cleared by it alone
 
 QString describe(std::exception_ptr error)
 {
@@ -42,30 +42,18 @@ Application::Application(std::unique_ptr<Dialogs> dialogs)
 
 Application::~Application()
 {
-    m_owner.reset();   // the owned windows go first, while the handler and dialogs still exist
+    m_owner.reset(); // the owned windows go first, while the handler and dialogs still exist
     if (g_instance == this)
         g_instance = m_previous;
 }
 
-Application* Application::instance()
-{
-    return g_instance;
-}
+Application* Application::instance() { return g_instance; }
 
-QWidget* Application::owner() const
-{
-    return m_owner.get();
-}
+QWidget* Application::owner() const { return m_owner.get(); }
 
-void Application::createHandle()
-{
-    m_owner->winId();
-}
+void Application::createHandle() { m_owner->winId(); }
 
-void Application::ProcessMessages()
-{
-    QCoreApplication::processEvents();
-}
+void Application::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void Application::setExceptionHandler(ExceptionHandler* handler)
 {

@@ -54,7 +54,7 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<QWidget> m_owner;
     ExceptionHandler* m_handler = nullptr;
-    QPointer<QObject> m_handlerObject;   // set when the handler is a QObject
+    QPointer<QObject> m_handlerObject; // set when the handler is a QObject
     bool m_handlerIsObject = false;
     Application* m_previous = nullptr;
 };

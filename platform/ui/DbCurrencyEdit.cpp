@@ -10,10 +10,7 @@
 
 namespace ui {
 
-DbCurrencyEdit::DbCurrencyEdit(QWidget* parent) : DbEdit(parent)
-{
-    setAlignment(Qt::AlignRight);
-}
+DbCurrencyEdit::DbCurrencyEdit(QWidget* parent) : DbEdit(parent) { setAlignment(Qt::AlignRight); }
 
 QString DbCurrencyEdit::textOf(const db::Field& field) const
 {

@@ -11,7 +11,11 @@ public:
     explicit DbCurrencyEdit(QWidget* parent = nullptr);
 
     /// Empty uses the field's display format, or ",0.00".
-    void setDisplayFormat(const QString& format) { m_format = format; refresh(); }
+    void setDisplayFormat(const QString& format)
+    {
+        m_format = format;
+        refresh();
+    }
     const QString& DisplayFormat() const { return m_format; }
 
 protected:

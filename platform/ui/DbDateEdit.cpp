@@ -8,10 +8,7 @@
 
 namespace ui {
 
-DbDateEdit::DbDateEdit(QWidget* parent) : DbEdit(parent)
-{
-    setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
-}
+DbDateEdit::DbDateEdit(QWidget* parent) : DbEdit(parent) { setPlaceholderText(QStringLiteral("dd/mm/aaaa")); }
 
 QString DbDateEdit::textOf(const db::Field& field) const
 {

@@ -27,7 +27,7 @@ DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent)
         if (ok)
             m_link.setModified(true);
         else
-            refresh();   // the field cannot change: what it holds comes back
+            refresh(); // the field cannot change: what it holds comes back
     });
     updateReadOnly();
 }
@@ -38,20 +38,11 @@ void DbEdit::setReadOnly(bool readOnly)
     updateReadOnly();
 }
 
-QString DbEdit::textOf(const db::Field& field) const
-{
-    return field.AsString();
-}
+QString DbEdit::textOf(const db::Field& field) const { return field.AsString(); }
 
-void DbEdit::writeText(db::Field& field, const QString& text) const
-{
-    field.setAsString(text);
-}
+void DbEdit::writeText(db::Field& field, const QString& text) const { field.setAsString(text); }
 
-void DbEdit::refresh()
-{
-    m_link.onLoad(m_link.field());
-}
+void DbEdit::refresh() { m_link.onLoad(m_link.field()); }
 
 void DbEdit::focusOutEvent(QFocusEvent* event)
 {
@@ -64,9 +55,6 @@ void DbEdit::focusOutEvent(QFocusEvent* event)
         emit exited();
 }
 
-void DbEdit::updateReadOnly()
-{
-    QLineEdit::setReadOnly(m_readOnly || !m_link.canModify());
-}
+void DbEdit::updateReadOnly() { QLineEdit::setReadOnly(m_readOnly || !m_link.canModify()); }
 
 } // namespace ui

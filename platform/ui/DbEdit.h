@@ -4,7 +4,10 @@
 
 #include "platform/ui/DbFieldLink.h"
 
-namespace db { class DataSource; class Field; }
+namespace db {
+class DataSource;
+class Field;
+} // namespace db
 
 namespace ui {
 
@@ -13,9 +16,17 @@ class DbEdit : public QLineEdit {
 public:
     explicit DbEdit(QWidget* parent = nullptr);
 
-    void setDataSource(db::DataSource* source) { m_link.setDataSource(source); refresh(); }
+    void setDataSource(db::DataSource* source)
+    {
+        m_link.setDataSource(source);
+        refresh();
+    }
     db::DataSource* DataSource() const { return m_link.dataSource(); }
-    void setDataField(const QString& fieldName) { m_link.setDataField(fieldName); refresh(); }
+    void setDataField(const QString& fieldName)
+    {
+        m_link.setDataField(fieldName);
+        refresh();
+    }
     const QString& DataField() const { return m_link.DataField(); }
     db::Field* field() const { return m_link.field(); }
     /// The control's own read-only switch (the field's and the dataset's also count).

@@ -47,7 +47,7 @@ void DbFieldLink::writePending()
         onSave(*f);
     } catch (...) {
         m_saving = false;
-        throw;   // the text stays pending: the user corrects it
+        throw; // the text stays pending: the user corrects it
     }
     m_saving = false;
     m_modified = false;
@@ -77,10 +77,7 @@ void DbFieldLink::recordChanged(db::Field* changed)
         load();
 }
 
-void DbFieldLink::updateData()
-{
-    writePending();
-}
+void DbFieldLink::updateData() { writePending(); }
 
 void DbFieldLink::load()
 {

@@ -8,7 +8,9 @@
 
 #include "platform/db/DataSource.h"
 
-namespace db { class Field; }
+namespace db {
+class Field;
+}
 
 namespace ui {
 

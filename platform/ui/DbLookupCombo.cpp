@@ -15,6 +15,7 @@ public:
     void activeChanged() override { m_combo.reload(); }
     void dataSetChanged() override { m_combo.reload(); }
     void dataSetScrolled() override {}
+
 private:
     DbLookupCombo& m_combo;
 };
@@ -24,7 +25,7 @@ DbLookupCombo::DbLookupCombo(QWidget* parent) : QComboBox(parent), m_list(std::m
     setEditable(false);
     m_link.onLoad = [this](db::Field*) { showFieldValue(); };
     m_link.onStateChanged = [this] { setEnabled(m_link.canModify() || !m_link.field()); };
-    m_link.onSave = [](db::Field&) {};   // a choice is written at once
+    m_link.onSave = [](db::Field&) {}; // a choice is written at once
     connect(this, &QComboBox::activated, this, [this](int index) { guarded(this, [&] { chosen(index); }); });
 }
 
@@ -69,8 +70,8 @@ void DbLookupCombo::showFieldValue()
     int found = -1;
     if (db::Field* f = m_link.field(); f && !f->IsNull())
         for (size_t i = 0; i < m_keys.size(); ++i)
-            if (m_keys[i] == f->Value() || (m_keys[i].isNumeric() && f->Value().isNumeric()
-                                            && m_keys[i].toDouble() == f->Value().toDouble())) {
+            if (m_keys[i] == f->Value()
+                || (m_keys[i].isNumeric() && f->Value().isNumeric() && m_keys[i].toDouble() == f->Value().toDouble())) {
                 found = static_cast<int>(i);
                 break;
             }

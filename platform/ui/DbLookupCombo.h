@@ -9,7 +9,10 @@
 #include "platform/core/Variant.h"
 #include "platform/ui/DbFieldLink.h"
 
-namespace db { class DataSource; class Field; }
+namespace db {
+class DataSource;
+class Field;
+} // namespace db
 
 namespace ui {
 
@@ -19,14 +22,30 @@ public:
     explicit DbLookupCombo(QWidget* parent = nullptr);
     ~DbLookupCombo() override;
 
-    void setDataSource(db::DataSource* source) { m_link.setDataSource(source); reload(); }
+    void setDataSource(db::DataSource* source)
+    {
+        m_link.setDataSource(source);
+        reload();
+    }
     db::DataSource* DataSource() const { return m_link.dataSource(); }
-    void setDataField(const QString& fieldName) { m_link.setDataField(fieldName); reload(); }
+    void setDataField(const QString& fieldName)
+    {
+        m_link.setDataField(fieldName);
+        reload();
+    }
     const QString& DataField() const { return m_link.DataField(); }
     /// The records offered (borrowed), their key and their shown text.
     void setListSource(db::DataSource* source);
-    void setKeyField(const QString& fieldName) { m_keyField = fieldName; reload(); }
-    void setListField(const QString& fieldName) { m_listField = fieldName; reload(); }
+    void setKeyField(const QString& fieldName)
+    {
+        m_keyField = fieldName;
+        reload();
+    }
+    void setListField(const QString& fieldName)
+    {
+        m_listField = fieldName;
+        reload();
+    }
     const QString& KeyField() const { return m_keyField; }
     const QString& ListField() const { return m_listField; }
     /// The key of the chosen entry (Null when none).

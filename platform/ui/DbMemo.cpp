@@ -55,14 +55,8 @@ void DbMemo::focusOutEvent(QFocusEvent* event)
     guarded(this, [this] { m_link.writePending(); });
 }
 
-void DbMemo::refresh()
-{
-    m_link.onLoad(m_link.field());
-}
+void DbMemo::refresh() { m_link.onLoad(m_link.field()); }
 
-void DbMemo::updateReadOnly()
-{
-    QPlainTextEdit::setReadOnly(m_readOnly || !m_link.canModify());
-}
+void DbMemo::updateReadOnly() { QPlainTextEdit::setReadOnly(m_readOnly || !m_link.canModify()); }
 
 } // namespace ui

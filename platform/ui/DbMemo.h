@@ -4,7 +4,10 @@
 
 #include "platform/ui/DbFieldLink.h"
 
-namespace db { class DataSource; class Field; }
+namespace db {
+class DataSource;
+class Field;
+} // namespace db
 
 namespace ui {
 
@@ -13,9 +16,17 @@ class DbMemo : public QPlainTextEdit {
 public:
     explicit DbMemo(QWidget* parent = nullptr);
 
-    void setDataSource(db::DataSource* source) { m_link.setDataSource(source); refresh(); }
+    void setDataSource(db::DataSource* source)
+    {
+        m_link.setDataSource(source);
+        refresh();
+    }
     db::DataSource* DataSource() const { return m_link.dataSource(); }
-    void setDataField(const QString& fieldName) { m_link.setDataField(fieldName); refresh(); }
+    void setDataField(const QString& fieldName)
+    {
+        m_link.setDataField(fieldName);
+        refresh();
+    }
     const QString& DataField() const { return m_link.DataField(); }
     void setReadOnly(bool readOnly);
     bool ReadOnly() const { return m_readOnly; }

@@ -8,12 +8,11 @@ namespace ui {
 
 namespace {
 
-int column(int language)
-{
-    return language == 2 || language == 3 ? language - 1 : 0;
-}
+int column(int language) { return language == 2 || language == 3 ? language - 1 : 0; }
 
-struct Captions { const char* texts[3]; };   // Portuguese, Spanish, English
+struct Captions {
+    const char* texts[3];
+}; // Portuguese, Spanish, English
 
 // The Spanish table leaves "Confirm", "Warning" and "&Abort" untranslated, as the original
 // translation data did; untranslated entries show the platform's English caption.

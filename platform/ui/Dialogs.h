@@ -12,8 +12,17 @@ namespace ui {
 /// What a dialog returned. The numbers are the original platform's (Yes = 6, No = 7), shared by
 /// the typed message dialog's modal results and the message box's answers.
 enum class DialogResult : int {
-    None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7,
-    All = 8, NoToAll = 9, YesToAll = 10,
+    None = 0,
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7,
+    All = 8,
+    NoToAll = 9,
+    YesToAll = 10,
 };
 
 /// Kind of the typed message dialog: decides its title and icon.
@@ -21,8 +30,17 @@ enum class MsgDlgType { Warning, Error, Information, Confirmation, Custom };
 
 /// One button of the typed message dialog.
 enum class MsgDlgBtn : unsigned {
-    Yes = 0x001, No = 0x002, OK = 0x004, Cancel = 0x008, Abort = 0x010, Retry = 0x020,
-    Ignore = 0x040, All = 0x080, NoToAll = 0x100, YesToAll = 0x200, Help = 0x400,
+    Yes = 0x001,
+    No = 0x002,
+    OK = 0x004,
+    Cancel = 0x008,
+    Abort = 0x010,
+    Retry = 0x020,
+    Ignore = 0x040,
+    All = 0x080,
+    NoToAll = 0x100,
+    YesToAll = 0x200,
+    Help = 0x400,
 };
 Q_DECLARE_FLAGS(MsgDlgButtons, MsgDlgBtn)
 Q_DECLARE_OPERATORS_FOR_FLAGS(MsgDlgButtons)

@@ -12,13 +12,48 @@ GridColumn::GridColumn(GridView& view, QString name, QString fieldName)
 
 void GridColumn::changed(bool layout) { m_view->columnChanged(*this, layout); }
 
-GridColumn& GridColumn::setCaption(const QString& caption) { m_caption = caption; changed(false); return *this; }
-GridColumn& GridColumn::setWidth(int pixels) { m_width = std::max(8, pixels); changed(false); return *this; }
-GridColumn& GridColumn::setAlignment(Qt::Alignment alignment) { m_alignment = alignment; changed(false); return *this; }
-GridColumn& GridColumn::setDisplayFormat(const QString& format) { m_displayFormat = format; changed(false); return *this; }
-GridColumn& GridColumn::setVisible(bool visible) { m_visible = visible; changed(false); return *this; }
-GridColumn& GridColumn::setReadOnly(bool readOnly) { m_readOnly = readOnly; changed(false); return *this; }
-GridColumn& GridColumn::setKind(GridColumnKind kind) { m_kind = kind; changed(false); return *this; }
+GridColumn& GridColumn::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    changed(false);
+    return *this;
+}
+GridColumn& GridColumn::setWidth(int pixels)
+{
+    m_width = std::max(8, pixels);
+    changed(false);
+    return *this;
+}
+GridColumn& GridColumn::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    changed(false);
+    return *this;
+}
+GridColumn& GridColumn::setDisplayFormat(const QString& format)
+{
+    m_displayFormat = format;
+    changed(false);
+    return *this;
+}
+GridColumn& GridColumn::setVisible(bool visible)
+{
+    m_visible = visible;
+    changed(false);
+    return *this;
+}
+GridColumn& GridColumn::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    changed(false);
+    return *this;
+}
+GridColumn& GridColumn::setKind(GridColumnKind kind)
+{
+    m_kind = kind;
+    changed(false);
+    return *this;
+}
 
 GridColumn& GridColumn::setCheckValues(core::Variant checked, core::Variant unchecked)
 {
@@ -28,7 +63,12 @@ GridColumn& GridColumn::setCheckValues(core::Variant checked, core::Variant unch
     return *this;
 }
 
-GridColumn& GridColumn::setButtonCaption(const QString& caption) { m_buttonCaption = caption; changed(false); return *this; }
+GridColumn& GridColumn::setButtonCaption(const QString& caption)
+{
+    m_buttonCaption = caption;
+    changed(false);
+    return *this;
+}
 
 GridColumn& GridColumn::setLookupItems(std::vector<GridLookupItem> items)
 {
@@ -45,8 +85,17 @@ QString GridColumn::lookupText(const core::Variant& key) const
     return {};
 }
 
-GridColumn& GridColumn::setPopupWidth(int pixels) { m_popupWidth = pixels; return *this; }
-GridColumn& GridColumn::setBandIndex(int band) { m_band = band; changed(false); return *this; }
+GridColumn& GridColumn::setPopupWidth(int pixels)
+{
+    m_popupWidth = pixels;
+    return *this;
+}
+GridColumn& GridColumn::setBandIndex(int band)
+{
+    m_band = band;
+    changed(false);
+    return *this;
+}
 
 GridColumn& GridColumn::setFooterSummary(GridSummaryKind kind, const QString& format)
 {
@@ -67,7 +116,12 @@ GridColumn& GridColumn::setSortOrder(GridSortOrder order)
     return *this;
 }
 
-GridColumn& GridColumn::setGroupIndex(int index) { m_groupIndex = index; changed(true); return *this; }
+GridColumn& GridColumn::setGroupIndex(int index)
+{
+    m_groupIndex = index;
+    changed(true);
+    return *this;
+}
 
 GridColumn& GridColumn::setFilterText(const QString& text)
 {

@@ -17,13 +17,13 @@ class GridView;
 
 /// What a column shows and which editor it opens.
 enum class GridColumnKind {
-    Text,        ///< plain text (the field's edit mask applies to what is shown)
-    CheckBox,    ///< a check box storing CheckedValue / UncheckedValue (1 and 0 by default)
-    ButtonEdit,  ///< text with a button (an ellipsis, or a caption) that raises buttonClicked
+    Text, ///< plain text (the field's edit mask applies to what is shown)
+    CheckBox, ///< a check box storing CheckedValue / UncheckedValue (1 and 0 by default)
+    ButtonEdit, ///< text with a button (an ellipsis, or a caption) that raises buttonClicked
     LookupCombo, ///< a drop-down over a fixed list of key and text; shows the text
-    Currency,    ///< an amount: shown by the display format (",0.00" when none), typed pt-BR
-    Date,        ///< a date: shown by the display format ("dd/mm/yyyy" when none)
-    PopupMemo,   ///< long text shown on one line, opened in a pop-up memo PopupWidth pixels wide
+    Currency, ///< an amount: shown by the display format (",0.00" when none), typed pt-BR
+    Date, ///< a date: shown by the display format ("dd/mm/yyyy" when none)
+    PopupMemo, ///< long text shown on one line, opened in a pop-up memo PopupWidth pixels wide
 };
 
 /// Footer summary of a column.
@@ -37,7 +37,7 @@ enum class GridSortOrder { None, Ascending, Descending };
 /// refuses it silently. A refused value never reaches the record and the focus stays on the cell.
 struct GridValidation {
     core::Variant value;
-    QString displayText;      ///< the text as typed
+    QString displayText; ///< the text as typed
     bool error = false;
     QString errorText;
 };

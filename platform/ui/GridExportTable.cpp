@@ -57,11 +57,14 @@ QString numberSection(const QString& section)
         }
         if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
             quote = ch;
-            if (inDigits) { inDigits = false; afterDigits = true; }
+            if (inDigits) {
+                inDigits = false;
+                afterDigits = true;
+            }
             continue;
         }
-        const bool digitChar = ch == QLatin1Char('0') || ch == QLatin1Char('#') || ch == QLatin1Char('.')
-                               || ch == QLatin1Char(',');
+        const bool digitChar =
+            ch == QLatin1Char('0') || ch == QLatin1Char('#') || ch == QLatin1Char('.') || ch == QLatin1Char(',');
         if (digitChar && !afterDigits) {
             inDigits = true;
             if (ch == QLatin1Char(','))
@@ -69,7 +72,10 @@ QString numberSection(const QString& section)
             else
                 digits += ch;
         } else {
-            if (inDigits) { inDigits = false; afterDigits = true; }
+            if (inDigits) {
+                inDigits = false;
+                afterDigits = true;
+            }
             (afterDigits ? suffix : prefix) += ch;
         }
     }
@@ -107,11 +113,18 @@ QString spreadsheetDateFormat(const QString& displayFormat)
     for (int i = 0; i < displayFormat.size(); ++i) {
         const QChar ch = displayFormat.at(i);
         if (!quote.isNull()) {
-            if (ch == quote) { out += quoted(literal); literal.clear(); quote = QChar(); }
-            else literal += ch;
+            if (ch == quote) {
+                out += quoted(literal);
+                literal.clear();
+                quote = QChar();
+            } else
+                literal += ch;
             continue;
         }
-        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) { quote = ch; continue; }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+            continue;
+        }
         if (displayFormat.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
             out += QStringLiteral("AM/PM");
             i += 4;
@@ -119,7 +132,7 @@ QString spreadsheetDateFormat(const QString& displayFormat)
         }
         const QChar lower = ch.toLower();
         if (lower == QLatin1Char('n'))
-            out += QLatin1Char('m');            // minutes are "n" in the display format
+            out += QLatin1Char('m'); // minutes are "n" in the display format
         else if (QStringLiteral("dmyhs").contains(lower))
             out += lower;
         else if (ch.isLetter())

@@ -18,10 +18,34 @@ struct ExportCell {
     double number = 0;
     bool flag = false;
 
-    static ExportCell makeText(QString t) { ExportCell c; c.kind = ExportCellKind::Text; c.text = std::move(t); return c; }
-    static ExportCell makeNumber(double v) { ExportCell c; c.kind = ExportCellKind::Number; c.number = v; return c; }
-    static ExportCell makeDate(double serial) { ExportCell c; c.kind = ExportCellKind::Date; c.number = serial; return c; }
-    static ExportCell makeBoolean(bool b) { ExportCell c; c.kind = ExportCellKind::Boolean; c.flag = b; return c; }
+    static ExportCell makeText(QString t)
+    {
+        ExportCell c;
+        c.kind = ExportCellKind::Text;
+        c.text = std::move(t);
+        return c;
+    }
+    static ExportCell makeNumber(double v)
+    {
+        ExportCell c;
+        c.kind = ExportCellKind::Number;
+        c.number = v;
+        return c;
+    }
+    static ExportCell makeDate(double serial)
+    {
+        ExportCell c;
+        c.kind = ExportCellKind::Date;
+        c.number = serial;
+        return c;
+    }
+    static ExportCell makeBoolean(bool b)
+    {
+        ExportCell c;
+        c.kind = ExportCellKind::Boolean;
+        c.flag = b;
+        return c;
+    }
 };
 
 /// One exported column: header caption, width in screen pixels and the spreadsheet format code
@@ -53,10 +77,10 @@ struct ExportRow {
 /// The whole sheet.
 struct GridExportTable {
     QString sheetName = QStringLiteral("Sheet1");
-    std::vector<ExportBand> bands;        // empty: no band row
+    std::vector<ExportBand> bands; // empty: no band row
     std::vector<ExportColumn> columns;
     std::vector<ExportRow> rows;
-    std::vector<ExportCell> footer;       // empty: no footer row
+    std::vector<ExportCell> footer; // empty: no footer row
 
     /// Rows the file holds: band row, caption row, rows and footer.
     int sheetRowCount() const

@@ -64,7 +64,7 @@ void writeXlsx(const GridExportTable& table, const QString& path)
     lxw_format* bold = workbook_add_format(wb.get());
     format_set_bold(bold);
     std::map<std::pair<bool, QString>, lxw_format*> formats;
-    std::map<QString, QByteArray> keep;   // format strings must outlive the workbook
+    std::map<QString, QByteArray> keep; // format strings must outlive the workbook
     auto formatFor = [&](bool isBold, const QString& code) -> lxw_format* {
         if (code.isEmpty())
             return isBold ? bold : nullptr;
@@ -91,20 +91,16 @@ void writeXlsx(const GridExportTable& table, const QString& path)
     };
     auto cell = [&](lxw_row_t r, lxw_col_t c, const ExportCell& v, lxw_format* f) {
         switch (v.kind) {
-        case ExportCellKind::Empty:
-            return;
-        case ExportCellKind::Text:
-            text(r, c, v.text, f);
-            return;
+        case ExportCellKind::Empty: return;
+        case ExportCellKind::Text: text(r, c, v.text, f); return;
         case ExportCellKind::Number:
         case ExportCellKind::Date:
             if (std::isfinite(v.number))
                 check(worksheet_write_number(ws, r, c, v.number,
-                                             v.kind == ExportCellKind::Date && !f ? defaultDate : f), path);
+                                             v.kind == ExportCellKind::Date && !f ? defaultDate : f),
+                      path);
             return;
-        case ExportCellKind::Boolean:
-            check(worksheet_write_boolean(ws, r, c, v.flag ? 1 : 0, f), path);
-            return;
+        case ExportCellKind::Boolean: check(worksheet_write_boolean(ws, r, c, v.flag ? 1 : 0, f), path); return;
         }
     };
 
@@ -118,7 +114,8 @@ void writeXlsx(const GridExportTable& table, const QString& path)
             const QByteArray caption = band.caption.toUtf8();
             if (band.columnCount > 1)
                 check(worksheet_merge_range(ws, row, band.firstColumn, row, band.firstColumn + band.columnCount - 1,
-                                            caption.constData(), bold), path);
+                                            caption.constData(), bold),
+                      path);
             else
                 text(row, band.firstColumn, band.caption, bold);
         }

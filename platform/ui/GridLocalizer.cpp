@@ -15,8 +15,16 @@ QString unescape(const QString& raw)
     for (qsizetype i = 0; i < raw.size(); ++i) {
         if (raw[i] == QLatin1Char('\\') && i + 1 < raw.size()) {
             const QChar next = raw[i + 1];
-            if (next == QLatin1Char('n')) { out += QLatin1Char('\n'); ++i; continue; }
-            if (next == QLatin1Char('\\')) { out += QLatin1Char('\\'); ++i; continue; }
+            if (next == QLatin1Char('n')) {
+                out += QLatin1Char('\n');
+                ++i;
+                continue;
+            }
+            if (next == QLatin1Char('\\')) {
+                out += QLatin1Char('\\');
+                ++i;
+                continue;
+            }
         }
         out += raw[i];
     }

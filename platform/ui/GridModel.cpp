@@ -31,10 +31,8 @@ int compareValues(const core::Variant& a, const core::Variant& b)
         case core::VariantType::Integer:
         case core::VariantType::Float:
         case core::VariantType::DateTime:
-        case core::VariantType::Boolean:
-            return v.toDouble();
-        default:
-            return std::nullopt;
+        case core::VariantType::Boolean: return v.toDouble();
+        default: return std::nullopt;
         }
     };
     if (ta != core::VariantType::Text && tb != core::VariantType::Text) {
@@ -56,10 +54,7 @@ int GridModel::rowCount(const QModelIndex& parent) const
     return m_identity ? m_recordCount : static_cast<int>(m_rows.size());
 }
 
-int GridModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_view.ColumnCount();
-}
+int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_view.ColumnCount(); }
 
 bool GridModel::isGroupRow(int row) const
 {
@@ -82,10 +77,7 @@ int GridModel::rowOfRecord(int record) const
 
 int GridModel::groupLevel(int row) const { return isGroupRow(row) ? m_rows[row].level : -1; }
 
-QString GridModel::groupText(int row) const
-{
-    return isGroupRow(row) ? m_groups[m_rows[row].group].text : QString();
-}
+QString GridModel::groupText(int row) const { return isGroupRow(row) ? m_groups[m_rows[row].group].text : QString(); }
 
 bool GridModel::groupExpanded(int row) const
 {
@@ -167,19 +159,16 @@ QString GridModel::displayText(int record, const GridColumn& column) const
     if (v.isNull())
         return {};
     switch (column.Kind()) {
-    case GridColumnKind::CheckBox:
-        return {};
-    case GridColumnKind::LookupCombo:
-        return column.lookupText(v);
-    default:
-        break;
+    case GridColumnKind::CheckBox: return {};
+    case GridColumnKind::LookupCombo: return column.lookupText(v);
+    default: break;
     }
     db::Field& f = ds->Fields(fi);
     const core::FormatSettings& fs = ds->formatSettings();
     QString format = column.DisplayFormat().isEmpty() ? f.DisplayFormat() : column.DisplayFormat();
     try {
         const bool dateKind = column.Kind() == GridColumnKind::Date || db::isDateTimeType(f.DataType())
-                              || v.type() == core::VariantType::DateTime;
+            || v.type() == core::VariantType::DateTime;
         if (dateKind && column.Kind() != GridColumnKind::Currency) {
             const core::TDateTime dt = v.toDateTime(fs);
             if (!format.isEmpty())
@@ -192,8 +181,8 @@ QString GridModel::displayText(int record, const GridColumn& column) const
         }
         if (column.Kind() == GridColumnKind::Currency && format.isEmpty())
             format = QStringLiteral(",0.00");
-        const bool numeric = column.Kind() == GridColumnKind::Currency || db::isNumericType(f.DataType())
-                             || v.isNumeric();
+        const bool numeric =
+            column.Kind() == GridColumnKind::Currency || db::isNumericType(f.DataType()) || v.isNumeric();
         if (numeric && !format.isEmpty())
             return core::FormatFloat(format, v.toDouble(fs), fs);
     } catch (const std::exception&) {
@@ -243,9 +232,9 @@ QString GridModel::footerText(const GridColumn& column) const
     if (v.isNull())
         return {};
     const QString format = !column.FooterFormat().isEmpty() ? column.FooterFormat()
-                           : column.FooterKind() == GridSummaryKind::Count ? QStringLiteral("0")
-                           : !column.DisplayFormat().isEmpty() ? column.DisplayFormat()
-                           : QStringLiteral(",0.00");
+        : column.FooterKind() == GridSummaryKind::Count     ? QStringLiteral("0")
+        : !column.DisplayFormat().isEmpty()                 ? column.DisplayFormat()
+                                                            : QStringLiteral(",0.00");
     return core::FormatFloat(format, v.toDouble());
 }
 
@@ -329,7 +318,7 @@ void GridModel::layOut()
     m_rowOfRecord.assign(m_recordCount, -1);
     std::vector<QString> previous(groups.size());
     bool first = true;
-    int hiddenBelow = -1;   // level of the collapsed heading whose rows are skipped (-1: none)
+    int hiddenBelow = -1; // level of the collapsed heading whose rows are skipped (-1: none)
     for (int record : filteredSorted()) {
         QString key;
         std::vector<QString> values;
@@ -346,9 +335,9 @@ void GridModel::layOut()
             if (static_cast<int>(l) < changedAt)
                 continue;
             if (hiddenBelow >= static_cast<int>(l))
-                hiddenBelow = -1;   // left the collapsed group
+                hiddenBelow = -1; // left the collapsed group
             if (hiddenBelow >= 0)
-                continue;           // inside a collapsed outer group
+                continue; // inside a collapsed outer group
             const QString caption = groups[l]->Caption().isEmpty() ? groups[l]->FieldName() : groups[l]->Caption();
             m_groups.push_back({key, caption + QStringLiteral(": ") + values[l], static_cast<int>(l)});
             m_rows.push_back({-1, static_cast<int>(l), static_cast<int>(m_groups.size()) - 1});
@@ -382,7 +371,7 @@ void GridModel::columnsChanged()
 void GridModel::activeChanged()
 {
     m_fieldIndex.clear();
-    m_expanded.clear();   // as the kit: groups start collapsed after every open
+    m_expanded.clear(); // as the kit: groups start collapsed after every open
     rebuild();
 }
 
@@ -425,16 +414,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         switch (role) {
         case Qt::DisplayRole:
             return QString(m_rows[row].level * 4, QLatin1Char(' '))
-                   + (groupExpanded(row) ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + groupText(row);
+                + (groupExpanded(row) ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + groupText(row);
         case Qt::FontRole: {
             QFont f;
             f.setBold(true);
             return f;
         }
-        case Qt::BackgroundRole:
-            return QBrush(QColor(0xE8, 0xE8, 0xE8));
-        default:
-            return {};
+        case Qt::BackgroundRole: return QBrush(QColor(0xE8, 0xE8, 0xE8));
+        default: return {};
         }
     }
     const auto& columns = m_view.columns();
@@ -443,8 +430,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     const GridColumn& column = *columns[index.column()];
     const int record = recordOf(row);
     switch (role) {
-    case Qt::DisplayRole:
-        return displayText(record, column);
+    case Qt::DisplayRole: return displayText(record, column);
     case Qt::EditRole: {
         const core::Variant v = value(record, column);
         if (column.Kind() == GridColumnKind::Currency && !v.isNull()) {
@@ -470,11 +456,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
             return QVariant::fromValue(column.Alignment() | Qt::AlignVCenter);
         db::Field* f = field(column);
         const bool right = column.Kind() == GridColumnKind::Currency
-                           || (f && (db::isNumericType(f->DataType()) || db::isDateTimeType(f->DataType())));
+            || (f && (db::isNumericType(f->DataType()) || db::isDateTimeType(f->DataType())));
         return QVariant::fromValue((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -505,7 +490,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
         else
             f |= Qt::ItemIsEditable;
     } else if (column.Kind() == GridColumnKind::ButtonEdit || column.Kind() == GridColumnKind::PopupMemo) {
-        f |= Qt::ItemIsEditable;   // the button and the memo's pop-up still open, read only
+        f |= Qt::ItemIsEditable; // the button and the memo's pop-up still open, read only
     }
     return f;
 }

@@ -11,7 +11,9 @@
 #include "platform/core/Variant.h"
 #include "platform/db/DataSource.h"
 
-namespace db { class Field; }
+namespace db {
+class Field;
+}
 
 namespace ui {
 
@@ -82,12 +84,12 @@ signals:
 
 private:
     struct Row {
-        int record;      // -1: group heading
+        int record; // -1: group heading
         int level;
-        int group;       // index in m_groups for headings
+        int group; // index in m_groups for headings
     };
     struct Group {
-        QString key;     // path of the group values, unique per heading
+        QString key; // path of the group values, unique per heading
         QString text;
         int level;
     };
@@ -100,9 +102,9 @@ private:
     std::vector<Group> m_groups;
     std::vector<int> m_rowOfRecord;
     QSet<QString> m_expanded;
-    mutable std::vector<int> m_fieldIndex;   // per column
+    mutable std::vector<int> m_fieldIndex; // per column
     mutable std::map<const GridColumn*, core::Variant> m_footerCache;
-    bool m_identity = true;                  // no filter, sort or grouping: row == record
+    bool m_identity = true; // no filter, sort or grouping: row == record
     int m_recordCount = 0;
 };
 

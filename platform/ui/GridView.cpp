@@ -332,8 +332,9 @@ bool GridView::commitValue(int row, GridColumn& column, const core::Variant& val
             return;
         ds->Edit();
         const QString* typed = validation.value.textIf();
-        if (typed && (column.Kind() == GridColumnKind::Text || column.Kind() == GridColumnKind::ButtonEdit
-                      || column.Kind() == GridColumnKind::PopupMemo))
+        if (typed
+            && (column.Kind() == GridColumnKind::Text || column.Kind() == GridColumnKind::ButtonEdit
+                || column.Kind() == GridColumnKind::PopupMemo))
             f->setAsString(*typed);
         else
             f->setValue(validation.value);
@@ -347,7 +348,7 @@ bool GridView::commitValue(int row, GridColumn& column, const core::Variant& val
             if (Application* app = Application::instance())
                 app->dialogs().messageDlg(message, MsgDlgType::Error, MsgDlgBtn::OK);
         if (m_focusRequests != focusBefore || refusedRow < 0)
-            return;   // the handler put the focus where it wanted
+            return; // the handler put the focus where it wanted
         m_syncing = true;
         m_table->setCurrentIndex(m_model->index(refusedRow, col));
         m_syncing = false;
@@ -440,7 +441,7 @@ void GridView::onCurrentRowChanged(const QModelIndex& current, const QModelIndex
     if (record < 0 || !ds || !ds->Active())
         return;
     if (m_refusing) {
-        return;   // a refused value keeps the focus on its cell (restored by commitValue)
+        return; // a refused value keeps the focus on its cell (restored by commitValue)
     }
     if (ds->RecNo() - 1 == record)
         return;
@@ -470,7 +471,8 @@ void GridView::onTitleClicked(int section)
         return;
     GridColumn& c = *m_columns[section];
     if (m_titleSorting)
-        c.setSortOrder(c.SortOrder() == GridSortOrder::Ascending ? GridSortOrder::Descending : GridSortOrder::Ascending);
+        c.setSortOrder(c.SortOrder() == GridSortOrder::Ascending ? GridSortOrder::Descending
+                                                                 : GridSortOrder::Ascending);
     emit titleClicked(&c);
 }
 
@@ -531,9 +533,9 @@ GridExportTable GridView::exportTable() const
     for (const GridColumn* c : columns) {
         ExportColumn ec;
         ec.caption = c->Caption();
-        const int logical = static_cast<int>(std::find_if(m_columns.begin(), m_columns.end(),
-                                                          [c](const auto& p) { return p.get() == c; })
-                                             - m_columns.begin());
+        const int logical = static_cast<int>(
+            std::find_if(m_columns.begin(), m_columns.end(), [c](const auto& p) { return p.get() == c; })
+            - m_columns.begin());
         ec.widthPixels = m_header->sectionSize(logical) > 0 ? m_header->sectionSize(logical) : c->Width();
         db::Field* f = m_model->field(*c);
         const QString format = c->DisplayFormat().isEmpty() && f ? f->DisplayFormat() : c->DisplayFormat();
@@ -542,13 +544,13 @@ GridExportTable GridView::exportTable() const
         if (c->Kind() == GridColumnKind::LookupCombo || c->Kind() == GridColumnKind::CheckBox) {
             // shown as text or flag
         } else if (dateColumn) {
-            ec.format = !format.isEmpty() ? spreadsheetDateFormat(format)
-                        : f && f->DataType() == db::FieldType::DateTime ? QStringLiteral("dd/mm/yyyy hh:mm:ss")
-                                                                        : QStringLiteral("dd/mm/yyyy");
+            ec.format = !format.isEmpty()                       ? spreadsheetDateFormat(format)
+                : f && f->DataType() == db::FieldType::DateTime ? QStringLiteral("dd/mm/yyyy hh:mm:ss")
+                                                                : QStringLiteral("dd/mm/yyyy");
             ec.alignRight = true;
         } else if (numberColumn) {
-            ec.format = spreadsheetNumberFormat(c->Kind() == GridColumnKind::Currency && format.isEmpty()
-                                                    ? QStringLiteral(",0.00") : format);
+            ec.format = spreadsheetNumberFormat(
+                c->Kind() == GridColumnKind::Currency && format.isEmpty() ? QStringLiteral(",0.00") : format);
             ec.alignRight = true;
         }
         t.columns.push_back(ec);
@@ -572,12 +574,9 @@ GridExportTable GridView::exportTable() const
         db::Field* f = m_model->field(c);
         try {
             switch (c.Kind()) {
-            case GridColumnKind::CheckBox:
-                return ExportCell::makeBoolean(v == c.CheckedValue());
-            case GridColumnKind::LookupCombo:
-                return ExportCell::makeText(c.lookupText(v));
-            default:
-                break;
+            case GridColumnKind::CheckBox: return ExportCell::makeBoolean(v == c.CheckedValue());
+            case GridColumnKind::LookupCombo: return ExportCell::makeText(c.lookupText(v));
+            default: break;
             }
             if (c.Kind() == GridColumnKind::Date || (f && db::isDateTimeType(f->DataType()))
                 || v.type() == core::VariantType::DateTime)
@@ -716,7 +715,10 @@ GridHeader::GridHeader(GridView& view, QWidget* parent) : QHeaderView(Qt::Horizo
     setSectionsMovable(false);
     setHighlightSections(false);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(this, &QHeaderView::sectionResized, this, [this] { placeFilters(); viewport()->update(); });
+    connect(this, &QHeaderView::sectionResized, this, [this] {
+        placeFilters();
+        viewport()->update();
+    });
     connect(this, &QHeaderView::sectionCountChanged, this, [this] { refresh(); });
 }
 
@@ -954,8 +956,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         emit m_view.editValueChanged(column, text);
     };
     switch (column->Kind()) {
-    case GridColumnKind::CheckBox:
-        return nullptr;
+    case GridColumnKind::CheckBox: return nullptr;
     case GridColumnKind::LookupCombo: {
         if (!editable)
             return nullptr;
@@ -1051,11 +1052,11 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
         value = text;
     }
     if (text == editor->property(initialTextProperty).toString())
-        return;   // nothing typed: nothing to validate or write
+        return; // nothing typed: nothing to validate or write
     if (column->Kind() == GridColumnKind::Currency && !text.trimmed().isEmpty()) {
         const auto number = core::TryStrToFloat(text.trimmed().remove(QLatin1Char('.')));
         if (!number) {
-            m_view.commitValue(index.row(), *column, core::Variant(), text);   // validation sees Null
+            m_view.commitValue(index.row(), *column, core::Variant(), text); // validation sees Null
             return;
         }
         value = *number;
@@ -1074,7 +1075,8 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
     m_view.commitValue(index.row(), *column, value, text);
 }
 
-void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
 {
     GridColumn* column = columnAt(index);
     if (column && column->Kind() == GridColumnKind::PopupMemo) {

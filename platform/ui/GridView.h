@@ -18,7 +18,10 @@
 class QModelIndex;
 class QTableView;
 
-namespace db { class DataSource; class Dataset; }
+namespace db {
+class DataSource;
+class Dataset;
+} // namespace db
 
 namespace ui {
 

@@ -21,6 +21,7 @@ public:
             m_loop.quit();
         return QObject::eventFilter(watched, event);
     }
+
 private:
     QEventLoop& m_loop;
 };

@@ -41,10 +41,7 @@ FormTranslation::FormTranslation(QWidget* form, LangDispatcher* dispatcher, std:
     apply(language());
 }
 
-int FormTranslation::language() const
-{
-    return m_dispatcher ? m_dispatcher->ActiveLanguage() : 1;
-}
+int FormTranslation::language() const { return m_dispatcher ? m_dispatcher->ActiveLanguage() : 1; }
 
 QString FormTranslation::text(const QString& key) const
 {

@@ -37,7 +37,7 @@ private:
 /// property of that object (as "B_Sair.toolTip"). Empty texts keep the Portuguese one.
 struct TranslatedText {
     QString key;
-    std::array<QString, 3> texts;   // Portuguese, Spanish, English
+    std::array<QString, 3> texts; // Portuguese, Spanish, English
 };
 
 /// A form's translation component: applies its table to the form's controls whenever the

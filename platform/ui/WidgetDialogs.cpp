@@ -13,18 +13,23 @@ namespace ui {
 namespace {
 
 constexpr MsgDlgBtn buttonOrder[] = {
-    MsgDlgBtn::Yes, MsgDlgBtn::No, MsgDlgBtn::OK, MsgDlgBtn::Cancel, MsgDlgBtn::Abort, MsgDlgBtn::Retry,
+    MsgDlgBtn::Yes,    MsgDlgBtn::No,  MsgDlgBtn::OK,      MsgDlgBtn::Cancel,   MsgDlgBtn::Abort, MsgDlgBtn::Retry,
     MsgDlgBtn::Ignore, MsgDlgBtn::All, MsgDlgBtn::NoToAll, MsgDlgBtn::YesToAll, MsgDlgBtn::Help,
 };
 
 QMessageBox::ButtonRole roleOf(MsgDlgBtn button)
 {
     switch (button) {
-    case MsgDlgBtn::Yes: case MsgDlgBtn::YesToAll: return QMessageBox::YesRole;
-    case MsgDlgBtn::No: case MsgDlgBtn::NoToAll: return QMessageBox::NoRole;
-    case MsgDlgBtn::OK: case MsgDlgBtn::All: return QMessageBox::AcceptRole;
-    case MsgDlgBtn::Cancel: case MsgDlgBtn::Abort: return QMessageBox::RejectRole;
-    case MsgDlgBtn::Retry: case MsgDlgBtn::Ignore: return QMessageBox::ActionRole;
+    case MsgDlgBtn::Yes:
+    case MsgDlgBtn::YesToAll: return QMessageBox::YesRole;
+    case MsgDlgBtn::No:
+    case MsgDlgBtn::NoToAll: return QMessageBox::NoRole;
+    case MsgDlgBtn::OK:
+    case MsgDlgBtn::All: return QMessageBox::AcceptRole;
+    case MsgDlgBtn::Cancel:
+    case MsgDlgBtn::Abort: return QMessageBox::RejectRole;
+    case MsgDlgBtn::Retry:
+    case MsgDlgBtn::Ignore: return QMessageBox::ActionRole;
     case MsgDlgBtn::Help: return QMessageBox::HelpRole;
     }
     return QMessageBox::ActionRole;
@@ -99,10 +104,7 @@ DialogResult run(QWidget* parent, QMessageBox::Icon icon, const QString& title, 
     return DialogResult::Cancel;
 }
 
-QString applicationTitle()
-{
-    return QApplication::applicationDisplayName();
-}
+QString applicationTitle() { return QApplication::applicationDisplayName(); }
 
 } // namespace
 
@@ -111,15 +113,9 @@ WidgetDialogs::WidgetDialogs(std::function<int()> language, std::function<QWidge
 {
 }
 
-int WidgetDialogs::language() const
-{
-    return m_language ? m_language() : 1;
-}
+int WidgetDialogs::language() const { return m_language ? m_language() : 1; }
 
-QWidget* WidgetDialogs::parent() const
-{
-    return m_parent ? m_parent() : nullptr;
-}
+QWidget* WidgetDialogs::parent() const { return m_parent ? m_parent() : nullptr; }
 
 DialogResult WidgetDialogs::messageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons)
 {

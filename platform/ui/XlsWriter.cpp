@@ -25,8 +25,16 @@ namespace {
 struct Bytes {
     QByteArray data;
     void u8(unsigned v) { data.append(static_cast<char>(v & 0xFF)); }
-    void u16(unsigned v) { u8(v); u8(v >> 8); }
-    void u32(std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
+    void u16(unsigned v)
+    {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u32(std::uint32_t v)
+    {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
     void f64(double v)
     {
         std::uint64_t bits;
@@ -40,13 +48,23 @@ struct Bytes {
             u16(ch.unicode());
     }
     /// XLUnicodeString: 16-bit length, flags (uncompressed), UTF-16LE characters.
-    void unicodeString(const QString& s) { u16(s.size()); u8(0x01); utf16(s); }
+    void unicodeString(const QString& s)
+    {
+        u16(s.size());
+        u8(0x01);
+        utf16(s);
+    }
     /// ShortXLUnicodeString: 8-bit length.
-    void shortUnicodeString(const QString& s) { u8(s.size()); u8(0x01); utf16(s); }
+    void shortUnicodeString(const QString& s)
+    {
+        u8(s.size());
+        u8(0x01);
+        utf16(s);
+    }
     int size() const { return data.size(); }
 };
 
-constexpr int maxRecordData = 8224;   // BIFF8 record body limit
+constexpr int maxRecordData = 8224; // BIFF8 record body limit
 
 void record(Bytes& stream, unsigned id, const Bytes& body)
 {
@@ -55,12 +73,11 @@ void record(Bytes& stream, unsigned id, const Bytes& body)
     stream.data.append(body.data);
 }
 
-constexpr unsigned rBOF = 0x0809, rEOF = 0x000A, rCODEPAGE = 0x0042, rWINDOW1 = 0x003D,
-                   rDATEMODE = 0x0022, rFONT = 0x0031, rFORMAT = 0x041E, rXF = 0x00E0,
-                   rSTYLE = 0x0293, rBOUNDSHEET = 0x0085, rSST = 0x00FC, rCONTINUE = 0x003C,
-                   rGUTS = 0x0080, rWSBOOL = 0x0081, rDIMENSIONS = 0x0200, rCOLINFO = 0x007D,
-                   rROW = 0x0208, rLABELSST = 0x00FD, rNUMBER = 0x0203, rBOOLERR = 0x0205,
-                   rWINDOW2 = 0x023E, rMERGEDCELLS = 0x00E5;
+constexpr unsigned rBOF = 0x0809, rEOF = 0x000A, rCODEPAGE = 0x0042, rWINDOW1 = 0x003D, rDATEMODE = 0x0022,
+                   rFONT = 0x0031, rFORMAT = 0x041E, rXF = 0x00E0, rSTYLE = 0x0293, rBOUNDSHEET = 0x0085, rSST = 0x00FC,
+                   rCONTINUE = 0x003C, rGUTS = 0x0080, rWSBOOL = 0x0081, rDIMENSIONS = 0x0200, rCOLINFO = 0x007D,
+                   rROW = 0x0208, rLABELSST = 0x00FD, rNUMBER = 0x0203, rBOOLERR = 0x0205, rWINDOW2 = 0x023E,
+                   rMERGEDCELLS = 0x00E5;
 
 Bytes bof(unsigned type)
 {
@@ -167,7 +184,7 @@ public:
         // Fonts: index 4 does not exist in the format, so the fifth record (bold) is font 5.
         for (int i = 0; i < 5; ++i) {
             Bytes f;
-            f.u16(200);                        // 10 points
+            f.u16(200); // 10 points
             f.u16(0);
             f.u16(0x7FFF);
             f.u16(i == 4 ? 700 : 400);
@@ -191,8 +208,8 @@ public:
         for (int key : m_xfOrder)
             record(stream, rXF, xfBody((key & 1) ? 5 : 0, key >> 1, false, 0xFC));
         Bytes style;
-        style.u16(0x8000);                     // built-in style on XF 0
-        style.u8(0);                           // "Normal"
+        style.u16(0x8000); // built-in style on XF 0
+        style.u8(0); // "Normal"
         style.u8(0xFF);
         record(stream, rSTYLE, style);
     }
@@ -203,14 +220,14 @@ private:
         Bytes x;
         x.u16(font);
         x.u16(ifmt);
-        x.u16(styleXf ? 0xFFF5 : 0x0001);     // locked; a style XF has no parent
-        x.u8(0x20);                            // bottom aligned
+        x.u16(styleXf ? 0xFFF5 : 0x0001); // locked; a style XF has no parent
+        x.u8(0x20); // bottom aligned
         x.u8(0);
         x.u8(0);
         x.u8(usedAttributes);
         x.u32(0);
         x.u32(0);
-        x.u16(0x20C0);                         // automatic pattern colours
+        x.u16(0x20C0); // automatic pattern colours
         return x;
     }
 
@@ -222,12 +239,12 @@ private:
 
 // ---- compound document -----------------------------------------------------------------------
 
-constexpr std::uint32_t FREESECT = 0xFFFFFFFF, ENDOFCHAIN = 0xFFFFFFFE, FATSECT = 0xFFFFFFFD,
-                        DIFSECT = 0xFFFFFFFC, NOSTREAM = 0xFFFFFFFF;
+constexpr std::uint32_t FREESECT = 0xFFFFFFFF, ENDOFCHAIN = 0xFFFFFFFE, FATSECT = 0xFFFFFFFD, DIFSECT = 0xFFFFFFFC,
+                        NOSTREAM = 0xFFFFFFFF;
 constexpr int sectorSize = 512;
 
-void directoryEntry(Bytes& out, const QString& name, unsigned type, std::uint32_t child,
-                    std::uint32_t start, std::uint32_t size)
+void directoryEntry(Bytes& out, const QString& name, unsigned type, std::uint32_t child, std::uint32_t start,
+                    std::uint32_t size)
 {
     Bytes e;
     e.utf16(name);
@@ -235,15 +252,15 @@ void directoryEntry(Bytes& out, const QString& name, unsigned type, std::uint32_
         e.u8(0);
     e.u16(name.isEmpty() ? 0 : (name.size() + 1) * 2);
     e.u8(type);
-    e.u8(1);                                   // black
+    e.u8(1); // black
     e.u32(NOSTREAM);
     e.u32(NOSTREAM);
     e.u32(child);
     for (int i = 0; i < 16; ++i)
-        e.u8(0);                               // CLSID
+        e.u8(0); // CLSID
     e.u32(0);
     for (int i = 0; i < 16; ++i)
-        e.u8(0);                               // times
+        e.u8(0); // times
     e.u32(start);
     e.u32(size);
     e.u32(0);
@@ -380,7 +397,7 @@ QByteArray XlsWriter::build(const GridExportTable& table)
         record(sheet, rGUTS, g);
     }
     Bytes wsbool;
-    wsbool.u16(0x0481);                        // outline symbols shown, group heading above its rows
+    wsbool.u16(0x0481); // outline symbols shown, group heading above its rows
     record(sheet, rWSBOOL, wsbool);
 
     const int columnCount = static_cast<int>(table.columns.size());
@@ -412,8 +429,7 @@ QByteArray XlsWriter::build(const GridExportTable& table)
     };
     auto cell = [&](int row, int col, const ExportCell& c, int xf) {
         switch (c.kind) {
-        case ExportCellKind::Empty:
-            return;
+        case ExportCellKind::Empty: return;
         case ExportCellKind::Text:
             if (!c.text.isEmpty())
                 label(row, col, xf, c.text);
@@ -520,7 +536,7 @@ QByteArray XlsWriter::build(const GridExportTable& table)
     Bytes globals;
     record(globals, rBOF, bof(0x0005));
     Bytes cp;
-    cp.u16(1200);                              // UTF-16
+    cp.u16(1200); // UTF-16
     record(globals, rCODEPAGE, cp);
     Bytes w1;
     w1.u16(0);
@@ -534,7 +550,7 @@ QByteArray XlsWriter::build(const GridExportTable& table)
     w1.u16(0x0258);
     record(globals, rWINDOW1, w1);
     Bytes dm;
-    dm.u16(0);                                 // 1900 date system
+    dm.u16(0); // 1900 date system
     record(globals, rDATEMODE, dm);
     styles.write(globals);
     const int boundSheetAt = globals.size() + 4;

@@ -5,21 +5,24 @@ namespace CommonReinf {
 
 void LerIdeEvento(dfe::TLeitor& leitor, int nivelRaiz, TIdeEvento1& ideEvento)
 {
-    if (leitor.rExtrai(nivelRaiz + 1, "ideEvento").empty()) return;
+    if (leitor.rExtrai(nivelRaiz + 1, "ideEvento").empty())
+        return;
     ideEvento.perApur = leitor.rCampoStr("perApur");
 }
 
 void LerIdeContri(dfe::TLeitor& leitor, int nivelRaiz, TideContrib& ideContri)
 {
-    if (leitor.rExtrai(nivelRaiz + 1, "ideContri").empty()) return;
-    bool ok = false;   // an unknown code stores the first value, it is no error
+    if (leitor.rExtrai(nivelRaiz + 1, "ideContri").empty())
+        return;
+    bool ok = false; // an unknown code stores the first value, it is no error
     ideContri.TpInsc = reinf::StrTotpInsc(ok, leitor.rCampoStr("tpInsc"));
     ideContri.NrInsc = leitor.rCampoStr("nrInsc");
 }
 
 void LerIdeStatus(dfe::TLeitor& leitor, int nivel, TideStatus& ideStatus)
 {
-    if (leitor.rExtrai(nivel, "ideStatus").empty()) return;
+    if (leitor.rExtrai(nivel, "ideStatus").empty())
+        return;
     ideStatus.cdRetorno = leitor.rCampoStr("cdRetorno");
     ideStatus.descRetorno = leitor.rCampoStr("descRetorno");
     for (int n = 1; !leitor.rExtrai(nivel + 1, "regOcorrs", n).empty(); ++n) {
@@ -33,14 +36,16 @@ void LerIdeStatus(dfe::TLeitor& leitor, int nivel, TideStatus& ideStatus)
 
 void LerIdeRecRetorno(dfe::TLeitor& leitor, int nivelRaiz, TideStatus& ideStatus)
 {
-    if (leitor.rExtrai(nivelRaiz + 1, "ideRecRetorno").empty()) return;
+    if (leitor.rExtrai(nivelRaiz + 1, "ideRecRetorno").empty())
+        return;
     LerIdeStatus(leitor, nivelRaiz + 2, ideStatus);
 }
 
-bool LerInfoRecEv(dfe::TLeitor& leitor, int nivelRaiz, TInfoRecEvBase& info,
-                  std::string_view tagProtocolo, std::string& protocolo)
+bool LerInfoRecEv(dfe::TLeitor& leitor, int nivelRaiz, TInfoRecEvBase& info, std::string_view tagProtocolo,
+                  std::string& protocolo)
 {
-    if (leitor.rExtrai(nivelRaiz + 1, "infoRecEv").empty()) return false;
+    if (leitor.rExtrai(nivelRaiz + 1, "infoRecEv").empty())
+        return false;
     info.nrRecArqBase = leitor.rCampoStr("nrRecArqBase");
     protocolo = leitor.rCampoStr(tagProtocolo);
     info.dhProcess = leitor.rCampoDataHora("dhProcess");

@@ -16,24 +16,29 @@ namespace CommonReinf {
 
 /// Owning list of a repeated return group. New and Add append an item at its initial values;
 /// Items raises core::Error for an index outside 0 .. Count() - 1.
-template <class T>
-class TColecaoRetorno {
+template <class T> class TColecaoRetorno {
 public:
     TColecaoRetorno() = default;
     TColecaoRetorno(const TColecaoRetorno& outra) { *this = outra; }
     TColecaoRetorno& operator=(const TColecaoRetorno& outra)
     {
-        if (this == &outra) return *this;
+        if (this == &outra)
+            return *this;
         std::vector<std::unique_ptr<T>> copia;
         copia.reserve(outra.m_itens.size());
-        for (const auto& i : outra.m_itens) copia.push_back(std::make_unique<T>(*i));
+        for (const auto& i : outra.m_itens)
+            copia.push_back(std::make_unique<T>(*i));
         m_itens = std::move(copia);
         return *this;
     }
     TColecaoRetorno(TColecaoRetorno&&) noexcept = default;
     TColecaoRetorno& operator=(TColecaoRetorno&&) noexcept = default;
 
-    T& New() { m_itens.push_back(std::make_unique<T>()); return *m_itens.back(); }
+    T& New()
+    {
+        m_itens.push_back(std::make_unique<T>());
+        return *m_itens.back();
+    }
     T& Add() { return New(); }
     int Count() const noexcept { return static_cast<int>(m_itens.size()); }
     /// The item at a zero-based index; assign to it to replace it.
@@ -54,14 +59,14 @@ private:
 struct TregOcorrsCollectionItem {
     int tpOcorr = 0;
     std::string localErroAviso;
-    std::string codResp;        ///< message code, for example "MS0008"
+    std::string codResp; ///< message code, for example "MS0008"
     std::string dscResp;
 };
 using TregOcorrsCollection = TColecaoRetorno<TregOcorrsCollectionItem>;
 
 /// Status of a processed event (element ideStatus).
 struct TideStatus {
-    std::string cdRetorno;      ///< held as the text sent ("0", "1", "2" ...)
+    std::string cdRetorno; ///< held as the text sent ("0", "1", "2" ...)
     std::string descRetorno;
     TregOcorrsCollection regOcorrs;
 };
@@ -70,7 +75,7 @@ struct TideStatus {
 struct TOcorrenciasCollectionItem {
     int Codigo = 0;
     std::string Descricao;
-    std::uint8_t Tipo = 0;      ///< a larger number keeps its low byte
+    std::uint8_t Tipo = 0; ///< a larger number keeps its low byte
     std::string Localizacao;
 };
 using TOcorrenciasCollection = TColecaoRetorno<TOcorrenciasCollectionItem>;
@@ -88,7 +93,7 @@ struct TIdeTransmissor {
 
 /// Period of a return (element ideEvento).
 struct TIdeEvento1 {
-    std::string perApur;        ///< as sent, for example 2024-03
+    std::string perApur; ///< as sent, for example 2024-03
 };
 
 /// Contributor of a return (elements ideContri, ideContribuinte).
@@ -102,7 +107,7 @@ struct TInfoRecEvBase {
     std::string nrRecArqBase;
     core::TDateTime dhProcess;
     core::TDateTime dhRecepcao;
-    std::string tpEv;           ///< type of the processed event ("2099", "R-4099" ...)
+    std::string tpEv; ///< type of the processed event ("2099", "R-4099" ...)
     std::string idEv;
     std::string hash;
 };
@@ -131,8 +136,8 @@ void LerIdeRecRetorno(dfe::TLeitor& leitor, int nivelRaiz, TideStatus& ideStatus
 void LerIdeStatus(dfe::TLeitor& leitor, int nivel, TideStatus& ideStatus);
 /// infoRecEv with the protocol leaf the return has (nrProtLote or nrProtEntr). True when the
 /// group was there; it is then the reader's current group.
-bool LerInfoRecEv(dfe::TLeitor& leitor, int nivelRaiz, TInfoRecEvBase& info,
-                  std::string_view tagProtocolo, std::string& protocolo);
+bool LerInfoRecEv(dfe::TLeitor& leitor, int nivelRaiz, TInfoRecEvBase& info, std::string_view tagProtocolo,
+                  std::string& protocolo);
 /// The leaves of one receipt; the current group is its evento element.
 void LerReciboEvento(dfe::TLeitor& leitor, TRetornoEventosCollectionItemBase& item);
 
@@ -140,12 +145,13 @@ void LerReciboEvento(dfe::TLeitor& leitor, TRetornoEventosCollectionItemBase& it
 /// retornoEventos. lerExtras(leitor, item) reads the leaves a reader adds to each receipt.
 /// False when there is no Reinf element.
 template <class Item, class Extras>
-bool LerRetornoRecibos(dfe::TLeitor& leitor, TideStatus& ideStatus, TColecaoRetorno<Item>& recibos,
-                       Extras lerExtras)
+bool LerRetornoRecibos(dfe::TLeitor& leitor, TideStatus& ideStatus, TColecaoRetorno<Item>& recibos, Extras lerExtras)
 {
-    if (leitor.rExtrai(1, "Reinf").empty()) return false;
+    if (leitor.rExtrai(1, "Reinf").empty())
+        return false;
     LerIdeStatus(leitor, 2, ideStatus);
-    if (leitor.rExtrai(2, "retornoEventos").empty()) return true;
+    if (leitor.rExtrai(2, "retornoEventos").empty())
+        return true;
     for (int n = 1; !leitor.rExtrai(3, "evento", n).empty(); ++n) {
         Item& item = recibos.New();
         LerReciboEvento(leitor, item);

@@ -8,29 +8,37 @@ namespace reinf {
 
 namespace {
 
-bool igualSemCaixa(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+bool igualSemCaixa(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
     }
     return true;
 }
 
 /// Code at the value's position; empty for a value outside the first `valores` positions.
 template <typename E, std::size_t N>
-std::string paraTexto(const std::array<std::string_view, N>& codigos, E valor, std::size_t valores = N) {
+std::string paraTexto(const std::array<std::string_view, N>& codigos, E valor, std::size_t valores = N)
+{
     const auto i = static_cast<std::size_t>(static_cast<int>(valor));
-    if (static_cast<int>(valor) < 0 || i >= valores || i >= N) return {};
+    if (static_cast<int>(valor) < 0 || i >= valores || i >= N)
+        return {};
     return std::string(codigos[i]);
 }
 
 /// First code equal to the text (case ignored, not trimmed); a match beyond the last value,
 /// or no match, gives the first value with ok = false.
 template <typename E, std::size_t N>
-E doTexto(const std::array<std::string_view, N>& codigos, bool& ok, std::string_view texto, std::size_t valores = N) {
+E doTexto(const std::array<std::string_view, N>& codigos, bool& ok, std::string_view texto, std::size_t valores = N)
+{
     for (std::size_t i = 0; i < N; ++i) {
         if (igualSemCaixa(codigos[i], texto)) {
             ok = i < valores;
@@ -41,8 +49,8 @@ E doTexto(const std::array<std::string_view, N>& codigos, bool& ok, std::string_
     return static_cast<E>(0);
 }
 
-template <typename E, std::size_t N, typename T>
-T porPosicao(const std::array<T, N>& tabela, E valor, T foraDaTabela) {
+template <typename E, std::size_t N, typename T> T porPosicao(const std::array<T, N>& tabela, E valor, T foraDaTabela)
+{
     const int i = static_cast<int>(valor);
     return (i < 0 || static_cast<std::size_t>(i) >= N) ? foraDaTabela : tabela[static_cast<std::size_t>(i)];
 }
@@ -57,7 +65,8 @@ constexpr std::array<std::string_view, 5> kTindSitPJ{"0", "1", "2", "3", "4"};
 constexpr std::array<std::string_view, 2> kTtpSimNao{"S", "N"};
 constexpr std::array<std::string_view, 2> kTtpProc{"1", "2"};
 constexpr std::array<std::string_view, 2> kTindAutoria{"1", "2"};
-constexpr std::array<std::string_view, 13> kTindSusp{"01", "02", "03", "04", "05", "08", "09", "10", "11", "12", "13", "90", "92"};
+constexpr std::array<std::string_view, 13> kTindSusp{"01", "02", "03", "04", "05", "08", "09",
+                                                     "10", "11", "12", "13", "90", "92"};
 constexpr std::array<std::string_view, 2> kTIndRetificacao{"1", "2"};
 constexpr std::array<std::string_view, 3> kTpindObra{"0", "1", "2"};
 constexpr std::array<std::string_view, 2> kTpindCPRB{"0", "1"};
@@ -76,7 +85,8 @@ constexpr std::array<std::string_view, 4> kTcategEvento{"1", "2", "3", "4"};
 constexpr std::array<std::string_view, 4> kTtpIngresso{"1", "2", "3", "4"};
 constexpr std::array<std::string_view, 5> kTtpReceita{"1", "2", "3", "4", "5"};
 constexpr std::array<std::string_view, 3> kTindExistInfo{"1", "2", "3"};
-constexpr std::array<std::string_view, 20> kTpClassTrib{"00", "01", "02", "03", "04", "06", "07", "08", "09", "10", "11", "13", "14", "21", "22", "60", "70", "80", "85", "99"};
+constexpr std::array<std::string_view, 20> kTpClassTrib{"00", "01", "02", "03", "04", "06", "07", "08", "09", "10",
+                                                        "11", "13", "14", "21", "22", "60", "70", "80", "85", "99"};
 constexpr std::array<std::string_view, 10> kTtpDependente{"1", "2", "3", "6", "8", "9", "10", "11", "12", "99"};
 constexpr std::array<std::string_view, 4> kTtpEntLig{"1", "2", "3", "4"};
 constexpr std::array<std::string_view, 4> kTtpIsencaoImunidade{"", "1", "2", "3"};
@@ -92,11 +102,20 @@ TtpInsc StrTotpInsc(bool& ok, std::string_view texto) { return doTexto<TtpInsc>(
 std::string procEmiToStr(TprocEmi valor) { return paraTexto(kTprocEmi, valor); }
 TprocEmi StrToprocEmi(bool& ok, std::string_view texto) { return doTexto<TprocEmi>(kTprocEmi, ok, texto); }
 std::string indEscrituracaoToStr(TindEscrituracao valor) { return paraTexto(kTindEscrituracao, valor); }
-TindEscrituracao StrToindEscrituracao(bool& ok, std::string_view texto) { return doTexto<TindEscrituracao>(kTindEscrituracao, ok, texto); }
+TindEscrituracao StrToindEscrituracao(bool& ok, std::string_view texto)
+{
+    return doTexto<TindEscrituracao>(kTindEscrituracao, ok, texto);
+}
 std::string indDesoneracaoToStr(TindDesoneracao valor) { return paraTexto(kTindDesoneracao, valor); }
-TindDesoneracao StrToindDesoneracao(bool& ok, std::string_view texto) { return doTexto<TindDesoneracao>(kTindDesoneracao, ok, texto); }
+TindDesoneracao StrToindDesoneracao(bool& ok, std::string_view texto)
+{
+    return doTexto<TindDesoneracao>(kTindDesoneracao, ok, texto);
+}
 std::string indAcordoIsenMultaToStr(TindAcordoIsenMulta valor) { return paraTexto(kTindAcordoIsenMulta, valor); }
-TindAcordoIsenMulta StrToindAcordoIsenMulta(bool& ok, std::string_view texto) { return doTexto<TindAcordoIsenMulta>(kTindAcordoIsenMulta, ok, texto); }
+TindAcordoIsenMulta StrToindAcordoIsenMulta(bool& ok, std::string_view texto)
+{
+    return doTexto<TindAcordoIsenMulta>(kTindAcordoIsenMulta, ok, texto);
+}
 std::string indSitPJToStr(TindSitPJ valor) { return paraTexto(kTindSitPJ, valor); }
 TindSitPJ StrToindSitPJ(bool& ok, std::string_view texto) { return doTexto<TindSitPJ>(kTindSitPJ, ok, texto); }
 std::string SimNaoToStr(TtpSimNao valor) { return paraTexto(kTtpSimNao, valor); }
@@ -108,7 +127,10 @@ TindAutoria StrToindAutoria(bool& ok, std::string_view texto) { return doTexto<T
 std::string indSuspToStr(TindSusp valor) { return paraTexto(kTindSusp, valor); }
 TindSusp StrToindSusp(bool& ok, std::string_view texto) { return doTexto<TindSusp>(kTindSusp, ok, texto); }
 std::string IndRetificacaoToStr(TIndRetificacao valor) { return paraTexto(kTIndRetificacao, valor); }
-TIndRetificacao StrToIndRetificacao(bool& ok, std::string_view texto) { return doTexto<TIndRetificacao>(kTIndRetificacao, ok, texto); }
+TIndRetificacao StrToIndRetificacao(bool& ok, std::string_view texto)
+{
+    return doTexto<TIndRetificacao>(kTIndRetificacao, ok, texto);
+}
 std::string indObraToStr(TpindObra valor) { return paraTexto(kTpindObra, valor); }
 TpindObra StrToindObra(bool& ok, std::string_view texto) { return doTexto<TpindObra>(kTpindObra, ok, texto); }
 std::string indCPRBToStr(TpindCPRB valor) { return paraTexto(kTpindCPRB, valor); }
@@ -126,38 +148,71 @@ TcodAjuste StrTocodAjuste(bool& ok, std::string_view texto) { return doTexto<Tco
 std::string indNIFToStr(TindNIF valor) { return paraTexto(kTindNIF, valor); }
 TindNIF StrToindNIF(bool& ok, std::string_view texto) { return doTexto<TindNIF>(kTindNIF, ok, texto); }
 std::string indTpDeducaoToStr(TindTpDeducao valor) { return paraTexto(kTindTpDeducao, valor); }
-TindTpDeducao StrToindTpDeducao(bool& ok, std::string_view texto) { return doTexto<TindTpDeducao>(kTindTpDeducao, ok, texto); }
+TindTpDeducao StrToindTpDeducao(bool& ok, std::string_view texto)
+{
+    return doTexto<TindTpDeducao>(kTindTpDeducao, ok, texto);
+}
 std::string tpIsencaoToStr(TtpIsencao valor) { return paraTexto(kTtpIsencao, valor); }
 TtpIsencao StrTotpIsencao(bool& ok, std::string_view texto) { return doTexto<TtpIsencao>(kTtpIsencao, ok, texto); }
 std::string indPerReferenciaToStr(TindPerReferencia valor) { return paraTexto(kTindPerReferencia, valor); }
-TindPerReferencia StrToindPerReferencia(bool& ok, std::string_view texto) { return doTexto<TindPerReferencia>(kTindPerReferencia, ok, texto); }
+TindPerReferencia StrToindPerReferencia(bool& ok, std::string_view texto)
+{
+    return doTexto<TindPerReferencia>(kTindPerReferencia, ok, texto);
+}
 std::string indOrigemRecursosToStr(TindOrigemRecursos valor) { return paraTexto(kTindOrigemRecursos, valor); }
-TindOrigemRecursos StrToindOrigemRecursos(bool& ok, std::string_view texto) { return doTexto<TindOrigemRecursos>(kTindOrigemRecursos, ok, texto); }
+TindOrigemRecursos StrToindOrigemRecursos(bool& ok, std::string_view texto)
+{
+    return doTexto<TindOrigemRecursos>(kTindOrigemRecursos, ok, texto);
+}
 std::string tpCompeticaoToStr(TtpCompeticao valor) { return paraTexto(kTtpCompeticao, valor); }
-TtpCompeticao StrTotpCompeticao(bool& ok, std::string_view texto) { return doTexto<TtpCompeticao>(kTtpCompeticao, ok, texto); }
+TtpCompeticao StrTotpCompeticao(bool& ok, std::string_view texto)
+{
+    return doTexto<TtpCompeticao>(kTtpCompeticao, ok, texto);
+}
 std::string categEventoToStr(TcategEvento valor) { return paraTexto(kTcategEvento, valor); }
-TcategEvento StrTocategEvento(bool& ok, std::string_view texto) { return doTexto<TcategEvento>(kTcategEvento, ok, texto); }
+TcategEvento StrTocategEvento(bool& ok, std::string_view texto)
+{
+    return doTexto<TcategEvento>(kTcategEvento, ok, texto);
+}
 std::string tpIngressoToStr(TtpIngresso valor) { return paraTexto(kTtpIngresso, valor); }
 TtpIngresso StrTotpIngresso(bool& ok, std::string_view texto) { return doTexto<TtpIngresso>(kTtpIngresso, ok, texto); }
 std::string tpReceitaToStr(TtpReceita valor) { return paraTexto(kTtpReceita, valor); }
 TtpReceita StrTotpReceita(bool& ok, std::string_view texto) { return doTexto<TtpReceita>(kTtpReceita, ok, texto); }
 std::string indExistInfoToStr(TindExistInfo valor) { return paraTexto(kTindExistInfo, valor); }
-TindExistInfo StrToindExistInfo(bool& ok, std::string_view texto) { return doTexto<TindExistInfo>(kTindExistInfo, ok, texto); }
+TindExistInfo StrToindExistInfo(bool& ok, std::string_view texto)
+{
+    return doTexto<TindExistInfo>(kTindExistInfo, ok, texto);
+}
 std::string ClassTribToStr(TpClassTrib valor) { return paraTexto(kTpClassTrib, valor); }
 TpClassTrib StrToClassTrib(bool& ok, std::string_view texto) { return doTexto<TpClassTrib>(kTpClassTrib, ok, texto); }
 // Ten codes for nine values: the tenth ("99") belongs to no value and reads as not found.
 std::string tpDependenteToStr(TtpDependente valor) { return paraTexto(kTtpDependente, valor, 9); }
-TtpDependente StrTotpDependente(bool& ok, std::string_view texto) { return doTexto<TtpDependente>(kTtpDependente, ok, texto, 9); }
+TtpDependente StrTotpDependente(bool& ok, std::string_view texto)
+{
+    return doTexto<TtpDependente>(kTtpDependente, ok, texto, 9);
+}
 std::string tpEntLigToStr(TtpEntLig valor) { return paraTexto(kTtpEntLig, valor); }
 TtpEntLig StrTotpEntLig(bool& ok, std::string_view texto) { return doTexto<TtpEntLig>(kTtpEntLig, ok, texto); }
 std::string tpIsencaoImunidadeToStr(TtpIsencaoImunidade valor) { return paraTexto(kTtpIsencaoImunidade, valor); }
-TtpIsencaoImunidade StrTotpIsencaoImunidade(bool& ok, std::string_view texto) { return doTexto<TtpIsencaoImunidade>(kTtpIsencaoImunidade, ok, texto); }
+TtpIsencaoImunidade StrTotpIsencaoImunidade(bool& ok, std::string_view texto)
+{
+    return doTexto<TtpIsencaoImunidade>(kTtpIsencaoImunidade, ok, texto);
+}
 std::string tpPerApurQuiToStr(TtpPerApurQui valor) { return paraTexto(kTtpPerApurQui, valor); }
-TtpPerApurQui StrTotpPerApurQui(bool& ok, std::string_view texto) { return doTexto<TtpPerApurQui>(kTtpPerApurQui, ok, texto); }
+TtpPerApurQui StrTotpPerApurQui(bool& ok, std::string_view texto)
+{
+    return doTexto<TtpPerApurQui>(kTtpPerApurQui, ok, texto);
+}
 std::string tpPerApurDecToStr(TtpPerApurDec valor) { return paraTexto(kTtpPerApurDec, valor); }
-TtpPerApurDec StrTotpPerApurDec(bool& ok, std::string_view texto) { return doTexto<TtpPerApurDec>(kTtpPerApurDec, ok, texto); }
+TtpPerApurDec StrTotpPerApurDec(bool& ok, std::string_view texto)
+{
+    return doTexto<TtpPerApurDec>(kTtpPerApurDec, ok, texto);
+}
 std::string tpPerApurSemToStr(TtpPerApurSem valor) { return paraTexto(kTtpPerApurSem, valor); }
-TtpPerApurSem StrTotpPerApurSem(bool& ok, std::string_view texto) { return doTexto<TtpPerApurSem>(kTtpPerApurSem, ok, texto); }
+TtpPerApurSem StrTotpPerApurSem(bool& ok, std::string_view texto)
+{
+    return doTexto<TtpPerApurSem>(kTtpPerApurSem, ok, texto);
+}
 std::string tpFechRetToStr(TtpFechRet valor) { return paraTexto(kTtpFechRet, valor); }
 TtpFechRet StrTotpFechRet(bool& ok, std::string_view texto) { return doTexto<TtpFechRet>(kTtpFechRet, ok, texto); }
 
@@ -166,8 +221,8 @@ namespace {
 constexpr std::array<std::string_view, 3> kTipoOperacao{"inclusao", "alteracao", "exclusao"};
 
 // Version texts and numbers: the numbers are a table of their own ("2_01_01" is 2.21).
-constexpr std::array<std::string_view, 7> kVersaoTexto{
-    "1_03_00", "1_03_02", "1_04_00", "1_05_00", "1_05_01", "2_01_01", "2_01_02"};
+constexpr std::array<std::string_view, 7> kVersaoTexto{"1_03_00", "1_03_02", "1_04_00", "1_05_00",
+                                                       "1_05_01", "2_01_01", "2_01_02"};
 constexpr std::array<double, 7> kVersaoNumero{1.3, 1.32, 1.4, 1.5, 1.51, 2.21, 2.22};
 
 struct FatosEvento {
@@ -207,19 +262,40 @@ constexpr std::array<FatosEvento, 26> kEventos{{
 }};
 
 // The value names of TReinfSchema without their "sch".
-constexpr std::array<std::string_view, 29> kSchemas{
-    "evtInfoContribuinte", "evtFechamento", "evtTabProcesso", "evtTomadorServicos",
-    "evtPrestadorServicos", "evtRecursoRecebidoAssociacao", "evtRecursoRepassadoAssociacao",
-    "evtInfoProdRural", "evtAquisicaoProdRural", "evtInfoCPRB", "evtPgtosDivs",
-    "evtReabreEvPer", "evtEspDesportivo", "evtTotalv1", "evtTotalConsolidv1", "evtExclusao",
-    "Erro", "ConsultaLoteEventos", "EnvioLoteEventos", "evt1050TabLig",
-    "evt4010PagtoBeneficiarioPF", "evt4020PagtoBeneficiarioPJ",
-    "evt4040PagtoBenefNaoIdentificado", "evt4080RetencaoRecebimento", "evt4099FechamentoDirf",
-    "evtTotal", "evtRet", "evtTotalConsolid", "evtRetConsolid"};
+constexpr std::array<std::string_view, 29> kSchemas{"evtInfoContribuinte",
+                                                    "evtFechamento",
+                                                    "evtTabProcesso",
+                                                    "evtTomadorServicos",
+                                                    "evtPrestadorServicos",
+                                                    "evtRecursoRecebidoAssociacao",
+                                                    "evtRecursoRepassadoAssociacao",
+                                                    "evtInfoProdRural",
+                                                    "evtAquisicaoProdRural",
+                                                    "evtInfoCPRB",
+                                                    "evtPgtosDivs",
+                                                    "evtReabreEvPer",
+                                                    "evtEspDesportivo",
+                                                    "evtTotalv1",
+                                                    "evtTotalConsolidv1",
+                                                    "evtExclusao",
+                                                    "Erro",
+                                                    "ConsultaLoteEventos",
+                                                    "EnvioLoteEventos",
+                                                    "evt1050TabLig",
+                                                    "evt4010PagtoBeneficiarioPF",
+                                                    "evt4020PagtoBeneficiarioPJ",
+                                                    "evt4040PagtoBenefNaoIdentificado",
+                                                    "evt4080RetencaoRecebimento",
+                                                    "evt4099FechamentoDirf",
+                                                    "evtTotal",
+                                                    "evtRet",
+                                                    "evtTotalConsolid",
+                                                    "evtRetConsolid"};
 
 constexpr std::array<std::string_view, 2> kServicos{"EnviarLoteEventos", "ConsultarLoteEventos"};
 
-TTipoEvento procurarTipo(bool& ok, std::string_view texto, std::string_view abre, std::string_view fecha) {
+TTipoEvento procurarTipo(bool& ok, std::string_view texto, std::string_view abre, std::string_view fecha)
+{
     try {
         for (std::size_t i = 0; i < kEventos.size(); ++i) {
             std::string procura;
@@ -239,56 +315,70 @@ TTipoEvento procurarTipo(bool& ok, std::string_view texto, std::string_view abre
 
 } // namespace
 
-TTipoOperacao StrToTipoOperacao(bool& ok, std::string_view texto) {
+TTipoOperacao StrToTipoOperacao(bool& ok, std::string_view texto)
+{
     return doTexto<TTipoOperacao>(kTipoOperacao, ok, texto);
 }
 
-std::string VersaoReinfToStr(TVersaoReinf versao) {
+std::string VersaoReinfToStr(TVersaoReinf versao)
+{
     return std::string(porPosicao(kVersaoTexto, versao, std::string_view{}));
 }
 
 double VersaoReinfToDbl(TVersaoReinf versao) { return porPosicao(kVersaoNumero, versao, 0.0); }
 
-TVersaoReinf StrToVersaoReinf(bool& ok, std::string_view texto) {
+TVersaoReinf StrToVersaoReinf(bool& ok, std::string_view texto)
+{
     return doTexto<TVersaoReinf>(kVersaoTexto, ok, texto);
 }
 
-TVersaoReinf IntToVersaoReinf(bool& ok, int posicao) {
+TVersaoReinf IntToVersaoReinf(bool& ok, int posicao)
+{
     ok = posicao >= 0 && posicao < static_cast<int>(kVersaoTexto.size());
     return ok ? static_cast<TVersaoReinf>(posicao) : TVersaoReinf::v1_03_00;
 }
 
-std::string TipoEventoToStr(TTipoEvento tipo) {
+std::string TipoEventoToStr(TTipoEvento tipo)
+{
     const int i = static_cast<int>(tipo);
-    if (i < 0 || static_cast<std::size_t>(i) >= kEventos.size()) return {};
+    if (i < 0 || static_cast<std::size_t>(i) >= kEventos.size())
+        return {};
     return std::string(kEventos[static_cast<std::size_t>(i)].texto);
 }
 
-std::string TipoEventoToStrEvento(TTipoEvento tipo) {
+std::string TipoEventoToStrEvento(TTipoEvento tipo)
+{
     const int i = static_cast<int>(tipo);
-    if (i < 0 || static_cast<std::size_t>(i) >= kEventos.size()) return {};
+    if (i < 0 || static_cast<std::size_t>(i) >= kEventos.size())
+        return {};
     return std::string(kEventos[static_cast<std::size_t>(i)].elemento);
 }
 
-TReinfSchema TipoEventoToSchemaReinf(TTipoEvento tipo) {
+TReinfSchema TipoEventoToSchemaReinf(TTipoEvento tipo)
+{
     const int i = static_cast<int>(tipo);
-    if (i < 0 || static_cast<std::size_t>(i) >= kEventos.size()) return TReinfSchema::schErro;
+    if (i < 0 || static_cast<std::size_t>(i) >= kEventos.size())
+        return TReinfSchema::schErro;
     return kEventos[static_cast<std::size_t>(i)].schema;
 }
 
-std::string SchemaReinfToStr(TReinfSchema schema) {
+std::string SchemaReinfToStr(TReinfSchema schema)
+{
     return std::string(porPosicao(kSchemas, schema, std::string_view{}));
 }
 
-std::string LayOutReinfToServico(TLayOutReinf layout) {
+std::string LayOutReinfToServico(TLayOutReinf layout)
+{
     return std::string(porPosicao(kServicos, layout, std::string_view{}));
 }
 
-TLayOutReinf ServicoToLayOutReinf(bool& ok, std::string_view servico) {
+TLayOutReinf ServicoToLayOutReinf(bool& ok, std::string_view servico)
+{
     return doTexto<TLayOutReinf>(kServicos, ok, servico);
 }
 
-TReinfSchema LayOutReinfToSchema(TLayOutReinf layout) {
+TReinfSchema LayOutReinfToSchema(TLayOutReinf layout)
+{
     switch (layout) {
     case TLayOutReinf::LayEnvioLoteEventos: return TReinfSchema::schEnvioLoteEventos;
     case TLayOutReinf::LayConsultaLoteEventos: return TReinfSchema::schConsultaLoteEventos;
@@ -296,12 +386,8 @@ TReinfSchema LayOutReinfToSchema(TLayOutReinf layout) {
     return TReinfSchema::schErro;
 }
 
-TTipoEvento StringXMLToTipoEvento(bool& ok, std::string_view texto) {
-    return procurarTipo(ok, texto, "<", "");
-}
+TTipoEvento StringXMLToTipoEvento(bool& ok, std::string_view texto) { return procurarTipo(ok, texto, "<", ""); }
 
-TTipoEvento StringINIToTipoEvento(bool& ok, std::string_view texto) {
-    return procurarTipo(ok, texto, "[", "]");
-}
+TTipoEvento StringINIToTipoEvento(bool& ok, std::string_view texto) { return procurarTipo(ok, texto, "[", "]"); }
 
 } // namespace reinf

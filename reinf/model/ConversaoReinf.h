@@ -26,21 +26,65 @@ enum class TVersaoReinf { v1_03_00, v1_03_02, v1_04_00, v1_05_00, v1_05_01, v2_0
 
 /// Event kind. The order is not numeric and is the search order of the kind detection.
 enum class TTipoEvento {
-    teR1000, teR2099, teR1070, teR2010, teR2020, teR2030, teR2040, teR2050, teR2055, teR2060,
-    teR2070, teR2098, teR3010, teR5001, teR5011, teR9000, teR1050, teR4010, teR4020, teR4040,
-    teR4080, teR4099, teR9001, teR9005, teR9011, teR9015
+    teR1000,
+    teR2099,
+    teR1070,
+    teR2010,
+    teR2020,
+    teR2030,
+    teR2040,
+    teR2050,
+    teR2055,
+    teR2060,
+    teR2070,
+    teR2098,
+    teR3010,
+    teR5001,
+    teR5011,
+    teR9000,
+    teR1050,
+    teR4010,
+    teR4020,
+    teR4040,
+    teR4080,
+    teR4099,
+    teR9001,
+    teR9005,
+    teR9011,
+    teR9015
 };
 
 /// Schema of an event or of a web service (the stem of its schema file).
 enum class TReinfSchema {
-    schevtInfoContribuinte, schevtFechamento, schevtTabProcesso, schevtTomadorServicos,
-    schevtPrestadorServicos, schevtRecursoRecebidoAssociacao, schevtRecursoRepassadoAssociacao,
-    schevtInfoProdRural, schevtAquisicaoProdRural, schevtInfoCPRB, schevtPgtosDivs,
-    schevtReabreEvPer, schevtEspDesportivo, schevtTotalv1, schevtTotalConsolidv1, schevtExclusao,
-    schErro, schConsultaLoteEventos, schEnvioLoteEventos, schevt1050TabLig,
-    schevt4010PagtoBeneficiarioPF, schevt4020PagtoBeneficiarioPJ,
-    schevt4040PagtoBenefNaoIdentificado, schevt4080RetencaoRecebimento, schevt4099FechamentoDirf,
-    schevtTotal, schevtRet, schevtTotalConsolid, schevtRetConsolid
+    schevtInfoContribuinte,
+    schevtFechamento,
+    schevtTabProcesso,
+    schevtTomadorServicos,
+    schevtPrestadorServicos,
+    schevtRecursoRecebidoAssociacao,
+    schevtRecursoRepassadoAssociacao,
+    schevtInfoProdRural,
+    schevtAquisicaoProdRural,
+    schevtInfoCPRB,
+    schevtPgtosDivs,
+    schevtReabreEvPer,
+    schevtEspDesportivo,
+    schevtTotalv1,
+    schevtTotalConsolidv1,
+    schevtExclusao,
+    schErro,
+    schConsultaLoteEventos,
+    schEnvioLoteEventos,
+    schevt1050TabLig,
+    schevt4010PagtoBeneficiarioPF,
+    schevt4020PagtoBeneficiarioPJ,
+    schevt4040PagtoBenefNaoIdentificado,
+    schevt4080RetencaoRecebimento,
+    schevt4099FechamentoDirf,
+    schevtTotal,
+    schevtRet,
+    schevtTotalConsolid,
+    schevtRetConsolid
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -57,13 +101,18 @@ enum class TtpSimNao { tpSim, tpNao };
 enum class TtpProc { tpAdministrativo, tpJudicial };
 enum class TindAutoria { taContribuinte, taOutraEntidade };
 enum class TindSusp {
-    siLiminarMandadoSeguranca, siDepositoJudicialMontanteIntegral,
-    siDepositoAdministrativoMontanteIntegral, siAntecipacaoTutela, siLiminarMedidaCautelar,
+    siLiminarMandadoSeguranca,
+    siDepositoJudicialMontanteIntegral,
+    siDepositoAdministrativoMontanteIntegral,
+    siAntecipacaoTutela,
+    siLiminarMedidaCautelar,
     siSentencaMandadoSegurancaFavoravelContribuinte,
-    siSentencaAcaoOrdinariaFavContribuinteConfirmadaPeloTRF, siAcordaoTRFFavoravelContribuinte,
+    siSentencaAcaoOrdinariaFavContribuinteConfirmadaPeloTRF,
+    siAcordaoTRFFavoravelContribuinte,
     siAcordaoSTJRecursoEspecialFavoravelContribuinte,
     siAcordaoSTFRecursoExtraordinarioFavoravelContribuinte,
-    siSentenca1instanciaNaoTransitadaJulgadoEfeitoSusp, siDecisaoDefinitivaAFavorDoContribuinte,
+    siSentenca1instanciaNaoTransitadaJulgadoEfeitoSusp,
+    siDecisaoDefinitivaAFavorDoContribuinte,
     siSemSuspensaoDaExigibilidade
 };
 enum class TIndRetificacao { trOriginal, trRetificacao };
@@ -71,18 +120,52 @@ enum class TpindObra { ioNaoeObraDeConstrucaoCivil, ioObradeConstrucaoCivilTotal
 enum class TpindCPRB { icNaoContribuintePrevidenciariaReceitaBruta, icContribuintePrevidenciaReceitaBruta };
 enum class TtpRepasse { trPatrocinio, trLicenciamento, trPublicidade, trPropaganda, trTransmissao };
 enum class TindCom { icProdRural, icProdIsenta, icPAA, icMercExterno };
-enum class TdetAquis { iaProdRuralPF, iaProdRuraPFPAA, iaPF, iaIsentaPFPAA, iaProdRuraPJPAA, iaIsentaPJPAA, iaExternoPF };
+enum class TdetAquis {
+    iaProdRuralPF,
+    iaProdRuraPFPAA,
+    iaPF,
+    iaIsentaPFPAA,
+    iaProdRuraPJPAA,
+    iaIsentaPJPAA,
+    iaExternoPF
+};
 enum class TtpAjuste { taReducao, taAcrescimo };
 enum class TcodAjuste {
-    caRegimeCaixa, caDifValRecPer, caAdiValDif, caExpDiretas, caTransInternacional,
-    caVendasCanceladas, caIPI, caICMS, caReceBruta, caValAporte, caOutras
+    caRegimeCaixa,
+    caDifValRecPer,
+    caAdiValDif,
+    caExpDiretas,
+    caTransInternacional,
+    caVendasCanceladas,
+    caIPI,
+    caICMS,
+    caReceBruta,
+    caValAporte,
+    caOutras
 };
 enum class TindNIF { nifCom, nifDispensado, nifNaoExige };
-enum class TindTpDeducao { itdOficial, itdPrivada, itdFapi, itdFunpresp, itdPensao, itdDependentes, itdDescontoSimplMensal };
+enum class TindTpDeducao {
+    itdOficial,
+    itdPrivada,
+    itdFapi,
+    itdFunpresp,
+    itdPensao,
+    itdDependentes,
+    itdDescontoSimplMensal
+};
 enum class TtpIsencao {
-    tiIsenta, tiAjudaViagem, tiIndenizaRescisao, tiAbono, tiSocioMicroempresa,
-    tiPensaoAposentadoria, tiComplAposentadoria, tiAjudaCusto, tiRendimentosSemRetencao,
-    tiJurosMoraRecebidos, tiResgatePrevidencia, tiOutros
+    tiIsenta,
+    tiAjudaViagem,
+    tiIndenizaRescisao,
+    tiAbono,
+    tiSocioMicroempresa,
+    tiPensaoAposentadoria,
+    tiComplAposentadoria,
+    tiAjudaCusto,
+    tiRendimentosSemRetencao,
+    tiJurosMoraRecebidos,
+    tiResgatePrevidencia,
+    tiOutros
 };
 enum class TindPerReferencia { iprMensal, iprDecTerceiro };
 enum class TindOrigemRecursos { iorProprios, iorTerceiros };
@@ -92,14 +175,44 @@ enum class TtpIngresso { ttiArquibancada, ttiGeral, ttiCadeiras, ttiCamarote };
 enum class TtpReceita { ttrTransmissao, ttrPropaganda, ttrPublicidade, ttrSorteio, ttrOutros };
 enum class TindExistInfo { eiComMovComInfo, eiComMovSemInfo, eiSemMov };
 enum class TpClassTrib {
-    ct00, ct01, ct02, ct03, ct04, ct06, ct07, ct08, ct09, ct10, ct11, ct13, ct14, ct21, ct22,
-    ct60, ct70, ct80, ct85, ct99
+    ct00,
+    ct01,
+    ct02,
+    ct03,
+    ct04,
+    ct06,
+    ct07,
+    ct08,
+    ct09,
+    ct10,
+    ct11,
+    ct13,
+    ct14,
+    ct21,
+    ct22,
+    ct60,
+    ct70,
+    ct80,
+    ct85,
+    ct99
 };
 enum class TtpDependente {
-    ttdConjuge, ttdUniaoEstavel, ttdFilhoOuEnteado, ttdIrmaoNetoBisneto, ttdPaisAvoBisavo,
-    ttdMenorComGuarda, ttdIncapaz, ttdExConjuge, ttdAgregadoOutros
+    ttdConjuge,
+    ttdUniaoEstavel,
+    ttdFilhoOuEnteado,
+    ttdIrmaoNetoBisneto,
+    ttdPaisAvoBisavo,
+    ttdMenorComGuarda,
+    ttdIncapaz,
+    ttdExConjuge,
+    ttdAgregadoOutros
 };
-enum class TtpEntLig { telFundoInvestimento, telFundoInvestImobiliario, telClubeInvestimento, telSociedadeParticipacao };
+enum class TtpEntLig {
+    telFundoInvestimento,
+    telFundoInvestImobiliario,
+    telClubeInvestimento,
+    telSociedadeParticipacao
+};
 enum class TtpIsencaoImunidade { tiiNenhum, tiiTributacaoNormal, tiiEducacao, tiiFilanRecreCultCien };
 enum class TtpPerApurQui { paq01a15, paq16a31 };
 enum class TtpPerApurDec { pad01a10, pad11a20, pad21a31 };
@@ -109,8 +222,8 @@ enum class TtpFechRet { tfrFechamento, tfrReabertura };
 // Value to code: the code at the value's position; the empty text for a value outside the list.
 // Code to value: first code equal to the text without regard to letter case (not trimmed);
 // none gives the enumeration's first value with ok = false.
-#define KAVRO_REINF_CONVERSAO(Tipo, ParaTexto, DoTexto)        \
-    std::string ParaTexto(Tipo valor);                          \
+#define KAVRO_REINF_CONVERSAO(Tipo, ParaTexto, DoTexto) \
+    std::string ParaTexto(Tipo valor);                  \
     Tipo DoTexto(bool& ok, std::string_view texto);
 
 KAVRO_REINF_CONVERSAO(TtpInsc, tpInscToStr, StrTotpInsc)

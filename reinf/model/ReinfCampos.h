@@ -19,7 +19,9 @@
 #include "reinf/model/ConversaoReinf.h"
 #include "reinf/model/TReinfEvento.h"
 
-namespace dfe { class IniFile; }
+namespace dfe {
+class IniFile;
+}
 
 namespace reinf {
 
@@ -61,8 +63,7 @@ void LerIniCabecalho(const dfe::IniFile& ini, const std::string& elemento, TRein
 
 /// Ordered list owning its items: `New` and `Add` (the same operation) create, append and
 /// return an item; `Items` checks the index. References to items stay valid while they live.
-template <class TItem>
-class TListaReinf {
+template <class TItem> class TListaReinf {
 public:
     using Item = TItem;
     TListaReinf() = default;
@@ -71,7 +72,11 @@ public:
     TListaReinf(TListaReinf&&) noexcept = default;
     TListaReinf& operator=(TListaReinf&&) noexcept = default;
 
-    TItem& New() { m_itens.push_back(std::make_unique<TItem>()); return *m_itens.back(); }
+    TItem& New()
+    {
+        m_itens.push_back(std::make_unique<TItem>());
+        return *m_itens.back();
+    }
     TItem& Add() { return New(); }
     int Count() const { return static_cast<int>(m_itens.size()); }
     /// Raises core::Error "Índice da lista fora dos limites (N)" outside 0 .. Count - 1.
@@ -81,7 +86,8 @@ public:
     void Delete(int indice) { m_itens.erase(m_itens.begin() + verificar(indice)); }
 
 private:
-    std::size_t verificar(int indice) const {
+    std::size_t verificar(int indice) const
+    {
         if (indice < 0 || indice >= Count())
             throw core::Error("Índice da lista fora dos limites (" + std::to_string(indice) + ")");
         return static_cast<std::size_t>(indice);
@@ -90,13 +96,18 @@ private:
 };
 
 /// A sub-object created on first access; `Inst` tells whether it exists without creating it.
-template <class T>
-class TPreguicoso {
+template <class T> class TPreguicoso {
 public:
-    T& get() { if (!m_obj) m_obj = std::make_unique<T>(); return *m_obj; }
+    T& get()
+    {
+        if (!m_obj)
+            m_obj = std::make_unique<T>();
+        return *m_obj;
+    }
     bool Inst() const { return static_cast<bool>(m_obj); }
     const T* peek() const { return m_obj.get(); }
     void reset() { m_obj.reset(); }
+
 private:
     std::unique_ptr<T> m_obj;
 };
@@ -132,8 +143,7 @@ using TCondicaoIni = std::function<bool(const TLeituraIni&, const std::string& s
 /// Per-row options. `se`: the row is written only when it holds. `seIni`: the row is read only
 /// when it holds (given the row's own section). `chaveIni`/`secaoIni`: the INI key or section
 /// when it differs from the element name. `padraoIni`: the INI default.
-template <class T>
-struct TOpcoes {
+template <class T> struct TOpcoes {
     TCondicao<T> se{};
     TCondicaoIni seIni{};
     std::string chaveIni{};
@@ -144,31 +154,35 @@ struct TOpcoes {
 
 /// One row of a group: its writer and its INI reader. `chaveIni` is the key a field reads (the
 /// first one is a list's sentinel); empty for groups and hooks.
-template <class T>
-struct TLinha {
+template <class T> struct TLinha {
     std::function<void(dfe::TGerador&, T&, const TContextoEvento&)> escrever;
     std::function<void(T&, const std::string& secao, const TLeituraIni&)> ler;
     std::string chaveIni;
 };
 
 /// The rows of one group, in element order.
-template <class T>
-class TGrupoCampos {
+template <class T> class TGrupoCampos {
 public:
     TGrupoCampos(std::initializer_list<TLinha<T>> linhas) : m_linhas(linhas) {}
 
-    void Escrever(dfe::TGerador& g, T& obj, const TContextoEvento& c) const {
+    void Escrever(dfe::TGerador& g, T& obj, const TContextoEvento& c) const
+    {
         for (const auto& l : m_linhas)
-            if (l.escrever) l.escrever(g, obj, c);
+            if (l.escrever)
+                l.escrever(g, obj, c);
     }
-    void Ler(T& obj, const std::string& secao, const TLeituraIni& leitura) const {
+    void Ler(T& obj, const std::string& secao, const TLeituraIni& leitura) const
+    {
         for (const auto& l : m_linhas)
-            if (l.ler) l.ler(obj, secao, leitura);
+            if (l.ler)
+                l.ler(obj, secao, leitura);
     }
     /// The first key the group reads: the sentinel of a list of such groups.
-    std::string ChaveSentinela() const {
+    std::string ChaveSentinela() const
+    {
         for (const auto& l : m_linhas)
-            if (!l.chaveIni.empty()) return l.chaveIni;
+            if (!l.chaveIni.empty())
+                return l.chaveIni;
         return {};
     }
 
@@ -177,20 +191,23 @@ private:
 };
 
 namespace detalhe {
-template <class T>
-bool deveEscrever(const TOpcoes<T>& op, const T& obj, const TContextoEvento& c) {
+template <class T> bool deveEscrever(const TOpcoes<T>& op, const T& obj, const TContextoEvento& c)
+{
     return !op.se || op.se(obj, c);
 }
-inline bool deveLer(const TCondicaoIni& seIni, const TLeituraIni& l, const std::string& secao) {
+inline bool deveLer(const TCondicaoIni& seIni, const TLeituraIni& l, const std::string& secao)
+{
     return !seIni || seIni(l, secao);
 }
-inline std::string chave(const char* nome, const std::string& chaveIni) {
+inline std::string chave(const char* nome, const std::string& chaveIni)
+{
     return chaveIni.empty() ? std::string(nome) : chaveIni;
 }
 
 template <class T, class Valor, class Ler>
-TLinha<T> campo(TTipoCampo tipo, const char* nome, int minimo, int maximo, TOcorrencia oc,
-                TOpcoes<T> op, Valor valor, Ler ler) {
+TLinha<T> campo(TTipoCampo tipo, const char* nome, int minimo, int maximo, TOcorrencia oc, TOpcoes<T> op, Valor valor,
+                Ler ler)
+{
     TLinha<T> linha;
     linha.chaveIni = op.semIni ? std::string() : chave(nome, op.chaveIni);
     linha.escrever = [=](dfe::TGerador& g, T& obj, const TContextoEvento& c) {
@@ -200,7 +217,8 @@ TLinha<T> campo(TTipoCampo tipo, const char* nome, int minimo, int maximo, TOcor
     if (!op.semIni) {
         std::string k = linha.chaveIni;
         linha.ler = [=](T& obj, const std::string& secao, const TLeituraIni& l) {
-            if (deveLer(op.seIni, l, secao)) ler(obj, l.Ler(secao, k, op.padraoIni), secao, k);
+            if (deveLer(op.seIni, l, secao))
+                ler(obj, l.Ler(secao, k, op.padraoIni), secao, k);
         };
     }
     return linha;
@@ -209,8 +227,8 @@ TLinha<T> campo(TTipoCampo tipo, const char* nome, int minimo, int maximo, TOcor
 
 /// Text field.
 template <class T>
-TLinha<T> Texto(const char* nome, std::string T::*membro, int minimo, int maximo, TOcorrencia oc,
-                TOpcoes<T> op = {}) {
+TLinha<T> Texto(const char* nome, std::string T::*membro, int minimo, int maximo, TOcorrencia oc, TOpcoes<T> op = {})
+{
     return detalhe::campo<T>(
         TTipoCampo::tcStr, nome, minimo, maximo, oc, std::move(op),
         [membro](const T& o) -> const std::string& { return o.*membro; },
@@ -219,22 +237,27 @@ TLinha<T> Texto(const char* nome, std::string T::*membro, int minimo, int maximo
 
 /// Integer field (padded on the left to the minimum size).
 template <class T, class N>
-TLinha<T> Inteiro(const char* nome, N T::*membro, int minimo, int maximo, TOcorrencia oc, TOpcoes<T> op = {}) {
+TLinha<T> Inteiro(const char* nome, N T::*membro, int minimo, int maximo, TOcorrencia oc, TOpcoes<T> op = {})
+{
     return detalhe::campo<T>(
         TTipoCampo::tcInt, nome, minimo, maximo, oc, std::move(op),
         [membro](const T& o) { return static_cast<std::int64_t>(o.*membro); },
         [membro](T& o, const std::string& v, const std::string&, const std::string&) {
-            try { o.*membro = static_cast<N>(std::stoll(v)); } catch (const std::exception&) { o.*membro = 0; }
+            try {
+                o.*membro = static_cast<N>(std::stoll(v));
+            } catch (const std::exception&) {
+                o.*membro = 0;
+            }
         });
 }
 
 /// Date field, "yyyy-mm-dd" (exactly 10 characters).
-template <class T>
-TLinha<T> Data(const char* nome, core::TDateTime T::*membro, TOcorrencia oc, TOpcoes<T> op = {}) {
-    if (op.padraoIni.empty()) op.padraoIni = "0";
+template <class T> TLinha<T> Data(const char* nome, core::TDateTime T::*membro, TOcorrencia oc, TOpcoes<T> op = {})
+{
+    if (op.padraoIni.empty())
+        op.padraoIni = "0";
     return detalhe::campo<T>(
-        TTipoCampo::tcDat, nome, 10, 10, oc, std::move(op),
-        [membro](const T& o) { return o.*membro; },
+        TTipoCampo::tcDat, nome, 10, 10, oc, std::move(op), [membro](const T& o) { return o.*membro; },
         [membro](T& o, const std::string& v, const std::string& s, const std::string& k) {
             o.*membro = LerDataIni(v, s, k);
         });
@@ -242,19 +265,19 @@ TLinha<T> Data(const char* nome, core::TDateTime T::*membro, TOcorrencia oc, TOp
 
 /// Decimal field with two places (tcDe2) or one (tcDe1).
 template <class T>
-TLinha<T> Decimal(const char* nome, double T::*membro, int minimo, int maximo, TOcorrencia oc,
-                  TOpcoes<T> op = {}, TTipoCampo tipo = TTipoCampo::tcDe2) {
+TLinha<T> Decimal(const char* nome, double T::*membro, int minimo, int maximo, TOcorrencia oc, TOpcoes<T> op = {},
+                  TTipoCampo tipo = TTipoCampo::tcDe2)
+{
     return detalhe::campo<T>(
-        tipo, nome, minimo, maximo, oc, std::move(op),
-        [membro](const T& o) { return o.*membro; },
+        tipo, nome, minimo, maximo, oc, std::move(op), [membro](const T& o) { return o.*membro; },
         [membro](T& o, const std::string& v, const std::string&, const std::string&) { o.*membro = LerDecimalIni(v); });
 }
 
 /// Coded enumeration written as text through its conversion pair.
 template <class T, class E>
-TLinha<T> Codigo(const char* nome, E T::*membro, std::string (*paraTexto)(E),
-                 E (*doTexto)(bool&, std::string_view), int minimo, int maximo, TOcorrencia oc,
-                 TOpcoes<T> op = {}) {
+TLinha<T> Codigo(const char* nome, E T::*membro, std::string (*paraTexto)(E), E (*doTexto)(bool&, std::string_view),
+                 int minimo, int maximo, TOcorrencia oc, TOpcoes<T> op = {})
+{
     return detalhe::campo<T>(
         TTipoCampo::tcStr, nome, minimo, maximo, oc, std::move(op),
         [membro, paraTexto](const T& o) { return paraTexto(o.*membro); },
@@ -267,11 +290,13 @@ TLinha<T> Codigo(const char* nome, E T::*membro, std::string (*paraTexto)(E),
 /// A sub-group reached through `acesso` (which may create it on first access); written as its
 /// own element, read from its own section (name + enclosing list numbers).
 template <class T, class G>
-TLinha<T> GrupoDe(const char* nome, std::function<G&(T&)> acesso, const TGrupoCampos<G>& desc, TOpcoes<T> op = {}) {
+TLinha<T> GrupoDe(const char* nome, std::function<G&(T&)> acesso, const TGrupoCampos<G>& desc, TOpcoes<T> op = {})
+{
     TLinha<T> linha;
     const TGrupoCampos<G>* d = &desc;
     linha.escrever = [=](dfe::TGerador& g, T& obj, const TContextoEvento& c) {
-        if (!detalhe::deveEscrever(op, obj, c)) return;
+        if (!detalhe::deveEscrever(op, obj, c))
+            return;
         g.wGrupo(nome);
         d->Escrever(g, acesso(obj), c);
         g.wGrupo(std::string("/") + nome);
@@ -280,7 +305,8 @@ TLinha<T> GrupoDe(const char* nome, std::function<G&(T&)> acesso, const TGrupoCa
         std::string base = op.secaoIni.empty() ? std::string(nome) : op.secaoIni;
         linha.ler = [=](T& obj, const std::string&, const TLeituraIni& l) {
             std::string secao = base + l.Sufixo;
-            if (detalhe::deveLer(op.seIni, l, secao)) d->Ler(acesso(obj), secao, l);
+            if (detalhe::deveLer(op.seIni, l, secao))
+                d->Ler(acesso(obj), secao, l);
         };
     }
     return linha;
@@ -288,25 +314,31 @@ TLinha<T> GrupoDe(const char* nome, std::function<G&(T&)> acesso, const TGrupoCa
 
 /// Sub-group held as a member.
 template <class T, class G>
-TLinha<T> Grupo(const char* nome, G T::*membro, const TGrupoCampos<G>& desc, TOpcoes<T> op = {}) {
-    return GrupoDe<T, G>(nome, [membro](T& o) -> G& { return o.*membro; }, desc, std::move(op));
+TLinha<T> Grupo(const char* nome, G T::*membro, const TGrupoCampos<G>& desc, TOpcoes<T> op = {})
+{
+    return GrupoDe<T, G>(
+        nome, [membro](T& o) -> G& { return o.*membro; }, desc, std::move(op));
 }
 
 /// Sub-group created on first access through a member function.
 template <class T, class G>
-TLinha<T> Grupo(const char* nome, G& (T::*metodo)(), const TGrupoCampos<G>& desc, TOpcoes<T> op = {}) {
-    return GrupoDe<T, G>(nome, [metodo](T& o) -> G& { return (o.*metodo)(); }, desc, std::move(op));
+TLinha<T> Grupo(const char* nome, G& (T::*metodo)(), const TGrupoCampos<G>& desc, TOpcoes<T> op = {})
+{
+    return GrupoDe<T, G>(
+        nome, [metodo](T& o) -> G& { return (o.*metodo)(); }, desc, std::move(op));
 }
 
 /// A group element around rows of the same object; its name may depend on the context
 /// (the mode group "inclusao" / "alteracao" / "exclusao").
 template <class T>
 TLinha<T> Envolver(std::function<std::string(const TContextoEvento&)> nome, const TGrupoCampos<T>& desc,
-                   TOpcoes<T> op = {}) {
+                   TOpcoes<T> op = {})
+{
     TLinha<T> linha;
     const TGrupoCampos<T>* d = &desc;
     linha.escrever = [=](dfe::TGerador& g, T& obj, const TContextoEvento& c) {
-        if (!detalhe::deveEscrever(op, obj, c)) return;
+        if (!detalhe::deveEscrever(op, obj, c))
+            return;
         std::string n = nome(c);
         g.wGrupo(n);
         d->Escrever(g, obj, c);
@@ -325,12 +357,14 @@ std::string NomeModoLancamento(TTipoOperacao modo);
 /// sentinel key (the item group's first key) is missing, empty or "FIM".
 template <class T, class L>
 TLinha<T> Lista(const char* nome, L T::*membro, const TGrupoCampos<typename L::Item>& desc, int limite,
-                const char* descricao, int largura, TOpcoes<T> op = {}) {
+                const char* descricao, int largura, TOpcoes<T> op = {})
+{
     using Item = typename L::Item;
     TLinha<T> linha;
     const TGrupoCampos<Item>* d = &desc;
     linha.escrever = [=](dfe::TGerador& g, T& obj, const TContextoEvento& c) {
-        if (!detalhe::deveEscrever(op, obj, c)) return;
+        if (!detalhe::deveEscrever(op, obj, c))
+            return;
         L& lista = obj.*membro;
         for (int i = 0; i < lista.Count(); ++i) {
             g.wGrupo(nome);
@@ -348,9 +382,11 @@ TLinha<T> Lista(const char* nome, L T::*membro, const TGrupoCampos<typename L::I
             for (int i = 1; i <= maximo; ++i) {
                 std::string numero = FormatarInteiro(i, largura);
                 std::string secao = base + l.Sufixo + numero;
-                if (!detalhe::deveLer(op.seIni, l, secao)) break;
+                if (!detalhe::deveLer(op.seIni, l, secao))
+                    break;
                 std::string valor = l.Ler(secao, sentinela, "FIM");
-                if (valor.empty() || valor == "FIM") break;
+                if (valor.empty() || valor == "FIM")
+                    break;
                 TLeituraIni filho{l.Ini, l.Contexto, l.Sufixo + numero};
                 d->Ler((obj.*membro).New(), secao, filho);
             }
@@ -362,7 +398,8 @@ TLinha<T> Lista(const char* nome, L T::*membro, const TGrupoCampos<typename L::I
 /// A hook for a rule the rows above cannot express.
 template <class T>
 TLinha<T> Especial(std::function<void(dfe::TGerador&, T&, const TContextoEvento&)> escrever,
-                   std::function<void(T&, const std::string&, const TLeituraIni&)> ler = {}) {
+                   std::function<void(T&, const std::string&, const TLeituraIni&)> ler = {})
+{
     TLinha<T> linha;
     linha.escrever = std::move(escrever);
     linha.ler = std::move(ler);
@@ -372,25 +409,25 @@ TLinha<T> Especial(std::function<void(dfe::TGerador&, T&, const TContextoEvento&
 // Conditions used by many events.
 
 /// Layout version `v` or later.
-template <class T>
-TCondicao<T> APartirDe(TVersaoReinf v) {
+template <class T> TCondicao<T> APartirDe(TVersaoReinf v)
+{
     return [v](const T&, const TContextoEvento& c) { return c.VersaoDF >= v; };
 }
 /// Layout version `v` or earlier.
-template <class T>
-TCondicao<T> AteVersao(TVersaoReinf v) {
+template <class T> TCondicao<T> AteVersao(TVersaoReinf v)
+{
     return [v](const T&, const TContextoEvento& c) { return c.VersaoDF <= v; };
 }
 /// The text member holds something besides blanks.
-template <class T>
-TCondicao<T> SePreenchido(std::string T::*membro) {
+template <class T> TCondicao<T> SePreenchido(std::string T::*membro)
+{
     return [membro](const T& o, const TContextoEvento&) {
         return (o.*membro).find_first_not_of(" \t\r\n") != std::string::npos;
     };
 }
 /// Not an exclusion.
-template <class T>
-TCondicao<T> ForaDeExclusao() {
+template <class T> TCondicao<T> ForaDeExclusao()
+{
     return [](const T&, const TContextoEvento& c) { return c.ModoLancamento != TTipoOperacao::toExclusao; };
 }
 /// INI: the section holds the key with a non-empty value.

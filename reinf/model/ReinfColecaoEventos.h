@@ -23,27 +23,30 @@ public:
 };
 
 /// An event item: its kind and the event it owns. `TEvento` derives from TReinfEvento.
-template <class TEvento, TTipoEvento Tipo>
-class TItemEvento {
+template <class TEvento, TTipoEvento Tipo> class TItemEvento {
 public:
-    explicit TItemEvento(dfe::TComponenteDFe* AComponenteReinf)
-        : m_evento(std::make_unique<TEvento>(AComponenteReinf)) {}
+    explicit TItemEvento(dfe::TComponenteDFe* AComponenteReinf) : m_evento(std::make_unique<TEvento>(AComponenteReinf))
+    {
+    }
     TTipoEvento TipoEvento() const { return Tipo; }
     TEvento& Evento() { return *m_evento; }
     const TEvento& Evento() const { return *m_evento; }
+
 private:
     std::unique_ptr<TEvento> m_evento;
 };
 
 /// Owning list of event items created with the component: `New` and `Add` (the same
 /// operation) create an item, hand the component to its event, append and return it.
-template <class TItem>
-class TColecaoEventos : public TReinfCollection, public IColecaoEventos {
+template <class TItem> class TColecaoEventos : public TReinfCollection, public IColecaoEventos {
 public:
     explicit TColecaoEventos(dfe::TComponenteDFe* AComponenteReinf, TTipoEvento tipo)
-        : TReinfCollection(AComponenteReinf), m_tipo(tipo) {}
+        : TReinfCollection(AComponenteReinf), m_tipo(tipo)
+    {
+    }
 
-    TItem& New() {
+    TItem& New()
+    {
         m_itens.push_back(std::make_unique<TItem>(ComponenteReinf()));
         return *m_itens.back();
     }
@@ -60,7 +63,8 @@ public:
     void Clear() override { m_itens.clear(); }
 
 private:
-    std::size_t verificar(int indice) const {
+    std::size_t verificar(int indice) const
+    {
         if (indice < 0 || indice >= Count())
             throw core::Error("Índice da lista fora dos limites (" + std::to_string(indice) + ")");
         return static_cast<std::size_t>(indice);

@@ -11,9 +11,11 @@ namespace ReinfConsulta {
 using dfe::TTipoCampo;
 using reinf::TTipoEvento;
 
-void TReinfConsulta::DefinirValores() {
+void TReinfConsulta::DefinirValores()
+{
     if (nrInscContrib.size() == 8 || nrInscContrib.size() == 14) {
-        if (nrInscContrib.size() == 14) nrInscAdq = nrInscContrib;
+        if (nrInscContrib.size() == 14)
+            nrInscAdq = nrInscContrib;
         nrInscContrib = nrInscContrib.substr(0, 8);
         tpInscContrib = "1";
     } else {
@@ -24,7 +26,8 @@ void TReinfConsulta::DefinirValores() {
     tpInscProd = nrInscEstab.size() == 14 ? "1" : "2";
 }
 
-bool TReinfConsulta::GerarXML() {
+bool TReinfConsulta::GerarXML()
+{
     DefinirValores();
     Gerador.LimparArquivo();
     const std::string codigo = reinf::TipoEventoToStr(TipoEvento);
@@ -74,33 +77,30 @@ bool TReinfConsulta::GerarXML() {
         texto("nrInscEstab", 11, 14, nrInscEstab);
         break;
     case TTipoEvento::teR2098:
-    case TTipoEvento::teR2099:
-        texto("perApur", 7, 7, perApur);
-        break;
+    case TTipoEvento::teR2099: texto("perApur", 7, 7, perApur); break;
     case TTipoEvento::teR3010:
         Gerador.wCampo(TTipoCampo::tcDat, "", "dtApur", 10, 10, 1, dtApur);
         texto("nrInscEstab", 11, 14, nrInscEstab);
         break;
-    default:
-        break;
+    default: break;
     }
     Gerador.Prefixo.clear();
     Gerador.wGrupo("/consultar");
     return Gerador.ListaDeAlertas().empty();
 }
 
-void TReinfConsulta::DefinirParametros(std::string& URL) {
+void TReinfConsulta::DefinirParametros(std::string& URL)
+{
     DefinirValores();
     URL += "/" + dfe::replaceAll(reinf::TipoEventoToStr(TipoEvento), "-", "");
     const auto partes = [&URL](std::initializer_list<const std::string*> valores) {
-        for (const std::string* v : valores) URL += "/" + dfe::percentEncodeSegment(*v);
+        for (const std::string* v : valores)
+            URL += "/" + dfe::percentEncodeSegment(*v);
     };
     switch (TipoEvento) {
     case TTipoEvento::teR1000:
     case TTipoEvento::teR1050:
-    case TTipoEvento::teR1070:
-        partes({&tpInscContrib, &nrInscContrib});
-        break;
+    case TTipoEvento::teR1070: partes({&tpInscContrib, &nrInscContrib}); break;
     case TTipoEvento::teR2010:
         partes({&tpInscContrib, &nrInscContrib, &perApur, &tpInscEstab, &nrInscEstab, &cnpjPrestador});
         break;
@@ -111,31 +111,26 @@ void TReinfConsulta::DefinirParametros(std::string& URL) {
     case TTipoEvento::teR2040:
     case TTipoEvento::teR2050:
     case TTipoEvento::teR2060:
-    case TTipoEvento::teR4040:
-        partes({&tpInscContrib, &nrInscContrib, &perApur, &tpInscEstab, &nrInscEstab});
-        break;
+    case TTipoEvento::teR4040: partes({&tpInscContrib, &nrInscContrib, &perApur, &tpInscEstab, &nrInscEstab}); break;
     case TTipoEvento::teR2055:
         partes({&tpInscContrib, &nrInscContrib, &perApur, &tpInscContrib, &nrInscAdq, &tpInscProd, &nrInscEstab});
         break;
     case TTipoEvento::teR2098:
     case TTipoEvento::teR2099:
-    case TTipoEvento::teR4099:
-        partes({&tpInscContrib, &nrInscContrib, &perApur});
-        break;
-    case TTipoEvento::teR3010:
-        partes({&tpInscContrib, &nrInscContrib, &perApur, &nrInscEstab});
-        break;
+    case TTipoEvento::teR4099: partes({&tpInscContrib, &nrInscContrib, &perApur}); break;
+    case TTipoEvento::teR3010: partes({&tpInscContrib, &nrInscContrib, &perApur, &nrInscEstab}); break;
     case TTipoEvento::teR4010:
     case TTipoEvento::teR4020:
-        if (cpfCnpjBenef.empty()) URL += "/semCpfBeneficiario";
+        if (cpfCnpjBenef.empty())
+            URL += "/semCpfBeneficiario";
         partes({&tpInscContrib, &nrInscContrib, &perApur, &tpInscEstab, &nrInscEstab});
-        if (!cpfCnpjBenef.empty()) partes({&cpfCnpjBenef});
+        if (!cpfCnpjBenef.empty())
+            partes({&cpfCnpjBenef});
         break;
     case TTipoEvento::teR4080:
         partes({&tpInscContrib, &nrInscContrib, &perApur, &tpInscEstab, &nrInscEstab, &cnpjFonte});
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

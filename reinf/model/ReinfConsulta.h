@@ -15,13 +15,13 @@ public:
     /// Attribute text of the SOAP envelope, repeated on the body's group element.
     std::string SoapEnvelope;
     reinf::TTipoEvento TipoEvento = reinf::TTipoEvento::teR1000;
-    std::string nrInscContrib;   ///< 8-digit root, 11-digit CPF or 14-digit CNPJ
-    std::string nrInscEstab;     ///< establishment (for R-2055 the producer)
-    std::string perApur;         ///< "yyyy-mm"
+    std::string nrInscContrib; ///< 8-digit root, 11-digit CPF or 14-digit CNPJ
+    std::string nrInscEstab; ///< establishment (for R-2055 the producer)
+    std::string perApur; ///< "yyyy-mm"
     std::string cnpjPrestador;
     std::string nrInscTomador;
     core::TDateTime dtApur;
-    std::string nrInscAdq;       ///< set to the contributor's full number when it has 14 characters
+    std::string nrInscAdq; ///< set to the contributor's full number when it has 14 characters
     std::string cpfCnpjBenef;
     std::string cnpjFonte;
 

@@ -11,7 +11,8 @@ constexpr auto Opc = TOcorrencia::Opcional;
 
 namespace {
 
-const TGrupoCampos<TidePeriodo>& descPeriodo() {
+const TGrupoCampos<TidePeriodo>& descPeriodo()
+{
     static const TGrupoCampos<TidePeriodo> d{
         Texto("iniValid", &TidePeriodo::IniValid, 7, 7, Obr),
         Texto("fimValid", &TidePeriodo::FimValid, 7, 7, Opc),
@@ -19,18 +20,18 @@ const TGrupoCampos<TidePeriodo>& descPeriodo() {
     return d;
 }
 
-const TGrupoCampos<TContato>& descContato() {
+const TGrupoCampos<TContato>& descContato()
+{
     static const TGrupoCampos<TContato> d{
-        Texto("nmCtt", &TContato::NmCtt, 1, 70, Obr),
-        Texto("cpfCtt", &TContato::CpfCtt, 11, 11, Obr),
-        Texto("foneFixo", &TContato::FoneFixo, 1, 13, Opc),
-        Texto("foneCel", &TContato::FoneCel, 1, 13, Opc),
+        Texto("nmCtt", &TContato::NmCtt, 1, 70, Obr),       Texto("cpfCtt", &TContato::CpfCtt, 11, 11, Obr),
+        Texto("foneFixo", &TContato::FoneFixo, 1, 13, Opc), Texto("foneCel", &TContato::FoneCel, 1, 13, Opc),
         Texto("email", &TContato::Email, 1, 60, Opc),
     };
     return d;
 }
 
-const TGrupoCampos<TSoftwareHouseCollectionItem>& descSoftHouse() {
+const TGrupoCampos<TSoftwareHouseCollectionItem>& descSoftHouse()
+{
     using I = TSoftwareHouseCollectionItem;
     static const TGrupoCampos<I> d{
         Texto("cnpjSoftHouse", &I::CnpjSoftHouse, 14, 14, Obr),
@@ -42,7 +43,8 @@ const TGrupoCampos<TSoftwareHouseCollectionItem>& descSoftHouse() {
     return d;
 }
 
-const TGrupoCampos<TInfoEFR>& descInfoEFR() {
+const TGrupoCampos<TInfoEFR>& descInfoEFR()
+{
     static const TGrupoCampos<TInfoEFR> d{
         Codigo("ideEFR", &TInfoEFR::ideEFR, SimNaoToStr, StrToSimNao, 1, 1, Obr, {.padraoIni = "S"}),
         Texto("cnpjEFR", &TInfoEFR::cnpjEFR, 14, 14, Opc),
@@ -50,7 +52,8 @@ const TGrupoCampos<TInfoEFR>& descInfoEFR() {
     return d;
 }
 
-const TGrupoCampos<TInfoCadastro>& descInfoCadastro() {
+const TGrupoCampos<TInfoCadastro>& descInfoCadastro()
+{
     using C = TInfoCadastro;
     static const TGrupoCampos<C> d{
         Codigo("classTrib", &C::ClassTrib, ClassTribToStr, StrToClassTrib, 2, 2, Obr, {.padraoIni = "00"}),
@@ -58,8 +61,8 @@ const TGrupoCampos<TInfoCadastro>& descInfoCadastro() {
                {.padraoIni = "0"}),
         Codigo("indDesoneracao", &C::indDesoneracao, indDesoneracaoToStr, StrToindDesoneracao, 1, 1, Obr,
                {.padraoIni = "0"}),
-        Codigo("indAcordoIsenMulta", &C::indAcordoIsenMulta, indAcordoIsenMultaToStr, StrToindAcordoIsenMulta,
-               1, 1, Obr, {.padraoIni = "0"}),
+        Codigo("indAcordoIsenMulta", &C::indAcordoIsenMulta, indAcordoIsenMultaToStr, StrToindAcordoIsenMulta, 1, 1,
+               Obr, {.padraoIni = "0"}),
         // Only a legal entity has a special situation.
         Codigo("indSitPJ", &C::indSitPJ, indSitPJToStr, StrToindSitPJ, 1, 1, Opc,
                {.se = [](const C&, const TContextoEvento& c) { return c.TpInsc == TtpInsc::tiCNPJ; },
@@ -70,9 +73,11 @@ const TGrupoCampos<TInfoCadastro>& descInfoCadastro() {
         Grupo("contato", &C::Contato, descContato()),
         Lista("softHouse", &C::SoftwareHouse, descSoftHouse(), 99, "Lista de Software House", 2),
         Grupo("infoEFR", &C::infoEFR, descInfoEFR(),
-              {.se = [](const C& i, const TContextoEvento& c) {
-                   return c.TipoContribuinte == TContribuinte::tcOrgaoPublico && i.infoEFR.PossuiNaturezaJuridicaNaRegra;
-               },
+              {.se =
+                   [](const C& i, const TContextoEvento& c) {
+                       return c.TipoContribuinte == TContribuinte::tcOrgaoPublico
+                           && i.infoEFR.PossuiNaturezaJuridicaNaRegra;
+                   },
                .seIni = ChavePreenchida("ideEFR")}),
     };
     return d;
@@ -80,22 +85,25 @@ const TGrupoCampos<TInfoCadastro>& descInfoCadastro() {
 
 // Inside the mode group: the record's identification, its data unless excluded, and the new
 // validity of an alteration when one was asked for.
-const TGrupoCampos<TinfoContribuinte>& descModo() {
+const TGrupoCampos<TinfoContribuinte>& descModo()
+{
     using T = TinfoContribuinte;
     static const TGrupoCampos<T> d{
         Grupo("idePeriodo", &T::idePeriodo, descPeriodo()),
         Grupo("infoCadastro", &T::infoCadastro, descInfoCadastro(),
               {.se = ForaDeExclusao<T>(), .seIni = IniForaDeExclusao()}),
         Grupo("novaValidade", &T::novaValidade, descPeriodo(),
-              {.se = [](const T& i, const TContextoEvento& c) {
-                   return c.ModoLancamento == TTipoOperacao::toAlteracao && i.novaValidadeInst();
-               },
+              {.se =
+                   [](const T& i, const TContextoEvento& c) {
+                       return c.ModoLancamento == TTipoOperacao::toAlteracao && i.novaValidadeInst();
+                   },
                .seIni = IniAlteracao()}),
     };
     return d;
 }
 
-const TGrupoCampos<TinfoContribuinte>& descInfoContri() {
+const TGrupoCampos<TinfoContribuinte>& descInfoContri()
+{
     static const TGrupoCampos<TinfoContribuinte> modo{
         Envolver<TinfoContribuinte>([](const TContextoEvento& c) { return NomeModoLancamento(c.ModoLancamento); },
                                     descModo()),
@@ -110,7 +118,8 @@ const TGrupoCampos<TinfoContribuinte>& descInfoContri() {
 
 TevtInfoContri::TevtInfoContri(dfe::TComponenteDFe* AComponenteReinf) : TReinfEvento(AComponenteReinf) {}
 
-TContextoEvento TevtInfoContri::contexto() const {
+TContextoEvento TevtInfoContri::contexto() const
+{
     TContextoEvento c;
     c.VersaoDF = Configuracoes().Geral().VersaoDF;
     c.TipoContribuinte = Configuracoes().Geral().TipoContribuinte;
@@ -119,7 +128,8 @@ TContextoEvento TevtInfoContri::contexto() const {
     return c;
 }
 
-bool TevtInfoContri::GerarXML() {
+bool TevtInfoContri::GerarXML()
+{
     return GerarDocumento("evtInfoContribuinte", "evtInfoContri", ideContri, [this] {
         GerarIdeEvento(ideEvento);
         GerarIdeContri(ideContri);
@@ -127,14 +137,16 @@ bool TevtInfoContri::GerarXML() {
     });
 }
 
-void TevtInfoContri::LerIni(const dfe::IniFile& ini) {
+void TevtInfoContri::LerIni(const dfe::IniFile& ini)
+{
     LerIniCabecalho(ini, "evtInfoContri", *this, ideEvento, ideContri, &ModoLancamento,
                     Configuracoes().Geral().TipoContribuinte);
     TLeituraIni leitura{ini, contexto(), ""};
     descInfoContri().Ler(infoContribuinte, "", leitura);
 }
 
-bool TevtInfoContri::LerArqIni(const std::string& AIniString) {
+bool TevtInfoContri::LerArqIni(const std::string& AIniString)
+{
     LerIni(dfe::IniFile::FromText(AIniString));
     GerarXML();
     SetXML(XML());

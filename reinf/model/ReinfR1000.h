@@ -7,12 +7,14 @@
 #include "reinf/model/ReinfCampos.h"
 #include "reinf/model/ReinfColecaoEventos.h"
 
-namespace dfe { class IniFile; }
+namespace dfe {
+class IniFile;
+}
 
 namespace ReinfR1000 {
 
-using reinf::TIdeEvento;
 using reinf::TideContri;
+using reinf::TIdeEvento;
 using reinf::TidePeriodo;
 
 struct TContato {
@@ -46,9 +48,9 @@ struct TInfoCadastro {
     reinf::TindDesoneracao indDesoneracao = reinf::TindDesoneracao::idNaoAplic;
     reinf::TindAcordoIsenMulta indAcordoIsenMulta = reinf::TindAcordoIsenMulta::aiSemAcordo;
     reinf::TindSitPJ indSitPJ = reinf::TindSitPJ::spNormal;
-    std::string indUniao;                 ///< from layout 2_01_01
-    core::TDateTime dtTransfFinsLucr;     ///< from layout 2_01_01; 0 = no date
-    core::TDateTime dtObito;              ///< from layout 2_01_01; 0 = no date
+    std::string indUniao; ///< from layout 2_01_01
+    core::TDateTime dtTransfFinsLucr; ///< from layout 2_01_01; 0 = no date
+    core::TDateTime dtObito; ///< from layout 2_01_01; 0 = no date
     TContato Contato;
     TSoftwareHouseCollection SoftwareHouse;
     TInfoEFR infoEFR;
@@ -99,7 +101,9 @@ public:
 class TR1000Collection : public reinf::TColecaoEventos<TR1000CollectionItem> {
 public:
     explicit TR1000Collection(dfe::TComponenteDFe* AComponenteReinf)
-        : TColecaoEventos(AComponenteReinf, reinf::TTipoEvento::teR1000) {}
+        : TColecaoEventos(AComponenteReinf, reinf::TTipoEvento::teR1000)
+    {
+    }
 };
 
 } // namespace ReinfR1000

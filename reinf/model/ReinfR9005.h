@@ -10,21 +10,21 @@ namespace ReinfR9005 {
 
 // The five period lists share one shape; Suf is Men, Qui, Dec, Sem or Dia, and the extra
 // arguments declare the period property (none for the monthly list).
-#define KAVRO_R9005_PERIODO(Suf, ...)                                                    \
-    struct TtotApurTrib##Suf {                                                           \
-        double vlrCR##Suf##Inf = 0;      /* tax as informed by the contributor */        \
-        double vlrCR##Suf##Calc = 0;     /* tax as calculated */                         \
-        double vlrCR##Suf##SuspInf = 0;  /* suspended tax as informed */                 \
-        double vlrCR##Suf##SuspCalc = 0; /* suspended tax as calculated */               \
-    };                                                                                   \
-    struct TtotApur##Suf##CollectionItem {                                               \
-        __VA_ARGS__                                                                      \
-        std::string CR##Suf;             /* revenue code */                              \
-        double vlrBaseCR##Suf = 0;                                                       \
-        double vlrBaseCR##Suf##Susp = 0;                                                 \
-        std::string natRend;             /* nature of the income */                      \
-        TtotApurTrib##Suf totApurTrib##Suf;                                              \
-    };                                                                                   \
+#define KAVRO_R9005_PERIODO(Suf, ...)                                        \
+    struct TtotApurTrib##Suf {                                               \
+        double vlrCR##Suf##Inf = 0; /* tax as informed by the contributor */ \
+        double vlrCR##Suf##Calc = 0; /* tax as calculated */                 \
+        double vlrCR##Suf##SuspInf = 0; /* suspended tax as informed */      \
+        double vlrCR##Suf##SuspCalc = 0; /* suspended tax as calculated */   \
+    };                                                                       \
+    struct TtotApur##Suf##CollectionItem {                                   \
+        __VA_ARGS__                                                          \
+        std::string CR##Suf; /* revenue code */                              \
+        double vlrBaseCR##Suf = 0;                                           \
+        double vlrBaseCR##Suf##Susp = 0;                                     \
+        std::string natRend; /* nature of the income */                      \
+        TtotApurTrib##Suf totApurTrib##Suf;                                  \
+    };                                                                       \
     using TtotApur##Suf##Collection = CommonReinf::TColecaoRetorno<TtotApur##Suf##CollectionItem>;
 
 KAVRO_R9005_PERIODO(Men)
@@ -50,7 +50,7 @@ struct TideEstab {
 };
 
 struct TinfoTotal {
-    std::string nrRecArqBase;   ///< receipt number repeated in the totals
+    std::string nrRecArqBase; ///< receipt number repeated in the totals
     TideEstab ideEstab;
 };
 
@@ -63,8 +63,8 @@ struct TInfoRecEv : CommonReinf::TInfoRecEvBase {
 class TevtRet {
 public:
     dfe::TLeitor Leitor;
-    std::string XML;            ///< the text that was read
-    std::string Id;             ///< id attribute of evtRet; empty when none came
+    std::string XML; ///< the text that was read
+    std::string Id; ///< id attribute of evtRet; empty when none came
     CommonReinf::TIdeEvento1 IdeEvento;
     CommonReinf::TideContrib IdeContrib;
     CommonReinf::TideStatus IdeStatus;

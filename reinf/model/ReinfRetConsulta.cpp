@@ -12,7 +12,7 @@ bool TRetConsulta_R5011::LerXml() noexcept
         ReinfTotalContrib_p::lerEvtTotalContrib(Leitor, evtTotalContrib);
         return true;
     } catch (...) {
-        return false;   // never raised to the caller; what was read stays
+        return false; // never raised to the caller; what was read stays
     }
 }
 

@@ -25,7 +25,7 @@ using ReinfRetEventos::TRRecRepADCollectionItem;
 /// Services taken, one item per provider.
 struct TRTomCollectionItem {
     std::string cnpjPrestador;
-    std::string cno;            ///< construction-site registration number
+    std::string cno; ///< construction-site registration number
     double vlrTotalBaseRet = 0;
     double vlrTotalRetPrinc = 0;
     double vlrTotalRetAdic = 0;
@@ -67,7 +67,7 @@ struct TRetornoEventosCollectionItem : CommonReinf::TRetornoEventosCollectionIte
 using TRetornoEventosCollection = CommonReinf::TColecaoRetorno<TRetornoEventosCollectionItem>;
 
 struct TEvtTotalContrib {
-    std::string Id;             ///< empty after a receipt-list answer
+    std::string Id; ///< empty after a receipt-list answer
     CommonReinf::TIdeEvento1 IdeEvento;
     CommonReinf::TideContrib IdeContri;
     CommonReinf::TideStatus IdeStatus;
@@ -80,7 +80,7 @@ struct TEvtTotalContrib {
 class TRetConsulta_R5011 {
 public:
     dfe::TLeitor Leitor;
-    std::string XML;            ///< the text that was read
+    std::string XML; ///< the text that was read
     TEvtTotalContrib evtTotalContrib;
 
     /// Never raises: false when an unreadable value stopped the read, with what was read kept.

@@ -49,7 +49,7 @@ using TRPrestCollection = CommonReinf::TColecaoRetorno<TRPrestCollectionItem>;
 struct TInfoTotalContrib {
     std::string nrRecArqBase;
     reinf::TindExistInfo indExistInfo = reinf::TindExistInfo::eiComMovComInfo;
-    std::string identEscritDCTF;    ///< identification of the related DCTF filing
+    std::string identEscritDCTF; ///< identification of the related DCTF filing
     TRTomCollection RTom;
     TRPrestCollection RPrest;
     TRRecRepADCollection RRecRepAD;
@@ -73,7 +73,7 @@ struct TRetornoEventosCollectionItem : CommonReinf::TRetornoEventosCollectionIte
 using TRetornoEventosCollection = CommonReinf::TColecaoRetorno<TRetornoEventosCollectionItem>;
 
 struct TEvtTotalContrib {
-    std::string Id;             ///< empty after a receipt-list answer
+    std::string Id; ///< empty after a receipt-list answer
     CommonReinf::TIdeEvento1 IdeEvento;
     CommonReinf::TideContrib IdeContri;
     CommonReinf::TideStatus IdeStatus;
@@ -86,12 +86,11 @@ struct TEvtTotalContrib {
 class TRetConsulta_R9011 {
 public:
     dfe::TLeitor Leitor;
-    std::string XML;            ///< the text that was read
+    std::string XML; ///< the text that was read
     TEvtTotalContrib evtTotalContrib;
 
     /// Never raises: false when an unreadable value stopped the read, with what was read kept.
     bool LerXml() noexcept;
 };
-
 
 } // namespace ReinfRetConsulta_R9011

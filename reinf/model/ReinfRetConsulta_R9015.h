@@ -10,18 +10,18 @@ namespace ReinfRetConsulta_R9015 {
 
 // The five period lists share one shape; Suf is Men, Qui, Dec, Sem or Dia, and the extra
 // arguments declare the period part, held as the text sent (none for the monthly list).
-#define KAVRO_R9015_PERIODO(Suf, ...)                                                    \
-    struct TtotApur##Suf##CollectionItem {                                               \
-        __VA_ARGS__                                                                      \
-        std::string CR##Suf;             /* revenue code */                              \
-        double vlrCR##Suf##Inf = 0;      /* tax as informed */                           \
-        double vlrCR##Suf##Calc = 0;     /* tax as calculated */                         \
-        double vlrCR##Suf##DCTF = 0;     /* tax as carried to the DCTF filing */         \
-        double vlrCR##Suf##SuspInf = 0;                                                  \
-        double vlrCR##Suf##SuspCalc = 0;                                                 \
-        double vlrCR##Suf##SuspDCTF = 0;                                                 \
-        std::string natRend;             /* nature of the income */                      \
-    };                                                                                   \
+#define KAVRO_R9015_PERIODO(Suf, ...)                                        \
+    struct TtotApur##Suf##CollectionItem {                                   \
+        __VA_ARGS__                                                          \
+        std::string CR##Suf; /* revenue code */                              \
+        double vlrCR##Suf##Inf = 0; /* tax as informed */                    \
+        double vlrCR##Suf##Calc = 0; /* tax as calculated */                 \
+        double vlrCR##Suf##DCTF = 0; /* tax as carried to the DCTF filing */ \
+        double vlrCR##Suf##SuspInf = 0;                                      \
+        double vlrCR##Suf##SuspCalc = 0;                                     \
+        double vlrCR##Suf##SuspDCTF = 0;                                     \
+        std::string natRend; /* nature of the income */                      \
+    };                                                                       \
     using TtotApur##Suf##Collection = CommonReinf::TColecaoRetorno<TtotApur##Suf##CollectionItem>;
 
 KAVRO_R9015_PERIODO(Men)
@@ -63,7 +63,7 @@ struct TRetornoEventosCollectionItem : CommonReinf::TRetornoEventosCollectionIte
 using TRetornoEventosCollection = CommonReinf::TColecaoRetorno<TRetornoEventosCollectionItem>;
 
 struct TevtRetCons {
-    std::string Id;             ///< empty after a receipt-list answer
+    std::string Id; ///< empty after a receipt-list answer
     CommonReinf::TIdeEvento1 IdeEvento;
     CommonReinf::TideContrib IdeContri;
     CommonReinf::TideStatus IdeStatus;
@@ -77,7 +77,7 @@ struct TevtRetCons {
 class TRetConsulta_R9015 {
 public:
     dfe::TLeitor Leitor;
-    std::string XML;            ///< the text that was read
+    std::string XML; ///< the text that was read
     TevtRetCons evtRetCons;
 
     /// Never raises: false when an unreadable value stopped the read, with what was read kept.

@@ -9,8 +9,7 @@ namespace {
 
 using dfe::TLeitor;
 
-template <class T>
-void lerCincoTotais(TLeitor& l, T& r)
+template <class T> void lerCincoTotais(TLeitor& l, T& r)
 {
     r.vlrTotalBaseRet = l.rCampoDecimal("vlrTotalBaseRet");
     r.vlrTotalRetPrinc = l.rCampoDecimal("vlrTotalRetPrinc");
@@ -21,7 +20,7 @@ void lerCincoTotais(TLeitor& l, T& r)
 
 void lerInfoTotal(TLeitor& l, int nivel, TinfoTotal& t)
 {
-    bool ok = false;   // unknown codes store the enumeration's first value
+    bool ok = false; // unknown codes store the enumeration's first value
     t.nrRecArqBase = l.rCampoStr("nrRecArqBase");
     if (!l.rExtrai(nivel + 1, "RTom").empty()) {
         t.RTom.cnpjPrestador = l.rCampoStr("cnpjPrestador");
@@ -56,11 +55,14 @@ std::string primeiroId(const TLeitor& l)
 {
     const std::string_view g = l.Grupo();
     const std::size_t p = g.find("id=");
-    if (p == std::string_view::npos) return {};
+    if (p == std::string_view::npos)
+        return {};
     const std::size_t aspa = g.find_first_of("\"'", p + 3);
-    if (aspa == std::string_view::npos) return {};
+    if (aspa == std::string_view::npos)
+        return {};
     const std::size_t fecha = g.find(g[aspa], aspa + 1);
-    if (fecha == std::string_view::npos) return {};
+    if (fecha == std::string_view::npos)
+        return {};
     return TLeitor::DecodificarTexto(g.substr(aspa + 1, fecha - aspa - 1));
 }
 
@@ -68,16 +70,18 @@ std::string primeiroId(const TLeitor& l)
 std::string conteudoEvento(std::string_view g)
 {
     const std::size_t abre = g.find('>');
-    if (abre == std::string_view::npos) return {};
+    if (abre == std::string_view::npos)
+        return {};
     const std::size_t fecha = g.find("</evento", abre + 1);
-    if (fecha == std::string_view::npos) return std::string(g.substr(abre + 1));
+    if (fecha == std::string_view::npos)
+        return std::string(g.substr(abre + 1));
     return std::string(g.substr(abre + 1, fecha - abre - 1));
 }
 
 } // namespace
 
-void LerTotaisRepetidos(TLeitor& leitor, int nivel, TRRecRepADCollection& RRecRepAD,
-                        TRComlCollection& RComl, TRAquisCollection& RAquis, TRCPRBCollection& RCPRB)
+void LerTotaisRepetidos(TLeitor& leitor, int nivel, TRRecRepADCollection& RRecRepAD, TRComlCollection& RComl,
+                        TRAquisCollection& RAquis, TRCPRBCollection& RCPRB)
 {
     for (int n = 1; !leitor.rExtrai(nivel, "RRecRepAD", n).empty(); ++n) {
         auto& it = RRecRepAD.New();
@@ -120,13 +124,15 @@ void LerTotaisRepetidos(TLeitor& leitor, int nivel, TRRecRepADCollection& RRecRe
 
 bool LerEvtTotal(TLeitor& leitor, int nivel, TEvtTotal& evtTotal)
 {
-    if (leitor.rExtrai(nivel, "evtTotal").empty()) return false;
+    if (leitor.rExtrai(nivel, "evtTotal").empty())
+        return false;
     evtTotal.Id = leitor.rAtributo("id", "evtTotal");
     CommonReinf::LerIdeEvento(leitor, nivel, evtTotal.IdeEvento);
     CommonReinf::LerIdeContri(leitor, nivel, evtTotal.IdeContrib);
     CommonReinf::LerIdeRecRetorno(leitor, nivel, evtTotal.IdeStatus);
     CommonReinf::LerInfoRecEv(leitor, nivel, evtTotal.InfoRecEv, "nrProtEntr", evtTotal.InfoRecEv.nrProtEntr);
-    if (!leitor.rExtrai(nivel + 1, "infoTotal").empty()) lerInfoTotal(leitor, nivel + 1, evtTotal.InfoTotal);
+    if (!leitor.rExtrai(nivel + 1, "infoTotal").empty())
+        lerInfoTotal(leitor, nivel + 1, evtTotal.InfoTotal);
     return true;
 }
 
@@ -142,7 +148,8 @@ bool TRetEnvioLote::LerXml() noexcept
 bool TRetEnvioLote::LerXmlRetornadoWebService() noexcept
 {
     try {
-        if (Leitor.rExtrai(1, "retornoLoteEventos").empty()) return true;
+        if (Leitor.rExtrai(1, "retornoLoteEventos").empty())
+            return true;
         Id = Leitor.rAtributo("id", "retornoLoteEventos");
         if (!Leitor.rExtrai(2, "ideTransmissor").empty())
             IdeTransmissor.IdTransmissor = Leitor.rCampoStr("IdTransmissor");
@@ -162,7 +169,7 @@ bool TRetEnvioLote::LerXmlRetornadoWebService() noexcept
         LerRetornoEventos();
         return true;
     } catch (...) {
-        return false;   // never raised to the caller; what was read stays
+        return false; // never raised to the caller; what was read stays
     }
 }
 
@@ -206,20 +213,21 @@ bool TRetEnvioLote::LerXmlRetornadoAPIRest() noexcept
         }
         return true;
     } catch (...) {
-        return false;   // never raised to the caller; what was read stays
+        return false; // never raised to the caller; what was read stays
     }
 }
 
 void TRetEnvioLote::LerRetornoEventos()
 {
-    if (Leitor.rExtrai(2, "retornoEventos").empty()) return;
+    if (Leitor.rExtrai(2, "retornoEventos").empty())
+        return;
     for (int n = 1; !Leitor.rExtrai(3, "evento", n).empty(); ++n) {
         TeventoCollectionItem& item = evento.New();
         item.Id = primeiroId(Leitor);
         item.ArquivoReinf = conteudoEvento(Leitor.Grupo());
         if (!Leitor.rExtrai(4, "evtRet").empty()) {
             item.evtRet.Leitor.Arquivo(item.ArquivoReinf);
-            item.evtRet.LerXML();   // its failure is its own: the next evento is still read
+            item.evtRet.LerXML(); // its failure is its own: the next evento is still read
         } else {
             LerEvtTotal(Leitor, 4, item.evtTotal);
         }

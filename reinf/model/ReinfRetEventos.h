@@ -111,7 +111,7 @@ struct TInfoRecEv : CommonReinf::TInfoRecEvBase {
 
 /// R-5001 / R-9001 totalizer. The batch reader fills it in place.
 struct TEvtTotal {
-    std::string Id;             ///< id attribute of evtTotal; empty when none came
+    std::string Id; ///< id attribute of evtTotal; empty when none came
     CommonReinf::TIdeEvento1 IdeEvento;
     CommonReinf::TideContrib IdeContrib;
     CommonReinf::TideStatus IdeStatus;
@@ -121,8 +121,8 @@ struct TEvtTotal {
 
 /// The lists RRecRepAD, RComl, RAquis and RCPRB at level nivel, one list after the other.
 /// Raises dfe::ELeitorValor for an unreadable value.
-void LerTotaisRepetidos(dfe::TLeitor& leitor, int nivel, TRRecRepADCollection& RRecRepAD,
-                        TRComlCollection& RComl, TRAquisCollection& RAquis, TRCPRBCollection& RCPRB);
+void LerTotaisRepetidos(dfe::TLeitor& leitor, int nivel, TRRecRepADCollection& RRecRepAD, TRComlCollection& RComl,
+                        TRAquisCollection& RAquis, TRCPRBCollection& RCPRB);
 
 /// Reads the evtTotal element at level nivel of the reader's text into evtTotal (false when it
 /// is absent). Raises dfe::ELeitorValor for an unreadable value.
@@ -154,11 +154,11 @@ using TeventoCollection = CommonReinf::TColecaoRetorno<TeventoCollectionItem>;
 class TRetEnvioLote {
 public:
     dfe::TLeitor Leitor;
-    std::string Id;                                 ///< web-service form only
-    CommonReinf::TIdeTransmissor IdeTransmissor;    ///< web-service form only
-    CommonReinf::TideContrib IdeContribuinte;       ///< REST form only
+    std::string Id; ///< web-service form only
+    CommonReinf::TIdeTransmissor IdeTransmissor; ///< web-service form only
+    CommonReinf::TideContrib IdeContribuinte; ///< REST form only
     CommonReinf::TStatus Status;
-    TdadosRecepcaoLote dadosRecepcaoLote;           ///< REST form only
+    TdadosRecepcaoLote dadosRecepcaoLote; ///< REST form only
     TdadosProcessamentoLote dadosProcessamentoLote; ///< REST form only
     TeventoCollection evento;
 

@@ -6,8 +6,7 @@
 
 namespace ReinfTotalContrib_p {
 
-template <class Item>
-void lerCincoTotais(dfe::TLeitor& l, Item& it)
+template <class Item> void lerCincoTotais(dfe::TLeitor& l, Item& it)
 {
     it.vlrTotalBaseRet = l.rCampoDecimal("vlrTotalBaseRet");
     it.vlrTotalRetPrinc = l.rCampoDecimal("vlrTotalRetPrinc");
@@ -17,10 +16,9 @@ void lerCincoTotais(dfe::TLeitor& l, Item& it)
 }
 
 /// The whole read of LerXml, raising dfe::ELeitorValor for an unreadable value.
-template <class Evt>
-void lerEvtTotalContrib(dfe::TLeitor& l, Evt& evt)
+template <class Evt> void lerEvtTotalContrib(dfe::TLeitor& l, Evt& evt)
 {
-    bool ok = false;   // unknown codes store the enumeration's first value
+    bool ok = false; // unknown codes store the enumeration's first value
     if (l.rExtrai(1, "evtTotalContrib").empty()) {
         CommonReinf::LerRetornoRecibos(l, evt.IdeStatus, evt.RetornoEventos, [](dfe::TLeitor& lr, auto& item) {
             if constexpr (requires { item.tpEntLig; }) {
@@ -37,7 +35,8 @@ void lerEvtTotalContrib(dfe::TLeitor& l, Evt& evt)
     CommonReinf::LerIdeContri(l, 1, evt.IdeContri);
     CommonReinf::LerIdeRecRetorno(l, 1, evt.IdeStatus);
     CommonReinf::LerInfoRecEv(l, 1, evt.InfoRecEv, "nrProtEntr", evt.InfoRecEv.nrProtEntr);
-    if (l.rExtrai(2, "infoTotalContrib").empty()) return;
+    if (l.rExtrai(2, "infoTotalContrib").empty())
+        return;
     auto& t = evt.InfoTotalContrib;
     t.nrRecArqBase = l.rCampoStr("nrRecArqBase");
     t.indExistInfo = reinf::StrToindExistInfo(ok, l.rCampoStr("indExistInfo"));

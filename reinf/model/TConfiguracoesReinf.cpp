@@ -10,10 +10,11 @@ namespace {
 
 constexpr const char* S = TGeralConfReinf::SecaoReinf;
 
-template <typename E>
-E lerOrdinal(const dfe::IniFile& ini, const char* chave, E atual, E ultimo) {
+template <typename E> E lerOrdinal(const dfe::IniFile& ini, const char* chave, E atual, E ultimo)
+{
     const int v = ini.ReadInteger(S, chave, static_cast<int>(atual));
-    if (v < 0 || v > static_cast<int>(ultimo)) return atual;
+    if (v < 0 || v > static_cast<int>(ultimo))
+        return atual;
     return static_cast<E>(v);
 }
 
@@ -21,7 +22,8 @@ E lerOrdinal(const dfe::IniFile& ini, const char* chave, E atual, E ultimo) {
 
 // ---- Geral ------------------------------------------------------------------------------------
 
-void TGeralConfReinf::Assign(const dfe::TGeralConf& other) {
+void TGeralConfReinf::Assign(const dfe::TGeralConf& other)
+{
     dfe::TGeralConf::Assign(other);
     if (const auto* o = dynamic_cast<const TGeralConfReinf*>(&other)) {
         VersaoDF = o->VersaoDF;
@@ -37,7 +39,8 @@ void TGeralConfReinf::Assign(const dfe::TGeralConf& other) {
     }
 }
 
-void TGeralConfReinf::LerIni(const dfe::IniFile& ini) {
+void TGeralConfReinf::LerIni(const dfe::IniFile& ini)
+{
     dfe::TGeralConf::LerIni(ini);
     VersaoDF = lerOrdinal(ini, "VersaoDF", VersaoDF, TVersaoReinf::v2_01_02);
     IdContribuinte = ini.ReadString(S, "IdContribuinte", IdContribuinte);
@@ -51,7 +54,8 @@ void TGeralConfReinf::LerIni(const dfe::IniFile& ini) {
     HostRestHomologacao = ini.ReadString(S, "HostRestHomologacao", HostRestHomologacao);
 }
 
-void TGeralConfReinf::GravarIni(dfe::IniFile& ini) const {
+void TGeralConfReinf::GravarIni(dfe::IniFile& ini) const
+{
     dfe::TGeralConf::GravarIni(ini);
     ini.WriteInteger(S, "VersaoDF", static_cast<int>(VersaoDF));
     ini.WriteString(S, "IdContribuinte", IdContribuinte);
@@ -67,7 +71,8 @@ void TGeralConfReinf::GravarIni(dfe::IniFile& ini) const {
 
 // ---- Arquivos ---------------------------------------------------------------------------------
 
-void TArquivosConfReinf::Assign(const dfe::TArquivosConf& other) {
+void TArquivosConfReinf::Assign(const dfe::TArquivosConf& other)
+{
     dfe::TArquivosConf::Assign(other);
     if (const auto* o = dynamic_cast<const TArquivosConfReinf*>(&other)) {
         PathReinf = o->PathReinf;
@@ -75,36 +80,42 @@ void TArquivosConfReinf::Assign(const dfe::TArquivosConf& other) {
     }
 }
 
-void TArquivosConfReinf::LerIni(const dfe::IniFile& ini) {
+void TArquivosConfReinf::LerIni(const dfe::IniFile& ini)
+{
     dfe::TArquivosConf::LerIni(ini);
     PathReinf = ini.ReadString(S, "PathReinf", PathReinf);
     EmissaoPathReinf = ini.ReadBool(S, "EmissaoPathReinf", EmissaoPathReinf);
 }
 
-void TArquivosConfReinf::GravarIni(dfe::IniFile& ini) const {
+void TArquivosConfReinf::GravarIni(dfe::IniFile& ini) const
+{
     dfe::TArquivosConf::GravarIni(ini);
     ini.WriteString(S, "PathReinf", PathReinf);
     ini.WriteBool(S, "EmissaoPathReinf", EmissaoPathReinf);
 }
 
-std::string TArquivosConfReinf::GetPathReinf(core::TDateTime data, const std::string& cnpj) const {
+std::string TArquivosConfReinf::GetPathReinf(core::TDateTime data, const std::string& cnpj) const
+{
     std::string pasta = dfe::trim(PathReinf).empty() ? PathSalvar() : dfe::pathWithDelim(PathReinf);
     if (SepararPorCNPJ) {
         const std::string digitos = dfe::onlyNumbers(cnpj);
-        if (!digitos.empty()) pasta += digitos + "/";
+        if (!digitos.empty())
+            pasta += digitos + "/";
     }
     if (SepararPorMes && !data.isNull()) {
         const auto d = core::DecodeDate(data);
         pasta += dfe::padLeft(std::to_string(d.year), 4) + dfe::padLeft(std::to_string(d.month), 2) + "/";
     }
-    if (AdicionarLiteral) pasta += "Reinf/";
+    if (AdicionarLiteral)
+        pasta += "Reinf/";
     return pasta;
 }
 
 // ---- the whole ----------------------------------------------------------------------------------
 
 TConfiguracoesReinf::TConfiguracoesReinf()
-    : dfe::TConfiguracoes(std::make_unique<TGeralConfReinf>(), std::make_unique<TArquivosConfReinf>()) {
+    : dfe::TConfiguracoes(std::make_unique<TGeralConfReinf>(), std::make_unique<TArquivosConfReinf>())
+{
     SessaoIni = TGeralConfReinf::SecaoReinf;
     ResourceName = "ReinfServicos";
 }

@@ -15,10 +15,10 @@ public:
     void LerIni(const dfe::IniFile& ini) override;
     void GravarIni(dfe::IniFile& ini) const override;
 
-    TVersaoReinf VersaoDF = TVersaoReinf::v1_03_00;          ///< INI "VersaoDF" (ordinal)
-    std::string IdContribuinte;                              ///< INI "IdContribuinte"
+    TVersaoReinf VersaoDF = TVersaoReinf::v1_03_00; ///< INI "VersaoDF" (ordinal)
+    std::string IdContribuinte; ///< INI "IdContribuinte"
     TContribuinte TipoContribuinte = TContribuinte::tcPessoaJuridica; ///< INI "TipoContribuinte" (ordinal)
-    std::string IdTransmissor;                               ///< INI "IdTransmissor"; held only
+    std::string IdTransmissor; ///< INI "IdTransmissor"; held only
 
     // The authority's addresses: namespace roots and web-service hosts are settings, so a
     // change at the authority needs no new build.
@@ -44,8 +44,8 @@ public:
     /// settings ask, the contributor's digits and the month "yyyymm"; always ending with "/".
     std::string GetPathReinf(core::TDateTime data, const std::string& cnpj) const;
 
-    std::string PathReinf;            ///< INI "PathReinf"
-    bool EmissaoPathReinf = false;    ///< INI "EmissaoPathReinf"; held only
+    std::string PathReinf; ///< INI "PathReinf"
+    bool EmissaoPathReinf = false; ///< INI "EmissaoPathReinf"; held only
 };
 
 class TConfiguracoesReinf : public dfe::TConfiguracoes {
@@ -55,7 +55,10 @@ public:
     TGeralConfReinf& Geral() { return static_cast<TGeralConfReinf&>(dfe::TConfiguracoes::Geral()); }
     const TGeralConfReinf& Geral() const { return static_cast<const TGeralConfReinf&>(dfe::TConfiguracoes::Geral()); }
     TArquivosConfReinf& Arquivos() { return static_cast<TArquivosConfReinf&>(dfe::TConfiguracoes::Arquivos()); }
-    const TArquivosConfReinf& Arquivos() const { return static_cast<const TArquivosConfReinf&>(dfe::TConfiguracoes::Arquivos()); }
+    const TArquivosConfReinf& Arquivos() const
+    {
+        return static_cast<const TArquivosConfReinf&>(dfe::TConfiguracoes::Arquivos());
+    }
 };
 
 } // namespace reinf

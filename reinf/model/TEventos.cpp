@@ -11,42 +11,50 @@ namespace reinf {
 
 TEventos::TEventos(dfe::TComponenteDFe* AOwner) : m_owner(AOwner), m_reinfEventos(AOwner) {}
 
-void TEventos::Clear() {
+void TEventos::Clear()
+{
     m_reinfEventos.Clear();
     m_gerados.Clear();
 }
 
-void TEventos::copiarTipoContribuinte() {
+void TEventos::copiarTipoContribuinte()
+{
     TipoContribuinte = static_cast<const TConfiguracoesReinf&>(m_owner->Configuracoes()).Geral().TipoContribuinte;
 }
 
-void TEventos::Gerar() {
+void TEventos::Gerar()
+{
     copiarTipoContribuinte();
     m_reinfEventos.Gerar();
 }
 
-void TEventos::Assinar() {
+void TEventos::Assinar()
+{
     copiarTipoContribuinte();
     m_reinfEventos.Assinar();
 }
 
-void TEventos::Validar() {
+void TEventos::Validar()
+{
     copiarTipoContribuinte();
     m_reinfEventos.Validar();
 }
 
-void TEventos::GerarXMLs() {
+void TEventos::GerarXMLs()
+{
     Gerar();
     Assinar();
     Validar();
 }
 
-void TEventos::SaveToFiles() {
+void TEventos::SaveToFiles()
+{
     m_gerados.Clear();
     m_reinfEventos.SaveToFiles(m_gerados);
 }
 
-bool TEventos::LoadFromString(const std::string& AXMLString) {
+bool TEventos::LoadFromString(const std::string& AXMLString)
+{
     static const std::string fim = "</Reinf>";
     std::string resto = AXMLString;
     bool resultado = false;
@@ -59,22 +67,26 @@ bool TEventos::LoadFromString(const std::string& AXMLString) {
     return resultado;
 }
 
-bool TEventos::LoadFromStringINI(const std::string& AINIString) {
+bool TEventos::LoadFromStringINI(const std::string& AINIString)
+{
     const bool resultado = m_reinfEventos.LoadFromIni(AINIString);
     SaveToFiles();
     return resultado;
 }
 
-bool TEventos::LoadFromFile(const std::string& CaminhoArquivo, bool ArqXML) {
+bool TEventos::LoadFromFile(const std::string& CaminhoArquivo, bool ArqXML)
+{
     const auto bytes = dfe::readFile(CaminhoArquivo);
-    if (!bytes) throw EReinfException("Não foi possível ler o arquivo " + CaminhoArquivo);
+    if (!bytes)
+        throw EReinfException("Não foi possível ler o arquivo " + CaminhoArquivo);
     const std::string texto = dfe::toUtf8(*bytes);
     return ArqXML ? LoadFromString(texto) : LoadFromStringINI(texto);
 }
 
 bool TEventos::LoadFromIni(const std::string& AIniString) { return LoadFromFile(AIniString, false); }
 
-bool TEventos::LoadFromStream(std::istream& AStream) {
+bool TEventos::LoadFromStream(std::istream& AStream)
+{
     AStream.clear();
     AStream.seekg(0);
     const std::string bytes((std::istreambuf_iterator<char>(AStream)), std::istreambuf_iterator<char>());

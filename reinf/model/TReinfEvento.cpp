@@ -174,8 +174,8 @@ void TReinfEvento::GerarIdePeriodo(const TidePeriodo& periodo, const std::string
     Gerador.wGrupo("/" + grupo);
 }
 
-bool TReinfEvento::GerarDocumento(const std::string& schema, const std::string& elemento,
-                                  const TideContri& ideContri, const std::function<void()>& corpo)
+bool TReinfEvento::GerarDocumento(const std::string& schema, const std::string& elemento, const TideContri& ideContri,
+                                  const std::function<void()>& corpo)
 {
     try {
         // Generating the same object again gives one document, not two glued together.
@@ -210,8 +210,9 @@ std::string TReinfEvento::Assinar(const std::string& XMLEvento, const std::strin
     const std::string assinado = ssl.Assinar(XMLOriginal, NomeEvento, "id");
     XMLAssinado = assinado;
     XMLOriginal = assinado;
-    return dfe::removeDeclarations(assinado, {R"(<?xml version="1.0" encoding="UTF-8" standalone="no"?>)",
-                                              R"(<?xml version="1.0"?>)"});
+    return dfe::removeDeclarations(assinado,
+                                   {R"(<?xml version="1.0" encoding="UTF-8" standalone="no"?>)",
+                                    R"(<?xml version="1.0"?>)"});
 }
 
 void TReinfEvento::Validar(TReinfSchema Schema)

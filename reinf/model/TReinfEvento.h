@@ -25,7 +25,7 @@ struct TIdeEvento {
 struct TIdeEvento2 : TIdeEvento {
     TIndRetificacao indRetif = TIndRetificacao::trOriginal;
     std::string NrRecibo;
-    std::string perApur;                 ///< "yyyy-mm"
+    std::string perApur; ///< "yyyy-mm"
 };
 
 /// ideEvento of R-3010.
@@ -86,9 +86,9 @@ public:
     /// Fills the event from an INI text; the base has no INI import and raises EReinfException.
     virtual bool LerArqIni(const std::string& AIniString);
 
-    std::string XMLAssinado;             ///< the last signed document
-    std::string XMLOriginal;             ///< the document as handed to signing, then signed
-    std::string Alertas;                 ///< appended to a validation error; nothing fills it
+    std::string XMLAssinado; ///< the last signed document
+    std::string XMLOriginal; ///< the document as handed to signing, then signed
+    std::string Alertas; ///< appended to a validation error; nothing fills it
     std::string ErroValidacao;
     std::string ErroValidacaoCompleto;
     TVersaoReinf VersaoDF = TVersaoReinf::v1_03_00;

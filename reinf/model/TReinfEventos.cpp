@@ -8,7 +8,8 @@
 
 namespace reinf {
 
-const std::array<TTipoEvento, 20>& TReinfEventos::OrdemDosEventos() {
+const std::array<TTipoEvento, 20>& TReinfEventos::OrdemDosEventos()
+{
     using T = TTipoEvento;
     static const std::array<TTipoEvento, 20> ordem = {
         T::teR1000, T::teR1050, T::teR1070, T::teR2010, T::teR2020, T::teR2030, T::teR2040,
@@ -20,36 +21,47 @@ const std::array<TTipoEvento, 20>& TReinfEventos::OrdemDosEventos() {
 
 bool TReinfEventos::ValidaTipo(TTipoEvento tipo) { return tipo != TTipoEvento::teR2070; }
 
-TReinfEventos::TReinfEventos(dfe::TComponenteDFe* AOwner) : m_owner(AOwner), m_R1000(AOwner) {
+TReinfEventos::TReinfEventos(dfe::TComponenteDFe* AOwner) : m_owner(AOwner), m_R1000(AOwner)
+{
     // Every collection of the build, placed by its kind's position in the batch order.
     std::vector<IColecaoEventos*> todas = {&m_R1000};
     for (TTipoEvento tipo : OrdemDosEventos())
         for (IColecaoEventos* c : todas)
-            if (c->TipoEvento() == tipo) m_colecoes.push_back(c);
+            if (c->TipoEvento() == tipo)
+                m_colecoes.push_back(c);
 }
 
-IColecaoEventos* TReinfEventos::Colecao(TTipoEvento tipo) const {
+IColecaoEventos* TReinfEventos::Colecao(TTipoEvento tipo) const
+{
     for (IColecaoEventos* c : m_colecoes)
-        if (c->TipoEvento() == tipo) return c;
+        if (c->TipoEvento() == tipo)
+            return c;
     return nullptr;
 }
 
-void TReinfEventos::Clear() {
-    for (IColecaoEventos* c : m_colecoes) c->Clear();
+void TReinfEventos::Clear()
+{
+    for (IColecaoEventos* c : m_colecoes)
+        c->Clear();
 }
 
-int TReinfEventos::Count() const {
+int TReinfEventos::Count() const
+{
     int n = 0;
-    for (IColecaoEventos* c : m_colecoes) n += c->Count();
+    for (IColecaoEventos* c : m_colecoes)
+        n += c->Count();
     return n;
 }
 
-void TReinfEventos::Gerar() {
+void TReinfEventos::Gerar()
+{
     for (IColecaoEventos* c : m_colecoes)
-        for (int i = 0; i < c->Count(); ++i) c->Evento(i).GerarXML();
+        for (int i = 0; i < c->Count(); ++i)
+            c->Evento(i).GerarXML();
 }
 
-void TReinfEventos::Assinar() {
+void TReinfEventos::Assinar()
+{
     for (IColecaoEventos* c : m_colecoes) {
         const std::string elemento = TipoEventoToStrEvento(c->TipoEvento());
         for (int i = 0; i < c->Count(); ++i) {
@@ -59,15 +71,19 @@ void TReinfEventos::Assinar() {
     }
 }
 
-void TReinfEventos::Validar() {
+void TReinfEventos::Validar()
+{
     for (IColecaoEventos* c : m_colecoes) {
-        if (!ValidaTipo(c->TipoEvento())) continue;
+        if (!ValidaTipo(c->TipoEvento()))
+            continue;
         const TReinfSchema schema = TipoEventoToSchemaReinf(c->TipoEvento());
-        for (int i = 0; i < c->Count(); ++i) c->Evento(i).Validar(schema);
+        for (int i = 0; i < c->Count(); ++i)
+            c->Evento(i).Validar(schema);
     }
 }
 
-void TReinfEventos::SaveToFiles(TGeradosCollection& gerados) {
+void TReinfEventos::SaveToFiles(TGeradosCollection& gerados)
+{
     const auto& cfg = static_cast<const TConfiguracoesReinf&>(m_owner->Configuracoes());
     std::string pasta = cfg.Arquivos().PathSalvar();
     if (dfe::trim(pasta).empty())
@@ -76,7 +92,8 @@ void TReinfEventos::SaveToFiles(TGeradosCollection& gerados) {
         for (int i = 0; i < c->Count(); ++i) {
             TReinfEvento& e = c->Evento(i);
             const std::string digitos = dfe::onlyNumbers(e.Id);
-            const std::string caminho = pasta + digitos + "-" + TipoEventoToStr(c->TipoEvento()) + "-" + std::to_string(i);
+            const std::string caminho =
+                pasta + digitos + "-" + TipoEventoToStr(c->TipoEvento()) + "-" + std::to_string(i);
             e.SaveToFile(caminho);
             auto& g = gerados.New();
             g.TipoEvento = c->TipoEvento();
@@ -87,19 +104,23 @@ void TReinfEventos::SaveToFiles(TGeradosCollection& gerados) {
     }
 }
 
-bool TReinfEventos::LoadFromString(const std::string& AXMLString) {
+bool TReinfEventos::LoadFromString(const std::string& AXMLString)
+{
     bool ok = false;
     const TTipoEvento tipo = StringXMLToTipoEvento(ok, AXMLString);
     if (ok)
-        if (IColecaoEventos* c = Colecao(tipo)) c->NovoEvento().SetXML(AXMLString);
+        if (IColecaoEventos* c = Colecao(tipo))
+            c->NovoEvento().SetXML(AXMLString);
     return Count() > 0;
 }
 
-bool TReinfEventos::LoadFromIni(const std::string& AIniString) {
+bool TReinfEventos::LoadFromIni(const std::string& AIniString)
+{
     bool ok = false;
     const TTipoEvento tipo = StringINIToTipoEvento(ok, AIniString);
     if (ok)
-        if (IColecaoEventos* c = Colecao(tipo)) c->NovoEvento().LerArqIni(AIniString);
+        if (IColecaoEventos* c = Colecao(tipo))
+            c->NovoEvento().LerArqIni(AIniString);
     return Count() > 0;
 }
 

@@ -14,9 +14,9 @@ namespace reinf {
 /// One file written by SaveToFiles.
 struct TGeradosCollectionItem {
     TTipoEvento TipoEvento = TTipoEvento::teR1000;
-    std::string PathNome;   ///< path without ".xml"
-    std::string XML;        ///< the document saved
-    std::string IdEvento;   ///< digits of the event identifier
+    std::string PathNome; ///< path without ".xml"
+    std::string XML; ///< the document saved
+    std::string IdEvento; ///< digits of the event identifier
 };
 
 class TGeradosCollection : public TListaReinf<TGeradosCollectionItem> {};

@@ -18,14 +18,16 @@ const std::string CRLF = "\r\n";
 std::string decodificado(const std::string& texto) { return dfe::decodeEntities(texto); }
 
 /// Content of the first of two elements found in the text.
-std::string conteudoDoPrimeiro(const std::string& texto, const std::string& a, const std::string& b) {
+std::string conteudoDoPrimeiro(const std::string& texto, const std::string& a, const std::string& b)
+{
     std::string c = dfe::elementContent(texto, a);
-    if (c.empty()) c = dfe::elementContent(texto, b);
+    if (c.empty())
+        c = dfe::elementContent(texto, b);
     return c;
 }
 
-template <class Leitor>
-void ler(Leitor& leitor, const std::string& texto) {
+template <class Leitor> void ler(Leitor& leitor, const std::string& texto)
+{
     leitor.Leitor.Arquivo(decodificado(texto));
     leitor.LerXml();
 }
@@ -34,30 +36,33 @@ void ler(Leitor& leitor, const std::string& texto) {
 
 // ---- TReinfWebService ---------------------------------------------------------------------------
 
-TReinfWebService::TReinfWebService(TComponenteReinf& owner) : dfe::TDFeWebService(owner), m_componente(owner) {
+TReinfWebService::TReinfWebService(TComponenteReinf& owner) : dfe::TDFeWebService(owner), m_componente(owner)
+{
     PrefixoSoap = "soap";
     HeaderElement = "Header";
     BodyElement = "Body";
     MimeType = "text/xml";
     Status = TStatusReinf::stIdle;
-    EnvelopeAttributes = std::string(" xmlns:soap=\"") + kSoapEnvelopeNS + "\"  xmlns:v1=\"" +
-                         Conf().Geral().NameSpaceServico + "\"";
+    EnvelopeAttributes =
+        std::string(" xmlns:soap=\"") + kSoapEnvelopeNS + "\"  xmlns:v1=\"" + Conf().Geral().NameSpaceServico + "\"";
 }
 
 const TConfiguracoesReinf& TReinfWebService::Conf() const { return m_componente.Configuracoes(); }
 
-void TReinfWebService::Clear() {
+void TReinfWebService::Clear()
+{
     dfe::TDFeWebService::Clear();
     Status = TStatusReinf::stIdle;
     UseCertificateHTTP = true;
     MimeType = "text/xml";
     ValidateReturnCode = true;
     // The namespace root is a setting: follow a change made since the last execution.
-    EnvelopeAttributes = std::string(" xmlns:soap=\"") + kSoapEnvelopeNS + "\"  xmlns:v1=\"" +
-                         Conf().Geral().NameSpaceServico + "\"";
+    EnvelopeAttributes =
+        std::string(" xmlns:soap=\"") + kSoapEnvelopeNS + "\"  xmlns:v1=\"" + Conf().Geral().NameSpaceServico + "\"";
 }
 
-void TReinfWebService::InicializarServico() {
+void TReinfWebService::InicializarServico()
+{
     m_versao = Conf().Geral().VersaoDF;
     const TStatusReinf proprio = Status;
     dfe::TDFeWebService::InicializarServico();
@@ -65,7 +70,8 @@ void TReinfWebService::InicializarServico() {
     m_componente.SetStatus(Status);
 }
 
-void TReinfWebService::DefinirURL() {
+void TReinfWebService::DefinirURL()
+{
     double versao = 0;
     m_componente.LerServicoDeParams(Layout, versao, URL);
     VersaoServico = dfe::formatDecimal(VersaoReinfToDbl(m_versao), 2, '.');
@@ -73,41 +79,50 @@ void TReinfWebService::DefinirURL() {
 
 void TReinfWebService::FinalizarServico() { m_componente.SetStatus(TStatusReinf::stIdle); }
 
-std::string TReinfWebService::GerarPrefixoArquivo() {
-    return dfe::formatTimestamp(m_componente.Relogio().now());
-}
+std::string TReinfWebService::GerarPrefixoArquivo() { return dfe::formatTimestamp(m_componente.Relogio().now()); }
 
-std::string TReinfWebService::GerarVersaoDadosSoap() {
-    if (VersaoServico.empty()) VersaoServico = "v1.03.0";
+std::string TReinfWebService::GerarVersaoDadosSoap()
+{
+    if (VersaoServico.empty())
+        VersaoServico = "v1.03.0";
     m_componente.LerVersaoDeParams(Layout);
     return {};
 }
 
-void TReinfWebService::Anunciar(const std::string& xml, TEventosReinf tipo) {
-    if (m_componente.OnTransmissaoEventos) m_componente.OnTransmissaoEventos(xml, tipo);
+void TReinfWebService::Anunciar(const std::string& xml, TEventosReinf tipo)
+{
+    if (m_componente.OnTransmissaoEventos)
+        m_componente.OnTransmissaoEventos(xml, tipo);
 }
 
-void TReinfWebService::SalvarDocumento(const std::string& nome, const std::string& conteudo) {
-    if (!Conf().Arquivos().Salvar) return;
+void TReinfWebService::SalvarDocumento(const std::string& nome, const std::string& conteudo)
+{
+    if (!Conf().Arquivos().Salvar)
+        return;
     GravarArquivo(nome, conteudo);
 }
 
-std::string TReinfWebService::EnvelopeSoapDe(const std::string& corpo) const {
+std::string TReinfWebService::EnvelopeSoapDe(const std::string& corpo) const
+{
     return "<soap:Envelope" + EnvelopeAttributes + "><soap:Body>" + corpo + "</soap:Body></soap:Envelope>";
 }
 
-std::string TReinfWebService::LinhasVersaoAmbiente() const {
-    return "Versão Layout: " + VersaoReinfToStr(m_versao) + " \r\nAmbiente: " +
-           dfe::TpAmbToStr(Conf().WebServices().Ambiente) + " \r\n";
+std::string TReinfWebService::LinhasVersaoAmbiente() const
+{
+    return "Versão Layout: " + VersaoReinfToStr(m_versao)
+        + " \r\nAmbiente: " + dfe::TpAmbToStr(Conf().WebServices().Ambiente) + " \r\n";
 }
 
 // ---- TEnvioLote ----------------------------------------------------------------------------------
 
 TEnvioLote::TEnvioLote(TComponenteReinf& owner)
     : TReinfWebService(owner), m_lote(&owner, owner.Eventos()),
-      m_retEnvioLote(std::make_unique<ReinfRetEventos::TRetEnvioLote>()) {}
+      m_retEnvioLote(std::make_unique<ReinfRetEventos::TRetEnvioLote>())
+{
+}
 
-void TEnvioLote::Clear() {
+void TEnvioLote::Clear()
+{
     TReinfWebService::Clear();
     Layout = TLayOutReinf::LayEnvioLoteEventos;
     Status = TStatusReinf::stEnvLoteEventos;
@@ -116,84 +131,97 @@ void TEnvioLote::Clear() {
     m_retEnvioLote = std::make_unique<ReinfRetEventos::TRetEnvioLote>();
 }
 
-void TEnvioLote::DefinirServicoEAction() {
+void TEnvioLote::DefinirServicoEAction()
+{
     Servico = Componente().GetNameSpaceURI() + "/ReceberLoteEventos";
     SoapAction = dfe::trim(Servico);
 }
 
-void TEnvioLote::DefinirDadosMsg() {
+void TEnvioLote::DefinirDadosMsg()
+{
     m_lote.GerarXML();
     DadosMsg = m_lote.XML;
     Anunciar(DadosMsg, TEventosReinf::erEnvioLote);
 }
 
-void TEnvioLote::DefinirEnvelopeSoap() {
+void TEnvioLote::DefinirEnvelopeSoap()
+{
     if (NovaFamilia()) {
         MimeType = "application/xml";
         ValidateReturnCode = false;
         EnvelopeSoap = dfe::hasXmlDeclaration(DadosMsg) ? DadosMsg : std::string(dfe::kUtf8Declaration) + DadosMsg;
         return;
     }
-    EnvelopeSoap = EnvelopeSoapDe("<v1:ReceberLoteEventos><v1:loteEventos>" + DadosMsg +
-                                  "</v1:loteEventos></v1:ReceberLoteEventos>");
+    EnvelopeSoap = EnvelopeSoapDe("<v1:ReceberLoteEventos><v1:loteEventos>" + DadosMsg
+                                  + "</v1:loteEventos></v1:ReceberLoteEventos>");
 }
 
-bool TEnvioLote::TratarResposta() {
+bool TEnvioLote::TratarResposta()
+{
     RetWS = dfe::elementContent(RetornoWS, NovaFamilia() ? "Reinf" : "ReceberLoteEventosResult");
     ler(*m_retEnvioLote, RetWS);
     for (int i = 0; i < m_retEnvioLote->evento.Count(); ++i) {
         const auto& ev = m_retEnvioLote->evento.Items(i);
-        if (!ev.ArquivoReinf.empty()) SalvarDocumento(ev.Id + "-R5001.xml", ev.ArquivoReinf);
+        if (!ev.ArquivoReinf.empty())
+            SalvarDocumento(ev.Id + "-R5001.xml", ev.ArquivoReinf);
     }
     Anunciar(RetWS, TEventosReinf::erRetornoLote);
     return true;
 }
 
-std::string TEnvioLote::GerarMsgLog() {
-    return LinhasVersaoAmbiente() + "Status Código: " + std::to_string(m_retEnvioLote->Status.cdStatus) +
-           " \r\nStatus Descrição: " + m_retEnvioLote->Status.descRetorno + " \r\n";
+std::string TEnvioLote::GerarMsgLog()
+{
+    return LinhasVersaoAmbiente() + "Status Código: " + std::to_string(m_retEnvioLote->Status.cdStatus)
+        + " \r\nStatus Descrição: " + m_retEnvioLote->Status.descRetorno + " \r\n";
 }
 
-std::string TEnvioLote::GerarMsgErro() {
+std::string TEnvioLote::GerarMsgErro()
+{
     return "WebService: " + Servico + CRLF + "- Inativo ou Inoperante tente novamente.";
 }
 
 // ---- Readers shared by both queries ----------------------------------------------------------------
 
 TReinfConsultaWebService::TReinfConsultaWebService(TComponenteReinf& owner, std::string msgR9015)
-    : TReinfWebService(owner), m_msgR9015(std::move(msgR9015)) {
+    : TReinfWebService(owner), m_msgR9015(std::move(msgR9015))
+{
     LimparLeitores();
 }
 
-void TReinfConsultaWebService::LimparLeitores() {
+void TReinfConsultaWebService::LimparLeitores()
+{
     m_retEnvioLote = std::make_unique<ReinfRetEventos::TRetEnvioLote>();
     m_r5011 = std::make_unique<ReinfRetConsulta::TRetConsulta_R5011>();
     m_r9011 = std::make_unique<ReinfRetConsulta_R9011::TRetConsulta_R9011>();
     m_r9015 = std::make_unique<ReinfRetConsulta_R9015::TRetConsulta_R9015>();
 }
 
-ReinfRetConsulta::TRetConsulta_R5011& TReinfConsultaWebService::RetConsulta_R5011() {
+ReinfRetConsulta::TRetConsulta_R5011& TReinfConsultaWebService::RetConsulta_R5011()
+{
     if (Conf().Geral().VersaoDF > TVersaoReinf::v1_05_01)
         throw EReinfException("Propriedade RetConsulta_R5011 disponível apenas até a versão 1_05_01, utilize a "
                               "RetConsulta_R9011 para versões posteriores");
     return *m_r5011;
 }
 
-ReinfRetConsulta::TRetConsulta& TReinfConsultaWebService::RetConsulta() {
+ReinfRetConsulta::TRetConsulta& TReinfConsultaWebService::RetConsulta()
+{
     if (Conf().Geral().VersaoDF > TVersaoReinf::v1_05_01)
         throw EReinfException("Propriedade RetConsulta disponível apenas até a versão 1_05_01, utilize a "
                               "RetConsulta_R9011 para versões posteriores");
     return *m_r5011;
 }
 
-ReinfRetConsulta_R9011::TRetConsulta_R9011& TReinfConsultaWebService::RetConsulta_R9011() {
+ReinfRetConsulta_R9011::TRetConsulta_R9011& TReinfConsultaWebService::RetConsulta_R9011()
+{
     if (Conf().Geral().VersaoDF <= TVersaoReinf::v1_05_01)
         throw EReinfException("Propriedade RetConsulta_R9011 disponível a partir da versão 2_01_01, utilize a "
                               "RetConsulta_R5011 para versões anteriores");
     return *m_r9011;
 }
 
-ReinfRetConsulta_R9015::TRetConsulta_R9015& TReinfConsultaWebService::RetConsulta_R9015() {
+ReinfRetConsulta_R9015::TRetConsulta_R9015& TReinfConsultaWebService::RetConsulta_R9015()
+{
     if (Conf().Geral().VersaoDF <= TVersaoReinf::v1_05_01)
         throw EReinfException(m_msgR9015);
     return *m_r9015;
@@ -202,12 +230,15 @@ ReinfRetConsulta_R9015::TRetConsulta_R9015& TReinfConsultaWebService::RetConsult
 // ---- TConsultar ----------------------------------------------------------------------------------
 
 TConsultar::TConsultar(TComponenteReinf& owner)
-    : TReinfConsultaWebService(owner, "Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, "
-                                      "registro indexistente em versões anteriores") {
+    : TReinfConsultaWebService(owner,
+                               "Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, "
+                               "registro indexistente em versões anteriores")
+{
     Layout = TLayOutReinf::LayConsultaLoteEventos;
 }
 
-void TConsultar::Clear() {
+void TConsultar::Clear()
+{
     TReinfWebService::Clear();
     Layout = TLayOutReinf::LayConsultaLoteEventos;
     Status = TStatusReinf::stConsultaLote;
@@ -216,23 +247,28 @@ void TConsultar::Clear() {
     LimparLeitores();
 }
 
-void TConsultar::DefinirURL() {
+void TConsultar::DefinirURL()
+{
     TReinfWebService::DefinirURL();
     // A table without the address stops here ("URL não definida"), rather than sending the
     // suffix alone to nowhere.
-    if (NovaFamilia() && !URL.empty()) URL += "/lotes";
+    if (NovaFamilia() && !URL.empty())
+        URL += "/lotes";
 }
 
-std::string TConsultar::Operacao() const {
+std::string TConsultar::Operacao() const
+{
     return Versao() < TVersaoReinf::v1_05_01 ? "ConsultaInformacoesConsolidadas" : "ConsultaResultadoFechamento2099";
 }
 
-void TConsultar::DefinirServicoEAction() {
+void TConsultar::DefinirServicoEAction()
+{
     Servico = Conf().Geral().NameSpaceServico + "ConsultasReinf/" + Operacao();
     SoapAction = dfe::trim(Servico);
 }
 
-void TConsultar::DefinirDadosMsg() {
+void TConsultar::DefinirDadosMsg()
+{
     const std::string& id = Conf().Geral().IdContribuinte;
     const bool cnpj = id.size() == 14;
     const std::string tpInsc = cnpj ? "1" : "2";
@@ -240,13 +276,14 @@ void TConsultar::DefinirDadosMsg() {
     const bool antigo = Versao() < TVersaoReinf::v1_05_01;
     const std::string tagTp = antigo ? "v1:tipoInscricaoContribuinte" : "v1:tpInsc";
     const std::string tagNr = antigo ? "v1:numeroInscricaoContribuinte" : "v1:nrInsc";
-    DadosMsg = "<consultar" + EnvelopeAttributes + ">" + "<" + tagTp + ">" + tpInsc + "</" + tagTp + ">" + "<" +
-               tagNr + ">" + nrInsc + "</" + tagNr + ">" + "<v1:numeroProtocoloFechamento>" +
-               dfe::escapeXml(Protocolo) + "</v1:numeroProtocoloFechamento>" + "</consultar>";
+    DadosMsg = "<consultar" + EnvelopeAttributes + ">" + "<" + tagTp + ">" + tpInsc + "</" + tagTp + ">" + "<" + tagNr
+        + ">" + nrInsc + "</" + tagNr + ">" + "<v1:numeroProtocoloFechamento>" + dfe::escapeXml(Protocolo)
+        + "</v1:numeroProtocoloFechamento>" + "</consultar>";
     Anunciar(DadosMsg, TEventosReinf::erEnvioConsulta);
 }
 
-void TConsultar::DefinirEnvelopeSoap() {
+void TConsultar::DefinirEnvelopeSoap()
+{
     if (NovaFamilia()) {
         MimeType = "application/xml";
         ValidateReturnCode = false;
@@ -254,18 +291,21 @@ void TConsultar::DefinirEnvelopeSoap() {
         EnvelopeSoap.clear();
         return;
     }
-    EnvelopeSoap = EnvelopeSoapDe("<v1:" + Operacao() + ">" + dfe::elementContent(DadosMsg, "consultar") + "</v1:" +
-                                  Operacao() + ">");
+    EnvelopeSoap = EnvelopeSoapDe("<v1:" + Operacao() + ">" + dfe::elementContent(DadosMsg, "consultar")
+                                  + "</v1:" + Operacao() + ">");
 }
 
-bool TConsultar::TratarResposta() {
+bool TConsultar::TratarResposta()
+{
     if (NovaFamilia()) {
         RetWS = dfe::elementContent(RetornoWS, "retornoLoteEventosAssincrono");
-        if (!RetWS.empty()) RetWS = "<retornoLoteEventosAssincrono>" + RetWS + "</retornoLoteEventosAssincrono>";
+        if (!RetWS.empty())
+            RetWS = "<retornoLoteEventosAssincrono>" + RetWS + "</retornoLoteEventosAssincrono>";
         ler(*m_retEnvioLote, RetWS);
         for (int i = 0; i < m_retEnvioLote->evento.Count(); ++i) {
             const auto& ev = m_retEnvioLote->evento.Items(i);
-            if (ev.ArquivoReinf.empty()) continue;
+            if (ev.ArquivoReinf.empty())
+                continue;
             std::string sufixo;
             if (ev.ArquivoReinf.find("</evtRetCons>") != std::string::npos) {
                 ler(*m_r9015, ev.ArquivoReinf);
@@ -289,14 +329,15 @@ bool TConsultar::TratarResposta() {
     }
     Anunciar(RetWS, TEventosReinf::erRetornoConsulta);
 
-    const bool semSchemas = RetornoWS.find("<codResp>MS0030</codResp>") != std::string::npos &&
-                            RetornoWS.find("em desconformidade com o esquema XSD. O namespace") != std::string::npos &&
-                            RetornoWS.find("informado no documento XML") != std::string::npos &&
-                            RetornoWS.find("um namespace reconhecido") != std::string::npos;
+    const bool semSchemas = RetornoWS.find("<codResp>MS0030</codResp>") != std::string::npos
+        && RetornoWS.find("em desconformidade com o esquema XSD. O namespace") != std::string::npos
+        && RetornoWS.find("informado no documento XML") != std::string::npos
+        && RetornoWS.find("um namespace reconhecido") != std::string::npos;
     if (semSchemas) {
-        const std::string aviso = "Atenção: Os schemas da versão " + VersaoReinfToStr(Versao()) +
-                                  " ainda não estão diponíveis ou foram descontinuados do ambiente utilizado";
-        if (!Conf().Geral().ExibirErroSchema) throw EReinfException(aviso);
+        const std::string aviso = "Atenção: Os schemas da versão " + VersaoReinfToStr(Versao())
+            + " ainda não estão diponíveis ou foram descontinuados do ambiente utilizado";
+        if (!Conf().Geral().ExibirErroSchema)
+            throw EReinfException(aviso);
         Componente().FazerLog(aviso, true);
     }
     return true;
@@ -307,12 +348,15 @@ std::string TConsultar::GerarMsgLog() { return LinhasVersaoAmbiente(); }
 // ---- TConsultarReciboEvento ------------------------------------------------------------------------
 
 TConsultarReciboEvento::TConsultarReciboEvento(TComponenteReinf& owner)
-    : TReinfConsultaWebService(owner, "Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, "
-                                      "registro inexistente em versões anteriores") {
+    : TReinfConsultaWebService(owner,
+                               "Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, "
+                               "registro inexistente em versões anteriores")
+{
     Layout = TLayOutReinf::LayConsultaLoteEventos;
 }
 
-void TConsultarReciboEvento::Clear() {
+void TConsultarReciboEvento::Clear()
+{
     TReinfWebService::Clear();
     Layout = TLayOutReinf::LayConsultaLoteEventos;
     Status = TStatusReinf::stConsultaLote;
@@ -321,17 +365,21 @@ void TConsultarReciboEvento::Clear() {
     LimparLeitores();
 }
 
-void TConsultarReciboEvento::DefinirURL() {
+void TConsultarReciboEvento::DefinirURL()
+{
     TReinfWebService::DefinirURL();
-    if (NovaFamilia() && !URL.empty()) URL += "/reciboevento";
+    if (NovaFamilia() && !URL.empty())
+        URL += "/reciboevento";
 }
 
-void TConsultarReciboEvento::DefinirServicoEAction() {
+void TConsultarReciboEvento::DefinirServicoEAction()
+{
     Servico = Conf().Geral().NameSpaceServico + "ConsultasReinf/ConsultaReciboEvento" + tpEventoStr;
     SoapAction = dfe::trim(Servico);
 }
 
-void TConsultarReciboEvento::DefinirDadosMsg() {
+void TConsultarReciboEvento::DefinirDadosMsg()
+{
     const auto& geral = Conf().Geral();
     m_consulta.SoapEnvelope = EnvelopeAttributes;
     m_consulta.TipoEvento = tipoEvento;
@@ -353,7 +401,8 @@ void TConsultarReciboEvento::DefinirDadosMsg() {
     Anunciar(DadosMsg, TEventosReinf::erEnvioConsulta);
 }
 
-void TConsultarReciboEvento::DefinirEnvelopeSoap() {
+void TConsultarReciboEvento::DefinirEnvelopeSoap()
+{
     if (NovaFamilia()) {
         MimeType = "application/xml";
         ValidateReturnCode = false;
@@ -365,7 +414,8 @@ void TConsultarReciboEvento::DefinirEnvelopeSoap() {
     EnvelopeSoap = EnvelopeSoapDe("<v1:" + op + ">" + dfe::elementContent(DadosMsg, "consultar") + "</v1:" + op + ">");
 }
 
-bool TConsultarReciboEvento::TratarResposta() {
+bool TConsultarReciboEvento::TratarResposta()
+{
     if (NovaFamilia()) {
         RetWS = RetornoWS;
         ler(*m_r9011, RetWS);
@@ -381,28 +431,34 @@ bool TConsultarReciboEvento::TratarResposta() {
 // ---- TWebServices ----------------------------------------------------------------------------------
 
 TWebServices::TWebServices(TComponenteReinf& owner)
-    : m_envioLote(std::make_unique<TEnvioLote>(owner)),
-      m_consultar(std::make_unique<TConsultar>(owner)),
-      m_consultarReciboEvento(std::make_unique<TConsultarReciboEvento>(owner)) {}
+    : m_envioLote(std::make_unique<TEnvioLote>(owner)), m_consultar(std::make_unique<TConsultar>(owner)),
+      m_consultarReciboEvento(std::make_unique<TConsultarReciboEvento>(owner))
+{
+}
 
 TWebServices::~TWebServices() = default;
 
-bool TWebServices::Envia() {
+bool TWebServices::Envia()
+{
     m_envioLote->Clear();
-    if (!m_envioLote->Executar()) throw EReinfException(m_envioLote->Msg);
+    if (!m_envioLote->Executar())
+        throw EReinfException(m_envioLote->Msg);
     return true;
 }
 
-bool TWebServices::Consulta(const std::string& AProtocolo) {
+bool TWebServices::Consulta(const std::string& AProtocolo)
+{
     m_consultar->Protocolo = AProtocolo;
-    if (!m_consultar->Executar()) throw EReinfException(m_consultar->Msg);
+    if (!m_consultar->Executar())
+        throw EReinfException(m_consultar->Msg);
     return true;
 }
 
 bool TWebServices::ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento,
                                         const std::string& AnrInscEstab, const std::string& AcnpjPrestador,
                                         const std::string& AnrInscTomador, core::TDateTime AdtApur,
-                                        const std::string& AcpfCnpjBenef, const std::string& AcnpjFonte) {
+                                        const std::string& AcpfCnpjBenef, const std::string& AcnpjFonte)
+{
     auto& op = *m_consultarReciboEvento;
     op.perApur = APerApur;
     op.tipoEvento = ATipoEvento;
@@ -414,7 +470,8 @@ bool TWebServices::ConsultaReciboEvento(const std::string& APerApur, TTipoEvento
     op.dtApur = AdtApur;
     op.cpfCnpjBenef = AcpfCnpjBenef;
     op.cnpjFonte = AcnpjFonte;
-    if (!op.Executar()) throw EReinfException(op.Msg);
+    if (!op.Executar())
+        throw EReinfException(op.Msg);
     return true;
 }
 

@@ -121,7 +121,6 @@ public:
 
     std::string Protocolo;
 
-
 protected:
     void DefinirURL() override;
     void DefinirServicoEAction() override;
@@ -183,10 +182,9 @@ public:
     /// Executes Consultar for the protocol; true or raises.
     bool Consulta(const std::string& AProtocolo);
     /// Stores the keys in ConsultarReciboEvento and executes it; true or raises.
-    bool ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento,
-                              const std::string& AnrInscEstab, const std::string& AcnpjPrestador,
-                              const std::string& AnrInscTomador, core::TDateTime AdtApur,
-                              const std::string& AcpfCnpjBenef, const std::string& AcnpjFonte);
+    bool ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento, const std::string& AnrInscEstab,
+                              const std::string& AcnpjPrestador, const std::string& AnrInscTomador,
+                              core::TDateTime AdtApur, const std::string& AcpfCnpjBenef, const std::string& AcnpjFonte);
 
 private:
     std::unique_ptr<TEnvioLote> m_envioLote;

@@ -11,36 +11,44 @@ namespace reinf {
 
 namespace {
 
-std::string semBarraFinal(std::string host) {
+std::string semBarraFinal(std::string host)
+{
     host = dfe::trim(host);
-    while (!host.empty() && host.back() == '/') host.pop_back();
+    while (!host.empty() && host.back() == '/')
+        host.pop_back();
     return host;
 }
 
 } // namespace
 
-TComponenteReinf::TComponenteReinf() : dfe::TComponenteDFe(CreateConfiguracoes()) {
+TComponenteReinf::TComponenteReinf() : dfe::TComponenteDFe(CreateConfiguracoes())
+{
     SSL().SSLDgst = dfe::TSSLDgst::dgstSHA256;
     m_eventos = std::make_unique<TEventos>(this);
     m_webServices = std::make_unique<TWebServices>(*this);
 }
 
-TComponenteReinf::~TComponenteReinf() {
+TComponenteReinf::~TComponenteReinf()
+{
     // The batch operation refers to the event set: it goes first.
     m_webServices.reset();
     m_eventos.reset();
 }
 
-std::unique_ptr<TConfiguracoesReinf> TComponenteReinf::CreateConfiguracoes() {
+std::unique_ptr<TConfiguracoesReinf> TComponenteReinf::CreateConfiguracoes()
+{
     return std::make_unique<TConfiguracoesReinf>();
 }
 
-void TComponenteReinf::AssinarEventos() {
+void TComponenteReinf::AssinarEventos()
+{
     m_eventos->GerarXMLs();
-    if (Configuracoes().Geral().Salvar) m_eventos->SaveToFiles();
+    if (Configuracoes().Geral().Salvar)
+        m_eventos->SaveToFiles();
 }
 
-bool TComponenteReinf::Enviar() {
+bool TComponenteReinf::Enviar()
+{
     m_webServices->EnvioLote().Clear();
     return m_webServices->Envia();
 }
@@ -50,66 +58,79 @@ bool TComponenteReinf::Consultar(const std::string& AProtocolo) { return m_webSe
 bool TComponenteReinf::ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento,
                                             const std::string& AnrInscEstab, const std::string& AcnpjPrestador,
                                             const std::string& AnrInscTomador, core::TDateTime AdtApur,
-                                            const std::string& AcpfCnpjBenef, const std::string& AcnpjFonte) {
+                                            const std::string& AcpfCnpjBenef, const std::string& AcnpjFonte)
+{
     return m_webServices->ConsultaReciboEvento(APerApur, ATipoEvento, AnrInscEstab, AcnpjPrestador, AnrInscTomador,
                                                AdtApur, AcpfCnpjBenef, AcnpjFonte);
 }
 
-void TComponenteReinf::SetStatus(TStatusReinf stNewStatus) {
-    if (stNewStatus == m_status) return;
+void TComponenteReinf::SetStatus(TStatusReinf stNewStatus)
+{
+    if (stNewStatus == m_status)
+        return;
     m_status = stNewStatus;
     NotificarStatus();
 }
 
-std::string TComponenteReinf::GetNameSpaceURI() const {
+std::string TComponenteReinf::GetNameSpaceURI() const
+{
     return Configuracoes().Geral().NameSpaceServico + "RecepcaoLoteReinf";
 }
 
-std::string TComponenteReinf::GetSchemaDoServico(const std::string& servico) const {
+std::string TComponenteReinf::GetSchemaDoServico(const std::string& servico) const
+{
     bool ok = false;
     const TLayOutReinf layout = ServicoToLayOutReinf(ok, servico);
-    if (!ok) return {};
+    if (!ok)
+        return {};
     return SchemaReinfToStr(LayOutReinfToSchema(layout));
 }
 
-std::string TComponenteReinf::VersaoSchemaToStr(double versao) const {
-    if (!(versao > 0)) return {};
+std::string TComponenteReinf::VersaoSchemaToStr(double versao) const
+{
+    if (!(versao > 0))
+        return {};
     const std::string digitos = dfe::replaceAll(dfe::formatDecimal(versao, 2, '.'), ".", "");
     std::string out;
     for (std::size_t i = 0; i < 3 && i < digitos.size(); ++i) {
-        if (i > 0) out += '_';
+        if (i > 0)
+            out += '_';
         out += digitos[i];
     }
     return out;
 }
 
-double TComponenteReinf::StrToVersaoSchema(const std::string& texto) const {
-    if (texto.empty()) return 0.0;
+double TComponenteReinf::StrToVersaoSchema(const std::string& texto) const
+{
+    if (texto.empty())
+        return 0.0;
     const std::string digitos = dfe::padRight(dfe::replaceAll(texto, "_", ""), 3, '0');
     const std::string numero = digitos.substr(0, 1) + "." + digitos.substr(1);
     return dfe::parseDouble(numero).value_or(0.0);
 }
 
-void TComponenteReinf::LerServicoDeParams(TLayOutReinf LayOutServico, double& Versao, std::string& URL) const {
+void TComponenteReinf::LerServicoDeParams(TLayOutReinf LayOutServico, double& Versao, std::string& URL) const
+{
     const auto& conf = Configuracoes();
     Versao = VersaoReinfToDbl(conf.Geral().VersaoDF);
-    const std::string secao =
-        conf.WebServices().Ambiente == dfe::TAmbiente::taHomologacao ? "Reinf_H" : "Reinf_P";
+    const std::string secao = conf.WebServices().Ambiente == dfe::TAmbiente::taHomologacao ? "Reinf_H" : "Reinf_P";
     URL = LerURLDeParams(secao, LayOutReinfToServico(LayOutServico), Versao);
 }
 
-std::string TComponenteReinf::LerVersaoDeParams(TLayOutReinf LayOutServico) const {
+std::string TComponenteReinf::LerVersaoDeParams(TLayOutReinf LayOutServico) const
+{
     const auto& conf = Configuracoes();
-    const double versao = dfe::TComponenteDFe::LerVersaoDeParams(
-        GetNomeModeloDFe(), conf.WebServices().UF, conf.WebServices().Ambiente,
-        LayOutReinfToServico(LayOutServico), VersaoReinfToDbl(conf.Geral().VersaoDF));
+    const double versao =
+        dfe::TComponenteDFe::LerVersaoDeParams(GetNomeModeloDFe(), conf.WebServices().UF, conf.WebServices().Ambiente,
+                                               LayOutReinfToServico(LayOutServico),
+                                               VersaoReinfToDbl(conf.Geral().VersaoDF));
     return dfe::formatDecimal(versao, 2, '.');
 }
 
-std::string TComponenteReinf::ServicosEmbutidos() const {
+std::string TComponenteReinf::ServicosEmbutidos() const
+{
     const auto& g = Configuracoes().Geral();
-    const auto secao = [](const char* nome, const std::string& soap, const std::string& rest,
-                          const char* fimP) {
+    const auto secao = [](const char* nome, const std::string& soap, const std::string& rest, const char* fimP) {
         std::string t = std::string("[") + nome + "]\r\n";
         t += "EnviarLoteEventos_1.30=" + soap + "/RecepcaoLoteReinf.svc\r\n";
         t += "ConsultarLoteEventos_1.30=" + soap + "/ConsultasReinf.svc\r\n";
@@ -122,10 +143,9 @@ std::string TComponenteReinf::ServicosEmbutidos() const {
         return t;
     };
     // The table as it always shipped: two production lines end in a blank that reading trims.
-    return ";;;;;;;;;;;;;; ENDERECOS DO Reinf ;;;;;;;;;;;;;;;;\r\n" +
-           secao("Reinf_H", semBarraFinal(g.HostSoapHomologacao), semBarraFinal(g.HostRestHomologacao), "") +
-           "\r\n" +
-           secao("Reinf_P", semBarraFinal(g.HostSoapProducao), semBarraFinal(g.HostRestProducao), " ");
+    return ";;;;;;;;;;;;;; ENDERECOS DO Reinf ;;;;;;;;;;;;;;;;\r\n"
+        + secao("Reinf_H", semBarraFinal(g.HostSoapHomologacao), semBarraFinal(g.HostRestHomologacao), "") + "\r\n"
+        + secao("Reinf_P", semBarraFinal(g.HostSoapProducao), semBarraFinal(g.HostRestProducao), " ");
 }
 
 } // namespace reinf

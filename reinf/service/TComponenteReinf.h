@@ -29,8 +29,14 @@ public:
     /// A new Reinf configuration with its defaults (handed to the platform base).
     static std::unique_ptr<TConfiguracoesReinf> CreateConfiguracoes();
 
-    TConfiguracoesReinf& Configuracoes() { return static_cast<TConfiguracoesReinf&>(dfe::TComponenteDFe::Configuracoes()); }
-    const TConfiguracoesReinf& Configuracoes() const { return static_cast<const TConfiguracoesReinf&>(dfe::TComponenteDFe::Configuracoes()); }
+    TConfiguracoesReinf& Configuracoes()
+    {
+        return static_cast<TConfiguracoesReinf&>(dfe::TComponenteDFe::Configuracoes());
+    }
+    const TConfiguracoesReinf& Configuracoes() const
+    {
+        return static_cast<const TConfiguracoesReinf&>(dfe::TComponenteDFe::Configuracoes());
+    }
 
     /// The event set, owned.
     TEventos& Eventos() { return *m_eventos; }
@@ -45,10 +51,9 @@ public:
     /// Queries a protocol; true or raises.
     bool Consultar(const std::string& AProtocolo);
     /// Queries receipts (not used by the system); true or raises.
-    bool ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento,
-                              const std::string& AnrInscEstab, const std::string& AcnpjPrestador,
-                              const std::string& AnrInscTomador, core::TDateTime AdtApur,
-                              const std::string& AcpfCnpjBenef, const std::string& AcnpjFonte);
+    bool ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento, const std::string& AnrInscEstab,
+                              const std::string& AcnpjPrestador, const std::string& AnrInscTomador,
+                              core::TDateTime AdtApur, const std::string& AcpfCnpjBenef, const std::string& AcnpjFonte);
 
     // ---- service table and versions -----------------------------------------------------------
     /// Address of a service for the configured environment and layout; `Versao` always returns

@@ -60,7 +60,10 @@ TEST(DemoDatabase, CreatesTheFolderWithEverySchemaAndTheData)
     for (const auto& e : empresas)
         EXPECT_TRUE(validCnpj(erpdb::asText(e[1]))) << erpdb::asText(e[1]);
     // Two companies share a tax-number root, the entry dialogs' company filter.
-    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA WHERE substr(\"KAVRO.SO_NUMERO\"(CGC), 1, 8) = '11222333'"), "2");
+    EXPECT_EQ(
+        scalar(h.get(),
+               "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA WHERE substr(\"KAVRO.SO_NUMERO\"(CGC), 1, 8) = '11222333'"),
+        "2");
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO.USUARIO"), "4");
     EXPECT_THROW(erpdb::createDemoDatabase(folder), erpdb::SqlError);
 }
@@ -88,8 +91,10 @@ TEST(DemoDatabase, SqliteShellOpensItWithTheAttachScript)
     erpdb::createDemoDatabase(temp.path());
     QProcess process;
     process.setWorkingDirectory(temp.path());
-    process.start(shell, {"-init", "attach.sql", "-batch", "erp.db",
-                          "SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 2; SELECT COUNT(*) FROM KAVRO.USUARIO;"});
+    process.start(
+        shell,
+        {"-init", "attach.sql", "-batch", "erp.db",
+         "SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 2; SELECT COUNT(*) FROM KAVRO.USUARIO;"});
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed().toStdString(),

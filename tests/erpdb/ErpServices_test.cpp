@@ -27,14 +27,23 @@ TEST(ErpServices, CurrentCompanyIsTheSessionsOwn)
 
 TEST(ErpServices, PermissionFlagsComeFromTheUsersRow)
 {
-    struct Row { const char* user; const char* flags; };
-    constexpr Row rows[] = {{"KAVRO", "0/0/0"}, {"FISCAL", "0/0/1"}, {"CONSULTA", "1/1/1"}, {"AUDITOR", "<NULL>"}, {"NINGUEM", "<NULL>"}};
+    struct Row {
+        const char* user;
+        const char* flags;
+    };
+    constexpr Row rows[] = {{"KAVRO", "0/0/0"},
+                            {"FISCAL", "0/0/1"},
+                            {"CONSULTA", "1/1/1"},
+                            {"AUDITOR", "<NULL>"},
+                            {"NINGUEM", "<NULL>"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.user);
         Handle h = demoHandle(r.user);
-        EXPECT_EQ(scalar(h.get(), "SELECT \"KAVRO.PKG_KAVRO.GET_NO_INSERT\"() || '/' || \"KAVRO.PKG_KAVRO.GET_NO_UPDATE\"() || '/' || "
-                                  "\"KAVRO.PKG_KAVRO.GET_NO_DELETE\"()"),
-                  r.flags);
+        EXPECT_EQ(
+            scalar(h.get(),
+                   "SELECT \"KAVRO.PKG_KAVRO.GET_NO_INSERT\"() || '/' || \"KAVRO.PKG_KAVRO.GET_NO_UPDATE\"() || '/' || "
+                   "\"KAVRO.PKG_KAVRO.GET_NO_DELETE\"()"),
+            r.flags);
     }
 }
 
@@ -44,19 +53,26 @@ std::string rawFailure(sqlite3* h, const char* sql) { return errorOf(h, sql); }
 TEST(ErpServices, MensagemErroTurnsDatabaseMessagesIntoUserMessages)
 {
     Handle h = demoHandle();
-    erpdb::executeScript(h.get(), "CREATE TABLE KAVRO.FILHO (ID NUMBER PRIMARY KEY, USUARIO VARCHAR2(30) REFERENCES USUARIO (USUARIO))");
-    struct Case { std::string raw; std::string expected; };
+    erpdb::executeScript(
+        h.get(), "CREATE TABLE KAVRO.FILHO (ID NUMBER PRIMARY KEY, USUARIO VARCHAR2(30) REFERENCES USUARIO (USUARIO))");
+    struct Case {
+        std::string raw;
+        std::string expected;
+    };
     const Case cases[] = {
-        {rawFailure(h.get(), "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'x', 'y', 'SP')"),
+        {rawFailure(h.get(),
+                    "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'x', 'y', 'SP')"),
          "Já existe um registro com estes dados (EMPRESA.CODIGO_EMPRESA). Verifique os valores informados."},
         {rawFailure(h.get(), "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, CGC, UF) VALUES (9, 'y', 'SP')"),
          "O campo EMPRESA.RAZAO_SOCIAL é de preenchimento obrigatório."},
         {rawFailure(h.get(), "INSERT INTO KAVRO.FILHO VALUES (1, 'NINGUEM')"),
          "O registro está ligado a outros dados: a operação não pode ser concluída."},
         {rawFailure(h.get(), "UPDATE KAVRO.USUARIO SET ATIVO = 5"), "Valor não permitido (regra ATIVO IN (0, 1))."},
-        {"ORA-01400: cannot insert NULL into (\"KAVRO_FIS\".\"EMPRESA\".\"UF\")", "O campo EMPRESA.UF é de preenchimento obrigatório."},
+        {"ORA-01400: cannot insert NULL into (\"KAVRO_FIS\".\"EMPRESA\".\"UF\")",
+         "O campo EMPRESA.UF é de preenchimento obrigatório."},
         {"database is locked", "O registro está bloqueado por outro usuário. Tente novamente em instantes."},
-        {"ORA-00054: resource busy and acquire with NOWAIT specified", "O registro está bloqueado por outro usuário. Tente novamente em instantes."},
+        {"ORA-00054: resource busy and acquire with NOWAIT specified",
+         "O registro está bloqueado por outro usuário. Tente novamente em instantes."},
         {"ORA-20001: Empresa 99 não cadastrada.\nORA-06512: at line 1", "Empresa 99 não cadastrada."},
         {"Erro ao Tentar Transmitir. timeout", "Erro ao Tentar Transmitir. timeout"},
     };
@@ -71,11 +87,13 @@ TEST(ErpServices, MensagemErroTurnsDatabaseMessagesIntoUserMessages)
 TEST(ErpServices, InconsistenciesAreRecordedThenCleared)
 {
     Handle h = demoHandle();
-    const char* registra = "SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA\"(?1, ?2, ?3, ?4, ?5, ?6)";
+    const char* registra =
+        "SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA\"(?1, ?2, ?3, ?4, ?5, ?6)";
     scalar(h.get(), registra, {std::int64_t(1), "2026-12-01", "NF 10", "NFE", "10", "Conta contábil não informada"});
-    scalar(h.get(), registra, {std::int64_t(1), "2026-12-02 08:00:00", "NF 11", "NFE", "11", "Centro de custo inativo"});
+    scalar(h.get(), registra,
+           {std::int64_t(1), "2026-12-02 08:00:00", "NF 11", "NFE", "11", "Centro de custo inativo"});
     const char* count = "SELECT COUNT(*) FROM KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO";
-    EXPECT_EQ(scalar(h.get(), count), "0");  // prepared only
+    EXPECT_EQ(scalar(h.get(), count), "0"); // prepared only
     scalar(h.get(), "SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA\"()");
     EXPECT_EQ(scalar(h.get(), count), "2");
     EXPECT_EQ(scalar(h.get(), "SELECT MIN(DATA) FROM KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO"), "2026-12-01 00:00:00");
@@ -107,7 +125,8 @@ TEST(ErpServices, ProcedureIsAtomicAndItsErrorReachesTheCallerUnchanged)
                             }});
     const char* count = "SELECT COUNT(*) FROM KAVRO.KAVRO_SESSION";
     // In autocommit.
-    EXPECT_EQ(errorOf(h.get(), "SELECT \"KAVRO.PKG_TESTE.GRAVA_E_FALHA\"(1)"), "ORA-20002: Falha proposital\ncom segunda linha");
+    EXPECT_EQ(errorOf(h.get(), "SELECT \"KAVRO.PKG_TESTE.GRAVA_E_FALHA\"(1)"),
+              "ORA-20002: Falha proposital\ncom segunda linha");
     EXPECT_EQ(scalar(h.get(), count), "0");
     scalar(h.get(), "SELECT \"KAVRO.PKG_TESTE.GRAVA_E_FALHA\"(0)");
     EXPECT_EQ(scalar(h.get(), count), "1");
@@ -123,14 +142,15 @@ TEST(ErpServices, RolePasswordIsCheckedAndNeverShown)
 {
     Handle h = demoHandle();
     const char* setRole = "SELECT \"SET_ROLE\"('KAVRO_USER', ?1)";
-    EXPECT_EQ(errorOf(h.get(), setRole, {"qualquer"}), "");  // a role without password
+    EXPECT_EQ(errorOf(h.get(), setRole, {"qualquer"}), ""); // a role without password
     erpdb::setRolePassword(h.get(), "KAVRO_USER", "s3nh@-Secreta");
     const std::string wrong = errorOf(h.get(), setRole, {"errada"});
     EXPECT_EQ(wrong, "ORA-01979: senha ausente ou inválida para a função 'KAVRO_USER'");
     EXPECT_NE(errorOf(h.get(), setRole, {erpdb::SqlValue()}), "");
     EXPECT_EQ(errorOf(h.get(), setRole, {"s3nh@-Secreta"}), "");
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM main.ORA_ROLE WHERE SALT || PASSWORD_HASH LIKE '%s3nh@%'"), "0");
-    EXPECT_EQ(errorOf(h.get(), "SELECT \"SET_ROLE\"('OUTRA', NULL)"), "ORA-01924: a função 'OUTRA' não foi concedida ou não existe");
+    EXPECT_EQ(errorOf(h.get(), "SELECT \"SET_ROLE\"('OUTRA', NULL)"),
+              "ORA-01924: a função 'OUTRA' não foi concedida ou não existe");
 }
 
 TEST(ErpServices, EveryNameOfTheApportionmentPackageIsRegistered)
@@ -145,7 +165,9 @@ TEST(ErpServices, EveryNameOfTheApportionmentPackageIsRegistered)
     }
     EXPECT_EQ(errorOf(h.get(), dialect.translate("BEGIN KAVRO_FIS.PKG_REINF_APURACAO.GERAREVENTOR2099(7); END;")),
               "ORA-20999: KAVRO_FIS.PKG_REINF_APURACAO.GERAREVENTOR2099 ainda não calculado neste banco de dados.");
-    EXPECT_NE(errorOf(h.get(), dialect.translate("select KAVRO_FIS.PKG_REINF_APURACAO.BuscaCodigoVersaoREINF(sysdate) from dual"))
+    EXPECT_NE(errorOf(h.get(),
+                      dialect.translate(
+                          "select KAVRO_FIS.PKG_REINF_APURACAO.BuscaCodigoVersaoREINF(sysdate) from dual"))
                   .find("ainda não calculado"),
               std::string::npos);
 }

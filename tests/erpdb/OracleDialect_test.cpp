@@ -59,41 +59,50 @@ constexpr Case cases[] = {
     {"function with parameter", "select kavro.pkg_erro.mensagem_erro(:1) mensagem from dual",
      "select \"KAVRO.PKG_ERRO.MENSAGEM_ERRO\"(:1) mensagem from dual"},
     {"blank before the parenthesis", "select KAVRO.SO_NUMERO (cgc) from t", "select \"KAVRO.SO_NUMERO\" (cgc) from t"},
-    {"inside a where clause", "SELECT LOGOTIPO FROM KAVRO_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = KAVRO.PKG_KAVRO.GET_EMPRESA",
+    {"inside a where clause",
+     "SELECT LOGOTIPO FROM KAVRO_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = KAVRO.PKG_KAVRO.GET_EMPRESA",
      "SELECT LOGOTIPO FROM KAVRO_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = \"KAVRO.PKG_KAVRO.GET_EMPRESA\"()"},
     {"wrapped in NVL",
      "SELECT NVL(kavro.pkg_kavro.get_NO_INSERT,0) NO_INSERT, NVL(kavro.pkg_kavro.get_NO_UPDATE,0) NO_UPDATE, "
      "NVL(kavro.pkg_kavro.get_NO_DELETE,0) NO_DELETE from DUAL",
-     "SELECT NVL(\"KAVRO.PKG_KAVRO.GET_NO_INSERT\"(),0) NO_INSERT, NVL(\"KAVRO.PKG_KAVRO.GET_NO_UPDATE\"(),0) NO_UPDATE, "
+     "SELECT NVL(\"KAVRO.PKG_KAVRO.GET_NO_INSERT\"(),0) NO_INSERT, NVL(\"KAVRO.PKG_KAVRO.GET_NO_UPDATE\"(),0) "
+     "NO_UPDATE, "
      "NVL(\"KAVRO.PKG_KAVRO.GET_NO_DELETE\"(),0) NO_DELETE from DUAL"},
     {"nested calls", "select KAVRO.SO_NUMERO(KAVRO.PKG_ERRO.MENSAGEM_ERRO(KAVRO.PKG_KAVRO.GET_EMPRESA)) from dual",
      "select \"KAVRO.SO_NUMERO\"(\"KAVRO.PKG_ERRO.MENSAGEM_ERRO\"(\"KAVRO.PKG_KAVRO.GET_EMPRESA\"())) from dual"},
-    {"call with sysdate argument", "select KAVRO_FIS.PKG_REINF_APURACAO.BuscaCodigoVersaoREINF(sysdate) versao from dual",
+    {"call with sysdate argument",
+     "select KAVRO_FIS.PKG_REINF_APURACAO.BuscaCodigoVersaoREINF(sysdate) versao from dual",
      "select \"KAVRO_FIS.PKG_REINF_APURACAO.BUSCACODIGOVERSAOREINF\"(\"SYSDATE\"()) versao from dual"},
-    {"unregistered name stays", "select e.razao_social, KAVRO.PKG_OUTRO.FUNCAO(1), kavro_fis.empresa.cgc from kavro_fis.empresa e",
+    {"unregistered name stays",
+     "select e.razao_social, KAVRO.PKG_OUTRO.FUNCAO(1), kavro_fis.empresa.cgc from kavro_fis.empresa e",
      "select e.razao_social, KAVRO.PKG_OUTRO.FUNCAO(1), kavro_fis.empresa.cgc from kavro_fis.empresa e"},
     {"needs arguments, used bare", "select KAVRO.SO_NUMERO from t", "select KAVRO.SO_NUMERO from t"},
     {"single word is a column", "select so_numero, get_empresa from t", "select so_numero, get_empresa from t"},
     // Literals, comments, quoted identifiers, parameters
     {"dotted name in a literal", "select 'KAVRO.PKG_KAVRO.GET_EMPRESA', 'it''s sysdate; END;' from dual",
      "select 'KAVRO.PKG_KAVRO.GET_EMPRESA', 'it''s sysdate; END;' from dual"},
-    {"names in comments", "select 1 /* KAVRO.PKG_KAVRO.GET_EMPRESA sysdate */ from dual -- user KAVRO.SO_NUMERO(x)\nwhere 1 = 1",
+    {"names in comments",
+     "select 1 /* KAVRO.PKG_KAVRO.GET_EMPRESA sysdate */ from dual -- user KAVRO.SO_NUMERO(x)\nwhere 1 = 1",
      "select 1 /* KAVRO.PKG_KAVRO.GET_EMPRESA sysdate */ from dual -- user KAVRO.SO_NUMERO(x)\nwhere 1 = 1"},
-    {"quoted identifiers", "select \"KAVRO.SO_NUMERO\", \"sysdate\", \"USER\" from t", "select \"KAVRO.SO_NUMERO\", \"sysdate\", \"USER\" from t"},
+    {"quoted identifiers", "select \"KAVRO.SO_NUMERO\", \"sysdate\", \"USER\" from t",
+     "select \"KAVRO.SO_NUMERO\", \"sysdate\", \"USER\" from t"},
     {"parameters", "select :user, :sysdate, :1, ?, ?2, @user, $user from dual where x = :KAVRO",
      "select :user, :sysdate, :1, ?, ?2, @user, $user from dual where x = :KAVRO"},
-    {"markers of the lookup dialog", "SELECT * FROM (\nselect a from t\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY \"A\"",
+    {"markers of the lookup dialog",
+     "SELECT * FROM (\nselect a from t\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY \"A\"",
      "SELECT * FROM (\nselect a from t\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY \"A\""},
     {"accents in names", "select descrição from ação where ç = 1", "select descrição from ação where ç = 1"},
     // sysdate, user
     {"sysdate", "SELECT SYSDATE \"Data\" FROM DUAL", "SELECT \"SYSDATE\"() \"Data\" FROM DUAL"},
     {"user", "select user \"USER\" from dual", "select \"USER\"() \"USER\" from dual"},
-    {"qualified columns named like them", "select t.sysdate, t.user, \"T\".user from t", "select t.sysdate, t.user, \"T\".user from t"},
+    {"qualified columns named like them", "select t.sysdate, t.user, \"T\".user from t",
+     "select t.sysdate, t.user, \"T\".user from t"},
     {"current_date is the database's", "select current_date from dual", "select current_date from dual"},
     // Sequences
     {"sequence with schema", "SELECT kavro_fis.sq_reinf_apuracao.NEXTVAL SEQUENCIAL FROM DUAL",
      "SELECT \"NEXTVAL\"('KAVRO_FIS.SQ_REINF_APURACAO') SEQUENCIAL FROM DUAL"},
-    {"sequence without schema", "insert into t (id) values (SQ_T.nextval)", "insert into t (id) values (\"NEXTVAL\"('SQ_T'))"},
+    {"sequence without schema", "insert into t (id) values (SQ_T.nextval)",
+     "insert into t (id) values (\"NEXTVAL\"('SQ_T'))"},
     // DELETE without FROM
     {"delete without from", "delete kavro.kavro_session where name like '*BDE*%'",
      "delete FROM kavro.kavro_session where name like '*BDE*%'"},
@@ -109,8 +118,10 @@ constexpr Case cases[] = {
     {"no blank before END", "BEGIN  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;",
      "SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA\"()"},
     {"call and DML",
-     "BEGIN  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO;END;",
-     "SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA\"(); DELETE FROM KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO"},
+     "BEGIN  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+     "KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO;END;",
+     "SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA\"(); DELETE FROM "
+     "KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO"},
     {"block over lines", "BEGIN\n  KAVRO.PKG_KAVRO.SET_EMPRESA(KAVRO.SO_NUMERO(:x));\n  NULL;\nEND;\n/\n",
      "SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(\"KAVRO.SO_NUMERO\"(:x))"},
     {"literal holding END", "BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(length('x; END;')); END;",
@@ -120,8 +131,10 @@ constexpr Case cases[] = {
     {"SQLite's BEGIN IMMEDIATE", "BEGIN IMMEDIATE;", "BEGIN IMMEDIATE;"},
     {"bare BEGIN", "BEGIN", "BEGIN"},
     // The application role
-    {"role with bound password", "SET ROLE KAVRO_USER IDENTIFIED BY :senha", "SELECT \"SET_ROLE\"('KAVRO_USER', :senha)"},
-    {"role with written password", "SET ROLE KAVRO_USER IDENTIFIED BY segredo", "SELECT \"SET_ROLE\"('KAVRO_USER', 'segredo')"},
+    {"role with bound password", "SET ROLE KAVRO_USER IDENTIFIED BY :senha",
+     "SELECT \"SET_ROLE\"('KAVRO_USER', :senha)"},
+    {"role with written password", "SET ROLE KAVRO_USER IDENTIFIED BY segredo",
+     "SELECT \"SET_ROLE\"('KAVRO_USER', 'segredo')"},
     {"role without password", "set role kavro_user", "SELECT \"SET_ROLE\"('KAVRO_USER', NULL)"},
 };
 
@@ -149,15 +162,14 @@ TEST(OracleDialect, TranslationIsStableOnItsOwnOutput)
 TEST(OracleDialect, TranslatedTextsPrepareInSqlite)
 {
     Handle h = erpLikeHandle();
-    sqlite3_exec(h.get(), "CREATE TABLE t (a, id, cgc); CREATE TABLE dual (dummy); ATTACH ':memory:' AS kavro; "
-                          "CREATE TABLE kavro.kavro_session (name, c_value, n_value)",
+    sqlite3_exec(h.get(),
+                 "CREATE TABLE t (a, id, cgc); CREATE TABLE dual (dummy); ATTACH ':memory:' AS kavro; "
+                 "CREATE TABLE kavro.kavro_session (name, c_value, n_value)",
                  nullptr, nullptr, nullptr);
     db::OracleDialect dialect(h.get());
-    const char* texts[] = {"select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual",
-                           "SELECT SYSDATE \"Data\" FROM DUAL",
+    const char* texts[] = {"select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual", "SELECT SYSDATE \"Data\" FROM DUAL",
                            "delete kavro.kavro_session where name like '*BDE*%'",
-                           "BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;",
-                           "select KAVRO.SO_NUMERO (cgc) from t"};
+                           "BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;", "select KAVRO.SO_NUMERO (cgc) from t"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         const std::string sql = dialect.translate(text);
@@ -183,8 +195,10 @@ TEST(OracleDialect, RefreshReadsRoutinesRegisteredLater)
     Handle h = openWith({});
     db::OracleDialect dialect(h.get());
     EXPECT_FALSE(dialect.isRegistered("kavro.pkg_kavro.get_empresa"));
-    EXPECT_EQ(dialect.translate("select KAVRO.PKG_KAVRO.GET_EMPRESA from dual"), "select KAVRO.PKG_KAVRO.GET_EMPRESA from dual");
-    sqlite3_create_function_v2(h.get(), "KAVRO.PKG_KAVRO.GET_EMPRESA", 0, SQLITE_UTF8, nullptr, &nothing, nullptr, nullptr, nullptr);
+    EXPECT_EQ(dialect.translate("select KAVRO.PKG_KAVRO.GET_EMPRESA from dual"),
+              "select KAVRO.PKG_KAVRO.GET_EMPRESA from dual");
+    sqlite3_create_function_v2(h.get(), "KAVRO.PKG_KAVRO.GET_EMPRESA", 0, SQLITE_UTF8, nullptr, &nothing, nullptr,
+                               nullptr, nullptr);
     dialect.refresh();
     EXPECT_TRUE(dialect.isRegistered("kavro.pkg_kavro.get_empresa"));
     EXPECT_EQ(dialect.translate("select KAVRO.PKG_KAVRO.GET_EMPRESA from dual"),

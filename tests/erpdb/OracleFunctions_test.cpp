@@ -111,7 +111,8 @@ TEST(OracleFunctions, RaiseOraclesErrors)
 TEST(OracleFunctions, DualKeepsItsOneRow)
 {
     Handle h = demoHandle();
-    EXPECT_NE(errorOf(h.get(), "INSERT INTO DUAL VALUES ('Y')").find("DUAL tem exatamente uma linha"), std::string::npos);
+    EXPECT_NE(errorOf(h.get(), "INSERT INTO DUAL VALUES ('Y')").find("DUAL tem exatamente uma linha"),
+              std::string::npos);
     EXPECT_NE(errorOf(h.get(), "DELETE FROM DUAL"), "");
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM DUAL"), "1");
 }
@@ -122,7 +123,9 @@ TEST(OracleFunctions, SequencesCountPerNameAndResolveUnqualifiedNames)
     EXPECT_EQ(scalar(h.get(), "SELECT NEXTVAL('KAVRO_FIS.SQ_EMPRESA')"), "4");
     EXPECT_EQ(scalar(h.get(), "SELECT NEXTVAL('kavro_fis.sq_empresa')"), "5");
     EXPECT_EQ(scalar(h.get(), "SELECT NEXTVAL('SQ_EMPRESA')"), "6");
-    erpdb::execute(h.get(), "INSERT INTO main.ORA_SEQUENCE (SEQUENCE_OWNER, SEQUENCE_NAME, INCREMENT_BY) VALUES ('KAVRO', 'SQ_EMPRESA', 10)");
+    erpdb::execute(h.get(),
+                   "INSERT INTO main.ORA_SEQUENCE (SEQUENCE_OWNER, SEQUENCE_NAME, INCREMENT_BY) VALUES ('KAVRO', "
+                   "'SQ_EMPRESA', 10)");
     EXPECT_EQ(scalar(h.get(), "SELECT NEXTVAL('KAVRO.SQ_EMPRESA')"), "10");
     // Two schemas hold the name now: an unqualified name no longer tells which.
     EXPECT_NE(errorOf(h.get(), "SELECT NEXTVAL('SQ_EMPRESA')").find("ORA-02289"), std::string::npos);

@@ -42,8 +42,9 @@ protected:
         if (bind)
             bind(*q);
         q->Open();
-        return q->IsEmpty() ? QStringLiteral("<no row>") : q->FieldByName(field).IsNull() ? QStringLiteral("<NULL>")
-                                                                                          : q->FieldByName(field).AsString();
+        return q->IsEmpty()                  ? QStringLiteral("<no row>")
+            : q->FieldByName(field).IsNull() ? QStringLiteral("<NULL>")
+                                             : q->FieldByName(field).AsString();
     }
 
     int exec(std::initializer_list<QString> lines, const std::function<void(db::Query&)>& bind = {})
@@ -90,33 +91,70 @@ TEST_F(SqlTexts, EveryQuotedTextGivesItsResult)
 {
     // In this order on one fresh database: the company set by the block is the one read back.
     const QuotedText texts[] = {
-        {"current company before the block", {"select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual"}, nullptr, {}, "EMPRESA", "1"},
+        {"current company before the block",
+         {"select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual"},
+         nullptr,
+         {},
+         "EMPRESA",
+         "1"},
         {"set company", {"BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"}, "empresa", 2.0, "", ""},
         {"current company", {"select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual"}, nullptr, {}, "EMPRESA", "2"},
-        {"company name", {"select RAZAO_SOCIAL NOME from KAVRO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"}, "empresa", 3.0,
-         "NOME", "Transportadora Pampa Ltda."},
-        {"logo of the current company", {"SELECT LOGOTIPO FROM KAVRO_FIS.EMPRESA", " WHERE CODIGO_EMPRESA = KAVRO.PKG_KAVRO.GET_EMPRESA"},
-         nullptr, {}, "LOGOTIPO", "<NULL>"},
+        {"company name",
+         {"select RAZAO_SOCIAL NOME from KAVRO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"},
+         "empresa",
+         3.0,
+         "NOME",
+         "Transportadora Pampa Ltda."},
+        {"logo of the current company",
+         {"SELECT LOGOTIPO FROM KAVRO_FIS.EMPRESA", " WHERE CODIGO_EMPRESA = KAVRO.PKG_KAVRO.GET_EMPRESA"},
+         nullptr,
+         {},
+         "LOGOTIPO",
+         "<NULL>"},
         {"database user", {"select user \"USER\" from dual"}, nullptr, {}, "USER", "KAVRO"},
         {"sequence", {"SELECT kavro_fis.sq_empresa.NEXTVAL SEQUENCIAL FROM DUAL"}, nullptr, {}, "SEQUENCIAL", "4"},
         {"server time", {"SELECT SYSDATE \"Data\" FROM DUAL"}, nullptr, {}, "Data", "2026-12-15 10:30:45"},
         {"session time", {"select current_date from dual"}, nullptr, {}, "current_date", "2026-12-15 10:30:45"},
-        {"value by key", {"SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1", "AND (UF = 'GO')"}, "1",
-         QString("2"), "RAZAO_SOCIAL", "Kavro Alimentos S.A. - Filial Goiânia"},
+        {"value by key",
+         {"SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1", "AND (UF = 'GO')"},
+         "1",
+         QString("2"),
+         "RAZAO_SOCIAL",
+         "Kavro Alimentos S.A. - Filial Goiânia"},
         {"permission flags",
          {"SELECT NVL(kavro.pkg_kavro.get_NO_INSERT,0) NO_INSERT, NVL(kavro.pkg_kavro.get_NO_UPDATE,0) NO_UPDATE, "
           "NVL(kavro.pkg_kavro.get_NO_DELETE,0) NO_DELETE from DUAL"},
-         nullptr, {}, "NO_DELETE", "0"},
+         nullptr,
+         {},
+         "NO_DELETE",
+         "0"},
         {"NLS settings", {"BEGIN KAVRO.SET_NLS_PARAMETERS; END;"}, nullptr, {}, "", ""},
         {"role without password", {"SET ROLE KAVRO_USER IDENTIFIED BY qualquer"}, nullptr, {}, "", ""},
-        {"error translation", {"select kavro.pkg_erro.mensagem_erro(:1) mensagem from dual"}, "1",
-         QString("NOT NULL constraint failed: EMPRESA.UF"), "mensagem", "O campo EMPRESA.UF é de preenchimento obrigatório."},
-        {"record inconsistencies", {"BEGIN  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"}, nullptr, {}, "", ""},
+        {"error translation",
+         {"select kavro.pkg_erro.mensagem_erro(:1) mensagem from dual"},
+         "1",
+         QString("NOT NULL constraint failed: EMPRESA.UF"),
+         "mensagem",
+         "O campo EMPRESA.UF é de preenchimento obrigatório."},
+        {"record inconsistencies",
+         {"BEGIN  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"},
+         nullptr,
+         {},
+         "",
+         ""},
         {"clear inconsistencies",
-         {"BEGIN  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"},
-         nullptr, {}, "", ""},
-        {"digits of a tax number", {"select KAVRO.SO_NUMERO(CGC) N from KAVRO_FIS.EMPRESA where CODIGO_EMPRESA = :c"}, "c", 1.0,
-         "N", "11222333000181"},
+         {"BEGIN  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+          "KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"},
+         nullptr,
+         {},
+         "",
+         ""},
+        {"digits of a tax number",
+         {"select KAVRO.SO_NUMERO(CGC) N from KAVRO_FIS.EMPRESA where CODIGO_EMPRESA = :c"},
+         "c",
+         1.0,
+         "N",
+         "11222333000181"},
         {"delete without from", {"delete kavro.kavro_session where name like '*BDE*%'"}, nullptr, {}, "", ""},
     };
     for (const QuotedText& t : texts) {
@@ -163,16 +201,19 @@ TEST_F(SqlTexts, SessionTableIsReadInOrderAndItsRowsDeleted)
     q->Close();
 
     EXPECT_EQ(exec({"delete kavro.kavro_session where name like '*BDE*%'"}), 2);
-    EXPECT_EQ(scalar(handle.get(), "SELECT group_concat(NAME, ',') FROM (SELECT NAME FROM KAVRO.KAVRO_SESSION ORDER BY NAME)"),
+    EXPECT_EQ(scalar(handle.get(),
+                     "SELECT group_concat(NAME, ',') FROM (SELECT NAME FROM KAVRO.KAVRO_SESSION ORDER BY NAME)"),
               "*bde*USER NAME,OUTRO");
 }
 
 TEST_F(SqlTexts, CompanyIsSetByTheBlockAndReadBack)
 {
     EXPECT_EQ(value({"select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual"}, "EMPRESA"), "1");
-    exec({"BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"}, [](db::Query& q) { q.ParamByName("empresa").setAsFloat(2); });
+    exec({"BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"},
+         [](db::Query& q) { q.ParamByName("empresa").setAsFloat(2); });
     EXPECT_EQ(value({"select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual"}, "EMPRESA"), "2");
-    EXPECT_EQ(value({"SELECT LOGOTIPO FROM KAVRO_FIS.EMPRESA", " WHERE CODIGO_EMPRESA = KAVRO.PKG_KAVRO.GET_EMPRESA"}, "LOGOTIPO"),
+    EXPECT_EQ(value({"SELECT LOGOTIPO FROM KAVRO_FIS.EMPRESA", " WHERE CODIGO_EMPRESA = KAVRO.PKG_KAVRO.GET_EMPRESA"},
+                    "LOGOTIPO"),
               "<NULL>");
     EXPECT_EQ(value({"select RAZAO_SOCIAL NOME from KAVRO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"}, "NOME",
                     [](db::Query& q) { q.ParamByName("empresa").setAsFloat(2); }),
@@ -192,7 +233,8 @@ TEST_F(SqlTexts, ConnectingByItselfRunsRoleNlsAndCompany)
     EXPECT_NE(wrong.find("ORA-01979"), std::string::npos);
     EXPECT_EQ(wrong.find("errado"), std::string::npos);
     exec({"BEGIN KAVRO.SET_NLS_PARAMETERS; END;"});
-    exec({"BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"}, [](db::Query& q) { q.ParamByName("empresa").setAsFloat(1); });
+    exec({"BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"},
+         [](db::Query& q) { q.ParamByName("empresa").setAsFloat(1); });
     EXPECT_EQ(value({"select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual"}, "EMPRESA"), "1");
 }
 
@@ -226,8 +268,12 @@ TEST_F(SqlTexts, PermissionFlagsWrappedInNvl)
     const std::initializer_list<QString> text = {
         "SELECT NVL(kavro.pkg_kavro.get_NO_INSERT,0) NO_INSERT, NVL(kavro.pkg_kavro.get_NO_UPDATE,0) NO_UPDATE, "
         "NVL(kavro.pkg_kavro.get_NO_DELETE,0) NO_DELETE from DUAL"};
-    struct Row { const char* user; int insert, update, remove; };
-    for (const Row& r : {Row{"KAVRO", 0, 0, 0}, Row{"FISCAL", 0, 0, 1}, Row{"CONSULTA", 1, 1, 1}, Row{"AUDITOR", 0, 0, 0}}) {
+    struct Row {
+        const char* user;
+        int insert, update, remove;
+    };
+    for (const Row& r :
+         {Row{"KAVRO", 0, 0, 0}, Row{"FISCAL", 0, 0, 1}, Row{"CONSULTA", 1, 1, 1}, Row{"AUDITOR", 0, 0, 0}}) {
         SCOPED_TRACE(r.user);
         attach(r.user);
         auto q = query(text);
@@ -268,8 +314,9 @@ TEST_F(SqlTexts, LookupSearchAndOrdering)
                     "/* Clausula ORDER BY */"},
                    "kavro%"),
               "");
-    EXPECT_EQ(rows({"SELECT T.*  FROM (", caller, ") T ", "/* Clausula WHERE */", "WHERE Lower(\"RAZAO_SOCIAL\") LIKE :v",
-                    "/* Clausula ORDER BY */", " order by \"CODIGO_EMPRESA\" DESC /* ORDER DESC */"},
+    EXPECT_EQ(rows({"SELECT T.*  FROM (", caller, ") T ", "/* Clausula WHERE */",
+                    "WHERE Lower(\"RAZAO_SOCIAL\") LIKE :v", "/* Clausula ORDER BY */",
+                    " order by \"CODIGO_EMPRESA\" DESC /* ORDER DESC */"},
                    "kavro%"),
               "2,1");
 }
@@ -277,15 +324,19 @@ TEST_F(SqlTexts, LookupSearchAndOrdering)
 TEST_F(SqlTexts, ErrorTranslationAndInconsistencies)
 {
     EXPECT_EQ(value({"select kavro.pkg_erro.mensagem_erro(:1) mensagem from dual"}, "mensagem",
-                    [](db::Query& q) { q.ParamByName("1").setAsString("ORA-20001: Período fechado.\nORA-06512: at line 3"); }),
+                    [](db::Query& q) {
+                        q.ParamByName("1").setAsString("ORA-20001: Período fechado.\nORA-06512: at line 3");
+                    }),
               "Período fechado.");
-    const char* registra = "SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA\"(?1, ?2, ?3, ?4, ?5, ?6)";
+    const char* registra =
+        "SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA\"(?1, ?2, ?3, ?4, ?5, ?6)";
     scalar(handle.get(), registra, {std::int64_t(1), "2026-12-02", "NF 11", "NFE", "11", std::string(300, 'x')});
     scalar(handle.get(), registra, {std::int64_t(1), "2026-12-01", "NF 10", "CTE", "10", "Conta não informada"});
 
     exec({QString("BEGIN") + "  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;" + "END;"});
-    auto q = query({"SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) DESCRICAO FROM KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO I",
-                    "ORDER BY DATA, ESPECIE"});
+    auto q =
+        query({"SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) DESCRICAO FROM KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO I",
+               "ORDER BY DATA, ESPECIE"});
     q->Open();
     ASSERT_EQ(q->RecordCount(), 2);
     EXPECT_EQ(q->FieldByName("DOCUMENTO").AsString(), "10");
@@ -293,8 +344,8 @@ TEST_F(SqlTexts, ErrorTranslationAndInconsistencies)
     EXPECT_EQ(q->FieldByName("DESCRICAO").AsString().size(), 250);
     q->Close();
 
-    exec({QString("BEGIN") + "  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;" +
-          "  DELETE KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO;" + "END;"});
+    exec({QString("BEGIN") + "  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
+          + "  DELETE KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO;" + "END;"});
     EXPECT_EQ(scalar(handle.get(), "SELECT COUNT(*) FROM KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO"), "0");
 }
 

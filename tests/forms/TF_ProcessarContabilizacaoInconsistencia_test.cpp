@@ -16,7 +16,8 @@ protected:
     JanelaInconsistencias()
     {
         attached();
-        const char* registra = "SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA\"(?1, ?2, ?3, ?4, ?5, ?6)";
+        const char* registra =
+            "SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA\"(?1, ?2, ?3, ?4, ?5, ?6)";
         sql(registra, {std::int64_t(1), "2026-12-02", "NF 11", "NFE", "11", std::string(300, 'x')});
         sql(registra, {std::int64_t(1), "2026-12-02", "CT 9", "CTE", "9", "Conta não informada"});
         sql("SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA\"()");
@@ -32,7 +33,7 @@ TEST_F(JanelaInconsistencias, ListsTheRecordedRowsByDateAndKind)
     ASSERT_EQ(janela->ReabreConsulta(), 2);
     ui::GridView& grid = *janela->cxGrid1;
     EXPECT_EQ(grid.displayedText(0, *grid.columnByField("ESPECIE")), "CTE");
-    EXPECT_EQ(grid.displayedText(1, *grid.columnByField("DESCRICAO")).size(), 250);   // the first 250 characters
+    EXPECT_EQ(grid.displayedText(1, *grid.columnByField("DESCRICAO")).size(), 250); // the first 250 characters
     QStringList captions;
     for (const auto& column : grid.columns())
         captions << column->Caption();
@@ -41,7 +42,7 @@ TEST_F(JanelaInconsistencias, ListsTheRecordedRowsByDateAndKind)
 
 TEST_F(JanelaInconsistencias, PrintsThroughTheSeamWithTheHeaderTexts)
 {
-    EXPECT_EQ(janela->sPeriodoContabil, "15/12/2026 a 15/12/2026");   // the server's date twice
+    EXPECT_EQ(janela->sPeriodoContabil, "15/12/2026 a 15/12/2026"); // the server's date twice
     janela->ReabreConsulta();
     forms::RelatorioInconsistencia printed;
     int rows = -1;
@@ -59,7 +60,7 @@ TEST_F(JanelaInconsistencias, PrintsThroughTheSeamWithTheHeaderTexts)
 
 TEST_F(JanelaInconsistencias, WithoutAReportLayerPrintingSaysSo)
 {
-    janela->findChild<QToolButton*>("B_Imprime")->click();   // the error goes to the handler
+    janela->findChild<QToolButton*>("B_Imprime")->click(); // the error goes to the handler
     ASSERT_EQ(script->texts().size(), 1);
     EXPECT_TRUE(script->texts()[0].contains("impressão")) << script->texts()[0].toStdString();
 }

@@ -118,7 +118,7 @@ TEST_F(SingleForm5, EnterInAnEditMovesToTheNextControl)
     QTest::keyClick(form->Edit1, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), form->Edit2);
     EXPECT_EQ(form->Edit1->text(), "");
-    QTest::keyClick(form->Edit2, Qt::Key_Enter, Qt::KeypadModifier);   // the keypad's Enter too
+    QTest::keyClick(form->Edit2, Qt::Key_Enter, Qt::KeypadModifier); // the keypad's Enter too
     EXPECT_EQ(QApplication::focusWidget(), form->Memo1);
 }
 
@@ -143,7 +143,7 @@ TEST_F(SingleForm5, EnterInAGridMovesToTheNextColumnAndWrapsKeepingTheRecord)
     focus(table);
     QTest::keyClick(table, Qt::Key_Return);
     EXPECT_EQ(form->Grid1->FocusedColumn()->Name(), "Grid1UF");
-    QTest::keyClick(table, Qt::Key_Return);   // from the last column to the first
+    QTest::keyClick(table, Qt::Key_Return); // from the last column to the first
     EXPECT_EQ(form->Grid1->FocusedColumn()->Name(), "Grid1CODIGO");
     EXPECT_EQ(dados.RecNo(), 2);
     EXPECT_EQ(QApplication::focusWidget(), table);

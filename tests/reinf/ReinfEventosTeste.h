@@ -25,35 +25,45 @@ namespace reinfteste {
 
 namespace fs = std::filesystem;
 
-inline std::string lerArquivo(const fs::path& p) {
+inline std::string lerArquivo(const fs::path& p)
+{
     std::ifstream f(p, std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
 }
 
-inline void gravarArquivo(const fs::path& p, const std::string& texto) {
+inline void gravarArquivo(const fs::path& p, const std::string& texto)
+{
     fs::create_directories(p.parent_path());
     std::ofstream f(p, std::ios::binary);
     f << texto;
 }
 
 /// Exit status of a shell command, its output (stdout and stderr) in `saida`.
-inline int executar(const std::string& comando, std::string& saida) {
+inline int executar(const std::string& comando, std::string& saida)
+{
     saida.clear();
     FILE* p = popen((comando + " 2>&1").c_str(), "r");
-    if (!p) return -1;
+    if (!p)
+        return -1;
     char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) saida.append(buf, n);
+    while (std::size_t n = fread(buf, 1, sizeof buf, p))
+        saida.append(buf, n);
     const int rc = pclose(p);
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
 /// A fresh folder under the temporary folder; every one made by the program is removed at its end.
-inline fs::path pastaTemporaria(const std::string& nome) {
+inline fs::path pastaTemporaria(const std::string& nome)
+{
     static const struct Raiz {
         fs::path p = fs::temp_directory_path() / ("kavro-reinf-testes-" + std::to_string(::getpid()));
-        ~Raiz() { std::error_code ec; fs::remove_all(p, ec); }
+        ~Raiz()
+        {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
     } raiz;
     fs::path p = raiz.p / nome;
     fs::remove_all(p);
@@ -63,12 +73,11 @@ inline fs::path pastaTemporaria(const std::string& nome) {
 
 /// The product's schema folder of the build (the authority's files under the names the code
 /// builds, copied by the build).
-inline fs::path pastaSchemas() {
-    return fs::path(KAVRO_BINARY_DIR) / "host" / "Lib" / "Schemas" / "Reinf";
-}
+inline fs::path pastaSchemas() { return fs::path(KAVRO_BINARY_DIR) / "host" / "Lib" / "Schemas" / "Reinf"; }
 
 /// The authority's schema of R-1000 for a layout (the file the code validates against).
-inline std::string xsdR1000(const std::string& versao) {
+inline std::string xsdR1000(const std::string& versao)
+{
     return (pastaSchemas() / ("evtInfoContribuinte-v" + versao + ".xsd")).string();
 }
 
@@ -79,11 +88,16 @@ inline core::TDateTime momentoFixo() { return core::EncodeDateTime(2024, 3, 5, 1
 struct Pki {
     testsupport::TestPki pki;
     testsupport::CertificadoEmitido certificado = pki.emitir();
-    static Pki& instancia() { static Pki p; return p; }
+    static Pki& instancia()
+    {
+        static Pki p;
+        return p;
+    }
 };
 
 /// A Reinf component as the transmitter configures it, with a fixed clock and sequence draw 42.
-inline std::unique_ptr<reinf::TComponenteReinf> novoComponente(reinf::TVersaoReinf versao) {
+inline std::unique_ptr<reinf::TComponenteReinf> novoComponente(reinf::TVersaoReinf versao)
+{
     auto c = std::make_unique<reinf::TComponenteReinf>();
     auto& cfg = c->Configuracoes();
     cfg.Geral().VersaoDF = versao;
@@ -101,7 +115,8 @@ inline std::unique_ptr<reinf::TComponenteReinf> novoComponente(reinf::TVersaoRei
 }
 
 /// A complete R-1000 in the given mode, with every field set.
-inline void preencherR1000(ReinfR1000::TevtInfoContri& e, reinf::TTipoOperacao modo) {
+inline void preencherR1000(ReinfR1000::TevtInfoContri& e, reinf::TTipoOperacao modo)
+{
     using namespace reinf;
     e.ModoLancamento = modo;
     e.ideEvento.ProcEmi = TprocEmi::peAplicEmpregador;
@@ -110,7 +125,8 @@ inline void preencherR1000(ReinfR1000::TevtInfoContri& e, reinf::TTipoOperacao m
     e.ideContri.NrInsc = "12345678000190";
     e.infoContribuinte.idePeriodo.IniValid = "2024-01";
     e.infoContribuinte.idePeriodo.FimValid = "2024-12";
-    if (modo == TTipoOperacao::toExclusao) return;
+    if (modo == TTipoOperacao::toExclusao)
+        return;
     auto& c = e.infoContribuinte.infoCadastro();
     c.ClassTrib = TpClassTrib::ct99;
     c.indEscrituracao = TindEscrituracao::ieObrig;
@@ -136,24 +152,25 @@ inline void preencherR1000(ReinfR1000::TevtInfoContri& e, reinf::TTipoOperacao m
 }
 
 /// The element content of the first `<nome>` in the text ("" when absent), for short checks.
-inline bool contem(const std::string& xml, const std::string& trecho) {
-    return xml.find(trecho) != std::string::npos;
-}
+inline bool contem(const std::string& xml, const std::string& trecho) { return xml.find(trecho) != std::string::npos; }
 
 /// xmllint's verdict on a document and a schema file; the messages in `saida`.
-inline bool xmllintValida(const std::string& xml, const std::string& xsd, std::string& saida) {
+inline bool xmllintValida(const std::string& xml, const std::string& xsd, std::string& saida)
+{
     const fs::path doc = pastaTemporaria("xmllint") / "doc.xml";
     gravarArquivo(doc, xml);
     return executar("xmllint --noout --nonet --schema '" + xsd + "' '" + doc.string() + "'", saida) == 0;
 }
 
 /// xmlsec1's verdict on a signed document, trusting the test CA; `elemento` carries the "id".
-inline bool xmlsecVerifica(const std::string& xml, const std::string& elemento, std::string& saida) {
+inline bool xmlsecVerifica(const std::string& xml, const std::string& elemento, std::string& saida)
+{
     const fs::path doc = pastaTemporaria("xmlsec") / "doc.xml";
     gravarArquivo(doc, xml);
-    return executar("xmlsec1 --verify --trusted-pem '" + Pki::instancia().pki.caPem() + "' --id-attr:id " + elemento +
-                        " '" + doc.string() + "'",
-                    saida) == 0;
+    return executar("xmlsec1 --verify --trusted-pem '" + Pki::instancia().pki.caPem() + "' --id-attr:id " + elemento
+                        + " '" + doc.string() + "'",
+                    saida)
+        == 0;
 }
 
 } // namespace reinfteste

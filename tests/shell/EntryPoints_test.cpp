@@ -75,7 +75,7 @@ TEST_F(EntryPoints, EveryOccurrenceOfThePrefixGoesCaseSensitively)
 {
     sessionRow("*BDE*USER*BDE* NAME", "kavro", 1);
     sessionRow("*BDE*Chave*bde*", "v", 2);
-    sessionRow("*bde*LANGUAGE", "2", 3);   // not the prefix: neither read nor deleted
+    sessionRow("*bde*LANGUAGE", "2", 3); // not the prefix: neither read nor deleted
     shell::DBSync(*context, handle);
     EXPECT_EQ(dm().Database1.Params(), (QStringList{"USER NAME=kavro", "Chave*bde*=v"}));
     EXPECT_EQ(dm().siLangDispatcher_Main.ActiveLanguage(), 1);
@@ -84,7 +84,10 @@ TEST_F(EntryPoints, EveryOccurrenceOfThePrefixGoesCaseSensitively)
 
 TEST_F(EntryPoints, LanguageFromTheParameter)
 {
-    struct Case { const char* value; int expected; };
+    struct Case {
+        const char* value;
+        int expected;
+    };
     const Case cases[] = {{"2", 2}, {"3", 3}, {"", 1}, {"abc", 1}, {"4", 1}, {"0", 1}, {"-2", 1}, {nullptr, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(absent)");
@@ -98,7 +101,7 @@ TEST_F(EntryPoints, LanguageFromTheParameter)
 
 TEST_F(EntryPoints, AnEmptySessionLeavesNoParameters)
 {
-    ASSERT_FALSE(dm().Database1.Params().isEmpty());   // the design-time ones
+    ASSERT_FALSE(dm().Database1.Params().isEmpty()); // the design-time ones
     shell::DBSync(*context, handle);
     EXPECT_TRUE(dm().Database1.Params().isEmpty());
     EXPECT_EQ(dm().siLangDispatcher_Main.ActiveLanguage(), 1);
@@ -116,7 +119,7 @@ TEST_F(EntryPoints, ASecondHandOverClosesWhatWasOpenAndTakesTheNewHandle)
     EXPECT_FALSE(query.Active());
     EXPECT_EQ(dm().Database1.Handle(), second);
     EXPECT_EQ(dm().siLangDispatcher_Main.ActiveLanguage(), 2);
-    query.Open();   // now on the new handle
+    query.Open(); // now on the new handle
     EXPECT_EQ(query.Fields(0).AsInteger(), 1);
     query.Close();
     dm().Database1.detachHandle();
@@ -149,10 +152,16 @@ TEST_F(EntryPoints, AFailureReadingTheSessionKeepsWhatWasDone)
 
 TEST_F(EntryPoints, ModalListAndTheClockCheck)
 {
-    struct Case { const char* name; double localMinusServer; bool shown; };
+    struct Case {
+        const char* name;
+        double localMinusServer;
+        bool shown;
+    };
     const Case cases[] = {
-        {"2h59 ahead", (2 * 60 + 59) / 1440.0, true},   {"2h59 behind", -(2 * 60 + 59) / 1440.0, true},
-        {"3h01 ahead", (3 * 60 + 1) / 1440.0, false},   {"3h01 behind", -(3 * 60 + 1) / 1440.0, false},
+        {"2h59 ahead", (2 * 60 + 59) / 1440.0, true},
+        {"2h59 behind", -(2 * 60 + 59) / 1440.0, true},
+        {"3h01 ahead", (3 * 60 + 1) / 1440.0, false},
+        {"3h01 behind", -(3 * 60 + 1) / 1440.0, false},
         {"same time", 0, true},
     };
     shell::DBSync(*context, handle);
@@ -163,12 +172,13 @@ TEST_F(EntryPoints, ModalListAndTheClockCheck)
         localClock->set(serverClock->now() + c.localMinusServer);
         shell::Ex_F_ApuracaoReinf(*context, ShowMode::Modal);
         EXPECT_EQ(TestList::shows, c.shown ? 1 : 0);
-        EXPECT_TRUE(context->F_ApuracaoReinf.isNull());   // freed in both cases, and the global follows
+        EXPECT_TRUE(context->F_ApuracaoReinf.isNull()); // freed in both cases, and the global follows
         if (c.shown) {
             EXPECT_TRUE(script->shown().empty());
         } else {
             ASSERT_EQ(script->shown().size(), 1u);
-            EXPECT_EQ(script->shown()[0].text, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+            EXPECT_EQ(script->shown()[0].text,
+                      QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
             EXPECT_EQ(script->shown()[0].type, ui::MsgDlgType::Warning);
             EXPECT_EQ(script->shown()[0].buttons, ui::MsgDlgButtons(ui::MsgDlgBtn::OK));
         }
@@ -188,10 +198,10 @@ TEST_F(EntryPoints, ModelessListsIgnoreTheClockAndStay)
     EXPECT_NE(first, second);
     EXPECT_TRUE(first->isVisible() && second->isVisible());
     EXPECT_TRUE(script->shown().empty());
-    second->close();   // only hides
+    second->close(); // only hides
     EXPECT_FALSE(second.isNull());
     EXPECT_EQ(context->F_ApuracaoReinf, second);
-    delete second.data();   // freeing the form clears the global
+    delete second.data(); // freeing the form clears the global
     EXPECT_TRUE(context->F_ApuracaoReinf.isNull());
     EXPECT_FALSE(first.isNull());
 }
@@ -201,13 +211,13 @@ TEST_F(EntryPoints, WithoutConnectionTheServerTimeFailsAfterTheFormWasCreated)
     EXPECT_THROW(shell::Ex_F_ApuracaoReinf(*context, ShowMode::Modal), std::exception);
     EXPECT_EQ(TestList::created, 1);
     EXPECT_EQ(TestList::shows, 0);
-    EXPECT_FALSE(context->F_ApuracaoReinf.isNull());   // stays with the application object
+    EXPECT_FALSE(context->F_ApuracaoReinf.isNull()); // stays with the application object
 }
 
 TEST_F(EntryPoints, LibExitFreesInOrderAndKeepsTheMultiSelectionDialog)
 {
-    const GlobalForm all[] = {GlobalForm::F_PesquisaGlobal, GlobalForm::F_PesquisaGlobal2, GlobalForm::F_PesquisaGlobal5,
-                              GlobalForm::F_PesquisaGlobal5Report, GlobalForm::F_Erro};
+    const GlobalForm all[] = {GlobalForm::F_PesquisaGlobal, GlobalForm::F_PesquisaGlobal2,
+                              GlobalForm::F_PesquisaGlobal5, GlobalForm::F_PesquisaGlobal5Report, GlobalForm::F_Erro};
     std::vector<QPointer<QWidget>> forms;
     for (GlobalForm f : all) {
         auto* w = new QWidget(context->application().owner(), Qt::Window);
@@ -228,7 +238,7 @@ TEST_F(EntryPoints, LibExitFreesInOrderAndKeepsTheMultiSelectionDialog)
     EXPECT_TRUE(list.isNull());
     EXPECT_TRUE(context->left());
     EXPECT_EQ(context->application().exceptionHandler(), nullptr);
-    context.reset();   // unload frees the rest
+    context.reset(); // unload frees the rest
     EXPECT_TRUE(forms[3].isNull());
 }
 
@@ -256,7 +266,12 @@ TEST_F(DataModule, DesignTimeParametersCarryTheSettings)
 
 TEST_F(DataModule, TranslationFileBesideTheHost)
 {
-    struct Case { const char* name; QByteArray content; bool active; int index; };
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool active;
+        int index;
+    };
     const Case cases[] = {
         {"absent", {}, false, 0},
         {"one language", "[Português]\nGroupByBox=Agrupe\n", true, 0},

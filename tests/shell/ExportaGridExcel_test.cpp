@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/core/Errors.h"
 #include "platform/ui/GridFixture.h"
 #include "platform/ui/SpreadsheetReader.h"
-#include "platform/core/Errors.h"
 #include "shell/ExportaGridExcel.h"
 #include "shell/LibraryContext.h"
 #include "support/ScriptedDialogs.h"
@@ -39,10 +39,13 @@ protected:
 
 TEST_F(Export, TheExtensionChoosesTheFormatInAnyCase)
 {
-    struct Case { const char* name; bool written; };
+    struct Case {
+        const char* name;
+        bool written;
+    };
     const Case cases[] = {
-        {"grid.xlsx", true}, {"grid.XlSx", true}, {"grid.XLS", true}, {"grid.xls", true},
-        {"grid.txt", false}, {"grid.Null", false}, {"grid", false}, {"grid.xlsm", false},
+        {"grid.xlsx", true}, {"grid.XlSx", true},  {"grid.XLS", true}, {"grid.xls", true},
+        {"grid.txt", false}, {"grid.Null", false}, {"grid", false},    {"grid.xlsm", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,7 +102,7 @@ TEST_F(Export, AnExistingFileAnsweredNoIsLeftAlone)
     shell::ExportaGridExcel(*grid);
     EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Arquivo já existe. Deseja substituí-lo?"), done}));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().startsWith("PK"));   // now a workbook
+    EXPECT_TRUE(f.readAll().startsWith("PK")); // now a workbook
 }
 
 class ExportFormats : public Export, public ::testing::WithParamInterface<const char*> {};
@@ -110,7 +113,7 @@ TEST_P(ExportFormats, ReadsBackWithAnIndependentReader)
     const QString kind = QString::fromLatin1(GetParam());
     if (!readerAvailable(kind))
         GTEST_SKIP() << "no reader for " << GetParam();
-    grid->setGroupExpanded(0, false);   // collapsed on screen, exported expanded
+    grid->setGroupExpanded(0, false); // collapsed on screen, exported expanded
     const QString file = path("apuracao." + kind);
     dialogs->answerFile(file);
     shell::ExportaGridExcel(*grid);

@@ -90,7 +90,7 @@ TEST_F(LoadedLibrary, ErrorsComeBackAsMessages)
 {
     sqlite3* foreign = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &foreign), SQLITE_OK);
-    const char* message = dbSync(nullptr, foreign, nullptr);   // not opened by the ERP database layer
+    const char* message = dbSync(nullptr, foreign, nullptr); // not opened by the ERP database layer
     EXPECT_NE(message, nullptr);
     sqlite3_close(foreign);
     erpdb::execute(handle, "DROP TABLE KAVRO.KAVRO_SESSION");
@@ -120,7 +120,7 @@ protected:
 TEST_F(HostProgram, RunsOffscreenAgainstTheDemoDatabase)
 {
     QString errors;
-    EXPECT_EQ(run({}, &errors), 0) << errors.toStdString();   // creates the demo database
+    EXPECT_EQ(run({}, &errors), 0) << errors.toStdString(); // creates the demo database
     EXPECT_TRUE(QDir(folder.filePath("demo")).exists("erp.db"));
     EXPECT_EQ(run({"--modeless", "--language", "3"}, &errors), 0) << errors.toStdString();
     EXPECT_EQ(run({"--company", "2"}, &errors), 0) << errors.toStdString();

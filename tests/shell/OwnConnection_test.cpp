@@ -96,7 +96,7 @@ protected:
 TEST_F(OwnConnection, AQueryBeforeDBSyncConnectsAndPreparesTheSession)
 {
     shell::TDataModule_Library& dm = start();
-    EXPECT_EQ(company(), "1");   // the design-time "DEFAULT COMPANY=1"
+    EXPECT_EQ(company(), "1"); // the design-time "DEFAULT COMPANY=1"
     EXPECT_EQ(opens, 1);
     EXPECT_TRUE(dm.Database1.ownsHandle());
     EXPECT_EQ(value("select user from dual"), "KAVRO");
@@ -121,7 +121,10 @@ TEST_F(OwnConnection, AQueryBeforeDBSyncConnectsAndPreparesTheSession)
 
 TEST_F(OwnConnection, DefaultCompanyFromTheParameter)
 {
-    struct Case { const char* text; const char* expected; };
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
     const Case cases[] = {{"2", "2"}, {"3", "3"}, {" 2 ", "2"}, {"", "1"}, {"abc", "1"}, {nullptr, "1"}};
     shell::TDataModule_Library& dm = start();
     for (const Case& c : cases) {
@@ -153,12 +156,12 @@ TEST_F(OwnConnection, TheParametersOfAnEarlierDBSyncServeTheNextOwnConnection)
     sql("INSERT INTO KAVRO.KAVRO_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*SERVER NAME', ?1, 1)", {where});
     sql("INSERT INTO KAVRO.KAVRO_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*DEFAULT COMPANY', '3', 2)");
     shell::DBSync(*context, handle);
-    dm.Database1.Close();                   // gives the host's handle up, never closes it
+    dm.Database1.Close(); // gives the host's handle up, never closes it
     EXPECT_EQ(rows("SELECT 1 FROM DUAL").size(), 1u);
     EXPECT_EQ(company(), "3");
     EXPECT_EQ(opens, 1);
     EXPECT_TRUE(dm.Database1.ownsHandle());
-    context.reset();                        // the library's end closes its own connection
+    context.reset(); // the library's end closes its own connection
     EXPECT_TRUE(closed);
 }
 
@@ -185,7 +188,11 @@ TEST_F(OwnConnection, AWrongRolePasswordFailsTheQueryAndClosesTheConnection)
 
 TEST_F(OwnConnection, FoldersThatCannotBeOpened)
 {
-    struct Case { const char* name; QString folder; const char* expected; };
+    struct Case {
+        const char* name;
+        QString folder;
+        const char* expected;
+    };
     const Case cases[] = {
         {"no SERVER NAME", QString(), "SERVER NAME"},
         {"no database there", erpDir.filePath("nada"), "não encontrado"},
@@ -206,7 +213,7 @@ TEST_F(OwnConnection, FoldersThatCannotBeOpened)
         EXPECT_FALSE(dm.Database1.Connected());
         EXPECT_EQ(opens, 0);
     }
-    EXPECT_FALSE(QFileInfo::exists(erpDir.filePath("nada")));   // never created by the library
+    EXPECT_FALSE(QFileInfo::exists(erpDir.filePath("nada"))); // never created by the library
 }
 
 TEST_F(OwnConnection, AnOpenerGivenToTheContextIsKept)
@@ -218,7 +225,7 @@ TEST_F(OwnConnection, AnOpenerGivenToTheContextIsKept)
         return db::openNativeHandle(":memory:");
     });
     kavro::startUp(*context);
-    context->dataModule().Database1.AfterConnect = nullptr;   // a bare file has no ERP routines
+    context->dataModule().Database1.AfterConnect = nullptr; // a bare file has no ERP routines
     context->dataModule().Database1.Open();
     EXPECT_TRUE(called);
 }

@@ -20,7 +20,7 @@ TEST_F(Startup, CreatesTheDataModuleAndTheStandInList)
     EXPECT_EQ(context->formatSettings().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
     EXPECT_EQ(&context->dataModule().Database1.formatSettings(), &context->formatSettings());
     EXPECT_EQ(context->dataModule().siLangDispatcher_Main.ActiveLanguage(), 1);
-    EXPECT_FALSE(context->dataModule().cxLocalizer.Active());   // no translation file beside the host
+    EXPECT_FALSE(context->dataModule().cxLocalizer.Active()); // no translation file beside the host
     ASSERT_TRUE(context->listFormFactory());
 
     shell::DBSync(*context, handle);

@@ -18,8 +18,8 @@
 #include "library/Startup.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Guard.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/Guard.h"
 #include "shell/EntryPoints.h"
 #include "shell/TF_Erro.h"
 #include "support/LibraryFixture.h"
@@ -75,7 +75,8 @@ protected:
     std::string inconsistenciasGravadas()
     {
         return std::get<std::int64_t>(rows("SELECT COUNT(*) FROM KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO")[0][0]) == 0
-            ? "nenhuma" : "alguma";
+            ? "nenhuma"
+            : "alguma";
     }
 
     shell::TF_Erro* erro = nullptr;
@@ -103,7 +104,7 @@ TEST_F(TFErro, ShowsTheDatabasesTranslationAndCopiesBothTexts)
         EXPECT_TRUE(dialog->grab().save(dir + "/TF_Erro.png"));
         QTest::mouseClick(dialog->findChild<QToolButton*>("SpeedButton1"), Qt::LeftButton);
     });
-    raise([&] {   // company 99 does not exist
+    raise([&] { // company 99 does not exist
         runSql("BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;",
                [](db::Query& q) { q.ParamByName("empresa").setAsFloat(99); });
     });
@@ -112,7 +113,8 @@ TEST_F(TFErro, ShowsTheDatabasesTranslationAndCopiesBothTexts)
     EXPECT_EQ(shown.toStdString(), "Empresa 99 não cadastrada.");
     EXPECT_TRUE(raw.contains("ORA-20001: Empresa 99 não cadastrada.")) << raw.toStdString();
     EXPECT_EQ(copied.toStdString(),
-              ("****** Mensagem Exibida ******\nEmpresa 99 não cadastrada.\n\n****** Mensagem Técnica ******\n" + raw).toStdString());
+              ("****** Mensagem Exibida ******\nEmpresa 99 não cadastrada.\n\n****** Mensagem Técnica ******\n" + raw)
+                  .toStdString());
 }
 
 TEST_F(TFErro, EnterClosesTheDialog)
@@ -124,7 +126,7 @@ TEST_F(TFErro, EnterClosesTheDialog)
         QTest::keyClick(w, Qt::Key_Return);
         closed = !w->isVisible();
         if (!closed)
-            w->close();   // never leave the test hanging in the dialog
+            w->close(); // never leave the test hanging in the dialog
     });
     raise([] { throw core::Error("ORA-20001: Período fechado."); });
     EXPECT_TRUE(closed);
@@ -132,17 +134,24 @@ TEST_F(TFErro, EnterClosesTheDialog)
 }
 
 // The translation query cannot give a text: the user reads the original message.
-void translationFails(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_error(c, "no such function: mensagem_erro", -1); }
+void translationFails(sqlite3_context* c, int, sqlite3_value**)
+{
+    sqlite3_result_error(c, "no such function: mensagem_erro", -1);
+}
 void translationIsNull(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); }
 
 TEST_F(TFErro, WithoutATranslationTheOriginalMessageIsShown)
 {
-    struct Caso { const char* nome; void (*funcao)(sqlite3_context*, int, sqlite3_value**); const char* tecnica; };
+    struct Caso {
+        const char* nome;
+        void (*funcao)(sqlite3_context*, int, sqlite3_value**);
+        const char* tecnica;
+    };
     for (const Caso& caso : {Caso{"a consulta falha", &translationFails, "Falha ao traduzir a mensagem"},
                              Caso{"o banco devolve nada", &translationIsNull, ""}}) {
         SCOPED_TRACE(caso.nome);
-        ASSERT_EQ(sqlite3_create_function_v2(handle, "KAVRO.PKG_ERRO.MENSAGEM_ERRO", 1, SQLITE_UTF8, nullptr, caso.funcao,
-                                             nullptr, nullptr, nullptr),
+        ASSERT_EQ(sqlite3_create_function_v2(handle, "KAVRO.PKG_ERRO.MENSAGEM_ERRO", 1, SQLITE_UTF8, nullptr,
+                                             caso.funcao, nullptr, nullptr, nullptr),
                   SQLITE_OK);
         QString shown;
         WhenVisible watch3("F_Erro", [&](QWidget* w) {
@@ -163,7 +172,10 @@ TEST_F(TFErro, ACtbOnlineMessageListsTheInconsistenciesThenClearsThem)
     int rowsShown = -1;
     QString periodo, primeiro;
     bool erroShown = false;
-    WhenVisible watch4("F_Erro", [&](QWidget* w) { erroShown = true; w->close(); });
+    WhenVisible watch4("F_Erro", [&](QWidget* w) {
+        erroShown = true;
+        w->close();
+    });
     WhenVisible watch5("F_ProcessarContabilizacaoInconsistencia", [&](QWidget* w) {
         auto* janela = static_cast<forms::TF_ProcessarContabilizacaoInconsistencia*>(w);
         rowsShown = janela->cxGrid1->ViewRowCount();
@@ -176,18 +188,23 @@ TEST_F(TFErro, ACtbOnlineMessageListsTheInconsistenciesThenClearsThem)
     raise([] { throw core::Error("ORA-20100: Falha na integração CTB_ONLINE do lançamento 77"); });
 
     EXPECT_EQ(rowsShown, 2);
-    EXPECT_EQ(primeiro, "10");   // ordered by date
+    EXPECT_EQ(primeiro, "10"); // ordered by date
     EXPECT_EQ(periodo, "15/12/2026 a 15/12/2026");
-    EXPECT_FALSE(erroShown);     // the raw message itself is not shown
+    EXPECT_FALSE(erroShown); // the raw message itself is not shown
     EXPECT_EQ(inconsistenciasGravadas(), "nenhuma");
 }
 
 TEST_F(TFErro, TheInconsistenciesAreClearedWhateverHappensToTheWindow)
 {
-    struct Caso { const char* nome; bool comLinhas; bool janelaFalha; bool mostraErro; };
-    for (const Caso& caso : {Caso{"janela fechada de imediato", true, false, false},
-                             Caso{"nenhuma inconsistência: sem janela", false, false, false},
-                             Caso{"a janela falha", true, true, true}}) {
+    struct Caso {
+        const char* nome;
+        bool comLinhas;
+        bool janelaFalha;
+        bool mostraErro;
+    };
+    for (const Caso& caso :
+         {Caso{"janela fechada de imediato", true, false, false},
+          Caso{"nenhuma inconsistência: sem janela", false, false, false}, Caso{"a janela falha", true, true, true}}) {
         SCOPED_TRACE(caso.nome);
         if (caso.comLinhas)
             registra("2026-12-01", "10");
@@ -197,7 +214,10 @@ TEST_F(TFErro, TheInconsistenciesAreClearedWhateverHappensToTheWindow)
             });
         bool janelaShown = false;
         QString erroText;
-        WhenVisible watch6("F_ProcessarContabilizacaoInconsistencia", [&](QWidget* w) { janelaShown = true; w->close(); });
+        WhenVisible watch6("F_ProcessarContabilizacaoInconsistencia", [&](QWidget* w) {
+            janelaShown = true;
+            w->close();
+        });
         WhenVisible watch7("F_Erro", [&](QWidget* w) {
             erroText = static_cast<shell::TF_Erro*>(w)->Memo1->toPlainText();
             w->close();
@@ -218,7 +238,10 @@ TEST_F(TFErro, TheInconsistenciesAreClearedWhateverHappensToTheWindow)
 TEST_F(TFErro, ASilentAbortNeverReachesTheDialog)
 {
     bool shown = false;
-    WhenVisible watch8("F_Erro", [&](QWidget* w) { shown = true; w->close(); });
+    WhenVisible watch8("F_Erro", [&](QWidget* w) {
+        shown = true;
+        w->close();
+    });
     raise([] { throw core::Abort(); });
     QTest::qWait(30);
     EXPECT_FALSE(shown);

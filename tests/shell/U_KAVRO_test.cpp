@@ -21,8 +21,10 @@ protected:
     void SetUp() override
     {
         attached();
-        sql("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'Transportes São João Ltda', '1', 'SP')");
-        sql("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (2, 'Açúcar Ribeirão', '2', 'SP')");
+        sql("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'Transportes São João "
+            "Ltda', '1', 'SP')");
+        sql("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (2, 'Açúcar Ribeirão', '2', "
+            "'SP')");
         sql("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(2)");
     }
     QByteArray png(QColor color)
@@ -38,7 +40,9 @@ protected:
     void setLogo(const QByteArray& bytes)
     {
         sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(handle, "UPDATE KAVRO_FIS.EMPRESA SET LOGOTIPO = ?1 WHERE CODIGO_EMPRESA = 2", -1, &stmt, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(handle, "UPDATE KAVRO_FIS.EMPRESA SET LOGOTIPO = ?1 WHERE CODIGO_EMPRESA = 2", -1,
+                                     &stmt, nullptr),
+                  SQLITE_OK);
         sqlite3_bind_blob(stmt, 1, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
         EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
         sqlite3_finalize(stmt);
@@ -81,7 +85,10 @@ TEST_F(UKavro, ProximoSequencial)
 
 TEST_F(UKavro, ProximoSequencialFailureNamesTheTrimmedSequence)
 {
-    struct Case { const char* given; const char* message; };
+    struct Case {
+        const char* given;
+        const char* message;
+    };
     const Case cases[] = {
         {" kavro_fis.sq_x ", "Sequence kavro_fis.sq_x não existe!"},
         {"sq_nenhuma", "Sequence sq_nenhuma não existe!"},
@@ -110,12 +117,13 @@ TEST_F(UKavro, BuscaValor)
     EXPECT_TRUE(BuscaValor("KAVRO_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "", core::Variant(5)).isNull());
     EXPECT_TRUE(BuscaValor("KAVRO_FIS.EMPRESA", "NOME_FANTASIA", "CODIGO_EMPRESA", "", core::Variant(1)).isNull());
     // The key is bound, never spliced into the text.
-    EXPECT_TRUE(BuscaValor("KAVRO_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "", core::Variant("1 OR 1=1")).isNull());
+    EXPECT_TRUE(
+        BuscaValor("KAVRO_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "", core::Variant("1 OR 1=1")).isNull());
 }
 
 TEST_F(UKavro, LogotipoEmpresa)
 {
-    EXPECT_FALSE(LogotipoEmpresa().has_value());   // no picture
+    EXPECT_FALSE(LogotipoEmpresa().has_value()); // no picture
     setLogo(png(Qt::red));
     const std::optional<QImage> logo = LogotipoEmpresa();
     ASSERT_TRUE(logo.has_value());
@@ -125,7 +133,7 @@ TEST_F(UKavro, LogotipoEmpresa)
     EXPECT_FALSE(LogotipoEmpresa().has_value());
     context->dataModule().Database1.detachHandle();
     context->dataModule().Database1.setParams({});
-    EXPECT_FALSE(LogotipoEmpresa().has_value());   // even without a database
+    EXPECT_FALSE(LogotipoEmpresa().has_value()); // even without a database
 }
 
 class RegistroAlteradoTest : public UKavro {
@@ -133,7 +141,8 @@ protected:
     void SetUp() override
     {
         UKavro::SetUp();
-        sql("CREATE TABLE KAVRO_FIS.TESTE_ALTERADO (ID NUMBER PRIMARY KEY, NOME VARCHAR2(20), VALOR NUMBER(15,2), FOTO BLOB)");
+        sql("CREATE TABLE KAVRO_FIS.TESTE_ALTERADO (ID NUMBER PRIMARY KEY, NOME VARCHAR2(20), VALOR NUMBER(15,2), FOTO "
+            "BLOB)");
         sql("INSERT INTO KAVRO_FIS.TESTE_ALTERADO (ID, NOME, VALOR) VALUES (1, 'Ana', 10.5)");
         query = std::make_unique<db::Query>(context->session(), "Data_Base");
         query->SQL().Add("SELECT ID, NOME, VALOR, FOTO FROM KAVRO_FIS.TESTE_ALTERADO");
@@ -145,12 +154,12 @@ protected:
 TEST_F(RegistroAlteradoTest, StatesThatDecideNothing)
 {
     EXPECT_FALSE(RegistroAlterado(nullptr));
-    EXPECT_FALSE(RegistroAlterado(query.get()));   // closed
+    EXPECT_FALSE(RegistroAlterado(query.get())); // closed
     query->Open();
-    EXPECT_FALSE(RegistroAlterado(query.get()));   // browsing
+    EXPECT_FALSE(RegistroAlterado(query.get())); // browsing
     query->Edit();
     EXPECT_FALSE(RegistroAlterado(query.get()));
-    query->FieldByName("NOME").setAsString("Ana");   // the same value typed again
+    query->FieldByName("NOME").setAsString("Ana"); // the same value typed again
     query->FieldByName("VALOR").setAsFloat(10.5);
     EXPECT_FALSE(RegistroAlterado(query.get()));
     query->Cancel();
@@ -158,7 +167,7 @@ TEST_F(RegistroAlteradoTest, StatesThatDecideNothing)
     query->SQL().Clear();
     query->SQL().Add("SELECT ID, NOME FROM KAVRO_FIS.TESTE_ALTERADO WHERE 1 = 0");
     query->Open();
-    EXPECT_FALSE(RegistroAlterado(query.get()));   // empty
+    EXPECT_FALSE(RegistroAlterado(query.get())); // empty
 }
 
 TEST_F(RegistroAlteradoTest, InsertStateCountsAnyNonNullField)
@@ -166,7 +175,7 @@ TEST_F(RegistroAlteradoTest, InsertStateCountsAnyNonNullField)
     query->Open();
     query->Append();
     EXPECT_FALSE(RegistroAlterado(query.get()));
-    query->FieldByName("VALOR").setAsFloat(0);   // any non-null field, a default too
+    query->FieldByName("VALOR").setAsFloat(0); // any non-null field, a default too
     EXPECT_TRUE(RegistroAlterado(query.get()));
 }
 
@@ -191,7 +200,13 @@ TEST_F(UKavro, NomeArquivoExcel)
     file.close();
     const QString fresh = QDir(hostDir.path()).filePath("novo.xls");
 
-    struct Case { const char* name; std::optional<QString> chosen; std::optional<ui::DialogResult> answer; QString expected; bool asked; };
+    struct Case {
+        const char* name;
+        std::optional<QString> chosen;
+        std::optional<ui::DialogResult> answer;
+        QString expected;
+        bool asked;
+    };
     const Case cases[] = {
         {"cancelled", std::nullopt, std::nullopt, QString(), false},
         {"new file", fresh, std::nullopt, fresh, false},

@@ -43,9 +43,9 @@ inline std::string amostraR2010(int notas, const std::string& id = "ID1123456780
         + "<verProc>Kavro 1.0</verProc></ideEvento>"
         + "<ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContri>"
         + "<infoServTom><ideEstabObra><tpInscEstab>1</tpInscEstab><nrInscEstab>12345678000190</nrInscEstab>"
-        + "<indObra>0</indObra><idePrestServ><cnpjPrestador>98765432000198</cnpjPrestador>"
-        + "<vlrTotalBruto>" + total + "</vlrTotalBruto><vlrTotalBaseRet>" + total + "</vlrTotalBaseRet>"
-        + "<vlrTotalRetPrinc>" + retencao + "</vlrTotalRetPrinc><indCPRB>0</indCPRB>" + nfs
+        + "<indObra>0</indObra><idePrestServ><cnpjPrestador>98765432000198</cnpjPrestador>" + "<vlrTotalBruto>" + total
+        + "</vlrTotalBruto><vlrTotalBaseRet>" + total + "</vlrTotalBaseRet>" + "<vlrTotalRetPrinc>" + retencao
+        + "</vlrTotalRetPrinc><indCPRB>0</indCPRB>" + nfs
         + "</idePrestServ></ideEstabObra></infoServTom></evtServTom></Reinf>";
 }
 

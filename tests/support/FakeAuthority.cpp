@@ -38,44 +38,61 @@ namespace {
 
 using Relogio = std::chrono::steady_clock;
 
-std::string minusculas(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+std::string minusculas(std::string s)
+{
+    for (auto& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-std::string aparado(std::string s) {
+std::string aparado(std::string s)
+{
     const auto a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
+    if (a == std::string::npos)
+        return {};
     return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
 }
 
 /// Value of attribute `nome` in the first start tag beginning at `inicio`.
-std::string atributo(const std::string& texto, std::size_t inicio, const std::string& nome) {
+std::string atributo(const std::string& texto, std::size_t inicio, const std::string& nome)
+{
     const auto fim = texto.find('>', inicio);
     const auto p = texto.find(" " + nome + "=\"", inicio);
-    if (p == std::string::npos || p > fim) return {};
+    if (p == std::string::npos || p > fim)
+        return {};
     const auto a = p + nome.size() + 3;
     return texto.substr(a, texto.find('"', a) - a);
 }
 
 /// Text between <tag> and </tag> (first occurrence, prefix "v1:" allowed).
-std::string elemento(const std::string& texto, const std::string& tag) {
+std::string elemento(const std::string& texto, const std::string& tag)
+{
     for (const std::string& nome : {tag, "v1:" + tag}) {
         const auto a = texto.find("<" + nome + ">");
-        if (a == std::string::npos) continue;
+        if (a == std::string::npos)
+            continue;
         const auto i = a + nome.size() + 2;
         const auto f = texto.find("</" + nome + ">", i);
-        if (f != std::string::npos) return texto.substr(i, f - i);
+        if (f != std::string::npos)
+            return texto.substr(i, f - i);
     }
     return {};
 }
 
-struct SslCtxDeleter { void operator()(SSL_CTX* p) const { SSL_CTX_free(p); } };
-struct SslDeleter { void operator()(SSL* p) const { SSL_free(p); } };
-struct KeysMngrDeleter { void operator()(xmlSecKeysMngr* p) const { xmlSecKeysMngrDestroy(p); } };
+struct SslCtxDeleter {
+    void operator()(SSL_CTX* p) const { SSL_CTX_free(p); }
+};
+struct SslDeleter {
+    void operator()(SSL* p) const { SSL_free(p); }
+};
+struct KeysMngrDeleter {
+    void operator()(xmlSecKeysMngr* p) const { xmlSecKeysMngrDestroy(p); }
+};
 
-void coletarErroSchema(void* destino, xmlError* erro) {
-    if (erro && erro->message) *static_cast<std::string*>(destino) += aparado(erro->message) + "; ";
+void coletarErroSchema(void* destino, xmlError* erro)
+{
+    if (erro && erro->message)
+        *static_cast<std::string*>(destino) += aparado(erro->message) + "; ";
 }
 
 } // namespace
@@ -97,9 +114,11 @@ struct FakeAuthority::Impl {
     std::string ultimoProtocolo;
     std::map<std::string, std::vector<std::string>> eventosDoProtocolo;
 
-    PassoRoteiro passo() {
+    PassoRoteiro passo()
+    {
         std::lock_guard<std::mutex> lock(mutex);
-        if (passos.empty()) return {};
+        if (passos.empty())
+            return {};
         const PassoRoteiro p = passos[std::min(proximoPasso, passos.size() - 1)];
         ++proximoPasso;
         return p;
@@ -107,7 +126,8 @@ struct FakeAuthority::Impl {
 
     // ---- checks of the events -----------------------------------------------------------------
 
-    EventoRecebido verificarEvento(const std::string& id, const std::string& bytes) {
+    EventoRecebido verificarEvento(const std::string& id, const std::string& bytes)
+    {
         EventoRecebido ev;
         ev.id = id;
         std::string erro;
@@ -117,7 +137,8 @@ struct FakeAuthority::Impl {
             return ev;
         }
         xmlNode* raiz = xmlDocGetRootElement(doc.get());
-        if (raiz->ns && raiz->ns->href) ev.nameSpace = reinterpret_cast<const char*>(raiz->ns->href);
+        if (raiz->ns && raiz->ns->href)
+            ev.nameSpace = reinterpret_cast<const char*>(raiz->ns->href);
         xmlNode* interno = xmlSecGetNextElementNode(raiz->children);
         if (interno) {
             if (xmlChar* v = xmlGetProp(interno, BAD_CAST "id")) {
@@ -125,43 +146,46 @@ struct FakeAuthority::Impl {
                 xmlFree(v);
             }
         }
-        if (ev.idInterno != id) ev.falhas += "id do evento difere do id do lote; ";
+        if (ev.idInterno != id)
+            ev.falhas += "id do evento difere do id do lote; ";
 
         // Form: the signature is the last child of Reinf and uses the authority's algorithms.
         xmlNode* ultimo = nullptr;
         for (xmlNode* n = xmlSecGetNextElementNode(raiz->children); n; n = xmlSecGetNextElementNode(n->next))
             ultimo = n;
         const bool assinaturaPorUltimo = ultimo && xmlSecCheckNodeName(ultimo, xmlSecNodeSignature, xmlSecDSigNs);
-        ev.formaAssinatura =
-            assinaturaPorUltimo &&
-            bytes.find("Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"") != std::string::npos &&
-            bytes.find("Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"") != std::string::npos &&
-            bytes.find("Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"") != std::string::npos &&
-            bytes.find("Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"") != std::string::npos &&
-            bytes.find("URI=\"#" + id + "\"") != std::string::npos;
-        if (!ev.formaAssinatura) ev.falhas += "forma da assinatura; ";
+        ev.formaAssinatura = assinaturaPorUltimo
+            && bytes.find("Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"") != std::string::npos
+            && bytes.find("Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"") != std::string::npos
+            && bytes.find("Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"") != std::string::npos
+            && bytes.find("Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"") != std::string::npos
+            && bytes.find("URI=\"#" + id + "\"") != std::string::npos;
+        if (!ev.formaAssinatura)
+            ev.falhas += "forma da assinatura; ";
 
         if (assinaturaPorUltimo) {
             const xmlChar* ids[] = {BAD_CAST "id", nullptr};
             xmlSecAddIDs(doc.get(), raiz, ids);
             std::unique_ptr<xmlSecKeysMngr, KeysMngrDeleter> gerente(xmlSecKeysMngrCreate());
-            if (gerente && xmlSecCryptoAppDefaultKeysMngrInit(gerente.get()) >= 0 &&
-                xmlSecCryptoAppKeysMngrCertLoad(gerente.get(), opcoes.caClientes.c_str(), xmlSecKeyDataFormatPem,
-                                                xmlSecKeyDataTypeTrusted) >= 0) {
+            if (gerente && xmlSecCryptoAppDefaultKeysMngrInit(gerente.get()) >= 0
+                && xmlSecCryptoAppKeysMngrCertLoad(gerente.get(), opcoes.caClientes.c_str(), xmlSecKeyDataFormatPem,
+                                                   xmlSecKeyDataTypeTrusted)
+                    >= 0) {
                 dfe::detail::DSigCtxPtr dsig(xmlSecDSigCtxCreate(gerente.get()));
                 dsig->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
-                ev.assinaturaValida = xmlSecDSigCtxVerify(dsig.get(), ultimo) >= 0 &&
-                                      dsig->status == xmlSecDSigStatusSucceeded;
+                ev.assinaturaValida =
+                    xmlSecDSigCtxVerify(dsig.get(), ultimo) >= 0 && dsig->status == xmlSecDSigStatusSucceeded;
             }
-            if (!ev.assinaturaValida) ev.falhas += "assinatura inválida; ";
+            if (!ev.assinaturaValida)
+                ev.falhas += "assinatura inválida; ";
         }
 
         // Schema: <folder>/<stem>-v<version>.xsd from the event's namespace.
         if (!opcoes.pastaSchemas.empty() && ev.nameSpace.rfind(opcoes.nameSpaceSchemas, 0) == 0) {
             const std::string resto = ev.nameSpace.substr(opcoes.nameSpaceSchemas.size());
             const auto barra = resto.find("/v");
-            const std::string xsd = opcoes.pastaSchemas + "/" + resto.substr(0, barra) + "-v" +
-                                    (barra == std::string::npos ? "" : resto.substr(barra + 2)) + ".xsd";
+            const std::string xsd = opcoes.pastaSchemas + "/" + resto.substr(0, barra) + "-v"
+                + (barra == std::string::npos ? "" : resto.substr(barra + 2)) + ".xsd";
             std::string mensagens;
             if (!std::filesystem::exists(xsd)) {
                 mensagens = "schema ausente: " + xsd;
@@ -176,20 +200,25 @@ struct FakeAuthority::Impl {
                     mensagens = "schema ilegível: " + xsd;
                 }
             }
-            if (!ev.schemaValido) ev.falhas += "schema: " + mensagens;
+            if (!ev.schemaValido)
+                ev.falhas += "schema: " + mensagens;
         }
         return ev;
     }
 
-    std::vector<EventoRecebido> verificarLote(const std::string& corpo) {
+    std::vector<EventoRecebido> verificarLote(const std::string& corpo)
+    {
         std::vector<EventoRecebido> out;
         for (auto p = corpo.find("<evento "); p != std::string::npos; p = corpo.find("<evento ", p + 1)) {
             std::string id = atributo(corpo, p, "Id");
-            if (id.empty()) id = atributo(corpo, p, "id");
+            if (id.empty())
+                id = atributo(corpo, p, "id");
             auto inicio = corpo.find('>', p) + 1;
-            if (inicio < corpo.size() && corpo[inicio] == ' ') ++inicio;
+            if (inicio < corpo.size() && corpo[inicio] == ' ')
+                ++inicio;
             const auto fim = corpo.find("</evento>", inicio);
-            if (fim == std::string::npos) break;
+            if (fim == std::string::npos)
+                break;
             out.push_back(verificarEvento(id, corpo.substr(inicio, fim - inicio)));
         }
         return out;
@@ -199,35 +228,40 @@ struct FakeAuthority::Impl {
 
     std::string recibo() { return "1-00-1234-5678-" + std::to_string(++sequencia); }
 
-    std::string ocorrenciasRest(const PassoRoteiro& p) const {
-        if (p.ocorrencias.empty()) return {};
+    std::string ocorrenciasRest(const PassoRoteiro& p) const
+    {
+        if (p.ocorrencias.empty())
+            return {};
         std::string o = "<ocorrencias>";
         for (const auto& oc : p.ocorrencias)
-            o += "<ocorrencia><codigo>" + oc.codigo + "</codigo><descricao>" + oc.descricao +
-                 "</descricao><tipo>1</tipo><localizacao>/Reinf</localizacao></ocorrencia>";
+            o += "<ocorrencia><codigo>" + oc.codigo + "</codigo><descricao>" + oc.descricao
+                + "</descricao><tipo>1</tipo><localizacao>/Reinf</localizacao></ocorrencia>";
         return o + "</ocorrencias>";
     }
 
-    std::string regOcorrs(const PassoRoteiro& p) const {
+    std::string regOcorrs(const PassoRoteiro& p) const
+    {
         std::string o;
         for (const auto& oc : p.ocorrencias)
-            o += "<regOcorrs><tpOcorr>1</tpOcorr><localErroAviso>/Reinf</localErroAviso><codResp>" + oc.codigo +
-                 "</codResp><dscResp>" + oc.descricao + "</dscResp></regOcorrs>";
+            o += "<regOcorrs><tpOcorr>1</tpOcorr><localErroAviso>/Reinf</localErroAviso><codResp>" + oc.codigo
+                + "</codResp><dscResp>" + oc.descricao + "</dscResp></regOcorrs>";
         return o;
     }
 
     /// An evtTotal (R-5001 / R-9001) for one received event.
-    std::string evtTotal(const std::string& versao, const std::string& idEvento, const PassoRoteiro& p) {
+    std::string evtTotal(const std::string& versao, const std::string& idEvento, const PassoRoteiro& p)
+    {
         const bool aceito = p.tipo != TipoResposta::Rejeitar;
-        return "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas + "evtTotal/" + versao + "\"><evtTotal id=\"ID9" +
-               (idEvento.size() > 3 ? idEvento.substr(3) : idEvento) + "\"><ideEvento><perApur>2024-01</perApur></ideEvento><ideContri><tpInsc>1</tpInsc>"
-               "<nrInsc>12345678</nrInsc></ideContri><ideRecRetorno><ideStatus><cdRetorno>" +
-               (aceito ? "0" : "1") + "</cdRetorno><descRetorno>" + (aceito ? "SUCESSO" : "ERRO") +
-               "</descRetorno>" + regOcorrs(p) + "</ideStatus></ideRecRetorno><infoRecEv><nrProtEntr>" +
-               (aceito ? "1.2.202403.0000" + std::to_string(sequencia) : "") +
-               "</nrProtEntr><dhProcess>2024-03-05T14:07:11</dhProcess><tpEv>1000</tpEv><idEv>" + idEvento +
-               "</idEv><hash>AAAA</hash></infoRecEv><infoTotal><nrRecArqBase>" + (aceito ? recibo() : "") +
-               "</nrRecArqBase></infoTotal></evtTotal></Reinf>";
+        return "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas + "evtTotal/" + versao + "\"><evtTotal id=\"ID9"
+            + (idEvento.size() > 3 ? idEvento.substr(3) : idEvento)
+            + "\"><ideEvento><perApur>2024-01</perApur></ideEvento><ideContri><tpInsc>1</tpInsc>"
+              "<nrInsc>12345678</nrInsc></ideContri><ideRecRetorno><ideStatus><cdRetorno>"
+            + (aceito ? "0" : "1") + "</cdRetorno><descRetorno>" + (aceito ? "SUCESSO" : "ERRO") + "</descRetorno>"
+            + regOcorrs(p) + "</ideStatus></ideRecRetorno><infoRecEv><nrProtEntr>"
+            + (aceito ? "1.2.202403.0000" + std::to_string(sequencia) : "")
+            + "</nrProtEntr><dhProcess>2024-03-05T14:07:11</dhProcess><tpEv>1000</tpEv><idEv>" + idEvento
+            + "</idEv><hash>AAAA</hash></infoRecEv><infoTotal><nrRecArqBase>" + (aceito ? recibo() : "")
+            + "</nrRecArqBase></infoTotal></evtTotal></Reinf>";
     }
 
     struct Resposta {
@@ -236,93 +270,111 @@ struct FakeAuthority::Impl {
         std::string corpo;
     };
 
-    Resposta soapBatch(const RequisicaoRecebida& r, const PassoRoteiro& p) {
+    Resposta soapBatch(const RequisicaoRecebida& r, const PassoRoteiro& p)
+    {
         std::string eventos;
         for (const auto& ev : r.eventos)
             eventos += "<evento id=\"" + ev.id + "\">" + evtTotal("v1_05_01", ev.id, p) + "</evento>";
         const bool aceito = p.tipo == TipoResposta::Aceitar;
-        std::string status = "<status><cdStatus>" + std::string(aceito ? "0" : p.tipo == TipoResposta::Processando ? "2" : "1") +
-                             "</cdStatus><descRetorno>" + (aceito ? "Lote processado" : "Lote com ocorrências") +
-                             "</descRetorno>";
+        std::string status = "<status><cdStatus>"
+            + std::string(aceito                                    ? "0"
+                              : p.tipo == TipoResposta::Processando ? "2"
+                                                                    : "1")
+            + "</cdStatus><descRetorno>" + (aceito ? "Lote processado" : "Lote com ocorrências") + "</descRetorno>";
         if (!p.ocorrencias.empty()) {
             status += "<dadosRegistroOcorrenciaLote>";
             for (const auto& oc : p.ocorrencias)
-                status += "<ocorrencias><tipo>1</tipo><localizacaoErroAviso>/Reinf</localizacaoErroAviso><codigo>" +
-                          oc.codigo.substr(oc.codigo.find_first_of("0123456789")) + "</codigo><descricao>" +
-                          oc.descricao + "</descricao></ocorrencias>";
+                status += "<ocorrencias><tipo>1</tipo><localizacaoErroAviso>/Reinf</localizacaoErroAviso><codigo>"
+                    + oc.codigo.substr(oc.codigo.find_first_of("0123456789")) + "</codigo><descricao>" + oc.descricao
+                    + "</descricao></ocorrencias>";
             status += "</dadosRegistroOcorrenciaLote>";
         }
         status += "</status>";
         return {200, "text/xml",
                 "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><ReceberLoteEventosResponse "
-                "xmlns=\"" + opcoes.nameSpaceServico + "RecepcaoLoteReinf\"><ReceberLoteEventosResult><Reinf xmlns=\"" +
-                    opcoes.nameSpaceSchemas + "retornoLoteEventos/v1_05_01\"><retornoLoteEventos id=\"ID0000000000000001\">"
-                    "<ideTransmissor><IdTransmissor>12345678000190</IdTransmissor></ideTransmissor>" + status +
-                    "<retornoEventos>" + eventos + "</retornoEventos></retornoLoteEventos></Reinf>"
-                    "</ReceberLoteEventosResult></ReceberLoteEventosResponse></s:Body></s:Envelope>"};
+                "xmlns=\""
+                    + opcoes.nameSpaceServico + "RecepcaoLoteReinf\"><ReceberLoteEventosResult><Reinf xmlns=\""
+                    + opcoes.nameSpaceSchemas
+                    + "retornoLoteEventos/v1_05_01\"><retornoLoteEventos id=\"ID0000000000000001\">"
+                      "<ideTransmissor><IdTransmissor>12345678000190</IdTransmissor></ideTransmissor>"
+                    + status + "<retornoEventos>" + eventos
+                    + "</retornoEventos></retornoLoteEventos></Reinf>"
+                      "</ReceberLoteEventosResult></ReceberLoteEventosResponse></s:Body></s:Envelope>"};
     }
 
-    Resposta soapConsulta(const RequisicaoRecebida& r, const PassoRoteiro& p) {
+    Resposta soapConsulta(const RequisicaoRecebida& r, const PassoRoteiro& p)
+    {
         const std::string ns = opcoes.nameSpaceServico + "ConsultasReinf/";
         std::string op = r.soapAction.rfind(ns, 0) == 0 ? r.soapAction.substr(ns.size()) : std::string();
         const bool aceito = p.tipo != TipoResposta::Rejeitar;
         std::string conteudo;
         if (op.rfind("ConsultaReciboEvento", 0) == 0) {
-            conteudo = "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas +
-                       "retornoRecibosChaveEvento/v1_05_01\"><retornoRecibosChaveEvento><ideStatus><cdRetorno>0"
-                       "</cdRetorno><descRetorno>SUCESSO</descRetorno></ideStatus><retornoEventos><evento id=\"ID1"
-                       "\"><iniValid>2024-01</iniValid><dtHoraRecebimento>2024-03-05T14:07:11</dtHoraRecebimento>"
-                       "<nrProtocolo>1.2.3</nrProtocolo><nrRecibo>" + recibo() +
-                       "</nrRecibo><situacaoEvento>1</situacaoEvento><aplicacaoRecepcao>1</aplicacaoRecepcao>"
-                       "</evento></retornoEventos></retornoRecibosChaveEvento></Reinf>";
+            conteudo = "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas
+                + "retornoRecibosChaveEvento/v1_05_01\"><retornoRecibosChaveEvento><ideStatus><cdRetorno>0"
+                  "</cdRetorno><descRetorno>SUCESSO</descRetorno></ideStatus><retornoEventos><evento id=\"ID1"
+                  "\"><iniValid>2024-01</iniValid><dtHoraRecebimento>2024-03-05T14:07:11</dtHoraRecebimento>"
+                  "<nrProtocolo>1.2.3</nrProtocolo><nrRecibo>"
+                + recibo()
+                + "</nrRecibo><situacaoEvento>1</situacaoEvento><aplicacaoRecepcao>1</aplicacaoRecepcao>"
+                  "</evento></retornoEventos></retornoRecibosChaveEvento></Reinf>";
             return {200, "text/xml", envelopeSoap(op + "Response", op + "Result", conteudo)};
         }
-        conteudo = "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas + "evtTotalContrib/v1_05_01\"><evtTotalContrib "
-                   "id=\"ID1123456780000002024030514071100001\"><ideEvento><perApur>2024-01</perApur></ideEvento>"
-                   "<ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContri><ideRecRetorno><ideStatus>"
-                   "<cdRetorno>" + std::string(aceito ? "0" : "1") + "</cdRetorno><descRetorno>" +
-                   (aceito ? "SUCESSO" : "ERRO") + "</descRetorno>" + regOcorrs(p) +
-                   "</ideStatus></ideRecRetorno><infoRecEv><nrProtEntr>" + elemento(r.corpo, "numeroProtocoloFechamento") +
-                   "</nrProtEntr><dhProcess>2024-03-05T14:07:11</dhProcess><tpEv>2099</tpEv><idEv>ID1</idEv>"
-                   "<hash>AAAA</hash></infoRecEv><infoTotalContrib><nrRecArqBase>" + (aceito ? recibo() : "") +
-                   "</nrRecArqBase><indExistInfo>1</indExistInfo></infoTotalContrib></evtTotalContrib></Reinf>";
+        conteudo = "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas
+            + "evtTotalContrib/v1_05_01\"><evtTotalContrib "
+              "id=\"ID1123456780000002024030514071100001\"><ideEvento><perApur>2024-01</perApur></ideEvento>"
+              "<ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContri><ideRecRetorno><ideStatus>"
+              "<cdRetorno>"
+            + std::string(aceito ? "0" : "1") + "</cdRetorno><descRetorno>" + (aceito ? "SUCESSO" : "ERRO")
+            + "</descRetorno>" + regOcorrs(p) + "</ideStatus></ideRecRetorno><infoRecEv><nrProtEntr>"
+            + elemento(r.corpo, "numeroProtocoloFechamento")
+            + "</nrProtEntr><dhProcess>2024-03-05T14:07:11</dhProcess><tpEv>2099</tpEv><idEv>ID1</idEv>"
+              "<hash>AAAA</hash></infoRecEv><infoTotalContrib><nrRecArqBase>"
+            + (aceito ? recibo() : "")
+            + "</nrRecArqBase><indExistInfo>1</indExistInfo></infoTotalContrib></evtTotalContrib></Reinf>";
         return {200, "text/xml", envelopeSoap(op + "Response", op + "Result", conteudo)};
     }
 
-    std::string envelopeSoap(const std::string& resposta, const std::string& resultado, const std::string& conteudo) {
-        return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><" + resposta + " xmlns=\"" +
-               opcoes.nameSpaceServico + "ConsultasReinf\"><" + resultado + ">" + conteudo + "</" + resultado + "></" +
-               resposta + "></s:Body></s:Envelope>";
+    std::string envelopeSoap(const std::string& resposta, const std::string& resultado, const std::string& conteudo)
+    {
+        return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><" + resposta + " xmlns=\""
+            + opcoes.nameSpaceServico + "ConsultasReinf\"><" + resultado + ">" + conteudo + "</" + resultado + "></"
+            + resposta + "></s:Body></s:Envelope>";
     }
 
-    std::string retornoAssincrono(const std::string& miolo) const {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf xmlns=\"" + opcoes.nameSpaceSchemas +
-               "retornoLoteEventosAssincrono/v1_00_00\"><retornoLoteEventosAssincrono><ideContribuinte><tpInsc>1"
-               "</tpInsc><nrInsc>12345678</nrInsc></ideContribuinte>" + miolo +
-               "</retornoLoteEventosAssincrono></Reinf>";
+    std::string retornoAssincrono(const std::string& miolo) const
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf xmlns=\"" + opcoes.nameSpaceSchemas
+            + "retornoLoteEventosAssincrono/v1_00_00\"><retornoLoteEventosAssincrono><ideContribuinte><tpInsc>1"
+              "</tpInsc><nrInsc>12345678</nrInsc></ideContribuinte>"
+            + miolo + "</retornoLoteEventosAssincrono></Reinf>";
     }
 
-    Resposta restLote(const RequisicaoRecebida& r, const PassoRoteiro& p) {
+    Resposta restLote(const RequisicaoRecebida& r, const PassoRoteiro& p)
+    {
         if (p.tipo == TipoResposta::Rejeitar)
             return {422, "application/xml",
                     retornoAssincrono("<status><cdResposta>7</cdResposta><descResposta>Lote com ocorrências"
-                                      "</descResposta>" + ocorrenciasRest(p) + "</status>")};
+                                      "</descResposta>"
+                                      + ocorrenciasRest(p) + "</status>")};
         std::string protocolo;
         {
             std::lock_guard<std::mutex> lock(mutex);
             protocolo = "1.2.202403.000000" + std::to_string(++sequencia);
             ultimoProtocolo = protocolo;
             auto& ids = eventosDoProtocolo[protocolo];
-            for (const auto& ev : r.eventos) ids.push_back(ev.id);
+            for (const auto& ev : r.eventos)
+                ids.push_back(ev.id);
         }
         return {201, "application/xml",
                 retornoAssincrono("<status><cdResposta>1</cdResposta><descResposta>Lote aguardando processamento"
                                   "</descResposta></status><dadosRecepcaoLote><dhRecepcao>2024-03-05T14:07:10"
                                   "</dhRecepcao><versaoAplicativoRecepcao>1.0</versaoAplicativoRecepcao>"
-                                  "<protocoloEnvio>" + protocolo + "</protocoloEnvio></dadosRecepcaoLote>")};
+                                  "<protocoloEnvio>"
+                                  + protocolo + "</protocoloEnvio></dadosRecepcaoLote>")};
     }
 
-    Resposta restConsulta(const std::string& protocolo, const PassoRoteiro& p) {
+    Resposta restConsulta(const std::string& protocolo, const PassoRoteiro& p)
+    {
         std::vector<std::string> ids;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -334,36 +386,43 @@ struct FakeAuthority::Impl {
             ids = it->second;
         }
         const std::string recepcao = "<dadosRecepcaoLote><dhRecepcao>2024-03-05T14:07:10</dhRecepcao>"
-                                     "<versaoAplicativoRecepcao>1.0</versaoAplicativoRecepcao><protocoloEnvio>" +
-                                     protocolo + "</protocoloEnvio></dadosRecepcaoLote>";
+                                     "<versaoAplicativoRecepcao>1.0</versaoAplicativoRecepcao><protocoloEnvio>"
+            + protocolo + "</protocoloEnvio></dadosRecepcaoLote>";
         if (p.tipo == TipoResposta::Processando)
             return {200, "application/xml",
                     retornoAssincrono("<status><cdResposta>1</cdResposta><descResposta>Lote aguardando processamento"
-                                      "</descResposta></status>" + recepcao)};
+                                      "</descResposta></status>"
+                                      + recepcao)};
         const bool aceito = p.tipo != TipoResposta::Rejeitar;
         std::string eventos;
         for (const auto& id : ids)
-            eventos += "<evento Id=\"" + id + "\"><retornoEvento>" + evtTotal("v2_01_02", id, p) + "</retornoEvento></evento>";
+            eventos +=
+                "<evento Id=\"" + id + "\"><retornoEvento>" + evtTotal("v2_01_02", id, p) + "</retornoEvento></evento>";
         return {200, "application/xml",
-                retornoAssincrono("<status><cdResposta>" + std::string(aceito ? "2" : "3") + "</cdResposta><descResposta>" +
-                                  (aceito ? "Lote processado com sucesso" : "Lote processado com ocorrências") +
-                                  "</descResposta></status>" + recepcao +
-                                  "<dadosProcessamentoLote><versaoAplicativoProcessamentoLote>1.0"
-                                  "</versaoAplicativoProcessamentoLote></dadosProcessamentoLote><retornoEventos>" +
-                                  eventos + "</retornoEventos>")};
+                retornoAssincrono("<status><cdResposta>" + std::string(aceito ? "2" : "3")
+                                  + "</cdResposta><descResposta>"
+                                  + (aceito ? "Lote processado com sucesso" : "Lote processado com ocorrências")
+                                  + "</descResposta></status>" + recepcao
+                                  + "<dadosProcessamentoLote><versaoAplicativoProcessamentoLote>1.0"
+                                    "</versaoAplicativoProcessamentoLote></dadosProcessamentoLote><retornoEventos>"
+                                  + eventos + "</retornoEventos>")};
     }
 
-    Resposta restRecibo() {
+    Resposta restRecibo()
+    {
         return {200, "application/xml",
-                "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas + "retornoRecibosChaveEvento/v1_01_00\">"
-                "<retornoRecibosChaveEvento><ideStatus><cdRetorno>0</cdRetorno><descRetorno>SUCESSO</descRetorno>"
-                "</ideStatus><retornoEventos><evento id=\"ID1\"><iniValid>2024-01</iniValid><dtHoraRecebimento>"
-                "2024-03-05T14:07:11</dtHoraRecebimento><nrProtocolo>1.2.3</nrProtocolo><nrRecibo>" + recibo() +
-                "</nrRecibo><situacaoEvento>1</situacaoEvento><aplicacaoRecepcao>1</aplicacaoRecepcao><tpEntLig/>"
-                "</evento></retornoEventos></retornoRecibosChaveEvento></Reinf>"};
+                "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas
+                    + "retornoRecibosChaveEvento/v1_01_00\">"
+                      "<retornoRecibosChaveEvento><ideStatus><cdRetorno>0</cdRetorno><descRetorno>SUCESSO</descRetorno>"
+                      "</ideStatus><retornoEventos><evento id=\"ID1\"><iniValid>2024-01</iniValid><dtHoraRecebimento>"
+                      "2024-03-05T14:07:11</dtHoraRecebimento><nrProtocolo>1.2.3</nrProtocolo><nrRecibo>"
+                    + recibo()
+                    + "</nrRecibo><situacaoEvento>1</situacaoEvento><aplicacaoRecepcao>1</aplicacaoRecepcao><tpEntLig/>"
+                      "</evento></retornoEventos></retornoRecibosChaveEvento></Reinf>"};
     }
 
-    Resposta responder(RequisicaoRecebida& r, const PassoRoteiro& p) {
+    Resposta responder(RequisicaoRecebida& r, const PassoRoteiro& p)
+    {
         const std::string& c = r.caminho;
         const auto termina = [&c](const std::string& fim) {
             return c.size() >= fim.size() && c.compare(c.size() - fim.size(), fim.size(), fim) == 0;
@@ -375,17 +434,23 @@ struct FakeAuthority::Impl {
         case TipoResposta::Lixo: return {200, "text/html", "<html><body>Servico indisponivel"};
         default: break;
         }
-        if (r.metodo == "POST" && termina("RecepcaoLoteReinf.svc")) return soapBatch(r, p);
-        if (r.metodo == "POST" && termina("ConsultasReinf.svc")) return soapConsulta(r, p);
-        if (r.metodo == "POST" && c == "/recepcao/lotes") return restLote(r, p);
-        if (r.metodo == "GET" && c.rfind("/consulta/lotes/", 0) == 0) return restConsulta(c.substr(16), p);
-        if (r.metodo == "GET" && c.rfind("/consulta/reciboevento/", 0) == 0) return restRecibo();
+        if (r.metodo == "POST" && termina("RecepcaoLoteReinf.svc"))
+            return soapBatch(r, p);
+        if (r.metodo == "POST" && termina("ConsultasReinf.svc"))
+            return soapConsulta(r, p);
+        if (r.metodo == "POST" && c == "/recepcao/lotes")
+            return restLote(r, p);
+        if (r.metodo == "GET" && c.rfind("/consulta/lotes/", 0) == 0)
+            return restConsulta(c.substr(16), p);
+        if (r.metodo == "GET" && c.rfind("/consulta/reciboevento/", 0) == 0)
+            return restRecibo();
         return {404, "text/plain", "rota desconhecida"};
     }
 
     // ---- connection -------------------------------------------------------------------------------
 
-    void atender(int cliente) {
+    void atender(int cliente)
+    {
         timeval limite{5, 0};
         setsockopt(cliente, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
         setsockopt(cliente, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
@@ -423,15 +488,20 @@ struct FakeAuthority::Impl {
                     r.caminho = primeira.substr(a, primeira.find(' ', a) - a);
                     while (linha != std::string::npos) {
                         const auto prox = cab.find("\r\n", linha + 2);
-                        const std::string l = cab.substr(linha + 2, prox == std::string::npos ? std::string::npos : prox - linha - 2);
+                        const std::string l =
+                            cab.substr(linha + 2, prox == std::string::npos ? std::string::npos : prox - linha - 2);
                         linha = prox;
                         const auto dp = l.find(':');
-                        if (dp == std::string::npos) continue;
+                        if (dp == std::string::npos)
+                            continue;
                         const std::string nome = minusculas(aparado(l.substr(0, dp)));
                         const std::string valor = aparado(l.substr(dp + 1));
-                        if (nome == "content-type") r.contentType = minusculas(aparado(valor.substr(0, valor.find(';'))));
-                        else if (nome == "content-length") tamanho = std::stoul(valor);
-                        else if (nome == "expect") r.expect = true;
+                        if (nome == "content-type")
+                            r.contentType = minusculas(aparado(valor.substr(0, valor.find(';'))));
+                        else if (nome == "content-length")
+                            tamanho = std::stoul(valor);
+                        else if (nome == "expect")
+                            r.expect = true;
                         else if (nome == "soapaction") {
                             r.soapActionComAspas = valor.size() >= 2 && valor.front() == '"' && valor.back() == '"';
                             r.soapAction = r.soapActionComAspas ? valor.substr(1, valor.size() - 2) : valor;
@@ -439,11 +509,13 @@ struct FakeAuthority::Impl {
                     }
                 }
             }
-            if (fimCabecalho != std::string::npos && dados.size() >= fimCabecalho + 4 + tamanho) break;
+            if (fimCabecalho != std::string::npos && dados.size() >= fimCabecalho + 4 + tamanho)
+                break;
             const int n = SSL_read(ssl.get(), buf, sizeof buf);
             if (n <= 0) {
                 ERR_clear_error();
-                if (fimCabecalho == std::string::npos) return;
+                if (fimCabecalho == std::string::npos)
+                    return;
                 break;
             }
             dados.append(buf, static_cast<std::size_t>(n));
@@ -452,7 +524,8 @@ struct FakeAuthority::Impl {
 
         const PassoRoteiro p = passo();
         Resposta resposta;
-        if (p.tipo != TipoResposta::Fechar) resposta = responder(r, p);
+        if (p.tipo != TipoResposta::Fechar)
+            resposta = responder(r, p);
         r.statusRespondido = p.tipo == TipoResposta::Fechar ? 0 : resposta.status;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -460,23 +533,26 @@ struct FakeAuthority::Impl {
         }
         for (int esperado = 0; esperado < p.atrasoMs && !parar; esperado += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (p.tipo == TipoResposta::Fechar || parar) return;
-        const std::string texto = "HTTP/1.1 " + std::to_string(resposta.status) + " Resposta\r\nContent-Type: " +
-                                  resposta.tipo + "; charset=utf-8\r\nContent-Length: " +
-                                  std::to_string(resposta.corpo.size()) + "\r\nConnection: close\r\n\r\n" +
-                                  resposta.corpo;
+        if (p.tipo == TipoResposta::Fechar || parar)
+            return;
+        const std::string texto = "HTTP/1.1 " + std::to_string(resposta.status) + " Resposta\r\nContent-Type: "
+            + resposta.tipo + "; charset=utf-8\r\nContent-Length: " + std::to_string(resposta.corpo.size())
+            + "\r\nConnection: close\r\n\r\n" + resposta.corpo;
         SSL_write(ssl.get(), texto.data(), static_cast<int>(texto.size()));
         SSL_shutdown(ssl.get());
         ERR_clear_error();
     }
 
-    void laco() {
+    void laco()
+    {
         const auto fim = Relogio::now() + std::chrono::seconds(opcoes.vidaMaximaSegundos);
         while (!parar && Relogio::now() < fim) {
             pollfd pfd{escuta, POLLIN, 0};
-            if (poll(&pfd, 1, 50) <= 0) continue;
+            if (poll(&pfd, 1, 50) <= 0)
+                continue;
             const int cliente = accept(escuta, nullptr, nullptr);
-            if (cliente < 0) continue;
+            if (cliente < 0)
+                continue;
             try {
                 atender(cliente);
             } catch (...) {
@@ -487,16 +563,17 @@ struct FakeAuthority::Impl {
     }
 };
 
-FakeAuthority::FakeAuthority(OpcoesFake opcoes) : d(std::make_unique<Impl>()) {
+FakeAuthority::FakeAuthority(OpcoesFake opcoes) : d(std::make_unique<Impl>())
+{
     d->opcoes = std::move(opcoes);
-    std::signal(SIGPIPE, SIG_IGN);   // a client that gave up must not end the test program
+    std::signal(SIGPIPE, SIG_IGN); // a client that gave up must not end the test program
     dfe::detail::ensureXmlSecurityStarted();
 
     d->ctx.reset(SSL_CTX_new(TLS_server_method()));
     SSL_CTX_set_min_proto_version(d->ctx.get(), TLS1_2_VERSION);
-    if (SSL_CTX_use_certificate_file(d->ctx.get(), d->opcoes.certServidor.c_str(), SSL_FILETYPE_PEM) != 1 ||
-        SSL_CTX_use_PrivateKey_file(d->ctx.get(), d->opcoes.chaveServidor.c_str(), SSL_FILETYPE_PEM) != 1 ||
-        SSL_CTX_load_verify_locations(d->ctx.get(), d->opcoes.caClientes.c_str(), nullptr) != 1)
+    if (SSL_CTX_use_certificate_file(d->ctx.get(), d->opcoes.certServidor.c_str(), SSL_FILETYPE_PEM) != 1
+        || SSL_CTX_use_PrivateKey_file(d->ctx.get(), d->opcoes.chaveServidor.c_str(), SSL_FILETYPE_PEM) != 1
+        || SSL_CTX_load_verify_locations(d->ctx.get(), d->opcoes.caClientes.c_str(), nullptr) != 1)
         throw std::runtime_error("FakeAuthority: certificados do servidor");
     SSL_CTX_set_verify(d->ctx.get(),
                        d->opcoes.exigirCertificadoCliente ? SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT
@@ -518,43 +595,52 @@ FakeAuthority::FakeAuthority(OpcoesFake opcoes) : d(std::make_unique<Impl>()) {
     d->fio = std::thread([this] { d->laco(); });
 }
 
-FakeAuthority::~FakeAuthority() {
+FakeAuthority::~FakeAuthority()
+{
     d->parar = true;
-    if (d->fio.joinable()) d->fio.join();
-    if (d->escuta >= 0) close(d->escuta);
+    if (d->fio.joinable())
+        d->fio.join();
+    if (d->escuta >= 0)
+        close(d->escuta);
 }
 
 int FakeAuthority::porta() const { return d->porta; }
 std::string FakeAuthority::base() const { return "https://127.0.0.1:" + std::to_string(d->porta); }
 
-void FakeAuthority::roteiro(std::vector<PassoRoteiro> passos) {
+void FakeAuthority::roteiro(std::vector<PassoRoteiro> passos)
+{
     std::lock_guard<std::mutex> lock(d->mutex);
     d->passos = std::move(passos);
     d->proximoPasso = 0;
 }
 
-std::vector<RequisicaoRecebida> FakeAuthority::requisicoes() const {
+std::vector<RequisicaoRecebida> FakeAuthority::requisicoes() const
+{
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->recebidas;
 }
 
-int FakeAuthority::falhasTls() const {
+int FakeAuthority::falhasTls() const
+{
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->falhasTls;
 }
 
-std::string FakeAuthority::ultimoProtocolo() const {
+std::string FakeAuthority::ultimoProtocolo() const
+{
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->ultimoProtocolo;
 }
 
-std::string FakeAuthority::gravarTabelaServicos(const std::string& pasta, const std::string& semSecao) const {
+std::string FakeAuthority::gravarTabelaServicos(const std::string& pasta, const std::string& semSecao) const
+{
     std::filesystem::create_directories(pasta);
     const std::string arquivo = pasta + "/servicos-fake.ini";
     std::ofstream f(arquivo, std::ios::binary);
     f << ";;;;;;;;;;;;;; ENDERECOS DO Reinf (servidor de teste) ;;;;;;;;;;;;;;;;\r\n";
     for (const std::string& secao : {std::string("Reinf_H"), std::string("Reinf_P")}) {
-        if (secao == semSecao) continue;
+        if (secao == semSecao)
+            continue;
         const std::string b = base();
         f << "[" << secao << "]\r\n"
           << "EnviarLoteEventos_1.30=" << b << "/RecepcaoLoteReinf.svc\r\n"

@@ -12,35 +12,37 @@ namespace testsupport {
 
 /// What one scripted answer does.
 enum class TipoResposta {
-    Aceitar,       ///< batch received / processed, events accepted with receipts
-    Rejeitar,      ///< events (or the batch) rejected with the step's occurrences
-    Processando,   ///< batch still processing
-    ErroHttp,      ///< the step's HTTP status and body as they stand
-    Lixo,          ///< HTTP 200 with a body that is not XML
-    Fechar,        ///< the connection closed without any answer
+    Aceitar, ///< batch received / processed, events accepted with receipts
+    Rejeitar, ///< events (or the batch) rejected with the step's occurrences
+    Processando, ///< batch still processing
+    ErroHttp, ///< the step's HTTP status and body as they stand
+    Lixo, ///< HTTP 200 with a body that is not XML
+    Fechar, ///< the connection closed without any answer
 };
 
 struct Ocorrencia {
-    std::string codigo;      ///< "MS0030"
+    std::string codigo; ///< "MS0030"
     std::string descricao;
 };
 
 /// One step of the script, used by one request (the last step repeats when the script ends).
 struct PassoRoteiro {
     TipoResposta tipo = TipoResposta::Aceitar;
-    int atrasoMs = 0;                   ///< wait before answering (a time-out test)
-    int status = 0;                     ///< ErroHttp: the HTTP status
-    std::string corpo;                  ///< ErroHttp: the body
+    int atrasoMs = 0; ///< wait before answering (a time-out test)
+    int status = 0; ///< ErroHttp: the HTTP status
+    std::string corpo; ///< ErroHttp: the body
     std::vector<Ocorrencia> ocorrencias;
 
     static PassoRoteiro aceitar(int atrasoMs = 0) { return com(TipoResposta::Aceitar, atrasoMs); }
     static PassoRoteiro processando() { return com(TipoResposta::Processando); }
-    static PassoRoteiro rejeitar(std::vector<Ocorrencia> ocorrencias) {
+    static PassoRoteiro rejeitar(std::vector<Ocorrencia> ocorrencias)
+    {
         PassoRoteiro p = com(TipoResposta::Rejeitar);
         p.ocorrencias = std::move(ocorrencias);
         return p;
     }
-    static PassoRoteiro erroHttp(int status, std::string corpo) {
+    static PassoRoteiro erroHttp(int status, std::string corpo)
+    {
         PassoRoteiro p = com(TipoResposta::ErroHttp);
         p.status = status;
         p.corpo = std::move(corpo);
@@ -50,7 +52,8 @@ struct PassoRoteiro {
     static PassoRoteiro fechar() { return com(TipoResposta::Fechar); }
 
 private:
-    static PassoRoteiro com(TipoResposta tipo, int atrasoMs = 0) {
+    static PassoRoteiro com(TipoResposta tipo, int atrasoMs = 0)
+    {
         PassoRoteiro p;
         p.tipo = tipo;
         p.atrasoMs = atrasoMs;
@@ -60,33 +63,33 @@ private:
 
 /// Verdict of the fake on one event of a batch.
 struct EventoRecebido {
-    std::string id;                     ///< the evento element's identifier
-    std::string idInterno;              ///< the event element's "id"
-    std::string nameSpace;              ///< of the event's Reinf element
+    std::string id; ///< the evento element's identifier
+    std::string idInterno; ///< the event element's "id"
+    std::string nameSpace; ///< of the event's Reinf element
     bool assinaturaValida = false;
-    bool formaAssinatura = false;       ///< algorithms, reference and placement as the authority asks
+    bool formaAssinatura = false; ///< algorithms, reference and placement as the authority asks
     bool schemaValido = false;
-    std::string falhas;                 ///< why a check failed
+    std::string falhas; ///< why a check failed
 };
 
 /// One request as the fake saw it.
 struct RequisicaoRecebida {
     std::string metodo;
     std::string caminho;
-    std::string contentType;            ///< media type before ";" in lower case
-    std::string soapAction;             ///< without the quotes
+    std::string contentType; ///< media type before ";" in lower case
+    std::string soapAction; ///< without the quotes
     bool soapActionComAspas = false;
-    bool expect = false;                ///< an "Expect" header came
+    bool expect = false; ///< an "Expect" header came
     std::string corpo;
-    std::string certificadoCliente;     ///< subject of the TLS client certificate
+    std::string certificadoCliente; ///< subject of the TLS client certificate
     std::string versaoTls;
     std::vector<EventoRecebido> eventos;
     int statusRespondido = 0;
 };
 
 struct OpcoesFake {
-    std::string caClientes;             ///< PEM of the CA whose client certificates are accepted
-    std::string certServidor;           ///< PEM files of the server
+    std::string caClientes; ///< PEM of the CA whose client certificates are accepted
+    std::string certServidor; ///< PEM files of the server
     std::string chaveServidor;
     bool exigirCertificadoCliente = true;
     /// Folder of the schema files named stem + "-v" + version + ".xsd" (empty: no validation).

@@ -10,8 +10,10 @@ namespace testsupport {
 class ScopedLocale {
 public:
     /// Tries each name in turn; ok() tells whether one was available.
-    explicit ScopedLocale(std::initializer_list<const char*> names, int category = LC_ALL) : m_category(category) {
-        if (const char* current = std::setlocale(category, nullptr)) m_previous = current;
+    explicit ScopedLocale(std::initializer_list<const char*> names, int category = LC_ALL) : m_category(category)
+    {
+        if (const char* current = std::setlocale(category, nullptr))
+            m_previous = current;
         for (const char* n : names) {
             if (std::setlocale(category, n)) {
                 m_ok = true;

@@ -16,13 +16,13 @@ namespace testing_support {
 struct ShownDialog {
     enum class Kind { MessageDlg, MessageBox, ShowMessage, SaveFile, OpenFile };
     Kind kind = Kind::MessageDlg;
-    QString text;                       // message text (empty for file dialogs)
-    QString caption;                    // message box caption
+    QString text; // message text (empty for file dialogs)
+    QString caption; // message box caption
     ui::MsgDlgType type = ui::MsgDlgType::Custom;
-    ui::MsgDlgButtons buttons;          // message dialog buttons (message boxes: their set, mapped)
+    ui::MsgDlgButtons buttons; // message dialog buttons (message boxes: their set, mapped)
     ui::MessageIcon icon = ui::MessageIcon::None;
     ui::MessageButtons boxButtons = ui::MessageButtons::OK;
-    ui::FileDialogOptions file;         // file dialogs
+    ui::FileDialogOptions file; // file dialogs
     ui::DialogResult result = ui::DialogResult::None;
     std::optional<QString> fileResult;
 };

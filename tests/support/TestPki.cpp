@@ -26,8 +26,12 @@ namespace {
     throw std::runtime_error("TestPki: " + what + ": " + buffer);
 }
 
-struct KeyDeleter { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
-struct CertDeleter { void operator()(X509* p) const { X509_free(p); } };
+struct KeyDeleter {
+    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+};
+struct CertDeleter {
+    void operator()(X509* p) const { X509_free(p); }
+};
 using Key = std::unique_ptr<EVP_PKEY, KeyDeleter>;
 using Cert = std::unique_ptr<X509, CertDeleter>;
 
@@ -41,8 +45,8 @@ Key newKey()
 
 void addName(X509_NAME* name, const char* field, const std::string& value)
 {
-    if (!X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8,
-                                    reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1, 0))
+    if (!X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value.c_str()),
+                                    -1, -1, 0))
         fail(std::string("name ") + field);
 }
 
@@ -58,11 +62,15 @@ void addExtension(X509* cert, X509* issuer, int nid, const std::string& value)
     X509_EXTENSION_free(ext);
 }
 
-struct Subject { std::string organization; std::string unit; std::string commonName; };
+struct Subject {
+    std::string organization;
+    std::string unit;
+    std::string commonName;
+};
 
 // issuer == nullptr: self-signed.
-Cert makeCert(EVP_PKEY* key, const Subject& subject, X509* issuer, EVP_PKEY* issuerKey, long serial,
-              int fromDays, int toDays, const std::vector<std::pair<int, std::string>>& extensions)
+Cert makeCert(EVP_PKEY* key, const Subject& subject, X509* issuer, EVP_PKEY* issuerKey, long serial, int fromDays,
+              int toDays, const std::vector<std::pair<int, std::string>>& extensions)
 {
     Cert cert(X509_new());
     X509_set_version(cert.get(), 2);
@@ -139,8 +147,8 @@ struct TestPki::Impl {
     {
         if (!otherCaCert) {
             otherCaKey = newKey();
-            otherCaCert = makeCert(otherCaKey.get(), {"Outra AC", "", "AC Nao Confiavel de Teste"}, nullptr,
-                                   nullptr, ++serial, -1, 3650,
+            otherCaCert = makeCert(otherCaKey.get(), {"Outra AC", "", "AC Nao Confiavel de Teste"}, nullptr, nullptr,
+                                   ++serial, -1, 3650,
                                    {{NID_basic_constraints, "critical,CA:TRUE"},
                                     {NID_key_usage, "critical,keyCertSign,cRLSign"},
                                     {NID_subject_key_identifier, "hash"}});
@@ -156,8 +164,8 @@ TestPki::TestPki() : d(std::make_unique<Impl>())
         throw std::runtime_error("TestPki: temporary folder");
     d->folder = pattern;
     d->caKey = newKey();
-    d->caCert = makeCert(d->caKey.get(), {"ICP-Brasil de Teste", "", "AC Raiz de Teste"}, nullptr, nullptr,
-                         ++d->serial, -1, 3650,
+    d->caCert = makeCert(d->caKey.get(), {"ICP-Brasil de Teste", "", "AC Raiz de Teste"}, nullptr, nullptr, ++d->serial,
+                         -1, 3650,
                          {{NID_basic_constraints, "critical,CA:TRUE"},
                           {NID_key_usage, "critical,keyCertSign,cRLSign"},
                           {NID_subject_key_identifier, "hash"}});
@@ -202,11 +210,11 @@ CertificadoEmitido TestPki::emitir(const OpcoesCertificado& opcoes)
     PKCS12* p12 = nullptr;
     if (opcoes.cifra == PfxCifra::Legada)
         p12 = PKCS12_create_ex(opcoes.senha.c_str(), out.commonName.c_str(), d->leafKey.get(), leaf.get(), chain,
-                               NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_pbe_WithSHA1And40BitRC2_CBC,
-                               2048, 1, 0, d->legacy(), nullptr);
+                               NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_pbe_WithSHA1And40BitRC2_CBC, 2048, 1, 0,
+                               d->legacy(), nullptr);
     else
-        p12 = PKCS12_create(opcoes.senha.c_str(), out.commonName.c_str(), d->leafKey.get(), leaf.get(), chain,
-                            0, 0, 0, 0, 0);
+        p12 = PKCS12_create(opcoes.senha.c_str(), out.commonName.c_str(), d->leafKey.get(), leaf.get(), chain, 0, 0, 0,
+                            0, 0);
     sk_X509_free(chain);
     if (!p12)
         fail("PKCS12_create");

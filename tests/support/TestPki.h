@@ -8,8 +8,8 @@ namespace testsupport {
 
 /// How the PFX file is protected.
 enum class PfxCifra {
-    Moderna,   ///< AES-256-CBC with PBKDF2 (OpenSSL 3's default)
-    Legada,    ///< RC2-40 for the certificates, 3DES for the key (old Windows exports)
+    Moderna, ///< AES-256-CBC with PBKDF2 (OpenSSL 3's default)
+    Legada, ///< RC2-40 for the certificates, 3DES for the key (old Windows exports)
 };
 
 /// What a company certificate carries.
@@ -33,11 +33,11 @@ struct OpcoesCertificado {
 
 /// A certificate that was issued: its files and facts.
 struct CertificadoEmitido {
-    std::string pfx;         ///< path of the PFX file
-    std::string certPem;     ///< path of the leaf certificate as PEM
+    std::string pfx; ///< path of the PFX file
+    std::string certPem; ///< path of the leaf certificate as PEM
     std::string senha;
     std::string cnpj;
-    std::string commonName;  ///< "RAZAO SOCIAL:CNPJ"
+    std::string commonName; ///< "RAZAO SOCIAL:CNPJ"
 };
 
 /// A TLS server certificate for 127.0.0.1 and "localhost", with its key, as PEM files.

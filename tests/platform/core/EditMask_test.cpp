@@ -7,7 +7,11 @@ using core::EditMask;
 
 TEST(EditMask, FormatsStoredDigits)
 {
-    const struct { const char* mask; const char* stored; const char* shown; } cases[] = {
+    const struct {
+        const char* mask;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
         {"!\\(99\\)9999-9999;0;_", "1133334444", "(11)3333-4444"},
         {"!\\(99\\)99999-9999;0;_", "11999998888", "(11)99999-8888"},
         {"000.000.000\\-00;0;_", "12345678901", "123.456.789-01"},

@@ -13,21 +13,25 @@ using namespace core;
 
 namespace {
 
-struct FloatCase { const char* format; double value; const char* expected; };
+struct FloatCase {
+    const char* format;
+    double value;
+    const char* expected;
+};
 constexpr FloatCase floatCases[] = {
     {"#,##0.00", 1234.5, "1.234,50"},
     {"#,##0.00", -1234.5, "-1.234,50"},
     {"#,##0.00", 0.0, "0,00"},
     {"#,##0.00", 1234567.891, "1.234.567,89"},
     {"#,##0.00", 999.995, "1.000,00"},
-    {"#,##0.00", 2.675, "2,68"},          // decimal rounding, not binary
+    {"#,##0.00", 2.675, "2,68"}, // decimal rounding, not binary
     {",0.00", 1234.5, "1.234,50"},
     {"Total:,0", 1234.5, "Total:1.235"},
     {"0.00 %", 12.3456, "12,35 %"},
     {"0.00", 0.005, "0,01"},
-    {"0.00", -0.001, "0,00"},             // no "-0,00"
+    {"0.00", -0.001, "0,00"}, // no "-0,00"
     {"00", 7, "07"},
-    {"0", 2.5, "3"},                      // half away from zero
+    {"0", 2.5, "3"}, // half away from zero
     {"0", -2.5, "-3"},
     {"#.##", 0.5, ",5"},
     {"0.##", 1.0, "1"},
@@ -77,10 +81,20 @@ TEST_F(ForeignLocale, FormatFloatTable)
 
 TEST_F(ForeignLocale, FloatToStrFifteenDigits)
 {
-    const struct { double v; const char* expected; } cases[] = {
-        {0.1 + 0.2, "0,3"}, {1234.5, "1234,5"}, {-0.25, "-0,25"}, {100, "100"}, {0, "0"},
-        {1.0 / 3.0, "0,333333333333333"}, {123456789012345.0, "123456789012345"},
-        {1e20, "1E20"}, {0.000001, "1E-6"}, {0.0001, "0,0001"},
+    const struct {
+        double v;
+        const char* expected;
+    } cases[] = {
+        {0.1 + 0.2, "0,3"},
+        {1234.5, "1234,5"},
+        {-0.25, "-0,25"},
+        {100, "100"},
+        {0, "0"},
+        {1.0 / 3.0, "0,333333333333333"},
+        {123456789012345.0, "123456789012345"},
+        {1e20, "1E20"},
+        {0.000001, "1E-6"},
+        {0.0001, "0,0001"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -101,11 +115,14 @@ TEST_F(ForeignLocale, SettingsDecideSeparators)
 TEST(FormatDateTime, Table)
 {
     const TDateTime dt = EncodeDateTime(2024, 3, 5, 14, 7, 9, 45);
-    const struct { const char* format; const char* expected; } cases[] = {
+    const struct {
+        const char* format;
+        const char* expected;
+    } cases[] = {
         {"dd/mm/yyyy hh:nn", "05/03/2024 14:07"},
         {"dd/mm/yyyy h:nn", "05/03/2024 14:07"},
         {"d/m/yy", "5/3/24"},
-        {"hh:mm:ss", "14:07:09"},          // mm right after hh is minutes
+        {"hh:mm:ss", "14:07:09"}, // mm right after hh is minutes
         {"yyyymmddhhnnss", "20240305140709"},
         {"dd 'de' mmmm 'de' yyyy", "05 de março de 2024"},
         {"ddd, mmm", "ter, mar"},
@@ -130,7 +147,12 @@ TEST(DateTimeToStr, OmitsMidnight)
 
 TEST(ParseText, Dates)
 {
-    const struct { const char* text; bool lenient; bool strict; int y, m, d; } cases[] = {
+    const struct {
+        const char* text;
+        bool lenient;
+        bool strict;
+        int y, m, d;
+    } cases[] = {
         {"05/03/2024", true, true, 2024, 3, 5},
         {"5/3/2024", true, false, 2024, 3, 5},
         {" 31/12/1999 ", true, true, 1999, 12, 31},
@@ -157,9 +179,14 @@ TEST(ParseText, Dates)
 
 TEST(ParseText, Numbers)
 {
-    const struct { const char* text; bool ok; double value; } cases[] = {
-        {"1234,5", true, 1234.5}, {"-0,25", true, -0.25}, {" 10 ", true, 10}, {"1,5E3", true, 1500},
-        {"1.234,50", false, 0}, {"1.5", false, 0}, {"", false, 0}, {"abc", false, 0}, {"1,2,3", false, 0},
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"1234,5", true, 1234.5}, {"-0,25", true, -0.25}, {" 10 ", true, 10},
+        {"1,5E3", true, 1500},    {"1.234,50", false, 0}, {"1.5", false, 0},
+        {"", false, 0},           {"abc", false, 0},      {"1,2,3", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -5,11 +5,15 @@
 
 using namespace core;
 
-TEST(TDateTime, KnownDayNumbers) {
-    struct Case { int y, m, d; double days; };
+TEST(TDateTime, KnownDayNumbers)
+{
+    struct Case {
+        int y, m, d;
+        double days;
+    };
     const Case cases[] = {
-        {1899, 12, 30, 0}, {1899, 12, 31, 1}, {1900, 3, 1, 61}, {1970, 1, 1, 25569},
-        {2000, 2, 29, 36585}, {2024, 3, 5, 45356},
+        {1899, 12, 30, 0},   {1899, 12, 31, 1},    {1900, 3, 1, 61},
+        {1970, 1, 1, 25569}, {2000, 2, 29, 36585}, {2024, 3, 5, 45356},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
@@ -21,7 +25,8 @@ TEST(TDateTime, KnownDayNumbers) {
     }
 }
 
-TEST(TDateTime, TimeRoundTripsToTheMillisecond) {
+TEST(TDateTime, TimeRoundTripsToTheMillisecond)
+{
     TDateTime dt = EncodeDateTime(2024, 3, 5, 14, 7, 9, 420);
     TimeParts t = DecodeTime(dt);
     EXPECT_EQ(t.hour, 14);
@@ -32,14 +37,16 @@ TEST(TDateTime, TimeRoundTripsToTheMillisecond) {
     EXPECT_EQ(FromIsoText("2024-03-05 14:07:09.420"), dt);
 }
 
-TEST(TDateTime, JustBeforeMidnightDoesNotRollIntoNextDay) {
+TEST(TDateTime, JustBeforeMidnightDoesNotRollIntoNextDay)
+{
     TDateTime dt = EncodeDateTime(2024, 12, 31, 23, 59, 59, 999);
     EXPECT_EQ(DecodeDate(dt).day, 31);
     EXPECT_EQ(DecodeTime(dt).millisecond, 999);
     EXPECT_EQ(EndOfTheMonth(EncodeDate(2024, 2, 10)), EncodeDateTime(2024, 2, 29, 23, 59, 59, 999));
 }
 
-TEST(TDateTime, InvalidDatesAreRefused) {
+TEST(TDateTime, InvalidDatesAreRefused)
+{
     EXPECT_THROW(EncodeDate(2023, 2, 29), Error);
     EXPECT_THROW(EncodeTime(24, 0, 0), Error);
     EXPECT_FALSE(FromIsoText("2023-02-29"));
@@ -48,9 +55,10 @@ TEST(TDateTime, InvalidDatesAreRefused) {
     EXPECT_EQ(FromIsoText("2024-03-05T10:30"), EncodeDateTime(2024, 3, 5, 10, 30, 0));
 }
 
-TEST(TDateTime, MonthArithmeticClampsTheDay) {
+TEST(TDateTime, MonthArithmeticClampsTheDay)
+{
     EXPECT_EQ(IncMonth(EncodeDate(2024, 1, 31)), EncodeDate(2024, 2, 29));
     EXPECT_EQ(IncMonth(EncodeDate(2024, 3, 15), -3), EncodeDate(2023, 12, 15));
     EXPECT_EQ(StartOfTheMonth(EncodeDateTime(2024, 3, 15, 10, 0, 0)), EncodeDate(2024, 3, 1));
-    EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 5)), 3);  // a Tuesday
+    EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 5)), 3); // a Tuesday
 }

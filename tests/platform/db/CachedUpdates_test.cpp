@@ -1,6 +1,6 @@
 // Cached updates through an update object: atomic apply, row checks, commit and cancel.
-#include "platform/db/DbFixture.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DbFixture.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
 
@@ -8,7 +8,7 @@ using namespace db;
 
 namespace {
 std::string str(const QString& s) { return s.toStdString(); }
-}
+} // namespace
 
 class CachedUpdates : public DbFixture {
 protected:
@@ -24,14 +24,18 @@ protected:
         update.ModifySQL().Add(QStringLiteral("WHERE ID = :OLD_ID"));
         update.DeleteSQL().Add(QStringLiteral("DELETE FROM apuracao WHERE ID = :OLD_ID"));
         // A joined column is editable in the cache; only the update statements decide what is stored.
-        query.SQL().Add(QStringLiteral("SELECT a.ID, a.NOME, a.VALOR, e.RAZAO FROM apuracao a JOIN empresa e ON e.ID = a.ID"));
+        query.SQL().Add(
+            QStringLiteral("SELECT a.ID, a.NOME, a.VALOR, e.RAZAO FROM apuracao a JOIN empresa e ON e.ID = a.ID"));
         query.SQL().Add(QStringLiteral("ORDER BY a.ID"));
         query.setCachedUpdates(true);
         query.setUpdateObject(&update);
         query.Open();
     }
     std::string table() { return rows("SELECT ID, NOME, VALOR FROM apuracao ORDER BY ID"); }
-    void set(const char* field, const QString& value) { query.FieldByName(QString::fromUtf8(field)).setAsString(value); }
+    void set(const char* field, const QString& value)
+    {
+        query.FieldByName(QString::fromUtf8(field)).setAsString(value);
+    }
 
     UpdateSQL update;
     Query query{&database};
@@ -52,23 +56,23 @@ TEST_F(CachedUpdates, ApplyWritesEveryKindAndCommitEmptiesTheCache)
     query.Post();
     EXPECT_TRUE(query.UpdatesPending());
     EXPECT_EQ(query.updateStatus(), UpdateStatus::Inserted);
-    EXPECT_EQ(table(), "1|um|10;2|dois|20;3|tres|30");     // nothing written before the apply
+    EXPECT_EQ(table(), "1|um|10;2|dois|20;3|tres|30"); // nothing written before the apply
 
     query.ApplyUpdates();
     EXPECT_EQ(table(), "1|UM|10;3|tres|30;4|quatro|40.5");
-    EXPECT_TRUE(query.UpdatesPending());                   // until marked applied
+    EXPECT_TRUE(query.UpdatesPending()); // until marked applied
     query.CommitUpdates();
     EXPECT_FALSE(query.UpdatesPending());
-    query.ApplyUpdates();                                   // nothing pending: no-op
+    query.ApplyUpdates(); // nothing pending: no-op
     EXPECT_EQ(table(), "1|UM|10;3|tres|30;4|quatro|40.5");
     query.First();
     Field& nome = query.FieldByName(QStringLiteral("NOME"));
     EXPECT_EQ(str(nome.OldValue().toString()), "UM");
     query.Edit();
     nome.setAsString(QStringLiteral("de novo"));
-    EXPECT_EQ(str(nome.OldValue().toString()), "UM");        // during the edit: as fetched/committed
+    EXPECT_EQ(str(nome.OldValue().toString()), "UM"); // during the edit: as fetched/committed
     query.Post();
-    EXPECT_EQ(str(nome.OldValue().toString()), "UM");        // pending in the cache
+    EXPECT_EQ(str(nome.OldValue().toString()), "UM"); // pending in the cache
     EXPECT_EQ(str(nome.NewValue().toString()), "de novo");
     query.CancelUpdates();
     EXPECT_EQ(str(nome.AsString()), "UM");
@@ -84,7 +88,7 @@ TEST_F(CachedUpdates, FailingApplyLeavesTheTableUnchangedAndARetrySucceedsOnce)
     set("NOME", QStringLiteral("cinco"));
     query.Post();
     query.Append();
-    set("ID", QStringLiteral("6"));                        // NOME missing: NOT NULL fails
+    set("ID", QStringLiteral("6")); // NOME missing: NOT NULL fails
     query.Post();
     const std::string before = table();
     try {
@@ -107,8 +111,13 @@ TEST_F(CachedUpdates, FailingApplyLeavesTheTableUnchangedAndARetrySucceedsOnce)
 
 TEST_F(CachedUpdates, ModifyMustTouchExactlyOneRow)
 {
-    const struct { const char* name; const char* modify; const char* setUp; } cases[] = {
-        {"row changed by someone else", "UPDATE apuracao SET NOME = :NOME WHERE ID = :OLD_ID", "DELETE FROM apuracao WHERE ID = 1"},
+    const struct {
+        const char* name;
+        const char* modify;
+        const char* setUp;
+    } cases[] = {
+        {"row changed by someone else", "UPDATE apuracao SET NOME = :NOME WHERE ID = :OLD_ID",
+         "DELETE FROM apuracao WHERE ID = 1"},
         {"key not unique", "UPDATE apuracao SET NOME = :NOME WHERE VALOR >= :OLD_VALOR", ""},
     };
     for (const auto& c : cases) {
@@ -120,7 +129,8 @@ TEST_F(CachedUpdates, ModifyMustTouchExactlyOneRow)
         query.Edit();
         set("NOME", QStringLiteral("novo"));
         query.Post();
-        if (*c.setUp) exec(c.setUp);
+        if (*c.setUp)
+            exec(c.setUp);
         const std::string before = table();
         EXPECT_THROW(query.ApplyUpdates(), EDatabaseError);
         EXPECT_EQ(table(), before);
@@ -132,7 +142,8 @@ TEST_F(CachedUpdates, ModifyMustTouchExactlyOneRow)
 TEST_F(CachedUpdates, DeletingARowAlreadyGoneCountsAsDeleted)
 {
     // Two grid rows of one stored row, deleted one after the other.
-    query.SQL().setText(QStringLiteral("SELECT a.ID, a.NOME FROM apuracao a JOIN empresa e ON e.ID <= 2 WHERE a.ID = 1"));
+    query.SQL().setText(
+        QStringLiteral("SELECT a.ID, a.NOME FROM apuracao a JOIN empresa e ON e.ID <= 2 WHERE a.ID = 1"));
     query.Open();
     ASSERT_EQ(query.RecordCount(), 2);
     query.Delete();
@@ -149,7 +160,7 @@ TEST_F(CachedUpdates, DeletingARowAlreadyGoneCountsAsDeleted)
     query.SQL().setText(QStringLiteral("SELECT ID, NOME FROM apuracao WHERE ID = 7"));
     query.Open();
     query.Delete();
-    EXPECT_THROW(query.ApplyUpdates(), EDatabaseError);    // a delete of two rows
+    EXPECT_THROW(query.ApplyUpdates(), EDatabaseError); // a delete of two rows
     EXPECT_EQ(rows("SELECT COUNT(*) FROM apuracao WHERE NOME = 'x'"), "2");
 }
 
@@ -210,10 +221,10 @@ TEST_F(CachedUpdates, WithoutTheCacheEveryPostWritesAtOnce)
     EXPECT_FALSE(query.UpdatesPending());
 
     query.Append();
-    set("ID", QStringLiteral("2"));                        // duplicate key
+    set("ID", QStringLiteral("2")); // duplicate key
     set("NOME", QStringLiteral("x"));
     EXPECT_THROW(query.Post(), EDatabaseError);
-    EXPECT_EQ(query.State(), DataSetState::Insert);        // still editable, nothing stored
+    EXPECT_EQ(query.State(), DataSetState::Insert); // still editable, nothing stored
     set("ID", QStringLiteral("8"));
     query.Post();
     query.Delete();
@@ -237,6 +248,6 @@ TEST_F(CachedUpdates, AfterPostAndAfterDeleteApplyAtOnce)
     query.Last();
     query.Delete();
     EXPECT_EQ(table(), "1|gravado|10;2|dois|20");
-    query.ApplyUpdates();                                    // a later save finds nothing to do
+    query.ApplyUpdates(); // a later save finds nothing to do
     EXPECT_EQ(table(), "1|gravado|10;2|dois|20");
 }

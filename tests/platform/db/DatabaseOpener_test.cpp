@@ -62,7 +62,7 @@ TEST_F(OpenerFixture, AQueryConnectsThroughTheOpenerAndCloseClosesIt)
     EXPECT_EQ(afterConnect, 1);
     EXPECT_EQ(seenParams, database.Params());
     EXPECT_TRUE(database.ownsHandle());
-    EXPECT_EQ(queryOne(), 1);   // stays connected
+    EXPECT_EQ(queryOne(), 1); // stays connected
     EXPECT_EQ(opens, 1);
     database.Close();
     EXPECT_FALSE(database.Connected());
@@ -111,17 +111,21 @@ TEST_F(OpenerFixture, AFailingAfterConnectClosesTheNewConnection)
     EXPECT_THROW(queryOne(), EDatabaseError);
     EXPECT_FALSE(database.Connected());
     EXPECT_TRUE(closed);
-    EXPECT_EQ(queryOne(), 1);   // the next query connects afresh
+    EXPECT_EQ(queryOne(), 1); // the next query connects afresh
     EXPECT_EQ(opens, 2);
     EXPECT_EQ(calls, 2);
 }
 
 TEST_F(OpenerFixture, RefusedHandles)
 {
-    struct Case { const char* name; std::function<sqlite3*(bool*)> open; };
+    struct Case {
+        const char* name;
+        std::function<sqlite3*(bool*)> open;
+    };
     const Case cases[] = {
         {"null", [](bool*) -> sqlite3* { return nullptr; }},
-        {"not ours", [](bool* flag) {
+        {"not ours",
+         [](bool* flag) {
              sqlite3* foreign = nullptr;
              sqlite3_open(":memory:", &foreign);
              watchClose(foreign, flag);
@@ -155,7 +159,7 @@ TEST_F(OpenerFixture, ANullOpenerIsTheBareFileAgain)
     EXPECT_EQ(opens, 0);
     database.setParams({});
     database.Close();
-    EXPECT_THROW(database.Open(), EDatabaseError);   // no PATH
+    EXPECT_THROW(database.Open(), EDatabaseError); // no PATH
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The database component: names, parameters, handles and transactions.
 #include <QTemporaryDir>
 
-#include "platform/db/DbFixture.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DbFixture.h"
 #include "platform/db/Query.h"
 
 using namespace db;
@@ -59,14 +59,14 @@ TEST(Database, BorrowedHandleIsNeverClosed)
         q.SQL().setText(QStringLiteral("SELECT * FROM t"));
         q.Open();
         d.detachHandle();
-        EXPECT_FALSE(q.Active());           // datasets close with the handle given back
+        EXPECT_FALSE(q.Active()); // datasets close with the handle given back
         EXPECT_FALSE(d.Connected());
         d.attachHandle(host);
         q.Open();
-        d.Close();                         // closing a borrowed handle only gives it up
+        d.Close(); // closing a borrowed handle only gives it up
         EXPECT_FALSE(q.Active());
         d.attachHandle(host);
-    }                                      // nor does destruction close it
+    } // nor does destruction close it
     EXPECT_EQ(sqlite3_exec(host, "INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
     closeNativeHandle(host);
 }
@@ -84,7 +84,7 @@ TEST(Database, ConnectsByItselfFromItsParams)
     };
     Query q(session, QStringLiteral("DATA_BASE"));
     q.SQL().Add(QStringLiteral("SELECT COUNT(*) AS N FROM t"));
-    q.Open();                              // a query before any hand-over connects the database
+    q.Open(); // a query before any hand-over connects the database
     EXPECT_EQ(connects, 1);
     EXPECT_TRUE(d.ownsHandle());
     EXPECT_EQ(q.FieldByName(QStringLiteral("N")).AsInteger(), 0);
@@ -100,15 +100,15 @@ TEST_F(DbFixture, InTransactionFollowsTheHost)
 {
     exec("CREATE TABLE t(x)");
     EXPECT_FALSE(database.InTransaction());
-    exec("BEGIN");                         // the host begins it on the shared handle
+    exec("BEGIN"); // the host begins it on the shared handle
     EXPECT_TRUE(database.InTransaction());
     EXPECT_THROW(database.StartTransaction(), EDatabaseError);
     exec("INSERT INTO t VALUES (1)");
-    database.Rollback();                   // acts on whatever is active
+    database.Rollback(); // acts on whatever is active
     EXPECT_FALSE(database.InTransaction());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM t"), "0");
 
-    database.Commit();                     // none active: nothing happens
+    database.Commit(); // none active: nothing happens
     database.Rollback();
     database.StartTransaction();
     exec("INSERT INTO t VALUES (2)");
@@ -130,7 +130,7 @@ TEST(Database, OutsideATransactionEveryStatementCommits)
     q.ParamByName(QStringLiteral("x")).setAsInteger(7);
     q.ExecSQL();
 
-    sqlite3* other = openNativeHandle(path);  // another connection sees it at once
+    sqlite3* other = openNativeHandle(path); // another connection sees it at once
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT COUNT(*) FROM t", -1, &st, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
@@ -155,5 +155,5 @@ TEST(Database, QueriesForgetADatabaseThatIsGone)
     EXPECT_FALSE(byName.Active());
     EXPECT_FALSE(direct.Active());
     EXPECT_EQ(direct.database(), nullptr);
-    EXPECT_THROW(byName.Open(), EDatabaseError);             // no database of that name any more
+    EXPECT_THROW(byName.Open(), EDatabaseError); // no database of that name any more
 }

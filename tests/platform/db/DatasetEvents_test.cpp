@@ -1,8 +1,8 @@
 // Dataset states and events, data links, master-detail and the in-memory table.
-#include "platform/db/DbFixture.h"
 #include "platform/core/Errors.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DbFixture.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 
@@ -17,20 +17,32 @@ struct EventLog {
     std::vector<std::string> events;
     void attach(Dataset& d)
     {
-        auto add = [this](Dataset::Event& slot, const char* name) { slot = [this, name](Dataset&) { events.push_back(name); }; };
-        add(d.BeforeOpen, "BeforeOpen"); add(d.AfterOpen, "AfterOpen");
-        add(d.BeforeClose, "BeforeClose"); add(d.AfterClose, "AfterClose");
-        add(d.BeforeInsert, "BeforeInsert"); add(d.OnNewRecord, "OnNewRecord"); add(d.AfterInsert, "AfterInsert");
-        add(d.BeforeEdit, "BeforeEdit"); add(d.AfterEdit, "AfterEdit");
-        add(d.BeforePost, "BeforePost"); add(d.AfterPost, "AfterPost");
-        add(d.BeforeCancel, "BeforeCancel"); add(d.AfterCancel, "AfterCancel");
-        add(d.BeforeDelete, "BeforeDelete"); add(d.AfterDelete, "AfterDelete");
-        add(d.BeforeScroll, "BeforeScroll"); add(d.AfterScroll, "AfterScroll");
+        auto add = [this](Dataset::Event& slot, const char* name) {
+            slot = [this, name](Dataset&) { events.push_back(name); };
+        };
+        add(d.BeforeOpen, "BeforeOpen");
+        add(d.AfterOpen, "AfterOpen");
+        add(d.BeforeClose, "BeforeClose");
+        add(d.AfterClose, "AfterClose");
+        add(d.BeforeInsert, "BeforeInsert");
+        add(d.OnNewRecord, "OnNewRecord");
+        add(d.AfterInsert, "AfterInsert");
+        add(d.BeforeEdit, "BeforeEdit");
+        add(d.AfterEdit, "AfterEdit");
+        add(d.BeforePost, "BeforePost");
+        add(d.AfterPost, "AfterPost");
+        add(d.BeforeCancel, "BeforeCancel");
+        add(d.AfterCancel, "AfterCancel");
+        add(d.BeforeDelete, "BeforeDelete");
+        add(d.AfterDelete, "AfterDelete");
+        add(d.BeforeScroll, "BeforeScroll");
+        add(d.AfterScroll, "AfterScroll");
     }
     std::string take()
     {
         std::string out;
-        for (const auto& e : events) out += (out.empty() ? "" : ",") + e;
+        for (const auto& e : events)
+            out += (out.empty() ? "" : ",") + e;
         events.clear();
         return out;
     }
@@ -43,10 +55,15 @@ struct RecordingLink : DataLink {
     void dataSetScrolled() override { ++scrolls; }
     void dataSetChanged() override { ++changes; }
     void stateChanged() override { ++states; }
-    void recordChanged(Field* f) override { if (f) ++fieldChanges; }
+    void recordChanged(Field* f) override
+    {
+        if (f)
+            ++fieldChanges;
+    }
     void updateData() override
     {
-        if (!pendingText.isNull()) dataSet()->FieldByName(QStringLiteral("NOME")).setAsString(pendingText);
+        if (!pendingText.isNull())
+            dataSet()->FieldByName(QStringLiteral("NOME")).setAsString(pendingText);
         pendingText = QString();
     }
 };
@@ -68,7 +85,7 @@ TEST(DatasetEvents, OrderOfInsertEditPostDeleteCancel)
     EventLog log;
     log.attach(m);
     makeTable(m);
-    EXPECT_EQ(log.take(), "BeforeOpen,AfterOpen");       // no AfterScroll on an empty dataset
+    EXPECT_EQ(log.take(), "BeforeOpen,AfterOpen"); // no AfterScroll on an empty dataset
     m.Append();
     EXPECT_EQ(log.take(), "BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll");
     m.FieldByName(QStringLiteral("ID")).setAsInteger(1);
@@ -76,14 +93,14 @@ TEST(DatasetEvents, OrderOfInsertEditPostDeleteCancel)
     EXPECT_EQ(log.take(), "BeforePost,AfterPost");
     m.Edit();
     EXPECT_EQ(log.take(), "BeforeEdit,AfterEdit");
-    m.Edit();                                             // already editing: nothing
+    m.Edit(); // already editing: nothing
     EXPECT_EQ(log.take(), "");
     m.Cancel();
     EXPECT_EQ(log.take(), "BeforeCancel,AfterCancel");
     m.Delete();
     EXPECT_EQ(log.take(), "BeforeDelete,BeforeScroll,AfterDelete,AfterScroll");
     m.Insert();
-    m.Cancel();                                           // a cancelled insert leaves nothing
+    m.Cancel(); // a cancelled insert leaves nothing
     EXPECT_EQ(m.RecordCount(), 0);
     log.take();
     m.Close();
@@ -98,7 +115,7 @@ TEST(DatasetEvents, MovingPostsAPendingEdit)
         m.Append();
         m.FieldByName(QStringLiteral("ID")).setAsInteger(i);
     }
-    m.First();                                            // posts the second row first
+    m.First(); // posts the second row first
     EXPECT_EQ(m.State(), DataSetState::Browse);
     EXPECT_EQ(m.RecordCount(), 2);
     EventLog log;
@@ -128,7 +145,7 @@ TEST(DatasetEvents, SilentAbortInBeforePostLeavesTheRecordInEdit)
     EXPECT_EQ(m.State(), DataSetState::Insert);
     EXPECT_EQ(m.FieldByName(QStringLiteral("ID")).AsInteger(), 5);
     EXPECT_EQ(afterPost, 0);
-    m.Edit();                                             // "put back into edit": a no-op
+    m.Edit(); // "put back into edit": a no-op
     m.FieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("ok"));
     m.Post();
     EXPECT_EQ(m.State(), DataSetState::Browse);
@@ -152,7 +169,7 @@ TEST(DatasetEvents, MemTableCutsDeclaredSizesAndEmpties)
     m.EmptyDataSet();
     EXPECT_TRUE(m.IsEmpty());
     EXPECT_TRUE(m.Active());
-    m.Edit();                                             // empty: Edit inserts
+    m.Edit(); // empty: Edit inserts
     EXPECT_EQ(m.State(), DataSetState::Insert);
 }
 
@@ -176,7 +193,11 @@ TEST(DatasetEvents, MasksAndFormatsShapeTheDisplayText)
     m.FieldByName(QStringLiteral("DATA_FECHAMENTO")).setAsString(QStringLiteral("05/03/2024 10:30"));
     m.FieldByName(QStringLiteral("TOTAL")).setAsFloat(1234.5);
     m.Post();
-    const struct { const char* field; const char* text; const char* shown; } cases[] = {
+    const struct {
+        const char* field;
+        const char* text;
+        const char* shown;
+    } cases[] = {
         {"CONTATO_TEL_FIXO", "1133334444", "(11)3333-4444"},
         {"CONTATO_CPF", "12345678901", "123.456.789-01"},
         {"DATA_FECHAMENTO", "05/03/2024 10:30:00", "05/03/2024 10:30"},
@@ -202,7 +223,7 @@ TEST(DataLinks, NotifiedAndAskedToWriteBeforePost)
     EXPECT_TRUE(link.active());
     m.Append();
     EXPECT_TRUE(link.editing());
-    link.pendingText = QStringLiteral("digitado");        // text still in the editor
+    link.pendingText = QStringLiteral("digitado"); // text still in the editor
     m.Post();
     EXPECT_EQ(str(m.FieldByName(QStringLiteral("NOME")).AsString()), "digitado");
     EXPECT_EQ(link.fieldChanges, 1);
@@ -216,10 +237,10 @@ TEST(DataLinks, NotifiedAndAskedToWriteBeforePost)
     m.DisableControls();
     m.Next();
     m.First();
-    EXPECT_EQ(link.scrolls, scrolls + 1);                 // nothing while disabled
+    EXPECT_EQ(link.scrolls, scrolls + 1); // nothing while disabled
     const int changes = link.changes;
     m.EnableControls();
-    EXPECT_EQ(link.changes, changes + 1);                 // one refresh when enabled again
+    EXPECT_EQ(link.changes, changes + 1); // one refresh when enabled again
     EXPECT_GT(dataChanges, 0);
 
     source.setDataSet(nullptr);

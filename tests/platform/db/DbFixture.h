@@ -38,9 +38,11 @@ protected:
             return out;
         }
         while (sqlite3_step(st) == SQLITE_ROW) {
-            if (!out.empty()) out += ';';
+            if (!out.empty())
+                out += ';';
             for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                if (c) out += '|';
+                if (c)
+                    out += '|';
                 const unsigned char* t = sqlite3_column_text(st, c);
                 out += t ? reinterpret_cast<const char*>(t) : "~";
             }

@@ -1,7 +1,7 @@
 // Queries: parameters, typed binding, fields, navigation, Locate, bookmarks and errors.
-#include "platform/db/DbFixture.h"
 #include "platform/core/Format.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DbFixture.h"
 #include "platform/db/Query.h"
 
 using namespace db;
@@ -13,7 +13,10 @@ std::string str(const QString& s) { return s.toStdString(); }
 
 TEST(ParamNames, ScanSkipsLiteralsCommentsAndAssignments)
 {
-    const struct { const char* sql; const char* names; } cases[] = {
+    const struct {
+        const char* sql;
+        const char* names;
+    } cases[] = {
         {"SELECT * FROM t WHERE a = :A AND b = :b AND c = :a", "A,b"},
         {"SELECT ':x', \":y\" FROM t -- :z\n WHERE d = :1 /* :w */", "1"},
         {"BEGIN v := :valor; END;", "valor"},
@@ -46,7 +49,12 @@ TEST_F(DbFixture, TypedBinding)
     Query q(&database);
     q.SQL().Add(QStringLiteral("SELECT typeof(:v) AS T, :v AS V"));
     const core::TDateTime when = core::EncodeDateTime(2024, 3, 5, 14, 7, 9);
-    const struct { const char* name; std::function<void(Param&)> set; const char* type; const char* value; } cases[] = {
+    const struct {
+        const char* name;
+        std::function<void(Param&)> set;
+        const char* type;
+        const char* value;
+    } cases[] = {
         {"text", [](Param& p) { p.setAsString(QStringLiteral("Olá")); }, "text", "Olá"},
         {"empty text is Null", [](Param& p) { p.setAsString(QString()); }, "null", ""},
         {"integer", [](Param& p) { p.setAsInteger(42); }, "integer", "42"},
@@ -75,13 +83,15 @@ TEST_F(DbFixture, FieldsByNameWithKinds)
     q.SQL().Add(QStringLiteral("SELECT t.*, VALOR * 2 AS DOBRO FROM t"));
     q.Open();
     ASSERT_EQ(str(q.fieldNames().join(u',')), "NOME,CODIGO,VALOR,DATA,FOTO,OBS,DOBRO");
-    const struct { const char* name; FieldType type; int size; const char* text; } cases[] = {
-        {"nome", FieldType::String, 20, "Ana"},
-        {"Codigo", FieldType::LargeInt, 0, "7"},
-        {"VALOR", FieldType::Float, 0, "1234,5"},
-        {"data", FieldType::DateTime, 0, "05/03/2024"},
-        {"FOTO", FieldType::Blob, 0, ""},
-        {"OBS", FieldType::Memo, 0, "longo"},
+    const struct {
+        const char* name;
+        FieldType type;
+        int size;
+        const char* text;
+    } cases[] = {
+        {"nome", FieldType::String, 20, "Ana"},   {"Codigo", FieldType::LargeInt, 0, "7"},
+        {"VALOR", FieldType::Float, 0, "1234,5"}, {"data", FieldType::DateTime, 0, "05/03/2024"},
+        {"FOTO", FieldType::Blob, 0, ""},         {"OBS", FieldType::Memo, 0, "longo"},
         {"DOBRO", FieldType::Float, 0, "2469"},
     };
     for (const auto& c : cases) {
@@ -104,7 +114,7 @@ TEST_F(DbFixture, FieldsByNameWithKinds)
     EXPECT_EQ(data.AsDateTime(), core::EncodeDate(2024, 3, 5));
     EXPECT_EQ(q.FindField(QStringLiteral("nada")), nullptr);
     EXPECT_THROW(q.FieldByName(QStringLiteral("nada")), EDatabaseError);
-    EXPECT_THROW(q.Edit(), EDatabaseError);   // no cache, no update object: read-only
+    EXPECT_THROW(q.Edit(), EDatabaseError); // no cache, no update object: read-only
 
     q.Next();
     for (int i = 0; i < q.FieldCount(); ++i) {
@@ -140,11 +150,12 @@ TEST_F(DbFixture, NavigationLocateAndBookmarks)
 
     EXPECT_TRUE(q.Locate(QStringLiteral("UF;NOME"), {Variant("RJ"), Variant("Carla")}));
     EXPECT_EQ(q.RecNo(), 4);
-    EXPECT_TRUE(q.Locate(QStringLiteral("id"), Variant(QStringLiteral("2"))));   // text key on a number
+    EXPECT_TRUE(q.Locate(QStringLiteral("id"), Variant(QStringLiteral("2")))); // text key on a number
     EXPECT_EQ(q.RecNo(), 2);
     EXPECT_FALSE(q.Locate(QStringLiteral("NOME"), Variant("ANA")));
-    EXPECT_EQ(q.RecNo(), 2);                                                   // not found: stays
-    EXPECT_TRUE(q.Locate(QStringLiteral("NOME"), Variant("ANA M"), LocateOption::CaseInsensitive | LocateOption::PartialKey));
+    EXPECT_EQ(q.RecNo(), 2); // not found: stays
+    EXPECT_TRUE(
+        q.Locate(QStringLiteral("NOME"), Variant("ANA M"), LocateOption::CaseInsensitive | LocateOption::PartialKey));
     EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 3);
     EXPECT_EQ(str(q.Lookup(QStringLiteral("ID"), {Variant(4)}, QStringLiteral("NOME")).toString()), "Carla");
     EXPECT_EQ(q.RecNo(), 3);
@@ -175,9 +186,9 @@ TEST_F(DbFixture, SqlLinesEditCloseAndKeepParamValues)
     const int where = q.SQL().lastIndexContaining(QStringLiteral("/* clausula where */"));
     ASSERT_EQ(where, 2);
     q.SQL().Insert(where + 1, QStringLiteral("AND ID > :ID"));
-    EXPECT_FALSE(q.Active());                              // changing the text closes the query
+    EXPECT_FALSE(q.Active()); // changing the text closes the query
     EXPECT_EQ(q.ParamCount(), 2);
-    EXPECT_EQ(str(q.ParamByName(QStringLiteral("UF")).AsString()), "SP");   // kept by name
+    EXPECT_EQ(str(q.ParamByName(QStringLiteral("UF")).AsString()), "SP"); // kept by name
     q.ParamByName(QStringLiteral("ID")).setAsInteger(1);
     q.Open();
     EXPECT_EQ(q.RecordCount(), 1);
@@ -201,13 +212,13 @@ TEST_F(DbFixture, ExecSqlRunsEveryStatement)
         q.SQL().Insert(0, QStringLiteral("UPDATE t SET N = 'mudou';"));
         q.ParamByName(QStringLiteral("ID")).setAsInteger(1);
         q.ParamByName(QStringLiteral("N")).setAsString(QStringLiteral("b"));
-        q.ExecSQL();                                        // duplicate key in the second statement
+        q.ExecSQL(); // duplicate key in the second statement
         ADD_FAILURE();
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.code(), SQLITE_CONSTRAINT_PRIMARYKEY);
         EXPECT_NE(e.technical().find("UNIQUE constraint failed"), std::string::npos);
     }
-    EXPECT_EQ(rows("SELECT * FROM t"), "1|a!");               // the first statement was undone too
+    EXPECT_EQ(rows("SELECT * FROM t"), "1|a!"); // the first statement was undone too
 
     Query bad(&database);
     bad.SQL().Add(QStringLiteral("SELEC 1"));

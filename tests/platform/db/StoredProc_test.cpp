@@ -1,6 +1,6 @@
 // Stored procedures called as registered routines with typed input parameters.
-#include "platform/db/DbFixture.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DbFixture.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
@@ -55,14 +55,14 @@ TEST_F(DbFixture, QueriesPassTheOracleDialect)
     ASSERT_EQ(sqlite3_create_function_v2(handle, "KAVRO.PKG_TESTE.REGISTRA", 1, SQLITE_UTF8, nullptr, &registra,
                                          nullptr, nullptr, nullptr),
               SQLITE_OK);
-    database.refreshDialect();               // routines registered after the hand-over
+    database.refreshDialect(); // routines registered after the hand-over
     Query q(&database);
     q.SQL().Add(QStringLiteral("SELECT kavro.pkg_teste.dobro(:v) AS D"));
     q.ParamByName(QStringLiteral("v")).setAsFloat(4);
     q.Open();
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("D")).AsFloat(), 4);
 
-    Query block(&database);                  // an anonymous block calling a procedure twice
+    Query block(&database); // an anonymous block calling a procedure twice
     block.SQL().Add(QStringLiteral("BEGIN"));
     block.SQL().Add(QStringLiteral("  KAVRO.PKG_TESTE.REGISTRA(:n);"));
     block.SQL().Add(QStringLiteral("  KAVRO.PKG_TESTE.REGISTRA(:n);"));

@@ -11,7 +11,8 @@
 
 using namespace dfe;
 
-TEST(DFeUtil, DigitosEPreenchimento) {
+TEST(DFeUtil, DigitosEPreenchimento)
+{
     EXPECT_EQ(onlyNumbers("12.345.678/0001-90"), "12345678000190");
     EXPECT_EQ(onlyNumbers("sem"), "");
     EXPECT_EQ(padLeft("42", 5), "00042");
@@ -25,26 +26,33 @@ TEST(DFeUtil, DigitosEPreenchimento) {
     EXPECT_EQ(removeLineBreaks("a\r\nb\nc"), "abc");
 }
 
-TEST(DFeUtil, RetiraAcentos) {
-    EXPECT_EQ(removeAccents("Ação Çedilha Ñandu Über crème brûlée nº 1ª"), "Acao Cedilha Nandu Uber creme brulee no 1a");
+TEST(DFeUtil, RetiraAcentos)
+{
+    EXPECT_EQ(removeAccents("Ação Çedilha Ñandu Über crème brûlée nº 1ª"),
+              "Acao Cedilha Nandu Uber creme brulee no 1a");
     EXPECT_EQ(removeAccents("€ × ÷ 中"), "€ × ÷ 中") << "characters without a plain letter stay";
 }
 
-TEST(DFeUtil, Utf8) {
+TEST(DFeUtil, Utf8)
+{
     EXPECT_TRUE(isValidUtf8("ação"));
-    EXPECT_FALSE(isValidUtf8("a\xE7\xE3o"));          // Latin-1 bytes
-    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));            // overlong
-    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));        // surrogate
+    EXPECT_FALSE(isValidUtf8("a\xE7\xE3o")); // Latin-1 bytes
+    EXPECT_FALSE(isValidUtf8("\xC0\xAF")); // overlong
+    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80")); // surrogate
     EXPECT_EQ(utf8Length("ação"), 4u);
     EXPECT_EQ(latin1ToUtf8("a\xE7\xE3o \x80"), "ação €");
     EXPECT_EQ(toUtf8("\xEF\xBB\xBFok"), "ok");
-    EXPECT_EQ(toUtf8(std::string("\xFF\xFE" "a\0\xE7\0", 6)), "aç");
+    EXPECT_EQ(toUtf8(std::string("\xFF\xFE"
+                                 "a\0\xE7\0",
+                                 6)),
+              "aç");
     EXPECT_EQ(toUtf8(std::string("\xFE\xFF\0a\0\xE7", 6)), "aç");
     EXPECT_EQ(toUtf8("ação"), "ação");
     EXPECT_EQ(toUtf8("a\xE7\xE3o"), "ação");
 }
 
-TEST(DFeUtil, DeclaracaoXml) {
+TEST(DFeUtil, DeclaracaoXml)
+{
     const std::string decl(kUtf8Declaration);
     EXPECT_EQ(ensureUtf8Declaration("<a/>"), decl + "<a/>");
     EXPECT_EQ(ensureUtf8Declaration(decl + "<a/>"), decl + "<a/>");
@@ -59,12 +67,19 @@ TEST(DFeUtil, DeclaracaoXml) {
               decl + "<a><b/></a>");
 }
 
-TEST(DFeUtil, ConteudoDeElemento) {
-    struct Caso { const char* nome; const char* xml; const char* elemento; const char* esperado; };
+TEST(DFeUtil, ConteudoDeElemento)
+{
+    struct Caso {
+        const char* nome;
+        const char* xml;
+        const char* elemento;
+        const char* esperado;
+    };
     const Caso casos[] = {
         {"simple", "<a><b>x</b></a>", "b", "x"},
         {"case ignored", "<A><RetornoLote>1</RETORNOLOTE></A>", "retornolote", "1"},
-        {"with prefix and attributes", R"(<s:Body><v1:Result xmlns:v1="u" a='>'>ok</v1:Result></s:Body>)", "Result", "ok"},
+        {"with prefix and attributes", R"(<s:Body><v1:Result xmlns:v1="u" a='>'>ok</v1:Result></s:Body>)", "Result",
+         "ok"},
         {"prefix asked for", "<v1:R>1</v1:R><R>2</R>", "v1:R", "1"},
         {"nested same name", "<Reinf><evt><Reinf>in</Reinf></evt></Reinf>", "Reinf", "<evt><Reinf>in</Reinf></evt>"},
         {"first of many", "<x>1</x><x>2</x>", "x", "1"},
@@ -81,7 +96,8 @@ TEST(DFeUtil, ConteudoDeElemento) {
     }
 }
 
-TEST(DFeUtil, Entidades) {
+TEST(DFeUtil, Entidades)
+{
     EXPECT_EQ(escapeXml(R"(a&b<c>"d'e)"), "a&amp;b&lt;c&gt;&quot;d&#39;e");
     EXPECT_EQ(decodeEntities("&amp;&lt;&gt;&quot;&apos;&#39;&#x41;&#233;&#xE7;"), "&<>\"''Aéç");
     EXPECT_EQ(decodeEntities("&amp;lt; &unknown; & &#xZZ; &#0;"), "&lt; &unknown; & &#xZZ; &#0;");
@@ -90,13 +106,19 @@ TEST(DFeUtil, Entidades) {
     EXPECT_EQ(unwrapCData("x"), "x");
 }
 
-TEST(DFeUtil, DecimaisArredondamMetadeParaLongeDoZero) {
-    struct Caso { double valor; int casas; const char* esperado; };
+TEST(DFeUtil, DecimaisArredondamMetadeParaLongeDoZero)
+{
+    struct Caso {
+        double valor;
+        int casas;
+        const char* esperado;
+    };
     const Caso casos[] = {
-        {1234.5, 2, "1234,50"},  {1234.567, 2, "1234,57"}, {1.005, 2, "1,01"},   {2.675, 2, "2,68"},
-        {-2.675, 2, "-2,68"},    {0.125, 2, "0,13"},       {9.995, 2, "10,00"},  {-0.004, 2, "0,00"},
-        {0, 2, "0,00"},          {0.5, 0, "1"},            {-0.5, 0, "-1"},      {12345678901.23, 2, "12345678901,23"},
-        {0.05, 1, "0,1"},        {1e-7, 2, "0,00"},        {99.99999, 4, "100,0000"},
+        {1234.5, 2, "1234,50"}, {1234.567, 2, "1234,57"}, {1.005, 2, "1,01"},
+        {2.675, 2, "2,68"},     {-2.675, 2, "-2,68"},     {0.125, 2, "0,13"},
+        {9.995, 2, "10,00"},    {-0.004, 2, "0,00"},      {0, 2, "0,00"},
+        {0.5, 0, "1"},          {-0.5, 0, "-1"},          {12345678901.23, 2, "12345678901,23"},
+        {0.05, 1, "0,1"},       {1e-7, 2, "0,00"},        {99.99999, 4, "100,0000"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.valor);
@@ -105,9 +127,11 @@ TEST(DFeUtil, DecimaisArredondamMetadeParaLongeDoZero) {
     EXPECT_EQ(formatDecimal(2.21, 2), "2.21");
 }
 
-TEST(DFeUtil, NumerosIgnoramOLocalDoProcesso) {
+TEST(DFeUtil, NumerosIgnoramOLocalDoProcesso)
+{
     auto local = testsupport::brazilianLocale();
-    if (!local.ok()) GTEST_SKIP() << "pt_BR locale not installed (Debian package locales-all)";
+    if (!local.ok())
+        GTEST_SKIP() << "pt_BR locale not installed (Debian package locales-all)";
     char teste[16];
     std::snprintf(teste, sizeof teste, "%.1f", 2.5);
     ASSERT_STREQ(teste, "2,5");
@@ -121,7 +145,8 @@ TEST(DFeUtil, NumerosIgnoramOLocalDoProcesso) {
     EXPECT_FALSE(parseInteger("4x"));
 }
 
-TEST(DFeUtil, DatasECaminhos) {
+TEST(DFeUtil, DatasECaminhos)
+{
     const auto dt = core::EncodeDateTime(2024, 3, 5, 14, 7, 9);
     EXPECT_EQ(formatDateIso(dt), "2024-03-05");
     EXPECT_EQ(formatYearMonth(dt), "2024-03");

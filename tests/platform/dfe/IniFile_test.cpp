@@ -12,20 +12,20 @@
 
 using dfe::IniFile;
 
-TEST(IniFile, RegrasDeLeitura) {
-    const auto ini = IniFile::FromText(
-        "\xEF\xBB\xBF;;;;;;;;;;;;;; ENDERECOS ;;;;;;;;;;;;;;\r\n"
-        "solta=antes de toda secao\r\n"
-        "  [ Reinf_P ]  \r\n"
-        "  EnviarLoteEventos_1.40 = https://x.test/a.svc   \r\n"
-        "; comentario=nao\r\n"
-        "linha sem igual\r\n"
-        "url=https://x.test/?a=1&b=2\n"
-        "vazio=\n"
-        "repetida=1\r\n"
-        "REPETIDA=2\r\n"
-        "[reinf_p]\r\n"
-        "outra=3");
+TEST(IniFile, RegrasDeLeitura)
+{
+    const auto ini = IniFile::FromText("\xEF\xBB\xBF;;;;;;;;;;;;;; ENDERECOS ;;;;;;;;;;;;;;\r\n"
+                                       "solta=antes de toda secao\r\n"
+                                       "  [ Reinf_P ]  \r\n"
+                                       "  EnviarLoteEventos_1.40 = https://x.test/a.svc   \r\n"
+                                       "; comentario=nao\r\n"
+                                       "linha sem igual\r\n"
+                                       "url=https://x.test/?a=1&b=2\n"
+                                       "vazio=\n"
+                                       "repetida=1\r\n"
+                                       "REPETIDA=2\r\n"
+                                       "[reinf_p]\r\n"
+                                       "outra=3");
     EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Reinf_P"})) << "one section, whatever the case";
     EXPECT_EQ(ini.ReadString("REINF_P", "enviarloteeventos_1.40", ""), "https://x.test/a.svc");
     EXPECT_EQ(ini.ReadString("Reinf_P", "url", ""), "https://x.test/?a=1&b=2") << "split at the first '='";
@@ -41,7 +41,8 @@ TEST(IniFile, RegrasDeLeitura) {
     EXPECT_EQ(ini.ReadString("Reinf_H", "x", "padrao"), "padrao");
 }
 
-TEST(IniFile, ValoresTipados) {
+TEST(IniFile, ValoresTipados)
+{
     const auto ini = IniFile::FromText("[s]\ni=42\nneg=-7\nruim=4x\nb1=1\nb0=0\nbt=True\nbn=nao\nf=2.21\nfv=2,21\n");
     EXPECT_EQ(ini.ReadInteger("s", "i", 0), 42);
     EXPECT_EQ(ini.ReadInteger("s", "neg", 0), -7);
@@ -56,7 +57,8 @@ TEST(IniFile, ValoresTipados) {
     EXPECT_DOUBLE_EQ(ini.ReadFloat("s", "fv", 7), 7) << "the comma is not the INI's decimal form";
 }
 
-TEST(IniFile, EscritaETextoVoltamIguais) {
+TEST(IniFile, EscritaETextoVoltamIguais)
+{
     IniFile ini;
     ini.WriteString("Geral", "Texto", "ação = sim; [não]");
     ini.WriteInteger("Geral", "Numero", -3);
@@ -77,7 +79,8 @@ TEST(IniFile, EscritaETextoVoltamIguais) {
     EXPECT_FALSE(ini.SectionExists("Outra"));
 }
 
-TEST(IniFile, Arquivos) {
+TEST(IniFile, Arquivos)
+{
     const auto pasta = std::filesystem::temp_directory_path() / ("kavro-ini-" + std::to_string(::getpid()));
     std::filesystem::remove_all(pasta);
     const std::string arquivo = (pasta / "sub" / "a.ini").string();

@@ -20,14 +20,14 @@ public:
     std::string GetNomeModeloDFe() const override { return "Teste"; }
     std::string GetNameSpaceURI() const override { return "urn:teste"; }
     std::string ServicosEmbutidos() const override { return tabela; }
-    std::string tabela =
-        "; tabela\r\n[P]\r\nServ_1.30=u130\r\nServ_1.40=u140 \r\nserv_2.10=u210\r\nServ_abc=lixo\r\n"
-        "Outro=o\r\nServ_9.99=\r\n[Q]\r\nServ=sem-versao\r\n";
+    std::string tabela = "; tabela\r\n[P]\r\nServ_1.30=u130\r\nServ_1.40=u140 \r\nserv_2.10=u210\r\nServ_abc=lixo\r\n"
+                         "Outro=o\r\nServ_9.99=\r\n[Q]\r\nServ=sem-versao\r\n";
 };
 
 } // namespace
 
-TEST(TComponenteDFe, GerarExceptionRegistraERROELevanta) {
+TEST(TComponenteDFe, GerarExceptionRegistraERROELevanta)
+{
     ComponenteDeTeste comp;
     std::vector<std::string> linhas;
     comp.OnGerarLog = [&](const std::string& m, bool&) { linhas.push_back(m); };
@@ -44,7 +44,8 @@ TEST(TComponenteDFe, GerarExceptionRegistraERROELevanta) {
     EXPECT_NO_THROW(comp.GerarException("tratado"));
 }
 
-TEST(TComponenteDFe, SegredosNuncaSaemEmClaro) {
+TEST(TComponenteDFe, SegredosNuncaSaemEmClaro)
+{
     ComponenteDeTeste comp;
     comp.Configuracoes().Certificados().Senha = "s3nh@PFX";
     comp.Configuracoes().WebServices().ProxyPass = "pr0xy";
@@ -72,19 +73,24 @@ TEST(TComponenteDFe, SegredosNuncaSaemEmClaro) {
     EXPECT_EQ(linhas.back(), "aviso");
 }
 
-TEST(TComponenteDFe, BuscaDoEnderecoPorVersao) {
+TEST(TComponenteDFe, BuscaDoEnderecoPorVersao)
+{
     ComponenteDeTeste comp;
-    struct Caso { const char* secao; const char* servico; double versao; const char* url; };
+    struct Caso {
+        const char* secao;
+        const char* servico;
+        double versao;
+        const char* url;
+    };
     const Caso casos[] = {
-        {"P", "Serv", 1.3, "u130"},      // exact key
-        {"p", "serv", 1.4, "u140"},      // names without case, value trimmed
-        {"P", "Serv", 1.5, "u140"},      // highest version not above
-        {"P", "Serv", 1.32, "u130"},
-        {"P", "Serv", 2.22, "u210"},
-        {"P", "Serv", 9.99, "u210"},     // the exact key is empty: the search goes on
-        {"P", "Serv", 1.2, ""},          // nothing at or below, no plain key
-        {"Q", "Serv", 1.3, "sem-versao"},// the key equal to the service name
-        {"X", "Serv", 1.3, ""},          // section missing
+        {"P", "Serv", 1.3, "u130"}, // exact key
+        {"p", "serv", 1.4, "u140"}, // names without case, value trimmed
+        {"P", "Serv", 1.5, "u140"}, // highest version not above
+        {"P", "Serv", 1.32, "u130"},      {"P", "Serv", 2.22, "u210"},
+        {"P", "Serv", 9.99, "u210"}, // the exact key is empty: the search goes on
+        {"P", "Serv", 1.2, ""}, // nothing at or below, no plain key
+        {"Q", "Serv", 1.3, "sem-versao"}, // the key equal to the service name
+        {"X", "Serv", 1.3, ""}, // section missing
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.secao) + " " + std::to_string(c.versao));
@@ -93,7 +99,8 @@ TEST(TComponenteDFe, BuscaDoEnderecoPorVersao) {
     EXPECT_DOUBLE_EQ(comp.LerVersaoDeParams("Teste", "SP", TAmbiente::taProducao, "Serv", 1.51), 1.51);
 }
 
-TEST(TComponenteDFe, RelogioEAleatorioInjetaveis) {
+TEST(TComponenteDFe, RelogioEAleatorioInjetaveis)
+{
     ComponenteDeTeste comp;
     const auto momento = core::EncodeDateTime(2024, 3, 5, 14, 7, 9);
     auto relogio = std::make_unique<core::FixedClock>(momento);
@@ -105,7 +112,8 @@ TEST(TComponenteDFe, RelogioEAleatorioInjetaveis) {
 
     // The same seed gives the same series; no global generator is involved.
     SeededRandom a(7), b(7);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(a.next(99999), b.next(99999));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(a.next(99999), b.next(99999));
     SeededRandom c(7);
     for (int i = 0; i < 100; ++i) {
         const int n = c.next(99999);
@@ -114,7 +122,8 @@ TEST(TComponenteDFe, RelogioEAleatorioInjetaveis) {
     }
 }
 
-TEST(TComponenteDFe, PadroesDaConfiguracao) {
+TEST(TComponenteDFe, PadroesDaConfiguracao)
+{
     TConfiguracoes c;
     EXPECT_FALSE(c.Geral().Salvar);
     EXPECT_TRUE(c.Geral().ExibirErroSchema);

@@ -32,7 +32,10 @@ namespace {
 
 const std::string kSchemas = std::string(KAVRO_BINARY_DIR) + "/host/Lib/Schemas/Reinf/";
 
-struct Comando { int status; std::string saida; };
+struct Comando {
+    int status;
+    std::string saida;
+};
 
 Comando executar(const std::string& linha)
 {
@@ -48,10 +51,7 @@ Comando executar(const std::string& linha)
     return out;
 }
 
-void gravar(const std::string& caminho, const std::string& texto)
-{
-    std::ofstream(caminho, std::ios::binary) << texto;
-}
+void gravar(const std::string& caminho, const std::string& texto) { std::ofstream(caminho, std::ios::binary) << texto; }
 
 std::string entre(const std::string& texto, const std::string& abre, const std::string& fecha, size_t de = 0)
 {
@@ -73,8 +73,8 @@ size_t ocorrencias(const std::string& texto, const std::string& trecho)
 std::string base64(const unsigned char* dados, size_t tamanho)
 {
     std::string out(4 * ((tamanho + 2) / 3) + 1, '\0');
-    out.resize(static_cast<size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), dados,
-                                                   static_cast<int>(tamanho))));
+    out.resize(static_cast<size_t>(
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), dados, static_cast<int>(tamanho))));
     return out;
 }
 
@@ -119,7 +119,11 @@ std::string sha256Base64(const std::string& dados)
 class CertificadoTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { pki = new TestPki(); }
-    static void TearDownTestSuite() { delete pki; pki = nullptr; }
+    static void TearDownTestSuite()
+    {
+        delete pki;
+        pki = nullptr;
+    }
     static TestPki* pki;
 
     std::string arquivo(const std::string& nome) const { return pki->pasta() + "/" + nome; }
@@ -167,7 +171,8 @@ TEST_F(CertificadoTest, PfxLegadoCarregaComOProvedorLegacy)
     // The PKI made the file in a context of its own: unless an earlier test in this process read
     // a legacy file, the provider is not loaded yet and the code under test must load it.
     const bool carregadoAntes = OSSL_PROVIDER_available(nullptr, "legacy") == 1;
-    const auto info = executar("openssl pkcs12 -info -noout -legacy -passin pass:" + emitido.senha + " -in " + emitido.pfx);
+    const auto info =
+        executar("openssl pkcs12 -info -noout -legacy -passin pass:" + emitido.senha + " -in " + emitido.pfx);
     EXPECT_NE(info.saida.find("RC2"), std::string::npos) << info.saida;
 
     const auto cert = dfe::PfxCertificate::FromFile(emitido.pfx, emitido.senha);
@@ -179,7 +184,10 @@ TEST_F(CertificadoTest, PfxLegadoCarregaComOProvedorLegacy)
 
 TEST_F(CertificadoTest, SenhaErradaNaoApareceNaMensagem)
 {
-    struct Caso { const char* nome; PfxCifra cifra; };
+    struct Caso {
+        const char* nome;
+        PfxCifra cifra;
+    };
     const Caso casos[] = {{"moderno", PfxCifra::Moderna}, {"legado", PfxCifra::Legada}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -203,7 +211,7 @@ TEST_F(CertificadoTest, SenhaErradaNaoApareceNaMensagem)
 TEST_F(CertificadoTest, ArquivoAusenteOuQueNaoEPfx)
 {
     dfe::TDFeSSL ssl;
-    EXPECT_THROW(ssl.CarregarCertificado(), dfe::EDFeException);   // no file configured
+    EXPECT_THROW(ssl.CarregarCertificado(), dfe::EDFeException); // no file configured
     ssl.SetArquivoPFX(arquivo("nao-existe.pfx"));
     try {
         ssl.CarregarCertificado();
@@ -269,7 +277,7 @@ TEST_F(CertificadoTest, TrocarArquivoOuSenhaDescarregaOCertificado)
     conf.Senha = emitido.senha;
     ssl.Configurar(conf);
     ssl.CarregarCertificado();
-    ssl.Configurar(conf);                       // same settings: kept
+    ssl.Configurar(conf); // same settings: kept
     EXPECT_TRUE(ssl.CertificadoCarregado());
     ssl.SetSenha("outra");
     EXPECT_FALSE(ssl.CertificadoCarregado());
@@ -303,7 +311,7 @@ protected:
     void SetUp() override
     {
         OpcoesCertificado op;
-        op.comCadeia = true;   // the chain is in the file; only the leaf may reach KeyInfo
+        op.comCadeia = true; // the chain is in the file; only the leaf may reach KeyInfo
         op.nome = "assinatura";
         emitido = pki->emitir(op);
         ssl.SetArquivoPFX(emitido.pfx);
@@ -400,7 +408,7 @@ TEST_F(AssinaturaTest, AssinarDuasVezesDeixaUmaAssinatura)
     const std::string uma = ssl.Assinar(testsupport::amostraR1000(), "evtInfoContri");
     const std::string duas = ssl.Assinar(uma, "evtInfoContri");
     EXPECT_EQ(ocorrencias(duas, "<Signature "), 1u);
-    EXPECT_EQ(duas, uma);   // PKCS#1 v1.5 is deterministic: the same bytes again
+    EXPECT_EQ(duas, uma); // PKCS#1 v1.5 is deterministic: the same bytes again
     const auto r = verificarComXmlsec1(duas, "evtInfoContri", testsupport::kNsR1000, pki->caPem());
     EXPECT_EQ(r.status, 0) << r.saida;
 }
@@ -415,13 +423,19 @@ TEST_F(AssinaturaTest, EventoGrandeVerificaNoXmlsec1)
 
 TEST_F(AssinaturaTest, FalhasDeAssinatura)
 {
-    struct Caso { const char* nome; std::string xml; const char* elemento; const char* mensagem; };
+    struct Caso {
+        const char* nome;
+        std::string xml;
+        const char* elemento;
+        const char* mensagem;
+    };
     const Caso casos[] = {
         {"elemento ausente", testsupport::amostraR1000(), "evtServTom",
          "Elemento evtServTom não encontrado no XML a assinar."},
         {"sem id", R"(<Reinf xmlns="urn:x"><evtInfoContri><a>1</a></evtInfoContri></Reinf>)", "evtInfoContri",
          "Atributo id não encontrado no elemento evtInfoContri do XML a assinar."},
-        {"xml quebrado", "<Reinf><evtInfoContri id=\"ID1\"></Reinf>", "evtInfoContri", "Falha ao assinar: XML inválido"},
+        {"xml quebrado", "<Reinf><evtInfoContri id=\"ID1\"></Reinf>", "evtInfoContri",
+         "Falha ao assinar: XML inválido"},
         {"entidade externa",
          "<!DOCTYPE Reinf [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Reinf><evtInfoContri id=\"ID1\">&x;"
          "</evtInfoContri></Reinf>",

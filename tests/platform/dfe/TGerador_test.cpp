@@ -11,7 +11,8 @@ using namespace dfe;
 
 namespace {
 
-TGerador geradorDeEvento() {
+TGerador geradorDeEvento()
+{
     TGerador g;
     g.Opcoes.DecimalChar = ',';
     g.Opcoes.FormatoAlerta = "%TAGNIVEL%|%ID%|%DESCRICAO%|%MSG%";
@@ -20,7 +21,8 @@ TGerador geradorDeEvento() {
 
 } // namespace
 
-TEST(TGerador, RegraDosCampos) {
+TEST(TGerador, RegraDosCampos)
+{
     using T = TTipoCampo;
     struct Caso {
         const char* nome;
@@ -31,56 +33,92 @@ TEST(TGerador, RegraDosCampos) {
     const Caso casos[] = {
         {"text trimmed, accents removed, blanks collapsed, escaped",
          [](TGerador& g) { g.wCampo(T::tcStr, "C1", "nm", 1, 70, 1, "  Ação   & <Cia>\r\n \"X\"  "); },
-         "<nm>Acao &amp; &lt;Cia&gt; &quot;X&quot;</nm>", {}},
+         "<nm>Acao &amp; &lt;Cia&gt; &quot;X&quot;</nm>",
+         {}},
         {"optional blank text omitted", [](TGerador& g) { g.wCampo(T::tcStr, "C2", "nm", 1, 70, 0, "   "); }, "", {}},
         {"mandatory empty text: empty element and alert",
          [](TGerador& g) { g.wCampo(T::tcStr, "C3", "nmCtt", 1, 70, 1, ""); },
-         "<nmCtt/>", {"nmCtt|C3||Nenhum valor informado"}},
+         "<nmCtt/>",
+         {"nmCtt|C3||Nenhum valor informado"}},
         {"too long: written whole, alert with the value",
          [](TGerador& g) { g.wCampo(T::tcStr, "C4", "cod", 1, 3, 1, "ABCD", "Código"); },
-         "<cod>ABCD</cod>", {"cod|C4|Código|Tamanho maior que o máximo permitido [ABCD]"}},
-        {"too short", [](TGerador& g) { g.wCampo(T::tcStr, "C5", "per", 7, 7, 1, "2024-3"); },
-         "<per>2024-3</per>", {"per|C5||Tamanho menor que o mínimo permitido [2024-3]"}},
+         "<cod>ABCD</cod>",
+         {"cod|C4|Código|Tamanho maior que o máximo permitido [ABCD]"}},
+        {"too short",
+         [](TGerador& g) { g.wCampo(T::tcStr, "C5", "per", 7, 7, 1, "2024-3"); },
+         "<per>2024-3</per>",
+         {"per|C5||Tamanho menor que o mínimo permitido [2024-3]"}},
         {"sizes count characters, not entities",
-         [](TGerador& g) { g.wCampo(T::tcStr, "C6", "x", 1, 3, 1, "a&b"); }, "<x>a&amp;b</x>", {}},
-        {"integer padded to the minimum", [](TGerador& g) { g.wCampo(T::tcInt, "I1", "seq", 3, 5, 1, 7); },
-         "<seq>007</seq>", {}},
+         [](TGerador& g) { g.wCampo(T::tcStr, "C6", "x", 1, 3, 1, "a&b"); },
+         "<x>a&amp;b</x>",
+         {}},
+        {"integer padded to the minimum",
+         [](TGerador& g) { g.wCampo(T::tcInt, "I1", "seq", 3, 5, 1, 7); },
+         "<seq>007</seq>",
+         {}},
         {"optional integer zero omitted", [](TGerador& g) { g.wCampo(T::tcInt, "I2", "n", 1, 5, 0, 0); }, "", {}},
-        {"mandatory integer zero written padded", [](TGerador& g) { g.wCampo(T::tcInt, "I3", "n", 2, 5, 1, 0); },
-         "<n>00</n>", {}},
-        {"integer from a text that is not one", [](TGerador& g) { g.wCampo(T::tcInt, "I4", "n", 1, 5, 1, "12a"); },
-         "<n>0</n>", {}},
+        {"mandatory integer zero written padded",
+         [](TGerador& g) { g.wCampo(T::tcInt, "I3", "n", 2, 5, 1, 0); },
+         "<n>00</n>",
+         {}},
+        {"integer from a text that is not one",
+         [](TGerador& g) { g.wCampo(T::tcInt, "I4", "n", 1, 5, 1, "12a"); },
+         "<n>0</n>",
+         {}},
         {"integer from a fraction", [](TGerador& g) { g.wCampo(T::tcInt, "I5", "n", 1, 5, 1, 2.5); }, "<n>0</n>", {}},
-        {"decimal two places, comma", [](TGerador& g) { g.wCampo(T::tcDe2, "D1", "vlr", 1, 14, 1, 1234.5); },
-         "<vlr>1234,50</vlr>", {}},
+        {"decimal two places, comma",
+         [](TGerador& g) { g.wCampo(T::tcDe2, "D1", "vlr", 1, 14, 1, 1234.5); },
+         "<vlr>1234,50</vlr>",
+         {}},
         {"decimal rounded half away from zero",
-         [](TGerador& g) { g.wCampo(T::tcDe2, "D2", "vlr", 1, 14, 1, 1234.567); }, "<vlr>1234,57</vlr>", {}},
-        {"negative decimal", [](TGerador& g) { g.wCampo(T::tcDe2, "D3", "vlr", 1, 14, 1, -0.5); },
-         "<vlr>-0,50</vlr>", {}},
+         [](TGerador& g) { g.wCampo(T::tcDe2, "D2", "vlr", 1, 14, 1, 1234.567); },
+         "<vlr>1234,57</vlr>",
+         {}},
+        {"negative decimal",
+         [](TGerador& g) { g.wCampo(T::tcDe2, "D3", "vlr", 1, 14, 1, -0.5); },
+         "<vlr>-0,50</vlr>",
+         {}},
         {"optional decimal zero omitted", [](TGerador& g) { g.wCampo(T::tcDe2, "D4", "vlr", 1, 14, 0, 0.0); }, "", {}},
         {"optional decimal rounding to zero omitted",
-         [](TGerador& g) { g.wCampo(T::tcDe2, "D5", "vlr", 1, 14, 0, 0.004); }, "", {}},
-        {"mandatory decimal zero", [](TGerador& g) { g.wCampo(T::tcDe2, "D6", "vlr", 1, 14, 1, 0.0); },
-         "<vlr>0,00</vlr>", {}},
+         [](TGerador& g) { g.wCampo(T::tcDe2, "D5", "vlr", 1, 14, 0, 0.004); },
+         "",
+         {}},
+        {"mandatory decimal zero",
+         [](TGerador& g) { g.wCampo(T::tcDe2, "D6", "vlr", 1, 14, 1, 0.0); },
+         "<vlr>0,00</vlr>",
+         {}},
         {"the separator counts in the size: 14 digits fit 1-14",
          [](TGerador& g) { g.wCampo(T::tcDe2, "D7", "vlr", 1, 14, 1, 123456789012.34); },
-         "<vlr>123456789012,34</vlr>", {}},
+         "<vlr>123456789012,34</vlr>",
+         {}},
         {"and 15 digits do not",
          [](TGerador& g) { g.wCampo(T::tcDe2, "D8", "vlr", 1, 14, 1, 1234567890123.45); },
-         "<vlr>1234567890123,45</vlr>", {"vlr|D8||Tamanho maior que o máximo permitido [1234567890123,45]"}},
-        {"decimal from text", [](TGerador& g) { g.wCampo(T::tcDe2, "D9", "vlr", 1, 14, 1, "10,5"); },
-         "<vlr>10,50</vlr>", {}},
-        {"decimal with one place", [](TGerador& g) { g.wCampo(T::tcDe1, "D10", "aliq", 1, 4, 1, 2.25); },
-         "<aliq>2,3</aliq>", {}},
-        {"date", [](TGerador& g) { g.wCampo(T::tcDat, "T1", "dt", 10, 10, 1, core::EncodeDate(2024, 3, 5)); },
-         "<dt>2024-03-05</dt>", {}},
-        {"optional empty date omitted", [](TGerador& g) { g.wCampo(T::tcDat, "T2", "dt", 10, 10, 0, core::TDateTime()); },
-         "", {}},
-        {"mandatory empty date", [](TGerador& g) { g.wCampo(T::tcDat, "T3", "dt", 10, 10, 1, core::TDateTime()); },
-         "<dt/>", {"dt|T3||Nenhum valor informado"}},
+         "<vlr>1234567890123,45</vlr>",
+         {"vlr|D8||Tamanho maior que o máximo permitido [1234567890123,45]"}},
+        {"decimal from text",
+         [](TGerador& g) { g.wCampo(T::tcDe2, "D9", "vlr", 1, 14, 1, "10,5"); },
+         "<vlr>10,50</vlr>",
+         {}},
+        {"decimal with one place",
+         [](TGerador& g) { g.wCampo(T::tcDe1, "D10", "aliq", 1, 4, 1, 2.25); },
+         "<aliq>2,3</aliq>",
+         {}},
+        {"date",
+         [](TGerador& g) { g.wCampo(T::tcDat, "T1", "dt", 10, 10, 1, core::EncodeDate(2024, 3, 5)); },
+         "<dt>2024-03-05</dt>",
+         {}},
+        {"optional empty date omitted",
+         [](TGerador& g) { g.wCampo(T::tcDat, "T2", "dt", 10, 10, 0, core::TDateTime()); },
+         "",
+         {}},
+        {"mandatory empty date",
+         [](TGerador& g) { g.wCampo(T::tcDat, "T3", "dt", 10, 10, 1, core::TDateTime()); },
+         "<dt/>",
+         {"dt|T3||Nenhum valor informado"}},
         {"date and time",
          [](TGerador& g) { g.wCampo(T::tcDatHor, "T4", "dh", 19, 19, 1, core::EncodeDateTime(2024, 3, 5, 14, 7, 9)); },
-         "<dh>2024-03-05T14:07:09</dh>", {}},
+         "<dh>2024-03-05T14:07:09</dh>",
+         {}},
         {"field prefix, groups without it",
          [](TGerador& g) {
              g.Prefixo = "v1:";
@@ -89,7 +127,8 @@ TEST(TGerador, RegraDosCampos) {
              g.wCampo(T::tcInt, "P2", "tpInsc", 1, 1, 1, 1);
              g.wGrupo("/consultar");
          },
-         R"(<consultar xmlns:v1="urn:x"><v1:tipoEvento>2010</v1:tipoEvento><v1:tpInsc>1</v1:tpInsc></consultar>)", {}},
+         R"(<consultar xmlns:v1="urn:x"><v1:tipoEvento>2010</v1:tipoEvento><v1:tpInsc>1</v1:tpInsc></consultar>)",
+         {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -100,7 +139,8 @@ TEST(TGerador, RegraDosCampos) {
     }
 }
 
-TEST(TGerador, GruposEAlertasDeOcorrencia) {
+TEST(TGerador, GruposEAlertasDeOcorrencia)
+{
     TGerador g = geradorDeEvento();
     g.wGrupo(R"(Reinf xmlns="http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v2_01_02")");
     g.wGrupo(R"(evtInfoContri id="ID1123456780000002024030514070900042")");
@@ -120,10 +160,9 @@ TEST(TGerador, GruposEAlertasDeOcorrencia) {
               R"(<evtInfoContri id="ID1123456780000002024030514070900042"><ideEvento><verProc/></ideEvento>)"
               "<softHouse></softHouse><softHouse></softHouse><softHouse></softHouse></evtInfoContri></Reinf>");
     EXPECT_EQ(g.ListaDeAlertas(),
-              (std::vector<std::string>{
-                  "Reinf/evtInfoContri/ideEvento/verProc|A1||Nenhum valor informado",
-                  "Reinf/evtInfoContri/softHouse|A2|Software house|"
-                  "Número de ocorrências maior que o máximo permitido - Máximo 2"}));
+              (std::vector<std::string>{"Reinf/evtInfoContri/ideEvento/verProc|A1||Nenhum valor informado",
+                                        "Reinf/evtInfoContri/softHouse|A2|Software house|"
+                                        "Número de ocorrências maior que o máximo permitido - Máximo 2"}));
 
     // The default alert format of the settings.
     TGerador padrao;
@@ -135,7 +174,8 @@ TEST(TGerador, GruposEAlertasDeOcorrencia) {
     EXPECT_TRUE(g.ListaDeAlertas().empty());
 }
 
-TEST(TGerador, OpcoesDeTexto) {
+TEST(TGerador, OpcoesDeTexto)
+{
     TGerador g;
     g.Opcoes.RetirarAcentos = false;
     g.Opcoes.IdentarXML = true;

@@ -48,7 +48,8 @@ protected:
         }
 
         auto* layout = new QVBoxLayout(&janela);
-        for (auto [editor, campo] : {std::pair<ui::DbEdit*, const char*>{&nome, "NOME"}, {&data, "DATA"}, {&valor, "VALOR"}}) {
+        for (auto [editor, campo] :
+             {std::pair<ui::DbEdit*, const char*>{&nome, "NOME"}, {&data, "DATA"}, {&valor, "VALOR"}}) {
             editor->setParent(&janela);
             editor->setDataSource(&source);
             editor->setDataField(campo);
@@ -113,7 +114,7 @@ TEST_F(DbEditors, TypingEditsTheRecordAndThePostWritesTheText)
     QTest::keyClicks(&obs, "linha 1");
     QTest::keyClick(&obs, Qt::Key_Return);
     QTest::keyClicks(&obs, "linha 2");
-    dados.Post();   // the editors with the focus never left still write their text
+    dados.Post(); // the editors with the focus never left still write their text
     EXPECT_EQ(dados.FieldByName("NOME").AsString(), "Nova");
     EXPECT_DOUBLE_EQ(dados.FieldByName("VALOR").AsFloat(), 2500.75);
     EXPECT_EQ(dados.FieldByName("DATA").AsDateTime(), core::EncodeDate(2027, 2, 1));
@@ -162,7 +163,7 @@ TEST_F(DbEditors, CancelBringsTheStoredValuesBack)
 TEST_F(DbEditors, TheLookupComboStoresTheChosenKey)
 {
     uf.setFocus();
-    QTest::keyClick(&uf, Qt::Key_Up);   // "Goiás", the entry above
+    QTest::keyClick(&uf, Qt::Key_Up); // "Goiás", the entry above
     EXPECT_EQ(dados.FieldByName("UF").AsString(), "GO");
     EXPECT_EQ(uf.EditValue(), core::Variant("GO"));
     dados.Post();

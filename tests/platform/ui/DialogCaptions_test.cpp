@@ -10,14 +10,24 @@ using ui::MsgDlgType;
 
 TEST(DialogCaptions, TitlesPerLanguage)
 {
-    struct Case { MsgDlgType type; int language; const char* expected; };
+    struct Case {
+        MsgDlgType type;
+        int language;
+        const char* expected;
+    };
     const Case cases[] = {
-        {MsgDlgType::Confirmation, 1, "Confirmação"}, {MsgDlgType::Error, 1, "Erro"},
-        {MsgDlgType::Information, 1, "Informação"},   {MsgDlgType::Warning, 1, "Advertência"},
-        {MsgDlgType::Error, 2, "Error"},              {MsgDlgType::Information, 2, "Informacíon"},
-        {MsgDlgType::Warning, 2, "Warning"},          {MsgDlgType::Confirmation, 2, "Confirm"},
-        {MsgDlgType::Confirmation, 3, "Confirm"},     {MsgDlgType::Information, 3, "Information"},
-        {MsgDlgType::Warning, 7, "Advertência"},      {MsgDlgType::Custom, 1, ""},
+        {MsgDlgType::Confirmation, 1, "Confirmação"},
+        {MsgDlgType::Error, 1, "Erro"},
+        {MsgDlgType::Information, 1, "Informação"},
+        {MsgDlgType::Warning, 1, "Advertência"},
+        {MsgDlgType::Error, 2, "Error"},
+        {MsgDlgType::Information, 2, "Informacíon"},
+        {MsgDlgType::Warning, 2, "Warning"},
+        {MsgDlgType::Confirmation, 2, "Confirm"},
+        {MsgDlgType::Confirmation, 3, "Confirm"},
+        {MsgDlgType::Information, 3, "Information"},
+        {MsgDlgType::Warning, 7, "Advertência"},
+        {MsgDlgType::Custom, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.type)) + "/" + std::to_string(c.language));
@@ -27,12 +37,16 @@ TEST(DialogCaptions, TitlesPerLanguage)
 
 TEST(DialogCaptions, ButtonsPerLanguage)
 {
-    struct Case { MsgDlgBtn button; int language; const char* expected; };
+    struct Case {
+        MsgDlgBtn button;
+        int language;
+        const char* expected;
+    };
     const Case cases[] = {
-        {MsgDlgBtn::Yes, 1, "&Sim"},     {MsgDlgBtn::No, 1, "&Não"},     {MsgDlgBtn::Cancel, 1, "Cancela"},
+        {MsgDlgBtn::Yes, 1, "&Sim"},     {MsgDlgBtn::No, 1, "&Não"},       {MsgDlgBtn::Cancel, 1, "Cancela"},
         {MsgDlgBtn::OK, 1, "OK"},        {MsgDlgBtn::Abort, 1, "&Aborta"}, {MsgDlgBtn::Retry, 1, "&Retry"},
-        {MsgDlgBtn::Yes, 2, "&Si"},      {MsgDlgBtn::No, 2, "&No"},      {MsgDlgBtn::Cancel, 2, "Cancela"},
-        {MsgDlgBtn::Abort, 2, "&Abort"}, {MsgDlgBtn::Yes, 3, "&Yes"},    {MsgDlgBtn::Cancel, 3, "Cancel"},
+        {MsgDlgBtn::Yes, 2, "&Si"},      {MsgDlgBtn::No, 2, "&No"},        {MsgDlgBtn::Cancel, 2, "Cancela"},
+        {MsgDlgBtn::Abort, 2, "&Abort"}, {MsgDlgBtn::Yes, 3, "&Yes"},      {MsgDlgBtn::Cancel, 3, "Cancel"},
         {MsgDlgBtn::No, 0, "&Não"},
     };
     for (const Case& c : cases) {

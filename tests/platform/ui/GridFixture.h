@@ -12,13 +12,18 @@
 
 namespace grid_test {
 
-struct Invoice { int id; const char* empresa; const char* nome; double valor; int day; int marcado; };
+struct Invoice {
+    int id;
+    const char* empresa;
+    const char* nome;
+    double valor;
+    int day;
+    int marcado;
+};
 
 inline const Invoice invoices[] = {
-    {1, "01 - ACME", "Alfa", 100.50, 3, 0},
-    {2, "02 - BETA", "Bravo", 20.00, 4, 1},
-    {3, "01 - ACME", "Charlie", 5.25, 5, 0},
-    {4, "02 - BETA", "Delta", 300.00, 6, 0},
+    {1, "01 - ACME", "Alfa", 100.50, 3, 0},  {2, "02 - BETA", "Bravo", 20.00, 4, 1},
+    {3, "01 - ACME", "Charlie", 5.25, 5, 0}, {4, "02 - BETA", "Delta", 300.00, 6, 0},
     {5, "01 - ACME", "Alfama", 7.00, 7, 1},
 };
 

@@ -22,21 +22,21 @@ TEST(GridLocalizer, ReadsSectionsInFileOrder)
 {
     QTemporaryDir dir;
     const QString path = write(dir,
-        "; grid texts\n"
-        "ignored=before any section\n"
-        "[Português]\n"
-        "GroupByBox = Arraste uma coluna aqui\n"
-        "# comment\n"
-        "[English]\n"
-        "GroupByBox=Drag a column here\n"
-        "Multi=first\\nsecond \\\\ end\n"
-        "no equals sign\n"
-        "[Español]\n");
+                               "; grid texts\n"
+                               "ignored=before any section\n"
+                               "[Português]\n"
+                               "GroupByBox = Arraste uma coluna aqui\n"
+                               "# comment\n"
+                               "[English]\n"
+                               "GroupByBox=Drag a column here\n"
+                               "Multi=first\\nsecond \\\\ end\n"
+                               "no equals sign\n"
+                               "[Español]\n");
     ui::GridLocalizer localizer;
     localizer.LoadFromFile(path);
     EXPECT_EQ(localizer.languageNames(),
               (QStringList{QStringLiteral("Português"), QStringLiteral("English"), QStringLiteral("Español")}));
-    EXPECT_EQ(localizer.text("GroupByBox", "built-in"), QStringLiteral("built-in"));   // not active yet
+    EXPECT_EQ(localizer.text("GroupByBox", "built-in"), QStringLiteral("built-in")); // not active yet
     localizer.setActive(true);
     localizer.setLanguageIndex(0);
     EXPECT_EQ(localizer.text("GroupByBox", "built-in"), QStringLiteral("Arraste uma coluna aqui"));
@@ -52,7 +52,7 @@ TEST(GridLocalizer, AFileThatCannotBeReadFails)
 {
     QTemporaryDir dir;
     ui::GridLocalizer localizer;
-    EXPECT_THROW(localizer.LoadFromFile(dir.path()), core::Error);   // a folder, not a file
+    EXPECT_THROW(localizer.LoadFromFile(dir.path()), core::Error); // a folder, not a file
     EXPECT_THROW(localizer.LoadFromFile(dir.filePath("absent.ini")), core::Error);
     EXPECT_EQ(localizer.LanguageCount(), 0);
     EXPECT_FALSE(localizer.Active());

@@ -7,8 +7,8 @@
 #include <QTableView>
 #include <QTest>
 
-#include "platform/ui/GridFixture.h"
 #include "platform/core/Errors.h"
+#include "platform/ui/GridFixture.h"
 #include "platform/ui/GridModel.h"
 
 using namespace grid_test;
@@ -33,7 +33,7 @@ TEST_F(Grid, PaintsFromTheBufferWithoutMovingTheCursor)
 TEST_F(Grid, IteratesInTheShownOrderAfterSortAndFilter)
 {
     EXPECT_EQ(shownIds(), (std::vector<int>{1, 2, 3, 4, 5}));
-    column("colNome").setFilterText("al");                // Alfa, Alfama
+    column("colNome").setFilterText("al"); // Alfa, Alfama
     EXPECT_EQ(shownIds(), (std::vector<int>{1, 5}));
     column("colValor").setSortOrder(ui::GridSortOrder::Ascending);
     EXPECT_EQ(shownIds(), (std::vector<int>{5, 1}));
@@ -56,7 +56,7 @@ TEST_F(Grid, IteratesInTheShownOrderAfterSortAndFilter)
     ASSERT_NE(filter, nullptr);
     QTest::keyClicks(filter, "ar");
     EXPECT_EQ(column("colNome").FilterText(), QStringLiteral("ar"));
-    EXPECT_EQ(shownIds(), (std::vector<int>{3}));     // Charlie
+    EXPECT_EQ(shownIds(), (std::vector<int>{3})); // Charlie
 }
 
 TEST_F(Grid, FooterSumsAndCountsWhatPassesTheFilter)
@@ -93,14 +93,14 @@ TEST_F(Grid, GroupsByAHiddenColumnAndExpandsThemAll)
     EXPECT_EQ(grid->model()->groupText(4), QStringLiteral("Empresa: 02 - BETA"));
     EXPECT_EQ(shownIds(), (std::vector<int>{1, 3, 5, 2, 4}));
     grid->show();
-    EXPECT_EQ(grid->tableView()->columnSpan(0, 0), grid->ColumnCount());   // heading spans the row
+    EXPECT_EQ(grid->tableView()->columnSpan(0, 0), grid->ColumnCount()); // heading spans the row
 
     // Sorting orders inside each group; collapsing one hides only its rows.
     column("colValor").setSortOrder(ui::GridSortOrder::Descending);
     EXPECT_EQ(shownIds(), (std::vector<int>{1, 5, 3, 4, 2}));
     grid->setGroupExpanded(0, false);
     EXPECT_EQ(shownIds(), (std::vector<int>{4, 2}));
-    EXPECT_EQ(grid->footerValue(column("colValor")).toDouble(), 432.75);   // the footer still sums all
+    EXPECT_EQ(grid->footerValue(column("colValor")).toDouble(), 432.75); // the footer still sums all
 
     // Every reopen starts collapsed again, which is why the forms expand after each open.
     dataset.Close();
@@ -125,7 +125,11 @@ TEST_F(Grid, ValidationRefusesAValueAndKeepsTheFocusOnTheCell)
             v.value = v.displayText.toUpper();
         }
     };
-    struct Case { const char* typed; bool accepted; const char* stored; };
+    struct Case {
+        const char* typed;
+        bool accepted;
+        const char* stored;
+    };
     const Case cases[] = {{"recusado", false, "Alfa"}, {"silencio", false, "Alfa"}, {"novo", true, "NOVO"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -144,7 +148,7 @@ TEST_F(Grid, ValidationRefusesAValueAndKeepsTheFocusOnTheCell)
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, "recusado");
-    EXPECT_EQ(dataset.State(), db::DataSetState::Edit);   // typing puts the record in edit
+    EXPECT_EQ(dataset.State(), db::DataSetState::Edit); // typing puts the record in edit
     QTest::keyClick(editor, Qt::Key_Tab);
     settle();
     EXPECT_EQ(table->currentIndex(), cell);
@@ -206,7 +210,7 @@ TEST_F(Grid, EditingIsSwitchedAtRunTime)
 TEST_F(Grid, TheFocusedRowAndTheDatasetFollowEachOther)
 {
     grid->show();
-    column("colValor").setSortOrder(ui::GridSortOrder::Descending);   // rows: 4, 1, 2, 5, 3
+    column("colValor").setSortOrder(ui::GridSortOrder::Descending); // rows: 4, 1, 2, 5, 3
     dataset.Locate("ID", 2);
     settle();
     EXPECT_EQ(grid->FocusedRow(), 2);
@@ -244,7 +248,7 @@ TEST_F(Grid, ButtonColumnsAndThePopupMenu)
     QTableView* table = grid->tableView();
     const QRect cell = table->visualRect(grid->model()->index(2, 3));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
-    EXPECT_EQ(clickedIds, (std::vector<int>{3}));   // the row of the button became current
+    EXPECT_EQ(clickedIds, (std::vector<int>{3})); // the row of the button became current
 
     QMenu menu;
     QAction* exclui = menu.addAction("&Exclui");
@@ -285,11 +289,19 @@ TEST_F(Grid, EachKindShowsItsValueItsWay)
     grid->addColumn("colValorSemFormato", "VALOR", "Valor").setKind(ui::GridColumnKind::Currency);
     grid->addColumn("colMoeda", "VALOR", "R$").setDisplayFormat("R$,0.00;-R$,0.00");
 
-    struct Case { const char* column; const char* shown; };
+    struct Case {
+        const char* column;
+        const char* shown;
+    };
     const Case cases[] = {
-        {"colValor", "1.234.567,89"}, {"colValorSemFormato", "1.234.567,89"}, {"colMoeda", "R$1.234.567,89"},
-        {"colData", "31/12/2024"},    {"colMarcado", ""},                     {"colClass", "2 - Fundo de Investimento Imobiliário"},
-        {"colCnpj", "12.345.678/0001-95"}, {"colMsg", "primeira linha …"},
+        {"colValor", "1.234.567,89"},
+        {"colValorSemFormato", "1.234.567,89"},
+        {"colMoeda", "R$1.234.567,89"},
+        {"colData", "31/12/2024"},
+        {"colMarcado", ""},
+        {"colClass", "2 - Fundo de Investimento Imobiliário"},
+        {"colCnpj", "12.345.678/0001-95"},
+        {"colMsg", "primeira linha …"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
@@ -310,12 +322,12 @@ TEST_F(Grid, EnterMovesToTheNextCellAndANewRowGetsTheFocus)
     grid->setFocusFirstCellOnNewRow(true);
     grid->show();
     QTableView* table = grid->tableView();
-    table->setCurrentIndex(grid->model()->index(0, 3));   // Nome
+    table->setCurrentIndex(grid->model()->index(0, 3)); // Nome
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Return);
-    EXPECT_EQ(table->currentIndex().column(), 4);         // Data
+    EXPECT_EQ(table->currentIndex().column(), 4); // Data
     QTest::keyClick(table, Qt::Key_Return);
-    QTest::keyClick(table, Qt::Key_Return);               // past Valor: wraps to the first shown column
+    QTest::keyClick(table, Qt::Key_Return); // past Valor: wraps to the first shown column
     EXPECT_EQ(table->currentIndex().column(), 0);
 
     dataset.Append();
@@ -328,7 +340,7 @@ TEST_F(Grid, ExportTableHoldsWhatTheViewShows)
 {
     column("colEmpresa").setGroupIndex(0);
     column("colValor").setSortOrder(ui::GridSortOrder::Ascending);
-    const ui::GridExportTable t = grid->exportTable();   // groups collapsed on screen: all exported
+    const ui::GridExportTable t = grid->exportTable(); // groups collapsed on screen: all exported
     ASSERT_EQ(t.columns.size(), 4u);
     EXPECT_EQ(t.columns[0].caption, QStringLiteral("Sel."));
     EXPECT_EQ(t.columns[3].caption, QStringLiteral("Valor"));
@@ -340,7 +352,7 @@ TEST_F(Grid, ExportTableHoldsWhatTheViewShows)
     ASSERT_EQ(t.rows.size(), 7u);
     EXPECT_EQ(t.rows[0].kind, ui::ExportRow::Kind::Group);
     EXPECT_EQ(t.rows[0].groupText, QStringLiteral("Empresa: 01 - ACME"));
-    EXPECT_EQ(t.rows[1].cells[1].text, QStringLiteral("Charlie"));   // 5,25 first in its group
+    EXPECT_EQ(t.rows[1].cells[1].text, QStringLiteral("Charlie")); // 5,25 first in its group
     EXPECT_EQ(t.rows[1].cells[3].kind, ui::ExportCellKind::Number);
     EXPECT_DOUBLE_EQ(t.rows[1].cells[3].number, 5.25);
     EXPECT_EQ(t.rows[1].cells[2].kind, ui::ExportCellKind::Date);

@@ -32,10 +32,26 @@ class QObjectHandler : public QObject, public RecordingHandler {};
 
 class Receiver : public QObject {
 public:
-    void fail() { ++calls; throw core::Error("Falhou o tratamento"); }
-    void abort() { ++calls; throw core::Abort(); }
-    void withFlag(bool flag) { last = flag; ++calls; }
-    void unknown() { ++calls; throw 42; }
+    void fail()
+    {
+        ++calls;
+        throw core::Error("Falhou o tratamento");
+    }
+    void abort()
+    {
+        ++calls;
+        throw core::Abort();
+    }
+    void withFlag(bool flag)
+    {
+        last = flag;
+        ++calls;
+    }
+    void unknown()
+    {
+        ++calls;
+        throw 42;
+    }
     int calls = 0;
     bool last = false;
 };
@@ -94,10 +110,10 @@ TEST_F(GuardTest, AFailingHandlerNeverLetsTheErrorOutOfTheSlot)
     handler.throwBack = true;
     app->setExceptionHandler(&handler);
     ui::connectGuarded(&button, &QAbstractButton::clicked, &receiver, &Receiver::fail);
-    button.click();   // would terminate the test program if anything escaped
+    button.click(); // would terminate the test program if anything escaped
     EXPECT_EQ(handler.messages.size(), 1u);
     ui::connectGuarded(&button, &QAbstractButton::pressed, &receiver, &Receiver::unknown);
-    button.click();   // pressed, then clicked
+    button.click(); // pressed, then clicked
     ASSERT_EQ(handler.messages.size(), 3u);
     EXPECT_EQ(handler.messages[1], "Erro desconhecido");
 }

@@ -26,9 +26,9 @@ struct ReadCell {
 
 struct ReadSheet {
     std::vector<std::vector<ReadCell>> rows;
-    QStringList merged;                 // "A1:C1"
-    std::map<int, int> levels;          // 0-based row -> outline level (only levels > 0)
-    QString error;                      // reader failure text, empty when read
+    QStringList merged; // "A1:C1"
+    std::map<int, int> levels; // 0-based row -> outline level (only levels > 0)
+    QString error; // reader failure text, empty when read
 
     ReadCell at(int r, int c) const
     {
@@ -103,8 +103,9 @@ inline QString python()
 inline bool readerAvailable(const QString& kind)
 {
     QProcess p;
-    p.start(python(), {QStringLiteral("-c"), kind == QLatin1String("xlsx") ? QStringLiteral("import openpyxl")
-                                                                           : QStringLiteral("import xlrd")});
+    p.start(python(),
+            {QStringLiteral("-c"),
+             kind == QLatin1String("xlsx") ? QStringLiteral("import openpyxl") : QStringLiteral("import xlrd")});
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 

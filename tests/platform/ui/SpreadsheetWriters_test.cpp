@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/ui/SpreadsheetReader.h"
 #include "platform/core/Errors.h"
 #include "platform/core/TDateTime.h"
 #include "platform/ui/GridExportTable.h"
 #include "platform/ui/GridExportXlsx.h"
+#include "platform/ui/SpreadsheetReader.h"
 #include "platform/ui/XlsWriter.h"
 
 using namespace grid_test;
@@ -75,7 +75,7 @@ TEST_P(Writers, GroupedGridReadsBackTyped)
     const ReadSheet s = readBack(file, kind);
     ASSERT_TRUE(s.error.isEmpty()) << s.error.toStdString();
 
-    ASSERT_EQ(s.rows.size(), 8u);   // band, captions, 5 rows, footer
+    ASSERT_EQ(s.rows.size(), 8u); // band, captions, 5 rows, footer
     EXPECT_EQ(s.at(0, 0), text("Nota Fiscal"));
     EXPECT_EQ(s.at(0, 2), text("Retenção"));
     EXPECT_TRUE(s.merged.contains("A1:B1")) << s.merged.join(',').toStdString();
@@ -92,7 +92,7 @@ TEST_P(Writers, GroupedGridReadsBackTyped)
     EXPECT_EQ(s.at(6, 2), number(0));
     EXPECT_EQ(s.at(7, 0), text("Total"));
     EXPECT_EQ(s.at(7, 2), number(1224.06));
-    const std::map<int, int> levels{{3, 1}, {4, 1}, {6, 1}};   // data rows under their headings
+    const std::map<int, int> levels{{3, 1}, {4, 1}, {6, 1}}; // data rows under their headings
     EXPECT_EQ(s.levels, levels);
 }
 
@@ -100,7 +100,7 @@ TEST_P(Writers, LongAndManyStringsSurviveRecordBoundaries)
 {
     ui::GridExportTable t;
     t.columns = {{QStringLiteral("Mensagem"), 200, {}, false}, {QStringLiteral("N"), 50, {}, true}};
-    const QString longText = QString(9000, QChar(0x00E7)) + QStringLiteral("fim");   // "ç" x 9000
+    const QString longText = QString(9000, QChar(0x00E7)) + QStringLiteral("fim"); // "ç" x 9000
     for (int i = 0; i < 3000; ++i) {
         ui::ExportRow r;
         r.cells = {ExportCell::makeText(i == 1500 ? longText : QStringLiteral("linha %1 ação").arg(i)),
@@ -172,13 +172,16 @@ TEST(XlsWriter, RefusesWhatTheFormatCannotHold)
     EXPECT_THROW(ui::XlsWriter::build(tooWide), core::Error);
     ui::GridExportTable tooLong;
     tooLong.columns.resize(1);
-    tooLong.rows.resize(65536);   // plus the caption row
+    tooLong.rows.resize(65536); // plus the caption row
     EXPECT_THROW(ui::XlsWriter::build(tooLong), core::Error);
 }
 
 TEST(SpreadsheetFormats, DisplayFormatsBecomeFormatCodes)
 {
-    struct Case { const char* display; const char* number; };
+    struct Case {
+        const char* display;
+        const char* number;
+    };
     const Case cases[] = {
         {",0.00", "#,##0.00"},
         {"#,0.00", "#,##0.00"},
@@ -191,10 +194,15 @@ TEST(SpreadsheetFormats, DisplayFormatsBecomeFormatCodes)
         SCOPED_TRACE(c.display);
         EXPECT_EQ(ui::spreadsheetNumberFormat(QString::fromUtf8(c.display)).toStdString(), c.number);
     }
-    struct DateCase { const char* display; const char* code; };
+    struct DateCase {
+        const char* display;
+        const char* code;
+    };
     const DateCase dates[] = {
-        {"dd/mm/yyyy", "dd/mm/yyyy"}, {"dd/mm/yyyy hh:nn", "dd/mm/yyyy hh:mm"},
-        {"MMMM/yyyy", "mmmm/yyyy"},   {"", "dd/mm/yyyy"},
+        {"dd/mm/yyyy", "dd/mm/yyyy"},
+        {"dd/mm/yyyy hh:nn", "dd/mm/yyyy hh:mm"},
+        {"MMMM/yyyy", "mmmm/yyyy"},
+        {"", "dd/mm/yyyy"},
     };
     for (const DateCase& c : dates) {
         SCOPED_TRACE(c.display);

@@ -48,7 +48,7 @@ TEST(Translation, LanguageOutsideTheThreeBecomesPortuguese)
         dispatcher.setActiveLanguage(language);
         EXPECT_EQ(dispatcher.ActiveLanguage(), language >= 1 && language <= 3 ? language : 1);
     }
-    EXPECT_EQ(changes, 5);   // the last 2 changes nothing
+    EXPECT_EQ(changes, 5); // the last 2 changes nothing
 }
 
 TEST(Translation, FormsFollowTheDispatcher)
@@ -66,14 +66,14 @@ TEST(Translation, FormsFollowTheDispatcher)
 
     dispatcher.setActiveLanguage(2);
     EXPECT_EQ(form.button->text(), QStringLiteral("&Salir"));
-    EXPECT_EQ(form.button->toolTip(), QStringLiteral("Fechar a tela"));   // no Spanish text
+    EXPECT_EQ(form.button->toolTip(), QStringLiteral("Fechar a tela")); // no Spanish text
     EXPECT_EQ(form.label->text(), QStringLiteral("Nome"));
     EXPECT_EQ(translation->text("IDS_0"), QStringLiteral("Desea borrar el registro?"));
 
     dispatcher.setActiveLanguage(1);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Cadastro"));
     EXPECT_EQ(form.label->text(), QStringLiteral("Nome"));
-    EXPECT_EQ(form.other->text(), QStringLiteral("&Outro"));   // not in the table: untouched
+    EXPECT_EQ(form.other->text(), QStringLiteral("&Outro")); // not in the table: untouched
     EXPECT_EQ(translation->text("IDS_9"), QStringLiteral("IDS_9"));
 }
 

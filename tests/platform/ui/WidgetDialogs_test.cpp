@@ -46,7 +46,8 @@ TEST_F(WidgetDialogsTest, ConfirmationInPortugueseAndSpanish)
 {
     Seen seen;
     answerWith("&Não", seen);
-    EXPECT_EQ(dialogs.messageDlg("Deseja excluir registro?", ui::MsgDlgType::Confirmation, ui::MsgDlgBtn::Yes | ui::MsgDlgBtn::No),
+    EXPECT_EQ(dialogs.messageDlg("Deseja excluir registro?", ui::MsgDlgType::Confirmation,
+                                 ui::MsgDlgBtn::Yes | ui::MsgDlgBtn::No),
               ui::DialogResult::No);
     EXPECT_EQ(seen.title, QStringLiteral("Confirmação"));
     EXPECT_EQ(seen.icon, QMessageBox::Question);
@@ -55,7 +56,8 @@ TEST_F(WidgetDialogsTest, ConfirmationInPortugueseAndSpanish)
     language = 2;
     Seen spanish;
     answerWith("&Si", spanish);
-    EXPECT_EQ(dialogs.messageDlg("?", ui::MsgDlgType::Information, ui::MsgDlgBtn::Yes | ui::MsgDlgBtn::No | ui::MsgDlgBtn::Cancel),
+    EXPECT_EQ(dialogs.messageDlg("?", ui::MsgDlgType::Information,
+                                 ui::MsgDlgBtn::Yes | ui::MsgDlgBtn::No | ui::MsgDlgBtn::Cancel),
               ui::DialogResult::Yes);
     EXPECT_EQ(spanish.title, QStringLiteral("Informacíon"));
     EXPECT_EQ(spanish.buttons.size(), 3);

@@ -21,20 +21,25 @@ namespace {
 const std::filesystem::path kXsd = std::filesystem::path(KAVRO_SHARED_DIR) / "reference" / "reinf-xsd";
 
 /// Every xs:pattern given to an element of this name in the layouts' schemas.
-std::vector<std::string> padroesDoElemento(const std::string& elemento) {
+std::vector<std::string> padroesDoElemento(const std::string& elemento)
+{
     std::vector<std::string> padroes;
     for (const char* versao : {"1_05_01", "2_01_01", "2_01_02"}) {
         const auto pasta = kXsd / versao;
-        if (!std::filesystem::exists(pasta)) continue;
+        if (!std::filesystem::exists(pasta))
+            continue;
         for (const auto& entrada : std::filesystem::recursive_directory_iterator(pasta)) {
-            if (entrada.path().extension() != ".xsd") continue;
+            if (entrada.path().extension() != ".xsd")
+                continue;
             const auto texto = dfe::readFile(entrada.path().string());
-            if (!texto) continue;
+            if (!texto)
+                continue;
             const std::string marca = "<xs:element name=\"" + elemento + "\"";
             for (auto p = texto->find(marca); p != std::string::npos; p = texto->find(marca, p + 1)) {
                 const auto fim = texto->find("<xs:element ", p + marca.size());
                 const auto pat = texto->find("<xs:pattern value=\"", p);
-                if (pat == std::string::npos || (fim != std::string::npos && pat > fim)) continue;
+                if (pat == std::string::npos || (fim != std::string::npos && pat > fim))
+                    continue;
                 const auto ini = pat + 19;
                 padroes.push_back(texto->substr(ini, texto->find('"', ini) - ini));
             }
@@ -43,9 +48,11 @@ std::vector<std::string> padroesDoElemento(const std::string& elemento) {
     return padroes;
 }
 
-bool casaComPadrao(const std::string& padrao, const std::string& valor) {
+bool casaComPadrao(const std::string& padrao, const std::string& valor)
+{
     xmlRegexpPtr re = xmlRegexpCompile(reinterpret_cast<const xmlChar*>(padrao.c_str()));
-    if (!re) return false;
+    if (!re)
+        return false;
     const int r = xmlRegexpExec(re, reinterpret_cast<const xmlChar*>(valor.c_str()));
     xmlRegFreeRegexp(re);
     return r == 1;
@@ -56,17 +63,20 @@ struct Lista {
     std::vector<std::string> codigos;
 };
 
-template <typename E>
-std::vector<std::string> codigos(std::string (*paraTexto)(E), int quantos, int primeiro = 0) {
+template <typename E> std::vector<std::string> codigos(std::string (*paraTexto)(E), int quantos, int primeiro = 0)
+{
     std::vector<std::string> out;
-    for (int i = primeiro; i < quantos; ++i) out.push_back(paraTexto(static_cast<E>(i)));
+    for (int i = primeiro; i < quantos; ++i)
+        out.push_back(paraTexto(static_cast<E>(i)));
     return out;
 }
 
 } // namespace
 
-TEST(ConversaoReinfXsd, CodigosAceitosPelosEsquemasDaReceita) {
-    if (!std::filesystem::exists(kXsd)) GTEST_SKIP() << "reference schemas not found at " << kXsd;
+TEST(ConversaoReinfXsd, CodigosAceitosPelosEsquemasDaReceita)
+{
+    if (!std::filesystem::exists(kXsd))
+        GTEST_SKIP() << "reference schemas not found at " << kXsd;
     // The checker itself: patterns are anchored and reject what they do not list.
     ASSERT_TRUE(casaComPadrao("01|02|90", "90"));
     ASSERT_FALSE(casaComPadrao("0|1", "2"));
@@ -117,7 +127,8 @@ TEST(ConversaoReinfXsd, CodigosAceitosPelosEsquemasDaReceita) {
         ASSERT_FALSE(padroes.empty()) << "no pattern found for " << l.elemento;
         for (const auto& c : l.codigos) {
             bool aceito = false;
-            for (const auto& p : padroes) aceito = aceito || casaComPadrao(p, c);
+            for (const auto& p : padroes)
+                aceito = aceito || casaComPadrao(p, c);
             EXPECT_TRUE(aceito) << "code '" << c << "' matches no schema pattern of " << l.elemento;
         }
     }

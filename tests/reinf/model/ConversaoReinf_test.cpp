@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 using namespace reinf;
 
 namespace {
@@ -15,9 +14,11 @@ namespace {
 /// first value with ok false, no trimming, letter case ignored, empty for a value outside.
 template <typename E>
 void verificarTabela(const char* nome, std::string (*paraTexto)(E), E (*doTexto)(bool&, std::string_view),
-                     const std::vector<std::string>& codigos, std::size_t valores = 0) {
+                     const std::vector<std::string>& codigos, std::size_t valores = 0)
+{
     SCOPED_TRACE(nome);
-    if (valores == 0) valores = codigos.size();
+    if (valores == 0)
+        valores = codigos.size();
     for (std::size_t i = 0; i < valores; ++i) {
         const E valor = static_cast<E>(static_cast<int>(i));
         const std::string codigo = paraTexto(valor);
@@ -44,7 +45,8 @@ void verificarTabela(const char* nome, std::string (*paraTexto)(E), E (*doTexto)
 
 } // namespace
 
-TEST(ConversaoReinf, TodasAsEnumeracoesCodificadas) {
+TEST(ConversaoReinf, TodasAsEnumeracoesCodificadas)
+{
     verificarTabela("TtpInsc", tpInscToStr, StrTotpInsc, {"1", "2", "3", "4"});
     verificarTabela("TprocEmi", procEmiToStr, StrToprocEmi, {"0", "1", "2"});
     verificarTabela("TindEscrituracao", indEscrituracaoToStr, StrToindEscrituracao, {"0", "1"});
@@ -77,8 +79,8 @@ TEST(ConversaoReinf, TodasAsEnumeracoesCodificadas) {
     verificarTabela("TtpReceita", tpReceitaToStr, StrTotpReceita, {"1", "2", "3", "4", "5"});
     verificarTabela("TindExistInfo", indExistInfoToStr, StrToindExistInfo, {"1", "2", "3"});
     verificarTabela("TpClassTrib", ClassTribToStr, StrToClassTrib,
-                    {"00", "01", "02", "03", "04", "06", "07", "08", "09", "10", "11", "13", "14", "21",
-                     "22", "60", "70", "80", "85", "99"});
+                    {"00", "01", "02", "03", "04", "06", "07", "08", "09", "10",
+                     "11", "13", "14", "21", "22", "60", "70", "80", "85", "99"});
     verificarTabela("TtpDependente", tpDependenteToStr, StrTotpDependente,
                     {"1", "2", "3", "6", "8", "9", "10", "11", "12"});
     verificarTabela("TtpEntLig", tpEntLigToStr, StrTotpEntLig, {"1", "2", "3", "4"});
@@ -89,7 +91,8 @@ TEST(ConversaoReinf, TodasAsEnumeracoesCodificadas) {
     verificarTabela("TtpFechRet", tpFechRetToStr, StrTotpFechRet, {"0", "1"});
 }
 
-TEST(ConversaoReinf, CasosDeBorda) {
+TEST(ConversaoReinf, CasosDeBorda)
+{
     bool ok = true;
     EXPECT_EQ(StrTotpInsc(ok, "5"), TtpInsc::tiCNPJ);
     EXPECT_FALSE(ok);
@@ -121,8 +124,13 @@ TEST(ConversaoReinf, CasosDeBorda) {
     EXPECT_FALSE(ok);
 }
 
-TEST(ConversaoReinf, VersoesEmTextoENumero) {
-    struct Caso { TVersaoReinf versao; const char* texto; double numero; };
+TEST(ConversaoReinf, VersoesEmTextoENumero)
+{
+    struct Caso {
+        TVersaoReinf versao;
+        const char* texto;
+        double numero;
+    };
     const Caso casos[] = {
         {TVersaoReinf::v1_03_00, "1_03_00", 1.3},  {TVersaoReinf::v1_03_02, "1_03_02", 1.32},
         {TVersaoReinf::v1_04_00, "1_04_00", 1.4},  {TVersaoReinf::v1_05_00, "1_05_00", 1.5},
@@ -150,8 +158,14 @@ TEST(ConversaoReinf, VersoesEmTextoENumero) {
     EXPECT_LT(TVersaoReinf::v1_05_00, TVersaoReinf::v1_05_01);
 }
 
-TEST(ConversaoReinf, TiposDeEventoEEsquemas) {
-    struct Caso { TTipoEvento tipo; const char* texto; const char* elemento; const char* schema; };
+TEST(ConversaoReinf, TiposDeEventoEEsquemas)
+{
+    struct Caso {
+        TTipoEvento tipo;
+        const char* texto;
+        const char* elemento;
+        const char* schema;
+    };
     const Caso casos[] = {
         {TTipoEvento::teR1000, "R-1000", "evtInfoContri", "evtInfoContribuinte"},
         {TTipoEvento::teR2099, "R-2099", "evtFechaEvPer", "evtFechamento"},
@@ -199,7 +213,8 @@ TEST(ConversaoReinf, TiposDeEventoEEsquemas) {
     EXPECT_EQ(SchemaReinfToStr(static_cast<TReinfSchema>(29)), "");
 }
 
-TEST(ConversaoReinf, ServicosELayouts) {
+TEST(ConversaoReinf, ServicosELayouts)
+{
     EXPECT_EQ(LayOutReinfToServico(TLayOutReinf::LayEnvioLoteEventos), "EnviarLoteEventos");
     EXPECT_EQ(LayOutReinfToServico(TLayOutReinf::LayConsultaLoteEventos), "ConsultarLoteEventos");
     EXPECT_EQ(LayOutReinfToServico(static_cast<TLayOutReinf>(2)), "");
@@ -213,13 +228,20 @@ TEST(ConversaoReinf, ServicosELayouts) {
     EXPECT_EQ(LayOutReinfToSchema(static_cast<TLayOutReinf>(5)), TReinfSchema::schErro);
 }
 
-TEST(ConversaoReinf, TipoDoDocumentoXMLEINI) {
-    struct Caso { const char* nome; const char* texto; TTipoEvento esperado; bool ok; };
+TEST(ConversaoReinf, TipoDoDocumentoXMLEINI)
+{
+    struct Caso {
+        const char* nome;
+        const char* texto;
+        TTipoEvento esperado;
+        bool ok;
+    };
     const Caso xml[] = {
         {"R-4099", R"(<Reinf xmlns="x"><evtFech id="ID1"><ideEvento/></evtFech></Reinf>)", TTipoEvento::teR4099, true},
         {"R-2099", R"(<Reinf><evtFechaEvPer id="ID1"/></Reinf>)", TTipoEvento::teR2099, true},
         {"R-1000", R"(<?xml version="1.0"?><Reinf><evtInfoContri id="ID"/></Reinf>)", TTipoEvento::teR1000, true},
-        {"R-1050 found after R-9000 in value order", "<Reinf><evtTabLig id=\"x\"/></Reinf>", TTipoEvento::teR1050, true},
+        {"R-1050 found after R-9000 in value order", "<Reinf><evtTabLig id=\"x\"/></Reinf>", TTipoEvento::teR1050,
+         true},
         // The substring search finds the shorter name of an earlier kind first.
         {"evtTotalContrib read as R-5001", "<evtTotalContrib>", TTipoEvento::teR5001, true},
         {"evtRetCons read as R-9005", "<evtRetCons>", TTipoEvento::teR9005, true},

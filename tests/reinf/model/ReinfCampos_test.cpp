@@ -26,21 +26,25 @@ struct ComLista {
     TListaReinf<Item> itens;
 };
 
-dfe::TGerador geradorDeEvento() {
+dfe::TGerador geradorDeEvento()
+{
     dfe::TGerador g;
     g.Opcoes.DecimalChar = ',';
     return g;
 }
 
 template <class T>
-std::string escrever(const TGrupoCampos<T>& d, T& obj, dfe::TGerador& g, const TContextoEvento& c = {}) {
+std::string escrever(const TGrupoCampos<T>& d, T& obj, dfe::TGerador& g, const TContextoEvento& c = {})
+{
     d.Escrever(g, obj, c);
     return g.ArquivoFormatoXML();
 }
 
-std::string alertas(const dfe::TGerador& g) {
+std::string alertas(const dfe::TGerador& g)
+{
     std::string s;
-    for (const auto& a : g.ListaDeAlertas()) s += a + "\n";
+    for (const auto& a : g.ListaDeAlertas())
+        s += a + "\n";
     return s;
 }
 
@@ -49,15 +53,20 @@ constexpr auto Opc = TOcorrencia::Opcional;
 
 } // namespace
 
-TEST(ReinfCampos, RegraDoCampo) {
+TEST(ReinfCampos, RegraDoCampo)
+{
     struct Caso {
         const char* nome;
         TLinha<Amostra> linha;
         Amostra valor;
         const char* esperado;
-        const char* alerta;   // part of the alert text, or "" for none
+        const char* alerta; // part of the alert text, or "" for none
     };
-    auto com = [](auto preencher) { Amostra g; preencher(g); return g; };
+    auto com = [](auto preencher) {
+        Amostra g;
+        preencher(g);
+        return g;
+    };
     const Caso casos[] = {
         {"valor arredondado", Decimal("v", &Amostra::valor, 1, 14, Obr), com([](Amostra& g) { g.valor = 1234.567; }),
          "<v>1234,57</v>", ""},
@@ -75,17 +84,18 @@ TEST(ReinfCampos, RegraDoCampo) {
         {"obrigatorio zero", Decimal("v", &Amostra::valor, 1, 14, Obr), Amostra{}, "<v>0,00</v>", ""},
         {"uma casa", Decimal("v", &Amostra::valor, 1, 4, Obr, {}, TTipoCampo::tcDe1),
          com([](Amostra& g) { g.valor = 12; }), "<v>12,0</v>", ""},
-        {"texto obrigatorio vazio", Texto("t", &Amostra::texto, 1, 70, Obr), Amostra{}, "<t/>", "Nenhum valor informado"},
+        {"texto obrigatorio vazio", Texto("t", &Amostra::texto, 1, 70, Obr), Amostra{}, "<t/>",
+         "Nenhum valor informado"},
         {"texto opcional em branco ausente", Texto("t", &Amostra::texto, 1, 70, Opc),
          com([](Amostra& g) { g.texto = "   "; }), "", ""},
-        {"e comercial escapado", Texto("t", &Amostra::texto, 1, 70, Obr), com([](Amostra& g) { g.texto = "A & B <C>"; }),
-         "<t>A &amp; B &lt;C&gt;</t>", ""},
+        {"e comercial escapado", Texto("t", &Amostra::texto, 1, 70, Obr),
+         com([](Amostra& g) { g.texto = "A & B <C>"; }), "<t>A &amp; B &lt;C&gt;</t>", ""},
         {"acentos, brancos e quebras", Texto("t", &Amostra::texto, 1, 70, Obr),
          com([](Amostra& g) { g.texto = "  Ação   em\r\ncurso  "; }), "<t>Acao emcurso</t>", ""},
-        {"texto longo escrito inteiro", Texto("t", &Amostra::texto, 1, 3, Obr), com([](Amostra& g) { g.texto = "ABCDE"; }),
-         "<t>ABCDE</t>", "Tamanho maior que o máximo permitido [ABCDE]"},
-        {"texto curto escrito inteiro", Texto("t", &Amostra::texto, 11, 11, Obr), com([](Amostra& g) { g.texto = "123"; }),
-         "<t>123</t>", "Tamanho menor que o mínimo permitido [123]"},
+        {"texto longo escrito inteiro", Texto("t", &Amostra::texto, 1, 3, Obr),
+         com([](Amostra& g) { g.texto = "ABCDE"; }), "<t>ABCDE</t>", "Tamanho maior que o máximo permitido [ABCDE]"},
+        {"texto curto escrito inteiro", Texto("t", &Amostra::texto, 11, 11, Obr),
+         com([](Amostra& g) { g.texto = "123"; }), "<t>123</t>", "Tamanho menor que o mínimo permitido [123]"},
         {"data", Data("d", &Amostra::data, Obr), com([](Amostra& g) { g.data = core::EncodeDate(2024, 3, 5); }),
          "<d>2024-03-05</d>", ""},
         {"data opcional sem data ausente", Data("d", &Amostra::data, Opc), Amostra{}, "", ""},
@@ -99,7 +109,8 @@ TEST(ReinfCampos, RegraDoCampo) {
         {"condicao falsa nada escreve",
          Texto("t", &Amostra::texto, 1, 70, Obr, {.se = APartirDe<Amostra>(TVersaoReinf::v2_01_01)}),
          com([](Amostra& g) { g.texto = "x"; }), "", ""},
-        {"condicao de versao ate", Texto("t", &Amostra::texto, 1, 70, Obr, {.se = AteVersao<Amostra>(TVersaoReinf::v1_05_01)}),
+        {"condicao de versao ate",
+         Texto("t", &Amostra::texto, 1, 70, Obr, {.se = AteVersao<Amostra>(TVersaoReinf::v1_05_01)}),
          com([](Amostra& g) { g.texto = "x"; }), "<t>x</t>", ""},
         {"condicao de texto preenchido",
          Decimal("v", &Amostra::valor, 1, 14, Obr, {.se = SePreenchido(&Amostra::texto)}),
@@ -113,16 +124,20 @@ TEST(ReinfCampos, RegraDoCampo) {
         TContextoEvento ctx;
         ctx.VersaoDF = TVersaoReinf::v1_05_01;
         EXPECT_EQ(escrever(d, obj, g, ctx), c.esperado);
-        if (*c.alerta) EXPECT_NE(alertas(g).find(c.alerta), std::string::npos) << alertas(g);
-        else EXPECT_TRUE(g.ListaDeAlertas().empty()) << alertas(g);
+        if (*c.alerta)
+            EXPECT_NE(alertas(g).find(c.alerta), std::string::npos) << alertas(g);
+        else
+            EXPECT_TRUE(g.ListaDeAlertas().empty()) << alertas(g);
     }
 }
 
-TEST(ReinfCampos, ListaEscreveTudoEAlertaAcimaDoLimite) {
+TEST(ReinfCampos, ListaEscreveTudoEAlertaAcimaDoLimite)
+{
     static const TGrupoCampos<Item> dItem{Texto("chave", &Item::chave, 1, 5, Obr)};
     static const TGrupoCampos<ComLista> d{Lista("item", &ComLista::itens, dItem, 2, "Lista de itens", 1)};
     ComLista obj;
-    for (const char* k : {"a", "b", "c"}) obj.itens.New().chave = k;
+    for (const char* k : {"a", "b", "c"})
+        obj.itens.New().chave = k;
     auto g = geradorDeEvento();
     EXPECT_EQ(escrever(d, obj, g),
               "<item><chave>a</chave></item><item><chave>b</chave></item><item><chave>c</chave></item>");
@@ -131,7 +146,8 @@ TEST(ReinfCampos, ListaEscreveTudoEAlertaAcimaDoLimite) {
               std::string::npos);
 }
 
-TEST(ReinfCampos, LeituraIniDeListasAninhadas) {
+TEST(ReinfCampos, LeituraIniDeListasAninhadas)
+{
     struct Pai {
         std::string id;
         TListaReinf<Item> filhos;
@@ -139,12 +155,13 @@ TEST(ReinfCampos, LeituraIniDeListasAninhadas) {
     struct Raiz {
         TListaReinf<Pai> pais;
     };
-    static const TGrupoCampos<Item> dItem{Texto("chave", &Item::chave, 1, 5, Obr), Texto("nome", &Item::nome, 1, 5, Opc)};
-    static const TGrupoCampos<Pai> dPai{Texto("id", &Pai::id, 1, 5, Obr), Lista("filho", &Pai::filhos, dItem, 9, "", 2)};
+    static const TGrupoCampos<Item> dItem{Texto("chave", &Item::chave, 1, 5, Obr),
+                                          Texto("nome", &Item::nome, 1, 5, Opc)};
+    static const TGrupoCampos<Pai> dPai{Texto("id", &Pai::id, 1, 5, Obr),
+                                        Lista("filho", &Pai::filhos, dItem, 9, "", 2)};
     static const TGrupoCampos<Raiz> d{Lista("pai", &Raiz::pais, dPai, 9, "", 1)};
-    const auto ini = dfe::IniFile::FromText(
-        "[pai1]\nid=P1\n[filho101]\nchave=a\nnome=x\n[filho102]\nchave=b\n"
-        "[pai2]\nid=P2\n[filho201]\nchave=FIM\n[pai3]\nid=\n[pai4]\nid=P4\n");
+    const auto ini = dfe::IniFile::FromText("[pai1]\nid=P1\n[filho101]\nchave=a\nnome=x\n[filho102]\nchave=b\n"
+                                            "[pai2]\nid=P2\n[filho201]\nchave=FIM\n[pai3]\nid=\n[pai4]\nid=P4\n");
     Raiz r;
     d.Ler(r, "", TLeituraIni{ini, {}, ""});
     ASSERT_EQ(r.pais.Count(), 2);
@@ -154,10 +171,22 @@ TEST(ReinfCampos, LeituraIniDeListasAninhadas) {
     EXPECT_EQ(r.pais.Items(1).filhos.Count(), 0);
 }
 
-TEST(ReinfCampos, LeitorDeValoresIni) {
-    const struct { const char* texto; double esperado; } casos[] = {
-        {"1234,56", 1234.56}, {"1234.56", 1234.56}, {"1.234,56", 1234.56}, {"1,234.56", 1234.56},
-        {" 12,5 ", 12.5}, {"-3,25", -3.25}, {"", 0}, {"abc", 0}, {"12x", 0}, {"7", 7},
+TEST(ReinfCampos, LeitorDeValoresIni)
+{
+    const struct {
+        const char* texto;
+        double esperado;
+    } casos[] = {
+        {"1234,56", 1234.56},
+        {"1234.56", 1234.56},
+        {"1.234,56", 1234.56},
+        {"1,234.56", 1234.56},
+        {" 12,5 ", 12.5},
+        {"-3,25", -3.25},
+        {"", 0},
+        {"abc", 0},
+        {"12x", 0},
+        {"7", 7},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -170,16 +199,18 @@ TEST(ReinfCampos, LeitorDeValoresIni) {
     EXPECT_THROW(LerDataIni("31/02/2024", "s", "k"), core::Error);
 }
 
-TEST(ReinfCampos, LarguraFixaCompletaSemCortar) {
+TEST(ReinfCampos, LarguraFixaCompletaSemCortar)
+{
     EXPECT_EQ(AjustarLargura(" 12 ", 4), "0012");
     EXPECT_EQ(AjustarLargura("1234", 4), "1234");
-    EXPECT_EQ(AjustarLargura("12345", 4), "12345");   // kept whole: the size alert and the schema catch it
+    EXPECT_EQ(AjustarLargura("12345", 4), "12345"); // kept whole: the size alert and the schema catch it
     EXPECT_EQ(AjustarLargura("", 2), "00");
     EXPECT_EQ(FormatarInteiro(7, 3), "007");
     EXPECT_EQ(FormatarInteiro(-7, 3), "-07");
 }
 
-TEST(ReinfCampos, IndiceForaDaLista) {
+TEST(ReinfCampos, IndiceForaDaLista)
+{
     TListaReinf<Item> l;
     l.New();
     EXPECT_NO_THROW(l.Items(0));
@@ -194,7 +225,8 @@ TEST(ReinfCampos, IndiceForaDaLista) {
     EXPECT_EQ(&novo, &l.Items(1));
 }
 
-TEST(ReinfCampos, SubObjetoCriadoNoPrimeiroAcesso) {
+TEST(ReinfCampos, SubObjetoCriadoNoPrimeiroAcesso)
+{
     TPreguicoso<Item> p;
     EXPECT_FALSE(p.Inst());
     p.get().chave = "x";

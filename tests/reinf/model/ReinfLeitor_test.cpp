@@ -20,10 +20,10 @@ enum class Tipo { Grupo, Texto, Inteiro, Decimal, DataHora, Estrito, Codigo, Atr
 struct Caso {
     const char* nome;
     std::string_view xml;
-    std::vector<std::string_view> grupos;   // "nome" or "nome#n" (occurrence n), level by level
+    std::vector<std::string_view> grupos; // "nome" or "nome#n" (occurrence n), level by level
     Tipo tipo;
-    std::string_view campo;                 // leaf or attribute name
-    std::string_view esperado;              // "ausente" when a group is not found; "erro" when the read fails
+    std::string_view campo; // leaf or attribute name
+    std::string_view esperado; // "ausente" when a group is not found; "erro" when the read fails
 };
 
 // Runs one case and gives its outcome as text.
@@ -38,7 +38,8 @@ std::string executar(const Caso& c)
             item = std::stoi(std::string(g.substr(p + 1)));
             g = g.substr(0, p);
         }
-        if (l.rExtrai(++nivel, g, item).empty()) return "ausente";
+        if (l.rExtrai(++nivel, g, item).empty())
+            return "ausente";
     }
     try {
         char buf[64];
@@ -47,9 +48,7 @@ std::string executar(const Caso& c)
         case Tipo::Texto: return l.rCampoStr(c.campo);
         case Tipo::Inteiro: return std::to_string(l.rCampoInt(c.campo));
         case Tipo::Estrito: return std::to_string(l.rCampoIntEstrito(c.campo));
-        case Tipo::Decimal:
-            std::snprintf(buf, sizeof buf, "%.2f", l.rCampoDecimal(c.campo));
-            return buf;
+        case Tipo::Decimal: std::snprintf(buf, sizeof buf, "%.2f", l.rCampoDecimal(c.campo)); return buf;
         case Tipo::DataHora: {
             const core::TDateTime d = l.rCampoDataHora(c.campo);
             return d.isNull() ? "0" : core::ToIsoText(d);
@@ -71,17 +70,34 @@ const Caso casos[] = {
     {"ideStatus curto é ausente", "<r><ideStatus/></r>", {"r", "ideStatus"}, Tipo::Grupo, "", "ausente"},
     {"ideStatus curto com espaço é ausente", "<r><ideStatus /></r>", {"r", "ideStatus"}, Tipo::Grupo, "", "ausente"},
     {"forma curta encerra a lista mesmo com irmão depois",
-     "<r><e>1</e><e/><e>3</e></r>", {"r", "e#2"}, Tipo::Grupo, "", "ausente"},
-    {"grupo em maiúsculas não é achado", "<r><IDESTATUS><cdRetorno>1</cdRetorno></IDESTATUS></r>",
-     {"r", "ideStatus"}, Tipo::Grupo, "", "ausente"},
-    {"folha em maiúsculas é lida", "<r><ideStatus><CDRETORNO> 1 </CDRETORNO></ideStatus></r>",
-     {"r", "ideStatus"}, Tipo::Texto, "cdRetorno", "1"},
+     "<r><e>1</e><e/><e>3</e></r>",
+     {"r", "e#2"},
+     Tipo::Grupo,
+     "",
+     "ausente"},
+    {"grupo em maiúsculas não é achado",
+     "<r><IDESTATUS><cdRetorno>1</cdRetorno></IDESTATUS></r>",
+     {"r", "ideStatus"},
+     Tipo::Grupo,
+     "",
+     "ausente"},
+    {"folha em maiúsculas é lida",
+     "<r><ideStatus><CDRETORNO> 1 </CDRETORNO></ideStatus></r>",
+     {"r", "ideStatus"},
+     Tipo::Texto,
+     "cdRetorno",
+     "1"},
     {"terceira ocorrência", "<s><o>a</o><o>b</o><o>c</o></s>", {"s", "o#3"}, Tipo::Grupo, "", "<o>c</o>"},
     {"quarta ocorrência encerra a lista", "<s><o>a</o><o>b</o><o>c</o></s>", {"s", "o#4"}, Tipo::Grupo, "", "ausente"},
     {"fechamentos soltos: a primeira ocorrência", "<s></o></o><o>a</o></s>", {"s", "o#1"}, Tipo::Grupo, "", "<o>a</o>"},
     {"fechamentos soltos não repetem o elemento", "<s></o></o><o>a</o></s>", {"s", "o#2"}, Tipo::Grupo, "", "ausente"},
     {"grupo aninhado não se repete", "<s><o>1<o>2</o>3</o><o>4</o></s>", {"s", "o#3"}, Tipo::Grupo, "", "ausente"},
-    {"grupo aninhado: a ocorrência seguinte", "<s><o>1<o>2</o>3</o><o>4</o></s>", {"s", "o#2"}, Tipo::Grupo, "", "<o>4</o>"},
+    {"grupo aninhado: a ocorrência seguinte",
+     "<s><o>1<o>2</o>3</o><o>4</o></s>",
+     {"s", "o#2"},
+     Tipo::Grupo,
+     "",
+     "<o>4</o>"},
     {"primeiro fechamento encerra o grupo", "<r><g>1<g>2</g>3</g></r>", {"r", "g"}, Tipo::Grupo, "", "<g>1<g>2</g>"},
     {"grupo sem fechamento não é achado", "<r><g>1</r>", {"r", "g"}, Tipo::Grupo, "", "ausente"},
     {"nome mais longo não casa", "<r><gg>x</gg><g>y</g></r>", {"r", "g"}, Tipo::Grupo, "", "<g>y</g>"},
@@ -99,7 +115,12 @@ const Caso casos[] = {
     {"entidades nomeadas", "<r><v>&lt;&gt;&quot;&#39;&apos;</v></r>", {"r"}, Tipo::Texto, "v", "<>\"''"},
     {"referência hexadecimal", "<r><v>n&#xE3;o</v></r>", {"r"}, Tipo::Texto, "v", "não"},
     {"referência decimal", "<r><v>n&#227;o</v></r>", {"r"}, Tipo::Texto, "v", "não"},
-    {"referência inválida fica como está", "<r><v>&#x110000;&#0;&bogus;</v></r>", {"r"}, Tipo::Texto, "v", "&#x110000;&#0;&bogus;"},
+    {"referência inválida fica como está",
+     "<r><v>&#x110000;&#0;&bogus;</v></r>",
+     {"r"},
+     Tipo::Texto,
+     "v",
+     "&#x110000;&#0;&bogus;"},
     {"sem dupla decodificação", "<r><v>&amp;lt;</v></r>", {"r"}, Tipo::Texto, "v", "&lt;"},
     {"CDATA", "<r><v><![CDATA[x<y]]></v></r>", {"r"}, Tipo::Texto, "v", "x<y"},
     {"CDATA não decodifica entidades", "<r><v><![CDATA[a&amp;b]]></v></r>", {"r"}, Tipo::Texto, "v", "a&amp;b"},
@@ -117,7 +138,12 @@ const Caso casos[] = {
     {"decimal vazio é 0", "<r><v/></r>", {"r"}, Tipo::Decimal, "v", "0.00"},
     {"decimal infinito é 0", "<r><v>inf</v></r>", {"r"}, Tipo::Decimal, "v", "0.00"},
     // Date-time kind.
-    {"data com fração e fuso", "<r><v>2024-03-05T10:11:12.345-03:00</v></r>", {"r"}, Tipo::DataHora, "v", "2024-03-05 10:11:12"},
+    {"data com fração e fuso",
+     "<r><v>2024-03-05T10:11:12.345-03:00</v></r>",
+     {"r"},
+     Tipo::DataHora,
+     "v",
+     "2024-03-05 10:11:12"},
     {"data sem segundos", "<r><v>2024-03-05T10:11</v></r>", {"r"}, Tipo::DataHora, "v", "2024-03-05 10:11:00"},
     {"data vazia é 0", "<r><v></v></r>", {"r"}, Tipo::DataHora, "v", "0"},
     {"data ilegível", "<r><v>2024-XX-05T10:11:12</v></r>", {"r"}, Tipo::DataHora, "v", "erro"},
@@ -125,7 +151,12 @@ const Caso casos[] = {
     {"data com barras", "<r><v>05/03/2024 10:11:12</v></r>", {"r"}, Tipo::DataHora, "v", "2024-03-05 10:11:12"},
     {"data impossível", "<r><v>2024-02-30T10:00:00</v></r>", {"r"}, Tipo::DataHora, "v", "erro"},
     {"hora impossível", "<r><v>2024-03-05T25:00:00</v></r>", {"r"}, Tipo::DataHora, "v", "erro"},
-    {"segundos ilegíveis são 0", "<r><v>2024-03-05T10:11:xx</v></r>", {"r"}, Tipo::DataHora, "v", "2024-03-05 10:11:00"},
+    {"segundos ilegíveis são 0",
+     "<r><v>2024-03-05T10:11:xx</v></r>",
+     {"r"},
+     Tipo::DataHora,
+     "v",
+     "2024-03-05 10:11:00"},
     // Strict integer (status codes of the REST form).
     {"estrito vazio", "<r><v></v></r>", {"r"}, Tipo::Estrito, "v", "erro"},
     {"estrito com letras", "<r><v>1a</v></r>", {"r"}, Tipo::Estrito, "v", "erro"},
@@ -166,13 +197,15 @@ TEST(TLeitor, ListaLongaLidaEmOrdem)
     // Each occurrence is found after the previous one's closing tag, also when the cursor of a
     // level is reused out of order.
     std::string xml = "<s>";
-    for (int i = 1; i <= 500; ++i) xml += "<o><v>" + std::to_string(i) + "</v></o>";
+    for (int i = 1; i <= 500; ++i)
+        xml += "<o><v>" + std::to_string(i) + "</v></o>";
     xml += "</s>";
     dfe::TLeitor l;
     l.Arquivo(xml);
     ASSERT_FALSE(l.rExtrai(1, "s").empty());
     int n = 1;
-    for (; !l.rExtrai(2, "o", n).empty(); ++n) ASSERT_EQ(l.rCampoInt("v"), n);
+    for (; !l.rExtrai(2, "o", n).empty(); ++n)
+        ASSERT_EQ(l.rCampoInt("v"), n);
     EXPECT_EQ(n, 501);
     ASSERT_FALSE(l.rExtrai(2, "o", 7).empty());
     EXPECT_EQ(l.rCampoInt("v"), 7);
@@ -185,9 +218,11 @@ TEST(TLeitor, TextoHostilLidoEmTempoLinear)
     // Many stray closing tags before one large element, and deep nesting: read once, not once per
     // closing tag. The bound is generous; a quadratic read takes minutes here.
     std::string xml = "<Reinf><retornoLoteEventos><retornoEventos>";
-    for (int i = 0; i < 100000; ++i) xml += "</evento>";
+    for (int i = 0; i < 100000; ++i)
+        xml += "</evento>";
     xml += "<evento id=\"X\">" + std::string(2000000, 'x') + "</evento>";
-    for (int i = 0; i < 100000; ++i) xml += "<evento><evento>";
+    for (int i = 0; i < 100000; ++i)
+        xml += "<evento><evento>";
     xml += "</retornoEventos></retornoLoteEventos></Reinf>";
     const auto inicio = std::chrono::steady_clock::now();
     ReinfRetEventos::TRetEnvioLote r;
@@ -222,7 +257,7 @@ TEST(TColecaoRetorno, IndiceForaDaLista)
     EXPECT_THROW(lista.Items(-1), core::Error);
     CommonReinf::TregOcorrsCollectionItem outro;
     outro.codResp = "MS9";
-    lista.Items(0) = outro;   // replacing an item
+    lista.Items(0) = outro; // replacing an item
     EXPECT_EQ(lista.Items(0).codResp, "MS9");
     const CommonReinf::TregOcorrsCollection copia = lista;
     lista.Items(0).codResp = "mudou";

@@ -2,8 +2,8 @@
 // authority's schemas, the writer's rules, the frame's error text and the INI import.
 #include <gtest/gtest.h>
 
-#include "reinf/ReinfEventosTeste.h"
 #include "platform/dfe/IniFile.h"
+#include "reinf/ReinfEventosTeste.h"
 #include "reinf/model/EReinfException.h"
 
 using namespace reinfteste;
@@ -27,11 +27,14 @@ constexpr CasoReferencia casosReferencia[] = {
     {"exclusao-1_05_01", TVersaoReinf::v1_05_01, TTipoOperacao::toExclusao},
 };
 
-fs::path referencia(const std::string& nome) {
-    return fs::path(KAVRO_SOURCE_DIR) / "tests" / "reinf" / "model" / "fixtures" / "r1000" / ("R-1000-" + nome + ".xml");
+fs::path referencia(const std::string& nome)
+{
+    return fs::path(KAVRO_SOURCE_DIR) / "tests" / "reinf" / "model" / "fixtures" / "r1000"
+        / ("R-1000-" + nome + ".xml");
 }
 
-std::string gerar(TComponenteReinf& comp, TTipoOperacao modo) {
+std::string gerar(TComponenteReinf& comp, TTipoOperacao modo)
+{
     TevtInfoContri e(&comp);
     preencherR1000(e, modo);
     EXPECT_TRUE(e.GerarXML());
@@ -40,17 +43,20 @@ std::string gerar(TComponenteReinf& comp, TTipoOperacao modo) {
 
 } // namespace
 
-TEST(ReinfR1000, DocumentosIguaisAsReferencias) {
+TEST(ReinfR1000, DocumentosIguaisAsReferencias)
+{
     for (const auto& c : casosReferencia) {
         SCOPED_TRACE(c.nome);
         auto comp = novoComponente(c.versao);
         const std::string xml = gerar(*comp, c.modo);
-        if (std::getenv("KAVRO_REGRAVAR_REFERENCIAS")) gravarArquivo(referencia(c.nome), xml);
+        if (std::getenv("KAVRO_REGRAVAR_REFERENCIAS"))
+            gravarArquivo(referencia(c.nome), xml);
         EXPECT_EQ(xml, lerArquivo(referencia(c.nome)));
     }
 }
 
-TEST(ReinfR1000, AssinadoValidaNoSchemaDaReceitaEVerificaNoXmlsec) {
+TEST(ReinfR1000, AssinadoValidaNoSchemaDaReceitaEVerificaNoXmlsec)
+{
     for (const auto& c : casosReferencia) {
         SCOPED_TRACE(c.nome);
         auto comp = novoComponente(c.versao);
@@ -70,7 +76,8 @@ TEST(ReinfR1000, AssinadoValidaNoSchemaDaReceitaEVerificaNoXmlsec) {
     }
 }
 
-TEST(ReinfR1000, IdentificadorDoExemplo) {
+TEST(ReinfR1000, IdentificadorDoExemplo)
+{
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     TevtInfoContri e(comp.get());
     preencherR1000(e, TTipoOperacao::toInclusao);
@@ -79,7 +86,8 @@ TEST(ReinfR1000, IdentificadorDoExemplo) {
     EXPECT_TRUE(contem(e.XML(), "<evtInfoContri id=\"ID1123456780000002024030514070900042\">"));
 }
 
-TEST(ReinfR1000, GerarDuasVezesDaUmDocumento) {
+TEST(ReinfR1000, GerarDuasVezesDaUmDocumento)
+{
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     TevtInfoContri e(comp.get());
     preencherR1000(e, TTipoOperacao::toInclusao);
@@ -90,7 +98,8 @@ TEST(ReinfR1000, GerarDuasVezesDaUmDocumento) {
     EXPECT_EQ(e.XML().find("<?xml", 1), std::string::npos);
 }
 
-TEST(ReinfR1000, RegrasDoEscritor) {
+TEST(ReinfR1000, RegrasDoEscritor)
+{
     struct Caso {
         const char* nome;
         TVersaoReinf versao;
@@ -100,16 +109,30 @@ TEST(ReinfR1000, RegrasDoEscritor) {
         std::vector<std::string> ausentes;
     };
     const std::vector<Caso> casos = {
-        {"indSitPJ fora de CNPJ", TVersaoReinf::v2_01_02, TContribuinte::tcPessoaJuridica,
-         [](TevtInfoContri& e) { e.ideContri.TpInsc = TtpInsc::tiCPF; e.ideContri.NrInsc = "12345678909"; },
-         {"<nrInsc>12345678909</nrInsc>"}, {"<indSitPJ>"}},
-        {"campos de 2_01_01 ausentes em 1_05_01", TVersaoReinf::v1_05_01, TContribuinte::tcPessoaJuridica,
+        {"indSitPJ fora de CNPJ",
+         TVersaoReinf::v2_01_02,
+         TContribuinte::tcPessoaJuridica,
+         [](TevtInfoContri& e) {
+             e.ideContri.TpInsc = TtpInsc::tiCPF;
+             e.ideContri.NrInsc = "12345678909";
+         },
+         {"<nrInsc>12345678909</nrInsc>"},
+         {"<indSitPJ>"}},
+        {"campos de 2_01_01 ausentes em 1_05_01",
+         TVersaoReinf::v1_05_01,
+         TContribuinte::tcPessoaJuridica,
          [](TevtInfoContri& e) { e.infoContribuinte.infoCadastro().dtObito = core::EncodeDate(2024, 1, 2); },
-         {"<indSitPJ>0</indSitPJ>"}, {"<indUniao>", "<dtTransfFinsLucr>", "<dtObito>"}},
-        {"campos de 2_01_01 presentes em 2_01_01", TVersaoReinf::v2_01_01, TContribuinte::tcPessoaJuridica,
+         {"<indSitPJ>0</indSitPJ>"},
+         {"<indUniao>", "<dtTransfFinsLucr>", "<dtObito>"}},
+        {"campos de 2_01_01 presentes em 2_01_01",
+         TVersaoReinf::v2_01_01,
+         TContribuinte::tcPessoaJuridica,
          [](TevtInfoContri& e) { e.infoContribuinte.infoCadastro().dtObito = core::EncodeDate(2024, 1, 2); },
-         {"<indUniao>0</indUniao><dtTransfFinsLucr>2023-06-30</dtTransfFinsLucr><dtObito>2024-01-02</dtObito>"}, {}},
-        {"opcionais vazios ausentes", TVersaoReinf::v2_01_02, TContribuinte::tcPessoaJuridica,
+         {"<indUniao>0</indUniao><dtTransfFinsLucr>2023-06-30</dtTransfFinsLucr><dtObito>2024-01-02</dtObito>"},
+         {}},
+        {"opcionais vazios ausentes",
+         TVersaoReinf::v2_01_02,
+         TContribuinte::tcPessoaJuridica,
          [](TevtInfoContri& e) {
              auto& c = e.infoContribuinte.infoCadastro();
              c.Contato.FoneFixo = "   ";
@@ -117,13 +140,23 @@ TEST(ReinfR1000, RegrasDoEscritor) {
              c.indUniao.clear();
              c.dtTransfFinsLucr = {};
          },
-         {}, {"<foneFixo>", "<email>joao", "<indUniao>", "<dtTransfFinsLucr>"}},
-        {"obrigatorio vazio como elemento vazio", TVersaoReinf::v2_01_02, TContribuinte::tcPessoaJuridica,
+         {},
+         {"<foneFixo>", "<email>joao", "<indUniao>", "<dtTransfFinsLucr>"}},
+        {"obrigatorio vazio como elemento vazio",
+         TVersaoReinf::v2_01_02,
+         TContribuinte::tcPessoaJuridica,
          [](TevtInfoContri& e) { e.infoContribuinte.infoCadastro().Contato.NmCtt.clear(); },
-         {"<contato><nmCtt/><cpfCtt>"}, {}},
-        {"texto escapado e sem acentos", TVersaoReinf::v2_01_02, TContribuinte::tcPessoaJuridica,
-         [](TevtInfoContri&) {}, {"<nmCtt>Joao da Silva &amp; Filhos</nmCtt>"}, {}},
-        {"infoEFR de orgao publico com a regra", TVersaoReinf::v2_01_02, TContribuinte::tcOrgaoPublico,
+         {"<contato><nmCtt/><cpfCtt>"},
+         {}},
+        {"texto escapado e sem acentos",
+         TVersaoReinf::v2_01_02,
+         TContribuinte::tcPessoaJuridica,
+         [](TevtInfoContri&) {},
+         {"<nmCtt>Joao da Silva &amp; Filhos</nmCtt>"},
+         {}},
+        {"infoEFR de orgao publico com a regra",
+         TVersaoReinf::v2_01_02,
+         TContribuinte::tcOrgaoPublico,
          [](TevtInfoContri& e) {
              auto& efr = e.infoContribuinte.infoCadastro().infoEFR;
              efr.PossuiNaturezaJuridicaNaRegra = true;
@@ -133,31 +166,51 @@ TEST(ReinfR1000, RegrasDoEscritor) {
          {"<infoEFR><ideEFR>N</ideEFR><cnpjEFR>11222333000181</cnpjEFR></infoEFR></infoCadastro>",
           "<nrInsc>12345678000190</nrInsc>"},
          {}},
-        {"infoEFR sem a regra", TVersaoReinf::v2_01_02, TContribuinte::tcOrgaoPublico,
-         [](TevtInfoContri& e) { e.infoContribuinte.infoCadastro().infoEFR.cnpjEFR = "11222333000181"; }, {},
+        {"infoEFR sem a regra",
+         TVersaoReinf::v2_01_02,
+         TContribuinte::tcOrgaoPublico,
+         [](TevtInfoContri& e) { e.infoContribuinte.infoCadastro().infoEFR.cnpjEFR = "11222333000181"; },
+         {},
          {"<infoEFR>"}},
-        {"infoEFR de empresa com a regra", TVersaoReinf::v2_01_02, TContribuinte::tcPessoaJuridica,
+        {"infoEFR de empresa com a regra",
+         TVersaoReinf::v2_01_02,
+         TContribuinte::tcPessoaJuridica,
          [](TevtInfoContri& e) { e.infoContribuinte.infoCadastro().infoEFR.PossuiNaturezaJuridicaNaRegra = true; },
-         {}, {"<infoEFR>"}},
-        {"alteracao sem novaValidade", TVersaoReinf::v2_01_02, TContribuinte::tcPessoaJuridica,
+         {},
+         {"<infoEFR>"}},
+        {"alteracao sem novaValidade",
+         TVersaoReinf::v2_01_02,
+         TContribuinte::tcPessoaJuridica,
          [](TevtInfoContri& e) { e.ModoLancamento = TTipoOperacao::toAlteracao; },
-         {"<alteracao><idePeriodo>", "</infoCadastro></alteracao>"}, {"<novaValidade>"}},
-        {"novaValidade lida uma vez aparece", TVersaoReinf::v2_01_02, TContribuinte::tcPessoaJuridica,
+         {"<alteracao><idePeriodo>", "</infoCadastro></alteracao>"},
+         {"<novaValidade>"}},
+        {"novaValidade lida uma vez aparece",
+         TVersaoReinf::v2_01_02,
+         TContribuinte::tcPessoaJuridica,
          [](TevtInfoContri& e) {
              e.ModoLancamento = TTipoOperacao::toAlteracao;
              (void)e.infoContribuinte.novaValidade();
          },
-         {"</infoCadastro><novaValidade><iniValid/></novaValidade></alteracao>"}, {}},
-        {"novaValidade so em alteracao", TVersaoReinf::v2_01_02, TContribuinte::tcPessoaJuridica,
-         [](TevtInfoContri& e) { e.infoContribuinte.novaValidade().IniValid = "2025-01"; }, {"<inclusao>"},
+         {"</infoCadastro><novaValidade><iniValid/></novaValidade></alteracao>"},
+         {}},
+        {"novaValidade so em alteracao",
+         TVersaoReinf::v2_01_02,
+         TContribuinte::tcPessoaJuridica,
+         [](TevtInfoContri& e) { e.infoContribuinte.novaValidade().IniValid = "2025-01"; },
+         {"<inclusao>"},
          {"<novaValidade>"}},
-        {"exclusao sem infoCadastro", TVersaoReinf::v2_01_02, TContribuinte::tcPessoaJuridica,
+        {"exclusao sem infoCadastro",
+         TVersaoReinf::v2_01_02,
+         TContribuinte::tcPessoaJuridica,
          [](TevtInfoContri& e) { e.ModoLancamento = TTipoOperacao::toExclusao; },
          {"<exclusao><idePeriodo><iniValid>2024-01</iniValid><fimValid>2024-12</fimValid></idePeriodo></exclusao>"},
          {"<infoCadastro>"}},
-        {"complemento do contribuinte", TVersaoReinf::v2_01_02, TContribuinte::tcPessoaJuridica,
+        {"complemento do contribuinte",
+         TVersaoReinf::v2_01_02,
+         TContribuinte::tcPessoaJuridica,
          [](TevtInfoContri& e) { e.ideContri.infoComplContri.natJur = "2062"; },
-         {"<nrInsc>12345678</nrInsc><infoComplContri><natJur>2062</natJur></infoComplContri></ideContri>"}, {}},
+         {"<nrInsc>12345678</nrInsc><infoComplContri><natJur>2062</natJur></infoComplContri></ideContri>"},
+         {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -167,12 +220,15 @@ TEST(ReinfR1000, RegrasDoEscritor) {
         preencherR1000(e, TTipoOperacao::toInclusao);
         c.ajuste(e);
         ASSERT_TRUE(e.GerarXML());
-        for (const auto& p : c.presentes) EXPECT_TRUE(contem(e.XML(), p)) << p << "\n" << e.XML();
-        for (const auto& a : c.ausentes) EXPECT_FALSE(contem(e.XML(), a)) << a << "\n" << e.XML();
+        for (const auto& p : c.presentes)
+            EXPECT_TRUE(contem(e.XML(), p)) << p << "\n" << e.XML();
+        for (const auto& a : c.ausentes)
+            EXPECT_FALSE(contem(e.XML(), a)) << a << "\n" << e.XML();
     }
 }
 
-TEST(ReinfR1000, InfoCadastroTocadoPelaPrimeiraVezAindaEscrito) {
+TEST(ReinfR1000, InfoCadastroTocadoPelaPrimeiraVezAindaEscrito)
+{
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     TevtInfoContri e(comp.get());
     EXPECT_FALSE(e.infoContribuinte.infoCadastroInst());
@@ -182,19 +238,23 @@ TEST(ReinfR1000, InfoCadastroTocadoPelaPrimeiraVezAindaEscrito) {
     EXPECT_TRUE(contem(e.XML(), "<infoCadastro><classTrib>00</classTrib><indEscrituracao>0</indEscrituracao>"));
 }
 
-TEST(ReinfR1000, CemSoftwareHousesTodasEscritasComUmAlerta) {
+TEST(ReinfR1000, CemSoftwareHousesTodasEscritasComUmAlerta)
+{
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     TevtInfoContri e(comp.get());
     preencherR1000(e, TTipoOperacao::toInclusao);
     auto& lista = e.infoContribuinte.infoCadastro().SoftwareHouse;
-    while (lista.Count() < 100) lista.New() = lista.Items(0);
+    while (lista.Count() < 100)
+        lista.New() = lista.Items(0);
     e.GerarXML();
     std::size_t n = 0;
-    for (auto p = e.XML().find("<softHouse>"); p != std::string::npos; p = e.XML().find("<softHouse>", p + 1)) ++n;
+    for (auto p = e.XML().find("<softHouse>"); p != std::string::npos; p = e.XML().find("<softHouse>", p + 1))
+        ++n;
     EXPECT_EQ(n, 100u);
     int alertas = 0;
     for (const auto& a : e.Gerador.ListaDeAlertas())
-        if (contem(a, "Número de ocorrências maior que o máximo permitido - Máximo 99")) ++alertas;
+        if (contem(a, "Número de ocorrências maior que o máximo permitido - Máximo 99"))
+            ++alertas;
     EXPECT_EQ(alertas, 1);
 }
 
@@ -203,16 +263,19 @@ namespace {
 struct EventoComFalha : TevtInfoContri {
     using TevtInfoContri::TevtInfoContri;
     bool falhar = false;
-    bool GerarXML() override {
+    bool GerarXML() override
+    {
         return GerarDocumento("evtInfoContribuinte", "evtInfoContri", ideContri, [this] {
-            if (falhar) (void)infoContribuinte.infoCadastro().SoftwareHouse.Items(7);
+            if (falhar)
+                (void)infoContribuinte.infoCadastro().SoftwareHouse.Items(7);
             GerarIdeEvento(ideEvento);
         });
     }
 };
 } // namespace
 
-TEST(ReinfR1000, ErroNoEscritorLevaOIdentificador) {
+TEST(ReinfR1000, ErroNoEscritorLevaOIdentificador)
+{
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     EventoComFalha e(comp.get());
     preencherR1000(e, TTipoOperacao::toInclusao);
@@ -223,12 +286,14 @@ TEST(ReinfR1000, ErroNoEscritorLevaOIdentificador) {
         e.GerarXML();
         FAIL() << "esperava erro";
     } catch (const EReinfException& ex) {
-        EXPECT_EQ(std::string(ex.what()), "ID: ID1123456780000002024030514070900042\r\n Índice da lista fora dos limites (7)");
+        EXPECT_EQ(std::string(ex.what()),
+                  "ID: ID1123456780000002024030514070900042\r\n Índice da lista fora dos limites (7)");
     }
     EXPECT_EQ(e.XML(), anterior);
 }
 
-TEST(ReinfR1000, ComponenteInvalido) {
+TEST(ReinfR1000, ComponenteInvalido)
+{
     try {
         TevtInfoContri e(nullptr);
         FAIL();
@@ -241,7 +306,8 @@ TEST(ReinfR1000, ComponenteInvalido) {
 
 namespace {
 
-const char* iniCompleto(const char* modo) {
+const char* iniCompleto(const char* modo)
+{
     static std::string texto;
     texto = std::string("[evtInfoContri]\nId=\nSequencial=0\nModoLancamento=") + modo + R"(
 [ideEvento]
@@ -282,8 +348,12 @@ iniValid=2025-01
 
 } // namespace
 
-TEST(ReinfR1000Ini, VoltaCompletaDaOMesmoDocumento) {
-    const struct { const char* ini; TTipoOperacao modo; } casos[] = {
+TEST(ReinfR1000Ini, VoltaCompletaDaOMesmoDocumento)
+{
+    const struct {
+        const char* ini;
+        TTipoOperacao modo;
+    } casos[] = {
         {"inclusao", TTipoOperacao::toInclusao},
         {"alteracao", TTipoOperacao::toAlteracao},
         {"exclusao", TTipoOperacao::toExclusao},
@@ -301,7 +371,8 @@ TEST(ReinfR1000Ini, VoltaCompletaDaOMesmoDocumento) {
     }
 }
 
-TEST(ReinfR1000Ini, LerArqIniAssinaEValida) {
+TEST(ReinfR1000Ini, LerArqIniAssinaEValida)
+{
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     TevtInfoContri e(comp.get());
     ASSERT_TRUE(e.LerArqIni(iniCompleto("inclusao")));
@@ -311,7 +382,8 @@ TEST(ReinfR1000Ini, LerArqIniAssinaEValida) {
     EXPECT_TRUE(xmlsecVerifica(e.XML(), "evtInfoContri", saida)) << saida;
 }
 
-TEST(ReinfR1000Ini, ListasNumeradasEPadroes) {
+TEST(ReinfR1000Ini, ListasNumeradasEPadroes)
+{
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     {
         SCOPED_TRACE("lacuna encerra a lista");
@@ -366,7 +438,8 @@ TEST(ReinfR1000Ini, ListasNumeradasEPadroes) {
     }
 }
 
-TEST(ReinfR1000Ini, DataInvalidaNomeiaSecaoEChave) {
+TEST(ReinfR1000Ini, DataInvalidaNomeiaSecaoEChave)
+{
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     TevtInfoContri e(comp.get());
     try {

@@ -41,15 +41,19 @@ bool temXmllint() { return std::system("xmllint --version >/dev/null 2>&1") == 0
 std::string validar(const std::string& xml, const std::string& xsdRelativo)
 {
     const fs::path xsd = fs::path(KAVRO_SHARED_DIR) / "reference/reinf-xsd" / xsdRelativo;
-    if (!fs::exists(xsd)) return "schema ausente: " + xsd.string();
+    if (!fs::exists(xsd))
+        return "schema ausente: " + xsd.string();
     const fs::path arq = fs::temp_directory_path() / ("kavro-readers-" + std::to_string(::getpid()) + ".xml");
-    { std::ofstream(arq, std::ios::binary) << xml; }
+    {
+        std::ofstream(arq, std::ios::binary) << xml;
+    }
     const std::string cmd = "xmllint --noout --schema '" + xsd.string() + "' '" + arq.string() + "' 2>&1";
     std::string saida;
     int rc = -1;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
         char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) saida += buf;
+        while (std::fgets(buf, sizeof buf, p))
+            saida += buf;
         rc = ::pclose(p);
     }
     fs::remove(arq);
@@ -68,7 +72,8 @@ std::string schemaDoEvento(const std::string& xml)
         {"evtRetCons/v2_01_02", "2_01_02/R-9015-evtRetCons-v2_01_02d.xsd"},
     };
     for (const auto& [ns, xsd] : porNamespace)
-        if (xml.find("schemas/" + ns + "\"") != std::string::npos) return xsd;
+        if (xml.find("schemas/" + ns + "\"") != std::string::npos)
+            return xsd;
     return {};
 }
 
@@ -77,7 +82,8 @@ std::string documentoDoEvento(std::string conteudo)
 {
     const auto ini = conteudo.find("<Reinf");
     const auto fim = conteudo.rfind("</Reinf>");
-    if (ini == std::string::npos || fim == std::string::npos) return conteudo;
+    if (ini == std::string::npos || fim == std::string::npos)
+        return conteudo;
     return conteudo.substr(ini, fim + 8 - ini);
 }
 
@@ -94,8 +100,13 @@ ReinfRetEventos::TRetEnvioLote lerLote(const std::string& texto, bool esperado =
 // Every fixture, and every event a batch fixture carries, is valid against the authority's schema.
 TEST(ReinfRetornos, FixturesValidasContraOsSchemas)
 {
-    if (!temXmllint()) GTEST_SKIP() << "xmllint não está instalado";
-    const struct { const char* arquivo; const char* xsd; bool lote; } fixtures[] = {
+    if (!temXmllint())
+        GTEST_SKIP() << "xmllint não está instalado";
+    const struct {
+        const char* arquivo;
+        const char* xsd;
+        bool lote;
+    } fixtures[] = {
         {"lote-ws-v1_05_01.xml", "comunicacao/v1_05_01/retornoLoteEventos-v1_05_01.xsd", true},
         {"r5011-v1_05_01.xml", "comunicacao/v1_05_01/retorno5011TotalizadorContribuinte-v1_05_01.xsd", false},
         {"recibos-v1_05_01.xml", "comunicacao/v1_05_01/retornoRecibosChaveEvento-v1_05_01.xsd", false},
@@ -107,7 +118,8 @@ TEST(ReinfRetornos, FixturesValidasContraOsSchemas)
         SCOPED_TRACE(f.arquivo);
         const std::string texto = fixture(f.arquivo);
         EXPECT_EQ(validar(texto, f.xsd), "");
-        if (!f.lote) continue;
+        if (!f.lote)
+            continue;
         const auto lote = lerLote(texto);
         for (int i = 0; i < lote.evento.Count(); ++i) {
             SCOPED_TRACE("evento " + std::to_string(i));
@@ -288,7 +300,7 @@ TEST(ReinfRetornos, ConsultaDeFechamentoR9011eR9015)
     ASSERT_EQ(r.evento.Count(), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(r.evento.Items(i).evtTotal.Id, "");
-        EXPECT_EQ(r.evento.Items(i).evtRet.Id, "");   // evtRetCons does not match evtRet
+        EXPECT_EQ(r.evento.Items(i).evtRet.Id, ""); // evtRetCons does not match evtRet
     }
     EXPECT_EQ(r.evento.Items(0).Id, "ID1123456780000002024051010010000001");
     ASSERT_NE(r.evento.Items(0).ArquivoReinf.find("</evtTotalContrib>"), std::string::npos);
@@ -361,7 +373,7 @@ TEST(ReinfRetornos, ConsultaDeFechamentoR9011eR9015)
 TEST(ReinfRetornos, ConsolidadoR5011eOMesmoTextoNoLeitorR9011)
 {
     const std::string texto = fixture("r5011-v1_05_01.xml");
-    ReinfRetConsulta::TRetConsulta r;   // the second name of the R-5011 reader
+    ReinfRetConsulta::TRetConsulta r; // the second name of the R-5011 reader
     r.Leitor.Arquivo(texto);
     EXPECT_TRUE(r.LerXml());
     const auto& c = r.evtTotalContrib;
@@ -379,7 +391,7 @@ TEST(ReinfRetornos, ConsolidadoR5011eOMesmoTextoNoLeitorR9011)
     EXPECT_EQ(t.nrRecArqBase, "54321-02-2099-2024-9");
     EXPECT_EQ(t.indExistInfo, reinf::TindExistInfo::eiComMovComInfo);
     ASSERT_EQ(t.RTom.Count(), 2);
-    EXPECT_EQ(t.RTom.Items(0).cno, "123456789012");   // written CNO: leaves ignore case
+    EXPECT_EQ(t.RTom.Items(0).cno, "123456789012"); // written CNO: leaves ignore case
     EXPECT_DOUBLE_EQ(t.RTom.Items(0).vlrTotalBaseRet, 1500.0);
     ASSERT_EQ(t.RTom.Items(0).infoCRTom.Count(), 2);
     EXPECT_DOUBLE_EQ(t.RTom.Items(0).infoCRTom.Items(1).VlrCRTomSusp, 5.0);
@@ -450,37 +462,47 @@ namespace {
 
 std::string eventoR9005(const std::string& id, const std::string& dhProcess, const std::string& cdRetorno)
 {
-    return "<evento Id=\"" + id + "\"><retornoEvento><Reinf><evtRet id=\"" + id + "\">"
-           "<ideRecRetorno><ideStatus><cdRetorno>" + cdRetorno + "</cdRetorno><descRetorno>d</descRetorno>"
-           "<regOcorrs><tpOcorr>1</tpOcorr><codResp>MS1</codResp><dscResp>m</dscResp></regOcorrs>"
-           "</ideStatus></ideRecRetorno><infoRecEv><nrRecArqBase>rec-" + id + "</nrRecArqBase>"
-           "<nrProtLote>p</nrProtLote><dhProcess>" + dhProcess + "</dhProcess><tpEv>R-4020</tpEv></infoRecEv>"
-           "<infoTotal><ideEstab><tpInsc>1</tpInsc></ideEstab></infoTotal>"
-           "</evtRet></Reinf></retornoEvento></evento>";
+    return "<evento Id=\"" + id + "\"><retornoEvento><Reinf><evtRet id=\"" + id
+        + "\">"
+          "<ideRecRetorno><ideStatus><cdRetorno>"
+        + cdRetorno
+        + "</cdRetorno><descRetorno>d</descRetorno>"
+          "<regOcorrs><tpOcorr>1</tpOcorr><codResp>MS1</codResp><dscResp>m</dscResp></regOcorrs>"
+          "</ideStatus></ideRecRetorno><infoRecEv><nrRecArqBase>rec-"
+        + id
+        + "</nrRecArqBase>"
+          "<nrProtLote>p</nrProtLote><dhProcess>"
+        + dhProcess
+        + "</dhProcess><tpEv>R-4020</tpEv></infoRecEv>"
+          "<infoTotal><ideEstab><tpInsc>1</tpInsc></ideEstab></infoTotal>"
+          "</evtRet></Reinf></retornoEvento></evento>";
 }
 
 std::string loteRest(const std::string& eventos, const std::string& cdResposta = "2")
 {
     return "<Reinf><retornoLoteEventosAssincrono><ideContribuinte><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc>"
-           "</ideContribuinte><status><cdResposta>" + cdResposta + "</cdResposta><descResposta>x</descResposta>"
-           "<ocorrencias><ocorrencia><codigo>1</codigo><descricao>o</descricao><tipo>1</tipo></ocorrencia></ocorrencias>"
-           "</status><dadosRecepcaoLote><protocoloEnvio>2.1.1</protocoloEnvio></dadosRecepcaoLote>"
-           "<retornoEventos>" + eventos + "</retornoEventos></retornoLoteEventosAssincrono></Reinf>";
+           "</ideContribuinte><status><cdResposta>"
+        + cdResposta
+        + "</cdResposta><descResposta>x</descResposta>"
+          "<ocorrencias><ocorrencia><codigo>1</codigo><descricao>o</descricao><tipo>1</tipo></ocorrencia></ocorrencias>"
+          "</status><dadosRecepcaoLote><protocoloEnvio>2.1.1</protocoloEnvio></dadosRecepcaoLote>"
+          "<retornoEventos>"
+        + eventos + "</retornoEventos></retornoLoteEventosAssincrono></Reinf>";
 }
 
 } // namespace
 
 TEST(ReinfRetornos, ValorIlegivelNumEventoNaoImpedeOProximo)
 {
-    const auto r = lerLote(loteRest(eventoR9005("ID1", "2024-XX-10T08:00:00", "1")
-                                    + eventoR9005("ID2", "2024-04-10T08:00:00", "0")));
+    const auto r = lerLote(
+        loteRest(eventoR9005("ID1", "2024-XX-10T08:00:00", "1") + eventoR9005("ID2", "2024-04-10T08:00:00", "0")));
     ASSERT_EQ(r.evento.Count(), 2);
     const auto& falho = r.evento.Items(0).evtRet;
     EXPECT_EQ(falho.Id, "ID1");
-    EXPECT_EQ(falho.IdeStatus.cdRetorno, "1");          // read before the failure
+    EXPECT_EQ(falho.IdeStatus.cdRetorno, "1"); // read before the failure
     EXPECT_EQ(falho.IdeStatus.regOcorrs.Count(), 1);
     EXPECT_EQ(falho.InfoRecEv.nrRecArqBase, "rec-ID1");
-    EXPECT_EQ(falho.InfoRecEv.tpEv, "");                // after the failure: initial values
+    EXPECT_EQ(falho.InfoRecEv.tpEv, ""); // after the failure: initial values
     EXPECT_EQ(iso(falho.InfoRecEv.dhProcess), "0");
     ReinfR9005::TevtRet direto;
     direto.Leitor.Arquivo(r.evento.Items(0).ArquivoReinf);
@@ -500,7 +522,7 @@ TEST(ReinfRetornos, ValorIlegivelNumEvtTotalEncerraOLote)
     const auto r = lerLote(loteRest(total + eventoR9005("ID2", "2024-04-10T08:00:00", "0")), false);
     EXPECT_EQ(r.Status.cdStatus, 2);
     EXPECT_EQ(r.dadosRecepcaoLote.protocoloEnvio, "2.1.1");
-    ASSERT_EQ(r.evento.Count(), 1);   // the read stopped inside the first evtTotal
+    ASSERT_EQ(r.evento.Count(), 1); // the read stopped inside the first evtTotal
     EXPECT_EQ(r.evento.Items(0).Id, "E1");
     EXPECT_EQ(r.evento.Items(0).evtTotal.Id, "T1");
 }
@@ -581,8 +603,9 @@ TEST(ReinfRetornos, FalhasDosLeitoresDeConsulta)
     EXPECT_EQ(f.evtRetCons.infoCR_CNR.totApurMen.Count(), 0);
 
     ReinfRetConsulta_R9011::TRetConsulta_R9011 c;
-    c.Leitor.Arquivo("<evtTotalContrib id=\"C\"><infoRecEv><dhRecepcao>x</dhRecepcao></infoRecEv>"
-                     "<infoTotalContrib><RTom><cnpjPrestador>1</cnpjPrestador></RTom></infoTotalContrib></evtTotalContrib>");
+    c.Leitor.Arquivo(
+        "<evtTotalContrib id=\"C\"><infoRecEv><dhRecepcao>x</dhRecepcao></infoRecEv>"
+        "<infoTotalContrib><RTom><cnpjPrestador>1</cnpjPrestador></RTom></infoTotalContrib></evtTotalContrib>");
     EXPECT_FALSE(c.LerXml());
     EXPECT_EQ(c.evtTotalContrib.Id, "C");
     EXPECT_EQ(c.evtTotalContrib.InfoTotalContrib.RTom.Count(), 0);

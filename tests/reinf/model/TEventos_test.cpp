@@ -12,7 +12,8 @@ using namespace reinf;
 
 namespace {
 
-ReinfR1000::TevtInfoContri& novoR1000(TEventos& ev, int sequencial, TTipoOperacao modo = TTipoOperacao::toInclusao) {
+ReinfR1000::TevtInfoContri& novoR1000(TEventos& ev, int sequencial, TTipoOperacao modo = TTipoOperacao::toInclusao)
+{
     auto& e = ev.ReinfEventos().R1000().New().evtInfoContri();
     preencherR1000(e, modo);
     e.Sequencial = sequencial;
@@ -21,12 +22,15 @@ ReinfR1000::TevtInfoContri& novoR1000(TEventos& ev, int sequencial, TTipoOperaca
 
 } // namespace
 
-TEST(TEventos, OrdemFixaDasColecoes) {
+TEST(TEventos, OrdemFixaDasColecoes)
+{
     const auto& ordem = TReinfEventos::OrdemDosEventos();
     std::string textos;
-    for (TTipoEvento t : ordem) textos += TipoEventoToStr(t) + " ";
-    EXPECT_EQ(textos, "R-1000 R-1050 R-1070 R-2010 R-2020 R-2030 R-2040 R-2050 R-2055 R-2060 R-2070 R-2098 R-2099 "
-                      "R-3010 R-4010 R-4020 R-4040 R-4080 R-4099 R-9000 ");
+    for (TTipoEvento t : ordem)
+        textos += TipoEventoToStr(t) + " ";
+    EXPECT_EQ(textos,
+              "R-1000 R-1050 R-1070 R-2010 R-2020 R-2030 R-2040 R-2050 R-2055 R-2060 R-2070 R-2098 R-2099 "
+              "R-3010 R-4010 R-4020 R-4040 R-4080 R-4099 R-9000 ");
     EXPECT_FALSE(TReinfEventos::ValidaTipo(TTipoEvento::teR2070));
     EXPECT_TRUE(TReinfEventos::ValidaTipo(TTipoEvento::teR1000));
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
@@ -41,7 +45,8 @@ TEST(TEventos, OrdemFixaDasColecoes) {
     EXPECT_EQ(ev.ReinfEventos().Colecao(TTipoEvento::teR1000), &ev.ReinfEventos().R1000());
 }
 
-TEST(TEventos, ContagemELimpeza) {
+TEST(TEventos, ContagemELimpeza)
+{
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     TEventos ev(comp.get());
     EXPECT_EQ(ev.Count(), 0);
@@ -53,7 +58,8 @@ TEST(TEventos, ContagemELimpeza) {
     EXPECT_THROW(ev.ReinfEventos().R1000().Items(0), core::Error);
 }
 
-TEST(TEventos, GerarAssinarValidarESalvarNaOrdem) {
+TEST(TEventos, GerarAssinarValidarESalvarNaOrdem)
+{
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     const fs::path pasta = pastaTemporaria("salvar");
     comp->Configuracoes().Arquivos().SetPathSalvar(pasta.string());
@@ -75,7 +81,8 @@ TEST(TEventos, GerarAssinarValidarESalvarNaOrdem) {
     }
     ev.SaveToFiles();
     ASSERT_EQ(ev.Gerados().Count(), 2);
-    const std::string nomes[] = {"1123456780000002024030514070900001-R-1000-0", "1123456780000002024030514070900002-R-1000-1"};
+    const std::string nomes[] = {"1123456780000002024030514070900001-R-1000-0",
+                                 "1123456780000002024030514070900002-R-1000-1"};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const auto& g = ev.Gerados().Items(i);
@@ -85,29 +92,33 @@ TEST(TEventos, GerarAssinarValidarESalvarNaOrdem) {
         EXPECT_EQ(lerArquivo(g.PathNome + ".xml"), col.Items(i).evtInfoContri().XML());
     }
     ev.SaveToFiles();
-    EXPECT_EQ(ev.Gerados().Count(), 2);   // only the last save
+    EXPECT_EQ(ev.Gerados().Count(), 2); // only the last save
 }
 
-TEST(TEventos, PrimeiraFalhaParaEPropaga) {
+TEST(TEventos, PrimeiraFalhaParaEPropaga)
+{
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     TEventos ev(comp.get());
     novoR1000(ev, 1);
     auto& ruim = novoR1000(ev, 2);
-    ruim.infoContribuinte.infoCadastro().Contato.CpfCtt = "123";   // rejected by the schema
+    ruim.infoContribuinte.infoCadastro().Contato.CpfCtt = "123"; // rejected by the schema
     novoR1000(ev, 3);
     try {
         ev.GerarXMLs();
         FAIL();
     } catch (const EReinfException& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Falha na validação dos dados do evento: evtInfoContribuinte-v2_01_02\r\n", 0), 0u);
+        EXPECT_EQ(std::string(e.what())
+                      .rfind("Falha na validação dos dados do evento: evtInfoContribuinte-v2_01_02\r\n", 0),
+                  0u);
     }
     auto& col = ev.ReinfEventos().R1000();
-    EXPECT_TRUE(contem(col.Items(2).evtInfoContri().XML(), "<Signature"));   // all signed before validation
+    EXPECT_TRUE(contem(col.Items(2).evtInfoContri().XML(), "<Signature")); // all signed before validation
     EXPECT_FALSE(col.Items(1).evtInfoContri().ErroValidacao.empty());
     EXPECT_TRUE(col.Items(2).evtInfoContri().ErroValidacao.empty());
 }
 
-TEST(TEventos, CarregarDocumentosDeUmTexto) {
+TEST(TEventos, CarregarDocumentosDeUmTexto)
+{
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     comp->Configuracoes().Arquivos().SetPathSalvar(pastaTemporaria("carregar").string());
     std::string doc1, doc2;
@@ -116,11 +127,11 @@ TEST(TEventos, CarregarDocumentosDeUmTexto) {
         preencherR1000(e, TTipoOperacao::toInclusao);
         e.Sequencial = 7;
         e.GerarXML();
-        doc1 = e.XML();            // unsigned
+        doc1 = e.XML(); // unsigned
         e.Id.clear();
         e.Sequencial = 8;
         e.GerarXML();
-        doc2 = e.Assinar(e.XML(), "evtInfoContri");   // signed
+        doc2 = e.Assinar(e.XML(), "evtInfoContri"); // signed
     }
     TEventos ev(comp.get());
     EXPECT_FALSE(ev.LoadFromString("sem documento"));
@@ -128,11 +139,11 @@ TEST(TEventos, CarregarDocumentosDeUmTexto) {
     ASSERT_EQ(ev.Count(), 2);
     const auto& a = ev.ReinfEventos().R1000().Items(0).evtInfoContri();
     const auto& b = ev.ReinfEventos().R1000().Items(1).evtInfoContri();
-    EXPECT_TRUE(contem(a.XML(), "<Signature"));                 // the unsigned one was signed
-    EXPECT_EQ(a.Id, "ID1123456780000002024030514070900007");     // and its Id read back
-    EXPECT_EQ(b.XML(), doc2);                                  // the signed one only stored
+    EXPECT_TRUE(contem(a.XML(), "<Signature")); // the unsigned one was signed
+    EXPECT_EQ(a.Id, "ID1123456780000002024030514070900007"); // and its Id read back
+    EXPECT_EQ(b.XML(), doc2); // the signed one only stored
     EXPECT_TRUE(b.Id.empty());
-    EXPECT_EQ(ev.Gerados().Count(), 2);                        // saved after each piece
+    EXPECT_EQ(ev.Gerados().Count(), 2); // saved after each piece
 
     TEventos outro(comp.get());
     const std::string totalizador =
@@ -152,7 +163,8 @@ TEST(TEventos, CarregarDocumentosDeUmTexto) {
     EXPECT_THROW(deFluxo.LoadFromFile((arquivo.parent_path() / "nao-existe.xml").string()), EReinfException);
 }
 
-TEST(TEventos, CarregarIni) {
+TEST(TEventos, CarregarIni)
+{
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     comp->Configuracoes().Arquivos().SetPathSalvar(pastaTemporaria("ini").string());
     const std::string ini =

@@ -2,8 +2,8 @@
 // taken out of the envelope still verifying.
 #include <gtest/gtest.h>
 
-#include "reinf/ReinfEventosTeste.h"
 #include "platform/dfe/DFeUtil.h"
+#include "reinf/ReinfEventosTeste.h"
 #include "reinf/model/TEventos.h"
 #include "reinf/model/TLoteEventos.h"
 
@@ -15,7 +15,8 @@ namespace {
 const std::string ROOT = "http://www.reinf.esocial.gov.br/schemas/";
 
 /// The contents of every <evento> of an envelope (after the blank that follows the start tag).
-std::vector<std::string> eventosDoLote(const std::string& lote) {
+std::vector<std::string> eventosDoLote(const std::string& lote)
+{
     std::vector<std::string> out;
     for (auto p = lote.find("<evento "); p != std::string::npos; p = lote.find("<evento ", p + 1)) {
         const auto inicio = lote.find("\"> ", p) + 3;
@@ -24,18 +25,26 @@ std::vector<std::string> eventosDoLote(const std::string& lote) {
     return out;
 }
 
-std::string xsdLote(const char* arquivo) {
+std::string xsdLote(const char* arquivo)
+{
     return (fs::path(KAVRO_SHARED_DIR) / "reference" / "reinf-xsd" / "comunicacao" / arquivo).string();
 }
 
 } // namespace
 
-TEST(TLoteEventos, ConjuntoVazioDaOEnvelopeVazio) {
-    const struct { TVersaoReinf versao; std::string esperado; } casos[] = {
+TEST(TLoteEventos, ConjuntoVazioDaOEnvelopeVazio)
+{
+    const struct {
+        TVersaoReinf versao;
+        std::string esperado;
+    } casos[] = {
         {TVersaoReinf::v2_01_02,
-         "<Reinf xmlns=\"" + ROOT + "envioLoteEventosAssincrono/v1_00_00\"><envioLoteEventos><ideContribuinte>"
-         "<tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContribuinte><eventos></eventos></envioLoteEventos></Reinf>"},
-        {TVersaoReinf::v1_05_01, "<Reinf xmlns=\"" + ROOT + "envioLoteEventos/v1_05_01\"><loteEventos></loteEventos></Reinf>"},
+         "<Reinf xmlns=\"" + ROOT
+             + "envioLoteEventosAssincrono/v1_00_00\"><envioLoteEventos><ideContribuinte>"
+               "<tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContribuinte><eventos></eventos></envioLoteEventos></"
+               "Reinf>"},
+        {TVersaoReinf::v1_05_01,
+         "<Reinf xmlns=\"" + ROOT + "envioLoteEventos/v1_05_01\"><loteEventos></loteEventos></Reinf>"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(VersaoReinfToStr(c.versao));
@@ -48,24 +57,32 @@ TEST(TLoteEventos, ConjuntoVazioDaOEnvelopeVazio) {
     }
 }
 
-TEST(TLoteEventos, ExemploDoNovoLeiaute) {
+TEST(TLoteEventos, ExemploDoNovoLeiaute)
+{
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     TEventos ev(comp.get());
     // A document that already carries a signature is stored as it stands.
-    const std::string doc = "<Reinf xmlns=\"x\"><evtInfoContri id=\"ID1123456780000002024030514070900042\"/><Signature/></Reinf>";
+    const std::string doc =
+        "<Reinf xmlns=\"x\"><evtInfoContri id=\"ID1123456780000002024030514070900042\"/><Signature/></Reinf>";
     ev.ReinfEventos().R1000().New().evtInfoContri().SetXML("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + doc + "\r\n");
     TLoteEventos lote(comp.get(), ev);
     lote.GerarXML();
-    EXPECT_EQ(lote.XML, "<Reinf xmlns=\"" + ROOT + "envioLoteEventosAssincrono/v1_00_00\"><envioLoteEventos><ideContribuinte>"
-                        "<tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContribuinte><eventos>"
-                        "<evento Id=\"ID1123456780000002024030514070900042\"> " + doc +
-                        "</evento></eventos></envioLoteEventos></Reinf>");
+    EXPECT_EQ(lote.XML,
+              "<Reinf xmlns=\"" + ROOT
+                  + "envioLoteEventosAssincrono/v1_00_00\"><envioLoteEventos><ideContribuinte>"
+                    "<tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContribuinte><eventos>"
+                    "<evento Id=\"ID1123456780000002024030514070900042\"> "
+                  + doc + "</evento></eventos></envioLoteEventos></Reinf>");
     ASSERT_EQ(lote.Count(), 1);
     EXPECT_EQ(lote.Items(0).IDEvento(), "ID1123456780000002024030514070900042");
 }
 
-TEST(TLoteEventos, ContribuinteDoEnvelope) {
-    const struct { const char* id; const char* esperado; } casos[] = {
+TEST(TLoteEventos, ContribuinteDoEnvelope)
+{
+    const struct {
+        const char* id;
+        const char* esperado;
+    } casos[] = {
         {"12345678000190", "<tpInsc>1</tpInsc><nrInsc>12345678</nrInsc>"},
         {"12345678909", "<tpInsc>2</tpInsc><nrInsc>12345678909</nrInsc>"},
         {"12.345.678/0001-90", "<tpInsc>1</tpInsc><nrInsc>12345678</nrInsc>"},
@@ -81,8 +98,15 @@ TEST(TLoteEventos, ContribuinteDoEnvelope) {
     }
 }
 
-TEST(TLoteEventos, EventosAssinadosVerificamForaDoEnvelope) {
-    const struct { TVersaoReinf versao; dfe::TAmbiente ambiente; const char* xsd; const char* abertura; const char* versaoEvento; } casos[] = {
+TEST(TLoteEventos, EventosAssinadosVerificamForaDoEnvelope)
+{
+    const struct {
+        TVersaoReinf versao;
+        dfe::TAmbiente ambiente;
+        const char* xsd;
+        const char* abertura;
+        const char* versaoEvento;
+    } casos[] = {
         {TVersaoReinf::v2_01_02, dfe::TAmbiente::taProducao, "v1_00_00/envioLoteEventosAssincrono-v1_00_00.xsd",
          "<evento Id=\"", "2_01_02"},
         {TVersaoReinf::v1_05_01, dfe::TAmbiente::taProducao, "v1_05_01/envioLoteEventos-v1_05_01.xsd", "<evento id=\"",
@@ -104,15 +128,16 @@ TEST(TLoteEventos, EventosAssinadosVerificamForaDoEnvelope) {
         ev.GerarXMLs();
         TLoteEventos lote(comp.get(), ev);
         lote.GerarXML();
-        EXPECT_TRUE(contem(lote.XML, std::string(c.abertura) + "ID1123456780000002024030514070900001\"> <Reinf xmlns=\"" +
-                                         ROOT + "evtInfoContribuinte/v" + c.versaoEvento + "\">"));
+        EXPECT_TRUE(contem(lote.XML,
+                           std::string(c.abertura) + "ID1123456780000002024030514070900001\"> <Reinf xmlns=\"" + ROOT
+                               + "evtInfoContribuinte/v" + c.versaoEvento + "\">"));
         EXPECT_FALSE(contem(lote.XML, "<?xml"));
         const auto eventos = eventosDoLote(lote.XML);
         ASSERT_EQ(eventos.size(), 2u);
         for (std::size_t i = 0; i < eventos.size(); ++i) {
             SCOPED_TRACE(i);
             const auto& e = ev.ReinfEventos().R1000().Items(static_cast<int>(i)).evtInfoContri();
-            EXPECT_EQ(eventos[i], dfe::removeFirstDeclaration(e.XML()));   // byte for byte
+            EXPECT_EQ(eventos[i], dfe::removeFirstDeclaration(e.XML())); // byte for byte
             std::string saida;
             EXPECT_TRUE(xmlsecVerifica(eventos[i], "evtInfoContri", saida)) << saida;
         }
@@ -127,7 +152,8 @@ TEST(TLoteEventos, EventosAssinadosVerificamForaDoEnvelope) {
     }
 }
 
-TEST(TLoteEventos, CarregarTextoSemIdESemFim) {
+TEST(TLoteEventos, CarregarTextoSemIdESemFim)
+{
     auto comp = novoComponente(TVersaoReinf::v1_05_01);
     TEventos ev(comp.get());
     TLoteEventos lote(comp.get(), ev);

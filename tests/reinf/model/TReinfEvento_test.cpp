@@ -150,10 +150,10 @@ TEST_F(EventoTest, IdentificadorComRelogioESorteioFixos)
     using reinf::TContribuinte;
     using reinf::TtpInsc;
     const Caso casos[] = {
-        {"exemplo: empresa, sequência sorteada 42", TContribuinte::tcPessoaJuridica, TtpInsc::tiCNPJ,
-         "12345678000190", 0, "ID1123456780000002024030514070900042"},
-        {"sequência longa guarda os cinco últimos", TContribuinte::tcPessoaJuridica, TtpInsc::tiCNPJ,
-         "12345678000190", 123456, "ID1123456780000002024030514070923456"},
+        {"exemplo: empresa, sequência sorteada 42", TContribuinte::tcPessoaJuridica, TtpInsc::tiCNPJ, "12345678000190",
+         0, "ID1123456780000002024030514070900042"},
+        {"sequência longa guarda os cinco últimos", TContribuinte::tcPessoaJuridica, TtpInsc::tiCNPJ, "12345678000190",
+         123456, "ID1123456780000002024030514070923456"},
         {"CPF de pessoa jurídica: raiz de 8 e seis zeros", TContribuinte::tcPessoaJuridica, TtpInsc::tiCPF,
          "12345678909", 7, "ID2123456780000002024030514070900007"},
         {"pessoa física: todos os dígitos", TContribuinte::tcPessoaFisica, TtpInsc::tiCPF, "123.456.789-09", 1,
@@ -165,8 +165,8 @@ TEST_F(EventoTest, IdentificadorComRelogioESorteioFixos)
         SCOPED_TRACE(c.nome);
         componente->Configuracoes().Geral().TipoContribuinte = c.contribuinte;
         evento->Id.clear();
-        const std::string id = evento->GerarChaveReinf(core::EncodeDateTime(2024, 3, 5, 14, 7, 9), c.inscricao,
-                                                       c.sequencial, c.tpInsc);
+        const std::string id =
+            evento->GerarChaveReinf(core::EncodeDateTime(2024, 3, 5, 14, 7, 9), c.inscricao, c.sequencial, c.tpInsc);
         EXPECT_EQ(id, c.esperado);
         EXPECT_EQ(id.size(), 36u);
     }
@@ -180,7 +180,7 @@ TEST_F(EventoTest, IdentificadorDe36CaracteresSobreviveARegeracao)
               "ID1999999990000002020010100000012345");
     ASSERT_TRUE(evento->GerarXML());
     EXPECT_EQ(evento->Id, "ID1999999990000002020010100000012345");
-    evento->Id = "ID123";   // any other length is replaced
+    evento->Id = "ID123"; // any other length is replaced
     ASSERT_TRUE(evento->GerarXML());
     EXPECT_EQ(evento->Id, "ID1123456780000002024030514070900042");
 }
@@ -189,7 +189,11 @@ TEST_F(EventoTest, IdentificadorDe36CaracteresSobreviveARegeracao)
 
 TEST_F(EventoTest, VersaoDoSchemaPorAmbiente)
 {
-    struct Caso { dfe::TAmbiente ambiente; reinf::TVersaoReinf versao; const char* esperado; };
+    struct Caso {
+        dfe::TAmbiente ambiente;
+        reinf::TVersaoReinf versao;
+        const char* esperado;
+    };
     const Caso casos[] = {
         {dfe::TAmbiente::taHomologacao, reinf::TVersaoReinf::v1_05_01, "2_01_02"},
         {dfe::TAmbiente::taProducao, reinf::TVersaoReinf::v1_05_01, "1_05_01"},
@@ -202,7 +206,8 @@ TEST_F(EventoTest, VersaoDoSchemaPorAmbiente)
         componente->Configuracoes().Geral().VersaoDF = c.versao;
         EXPECT_EQ(evento->VersaoDoSchema(), c.esperado);
         const std::string cabecalho = evento->escrever([&] { evento->GerarCabecalhoReinf("evtInfoContribuinte"); });
-        const std::string ns = std::string("http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v") + c.esperado;
+        const std::string ns =
+            std::string("http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v") + c.esperado;
         EXPECT_EQ(cabecalho, R"(<?xml version="1.0" encoding="UTF-8"?><Reinf xmlns=")" + ns + "\">");
         EXPECT_EQ(componente->SSL().NameSpaceURI, ns);
     }
@@ -226,16 +231,25 @@ TEST_F(EventoTest, GruposDeIdentificacao)
     empresa.NrInsc = "12345678000190";
     empresa.infoComplContri.natJur = "2062";
 
-    struct Caso { const char* nome; std::function<void()> escrita; std::string esperado; };
+    struct Caso {
+        const char* nome;
+        std::function<void()> escrita;
+        std::string esperado;
+    };
     const std::string amb = "<tpAmb>2</tpAmb><procEmi>1</procEmi><verProc>1.0</verProc>";
     const Caso casos[] = {
         {"original sem nrRecibo", [&] { evento->GerarIdeEvento2(ide2); },
          "<ideEvento><indRetif>1</indRetif><perApur>2024-03</perApur>" + amb + "</ideEvento>"},
         {"retificação com nrRecibo",
-         [&] { auto r = ide2; r.indRetif = reinf::TIndRetificacao::trRetificacao; evento->GerarIdeEvento2(r); },
+         [&] {
+             auto r = ide2;
+             r.indRetif = reinf::TIndRetificacao::trRetificacao;
+             evento->GerarIdeEvento2(r);
+         },
          "<ideEvento><indRetif>2</indRetif><nrRecibo>1-00-1234-1234-1</nrRecibo><perApur>2024-03</perApur>" + amb
              + "</ideEvento>"},
-        {"sem grupo", [&] { evento->GerarIdeEvento2(ide2, false); }, "<indRetif>1</indRetif><perApur>2024-03</perApur>"},
+        {"sem grupo", [&] { evento->GerarIdeEvento2(ide2, false); },
+         "<indRetif>1</indRetif><perApur>2024-03</perApur>"},
         {"sem grupo nem retif", [&] { evento->GerarIdeEvento2(ide2, false, false); }, "<perApur>2024-03</perApur>"},
         {"R-3010", [&] { evento->GerarIdeEvento3(ide3); },
          "<ideEvento><indRetif>1</indRetif><dtApuracao>2024-03-05</dtApuracao>" + amb + "</ideEvento>"},
@@ -247,7 +261,10 @@ TEST_F(EventoTest, GruposDeIdentificacao)
         {"alteração", [&] { evento->AbrirModoLancamento(reinf::TTipoOperacao::toAlteracao); }, "<alteracao>"},
         {"inclusão", [&] { evento->AbrirModoLancamento(reinf::TTipoOperacao::toInclusao); }, "<inclusao>"},
         {"fecha exclusão", [&] { evento->FecharModoLancamento(reinf::TTipoOperacao::toExclusao); }, "</exclusao>"},
-        {"período sem fim", [&] { evento->GerarIdePeriodo({"2024-01", ""}, "novaValidade"); },
+        {"período sem fim",
+         [&] {
+             evento->GerarIdePeriodo({"2024-01", ""}, "novaValidade");
+         },
          "<novaValidade><iniValid>2024-01</iniValid></novaValidade>"},
     };
     for (const auto& c : casos) {
@@ -334,7 +351,7 @@ TEST_F(EventoTest, SchemaAusenteEFalhaDeValidacao)
 {
     ASSERT_TRUE(evento->GerarXML());
     try {
-        evento->Validar(reinf::TReinfSchema::schevtPgtosDivs);   // no such file in the folder
+        evento->Validar(reinf::TReinfSchema::schevtPgtosDivs); // no such file in the folder
         FAIL();
     } catch (const reinf::EReinfException& e) {
         EXPECT_NE(std::string(e.what()).find("evtPgtosDivs-v2_01_02.xsd"), std::string::npos) << e.what();
@@ -354,7 +371,11 @@ TEST_F(EventoTest, BibliotecasDeAssinaturaExigidas)
 {
     ASSERT_TRUE(evento->GerarXML());
     const std::string semAssinatura = evento->XML();
-    struct Caso { dfe::TSSLCryptLib crypt; dfe::TSSLXmlSignLib xml; const char* mensagem; };
+    struct Caso {
+        dfe::TSSLCryptLib crypt;
+        dfe::TSSLXmlSignLib xml;
+        const char* mensagem;
+    };
     const Caso casos[] = {
         {dfe::TSSLCryptLib::cryNone, dfe::TSSLXmlSignLib::xsLibXml2,
          "Necessário DigestMethod Algorithm SHA256. use cryOpenSSL ou cryWinCrypt na propriedade SSLCryptLib."},
@@ -430,7 +451,7 @@ TEST_F(EventoTest, SaveToFileTrocaAExtensaoEGravaUtf8)
     evento->SaveToFile(base);
     const std::string gravado = ler(pki->pasta() + "/evento.xml");
     EXPECT_EQ(gravado, evento->XML());
-    EXPECT_NE(gravado.find("Jose da Conceicao"), std::string::npos);   // the writer removed the accents
+    EXPECT_NE(gravado.find("Jose da Conceicao"), std::string::npos); // the writer removed the accents
 }
 
 TEST_F(EventoTest, GerarDuasVezesDaUmDocumento)
@@ -450,23 +471,23 @@ TEST(PastaDeSchemasReinf, TemOArquivoDeCadaEventoPorLayout)
 {
     using reinf::TTipoEvento;
     const std::string pasta = std::string(KAVRO_BINARY_DIR) + "/host/Lib/Schemas/Reinf/";
-    const TTipoEvento todos[] = {
-        TTipoEvento::teR1000, TTipoEvento::teR2099, TTipoEvento::teR1070, TTipoEvento::teR2010,
-        TTipoEvento::teR2020, TTipoEvento::teR2030, TTipoEvento::teR2040, TTipoEvento::teR2050,
-        TTipoEvento::teR2055, TTipoEvento::teR2060, TTipoEvento::teR2098, TTipoEvento::teR3010,
-        TTipoEvento::teR9000, TTipoEvento::teR1050, TTipoEvento::teR4010, TTipoEvento::teR4020,
-        TTipoEvento::teR4040, TTipoEvento::teR4080, TTipoEvento::teR4099, TTipoEvento::teR9001,
-        TTipoEvento::teR9005, TTipoEvento::teR9011, TTipoEvento::teR9015};
-    const TTipoEvento semLayoutAntigo[] = {
-        TTipoEvento::teR1050, TTipoEvento::teR4010, TTipoEvento::teR4020, TTipoEvento::teR4040,
-        TTipoEvento::teR4080, TTipoEvento::teR4099, TTipoEvento::teR9001, TTipoEvento::teR9005,
-        TTipoEvento::teR9011, TTipoEvento::teR9015};
+    const TTipoEvento todos[] = {TTipoEvento::teR1000, TTipoEvento::teR2099, TTipoEvento::teR1070, TTipoEvento::teR2010,
+                                 TTipoEvento::teR2020, TTipoEvento::teR2030, TTipoEvento::teR2040, TTipoEvento::teR2050,
+                                 TTipoEvento::teR2055, TTipoEvento::teR2060, TTipoEvento::teR2098, TTipoEvento::teR3010,
+                                 TTipoEvento::teR9000, TTipoEvento::teR1050, TTipoEvento::teR4010, TTipoEvento::teR4020,
+                                 TTipoEvento::teR4040, TTipoEvento::teR4080, TTipoEvento::teR4099, TTipoEvento::teR9001,
+                                 TTipoEvento::teR9005, TTipoEvento::teR9011, TTipoEvento::teR9015};
+    const TTipoEvento semLayoutAntigo[] = {TTipoEvento::teR1050, TTipoEvento::teR4010, TTipoEvento::teR4020,
+                                           TTipoEvento::teR4040, TTipoEvento::teR4080, TTipoEvento::teR4099,
+                                           TTipoEvento::teR9001, TTipoEvento::teR9005, TTipoEvento::teR9011,
+                                           TTipoEvento::teR9015};
     for (const char* versao : {"2_01_02", "2_01_01", "1_05_01"}) {
         for (TTipoEvento tipo : todos) {
             if (std::string(versao) == "1_05_01"
                 && std::find(std::begin(semLayoutAntigo), std::end(semLayoutAntigo), tipo) != std::end(semLayoutAntigo))
                 continue;
-            const std::string nome = reinf::SchemaReinfToStr(reinf::TipoEventoToSchemaReinf(tipo)) + "-v" + versao + ".xsd";
+            const std::string nome =
+                reinf::SchemaReinfToStr(reinf::TipoEventoToSchemaReinf(tipo)) + "-v" + versao + ".xsd";
             SCOPED_TRACE(reinf::TipoEventoToStr(tipo) + " " + nome);
             EXPECT_TRUE(std::filesystem::is_regular_file(pasta + nome));
         }

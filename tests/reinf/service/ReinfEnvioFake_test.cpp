@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "reinf/ReinfEventosTeste.h"
 #include "platform/dfe/DFeUtil.h"
 #include "platform/dfe/EDFeException.h"
+#include "reinf/ReinfEventosTeste.h"
 #include "reinf/model/EReinfException.h"
 #include "reinf/model/TEventos.h"
 #include "reinf/service/ReinfWebServices.h"
@@ -26,10 +26,15 @@ const std::string NS = "http://sped.fazenda.gov.br/";
 struct Servidores {
     testsupport::CertificadoServidor confiavel = Pki::instancia().pki.emitirServidor(false, "servidor");
     testsupport::CertificadoServidor estranho = Pki::instancia().pki.emitirServidor(true, "servidor-estranho");
-    static Servidores& instancia() { static Servidores s; return s; }
+    static Servidores& instancia()
+    {
+        static Servidores s;
+        return s;
+    }
 };
 
-std::unique_ptr<FakeAuthority> novoFake(bool servidorEstranho = false) {
+std::unique_ptr<FakeAuthority> novoFake(bool servidorEstranho = false)
+{
     testsupport::OpcoesFake o;
     o.caClientes = Pki::instancia().pki.caPem();
     const auto& s = servidorEstranho ? Servidores::instancia().estranho : Servidores::instancia().confiavel;
@@ -46,7 +51,8 @@ struct Cliente {
     std::vector<std::pair<TEventosReinf, std::string>> anuncios;
 
     Cliente(const FakeAuthority& fake, TVersaoReinf versao, dfe::TAmbiente ambiente, const std::string& semSecao = {})
-        : comp(novoComponente(versao)) {
+        : comp(novoComponente(versao))
+    {
         auto& cfg = comp->Configuracoes();
         cfg.WebServices().Ambiente = ambiente;
         cfg.Arquivos().IniServicos = fake.gravarTabelaServicos(pastaTemporaria("tabela").string(), semSecao);
@@ -57,13 +63,15 @@ struct Cliente {
         };
     }
 
-    void adicionarR1000() {
+    void adicionarR1000()
+    {
         preencherR1000(comp->Eventos().ReinfEventos().R1000().New().evtInfoContri(), TTipoOperacao::toInclusao);
         comp->AssinarEventos();
     }
 };
 
-std::string erroDe(const std::function<void()>& acao) {
+std::string erroDe(const std::function<void()>& acao)
+{
     try {
         acao();
     } catch (const std::exception& e) {
@@ -74,7 +82,8 @@ std::string erroDe(const std::function<void()>& acao) {
 
 } // namespace
 
-TEST(ReinfEnvioFake, R1000Em2_01_02ChegaARecepcaoEConsultaELida) {
+TEST(ReinfEnvioFake, R1000Em2_01_02ChegaARecepcaoEConsultaELida)
+{
     auto fake = novoFake();
     Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
     c.adicionarR1000();
@@ -128,7 +137,8 @@ TEST(ReinfEnvioFake, R1000Em2_01_02ChegaARecepcaoEConsultaELida) {
     EXPECT_EQ(c.anuncios[3].second.rfind("<retornoLoteEventosAssincrono>", 0), 0u);
 }
 
-TEST(ReinfEnvioFake, R1000Em1_05_01PorSoapComAAcaoCerta) {
+TEST(ReinfEnvioFake, R1000Em1_05_01PorSoapComAAcaoCerta)
+{
     auto fake = novoFake();
     Cliente c(*fake, TVersaoReinf::v1_05_01, dfe::TAmbiente::taProducao);
     c.adicionarR1000();
@@ -141,8 +151,8 @@ TEST(ReinfEnvioFake, R1000Em1_05_01PorSoapComAAcaoCerta) {
     EXPECT_EQ(reqs[0].contentType, "text/xml");
     EXPECT_TRUE(reqs[0].soapActionComAspas);
     EXPECT_EQ(reqs[0].soapAction, NS + "RecepcaoLoteReinf/ReceberLoteEventos");
-    EXPECT_EQ(reqs[0].corpo.rfind("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"  xmlns:v1=\"" +
-                                      NS + "\"><soap:Body><v1:ReceberLoteEventos><v1:loteEventos><Reinf",
+    EXPECT_EQ(reqs[0].corpo.rfind("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"  xmlns:v1=\""
+                                      + NS + "\"><soap:Body><v1:ReceberLoteEventos><v1:loteEventos><Reinf",
                                   0),
               0u);
     ASSERT_EQ(reqs[0].eventos.size(), 1u);
@@ -172,7 +182,8 @@ TEST(ReinfEnvioFake, R1000Em1_05_01PorSoapComAAcaoCerta) {
     EXPECT_THROW(c.comp->WebServices().Consultar().RetConsulta_R9011(), EReinfException);
 }
 
-TEST(ReinfEnvioFake, RespostasRoteirizadasChegamAosLeitores) {
+TEST(ReinfEnvioFake, RespostasRoteirizadasChegamAosLeitores)
+{
     auto fake = novoFake();
     Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
     c.adicionarR1000();
@@ -187,8 +198,8 @@ TEST(ReinfEnvioFake, RespostasRoteirizadasChegamAosLeitores) {
     EXPECT_EQ(fake->requisicoes().back().statusRespondido, 422);
 
     // Accepted, then still processing, then processed with a rejected event.
-    fake->roteiro({PassoRoteiro::aceitar(), PassoRoteiro::processando(),
-                   PassoRoteiro::rejeitar({{"MS1078", "Erro no evento"}})});
+    fake->roteiro(
+        {PassoRoteiro::aceitar(), PassoRoteiro::processando(), PassoRoteiro::rejeitar({{"MS1078", "Erro no evento"}})});
     ASSERT_TRUE(c.comp->Enviar());
     const std::string p = fake->ultimoProtocolo();
     ASSERT_TRUE(c.comp->Consultar(p));
@@ -212,14 +223,16 @@ TEST(ReinfEnvioFake, RespostasRoteirizadasChegamAosLeitores) {
     EXPECT_EQ(c.comp->WebServices().Consultar().RetEnvioLote().evento.Count(), 0);
 }
 
-TEST(ReinfEnvioFake, ErroHttpNoSoapLevantaAMensagemDoWebService) {
+TEST(ReinfEnvioFake, ErroHttpNoSoapLevantaAMensagemDoWebService)
+{
     auto fake = novoFake();
     Cliente c(*fake, TVersaoReinf::v1_05_00, dfe::TAmbiente::taProducao);
     fake->roteiro({PassoRoteiro::erroHttp(500, "<s:Fault>falha</s:Fault>")});
     const std::string url = fake->base() + "/WsREINF/RecepcaoLoteReinf.svc";
-    const std::string esperado = "WebService: " + NS + "RecepcaoLoteReinf/ReceberLoteEventos\r\n"
-                                 "- Inativo ou Inoperante tente novamente.\r\nErro Interno: 0\r\nErro HTTP: 500\r\nURL: " +
-                                 url + "\r\n\r\n<s:Fault>falha</s:Fault>";
+    const std::string esperado = "WebService: " + NS
+        + "RecepcaoLoteReinf/ReceberLoteEventos\r\n"
+          "- Inativo ou Inoperante tente novamente.\r\nErro Interno: 0\r\nErro HTTP: 500\r\nURL: "
+        + url + "\r\n\r\n<s:Fault>falha</s:Fault>";
     EXPECT_EQ(erroDe([&] { c.comp->Enviar(); }), esperado);
     EXPECT_EQ(c.log.back(), "ERRO: " + esperado);
     EXPECT_EQ(c.comp->Status(), TStatusReinf::stIdle);
@@ -227,7 +240,8 @@ TEST(ReinfEnvioFake, ErroHttpNoSoapLevantaAMensagemDoWebService) {
     EXPECT_EQ(fake->requisicoes().size(), 1u);
 }
 
-TEST(ReinfEnvioFake, AvisoDeSchemasIndisponiveis) {
+TEST(ReinfEnvioFake, AvisoDeSchemasIndisponiveis)
+{
     const std::string corpo =
         "<Reinf><retornoLoteEventosAssincrono><status><cdResposta>3</cdResposta></status><retornoEventos>"
         "<evento Id=\"ID1\"><retornoEvento><Reinf><evtTotal id=\"ID9\"><ideRecRetorno><ideStatus><cdRetorno>1"
@@ -252,11 +266,13 @@ TEST(ReinfEnvioFake, AvisoDeSchemasIndisponiveis) {
     }
 }
 
-TEST(ReinfEnvioFake, ConsultaDeRecibosNasDuasFamilias) {
+TEST(ReinfEnvioFake, ConsultaDeRecibosNasDuasFamilias)
+{
     auto fake = novoFake();
     {
         Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
-        ASSERT_TRUE(c.comp->ConsultaReciboEvento("2024-03", TTipoEvento::teR1000, "", "", "", core::TDateTime(), "", ""));
+        ASSERT_TRUE(
+            c.comp->ConsultaReciboEvento("2024-03", TTipoEvento::teR1000, "", "", "", core::TDateTime(), "", ""));
         const auto r = fake->requisicoes().back();
         EXPECT_EQ(r.metodo, "GET");
         EXPECT_EQ(r.caminho, "/consulta/reciboevento/R1000/1/12345678");
@@ -266,13 +282,15 @@ TEST(ReinfEnvioFake, ConsultaDeRecibosNasDuasFamilias) {
     }
     {
         Cliente c(*fake, TVersaoReinf::v1_05_01, dfe::TAmbiente::taHomologacao);
-        ASSERT_TRUE(c.comp->ConsultaReciboEvento("2024-03", TTipoEvento::teR2099, "", "", "", core::TDateTime(), "", ""));
+        ASSERT_TRUE(
+            c.comp->ConsultaReciboEvento("2024-03", TTipoEvento::teR2099, "", "", "", core::TDateTime(), "", ""));
         const auto r = fake->requisicoes().back();
         EXPECT_EQ(r.caminho, "/WsREINFConsultas/ConsultasReinf.svc");
         EXPECT_EQ(r.soapAction, NS + "ConsultasReinf/ConsultaReciboEvento2099");
-        EXPECT_NE(r.corpo.find("<v1:ConsultaReciboEvento2099><v1:tipoEvento>2099</v1:tipoEvento><v1:tpInsc>1</v1:tpInsc>"
-                               "<v1:nrInsc>12345678</v1:nrInsc><v1:perApur>2024-03</v1:perApur>"
-                               "</v1:ConsultaReciboEvento2099>"),
+        EXPECT_NE(r.corpo.find(
+                      "<v1:ConsultaReciboEvento2099><v1:tipoEvento>2099</v1:tipoEvento><v1:tpInsc>1</v1:tpInsc>"
+                      "<v1:nrInsc>12345678</v1:nrInsc><v1:perApur>2024-03</v1:perApur>"
+                      "</v1:ConsultaReciboEvento2099>"),
                   std::string::npos)
             << r.corpo;
         auto& r5011 = c.comp->WebServices().ConsultarReciboEvento().RetConsulta_R5011();
@@ -280,7 +298,8 @@ TEST(ReinfEnvioFake, ConsultaDeRecibosNasDuasFamilias) {
     }
 }
 
-TEST(ReinfEnvioFake, ServidorDeAutoridadeDesconhecidaERecusado) {
+TEST(ReinfEnvioFake, ServidorDeAutoridadeDesconhecidaERecusado)
+{
     auto fake = novoFake(/*servidorEstranho=*/true);
     Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
     const std::string erro = erroDe([&] { c.comp->Enviar(); });
@@ -288,7 +307,8 @@ TEST(ReinfEnvioFake, ServidorDeAutoridadeDesconhecidaERecusado) {
     EXPECT_TRUE(fake->requisicoes().empty());
 }
 
-TEST(ReinfEnvioFake, ClienteSemCertificadoERecusadoPeloFake) {
+TEST(ReinfEnvioFake, ClienteSemCertificadoERecusadoPeloFake)
+{
     auto fake = novoFake();
     Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
     c.comp->Configuracoes().Certificados().ArquivoPFX.clear();
@@ -297,20 +317,25 @@ TEST(ReinfEnvioFake, ClienteSemCertificadoERecusadoPeloFake) {
     EXPECT_EQ(erro.find("Erro Interno: 0\r\n"), std::string::npos) << erro;
     EXPECT_TRUE(fake->requisicoes().empty());
     // The client may see the refusal a moment before the fake has counted it.
-    for (int i = 0; i < 100 && fake->falhasTls() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 100 && fake->falhasTls() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GE(fake->falhasTls(), 1);
 }
 
-TEST(ReinfEnvioFake, FakeLentoDaOErroNoTempoLimite) {
+TEST(ReinfEnvioFake, FakeLentoDaOErroNoTempoLimite)
+{
     auto fake = novoFake();
     Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
     c.comp->Configuracoes().WebServices().TimeOut = 400;
     fake->roteiro({PassoRoteiro::aceitar(3000)});
     const auto inicio = std::chrono::steady_clock::now();
     const std::string erro = erroDe([&] { c.comp->Enviar(); });
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
-    EXPECT_EQ(erro.rfind("WebService: " + NS + "RecepcaoLoteReinf/ReceberLoteEventos\r\n- Inativo ou Inoperante tente "
-                         "novamente.\r\nErro Interno: 28\r\nErro HTTP: 0\r\nURL: " + fake->base() + "/recepcao/lotes\r\n",
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_EQ(erro.rfind("WebService: " + NS
+                             + "RecepcaoLoteReinf/ReceberLoteEventos\r\n- Inativo ou Inoperante tente "
+                               "novamente.\r\nErro Interno: 28\r\nErro HTTP: 0\r\nURL: "
+                             + fake->base() + "/recepcao/lotes\r\n",
                          0),
               0u)
         << erro;
@@ -318,7 +343,8 @@ TEST(ReinfEnvioFake, FakeLentoDaOErroNoTempoLimite) {
     EXPECT_LT(ms, 1500);
 }
 
-TEST(ReinfEnvioFake, TabelaSemASecaoDoAmbienteNaoEnviaNada) {
+TEST(ReinfEnvioFake, TabelaSemASecaoDoAmbienteNaoEnviaNada)
+{
     auto fake = novoFake();
     for (const auto versao : {TVersaoReinf::v2_01_02, TVersaoReinf::v1_05_01}) {
         SCOPED_TRACE(VersaoReinfToStr(versao));
@@ -331,7 +357,8 @@ TEST(ReinfEnvioFake, TabelaSemASecaoDoAmbienteNaoEnviaNada) {
     EXPECT_EQ(fake->falhasTls(), 0);
 }
 
-TEST(ReinfEnvioFake, CertificadoVencidoNaoChegaAoServidor) {
+TEST(ReinfEnvioFake, CertificadoVencidoNaoChegaAoServidor)
+{
     auto fake = novoFake();
     Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
     testsupport::OpcoesCertificado o;
@@ -340,13 +367,14 @@ TEST(ReinfEnvioFake, CertificadoVencidoNaoChegaAoServidor) {
     o.nome = "vencido";
     const auto vencido = Pki::instancia().pki.emitir(o);
     c.comp->Configuracoes().Certificados().ArquivoPFX = vencido.pfx;
-    c.comp->SetRelogio(std::make_unique<core::SystemClock>());   // expired today, not in 2024
+    c.comp->SetRelogio(std::make_unique<core::SystemClock>()); // expired today, not in 2024
     const std::string erro = erroDe([&] { c.comp->Enviar(); });
     EXPECT_NE(erro.find("Data de Validade do Certificado já expirou: "), std::string::npos) << erro;
     EXPECT_TRUE(fake->requisicoes().empty());
 }
 
-TEST(ReinfEnvioFake, SenhaNuncaApareceEmLogNemArquivo) {
+TEST(ReinfEnvioFake, SenhaNuncaApareceEmLogNemArquivo)
+{
     auto fake = novoFake();
     Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
     const auto pasta = pastaTemporaria("salvos");
@@ -371,7 +399,8 @@ TEST(ReinfEnvioFake, SenhaNuncaApareceEmLogNemArquivo) {
     }
     int arquivos = 0;
     for (const auto& f : fs::recursive_directory_iterator(pasta)) {
-        if (!f.is_regular_file()) continue;
+        if (!f.is_regular_file())
+            continue;
         ++arquivos;
         EXPECT_EQ(f.path().parent_path(), pasta);
         EXPECT_EQ(lerArquivo(f.path()).find(senha), std::string::npos) << f.path();
@@ -379,7 +408,8 @@ TEST(ReinfEnvioFake, SenhaNuncaApareceEmLogNemArquivo) {
     EXPECT_GE(arquivos, 4);
 }
 
-TEST(ReinfEnvioFake, MesmaOperacaoTrocaDeFamiliaComOLeiaute) {
+TEST(ReinfEnvioFake, MesmaOperacaoTrocaDeFamiliaComOLeiaute)
+{
     auto fake = novoFake();
     Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
     ASSERT_TRUE(c.comp->Consultar("1.2.3"));
@@ -405,19 +435,22 @@ TEST(ReinfEnvioFake, MesmaOperacaoTrocaDeFamiliaComOLeiaute) {
     EXPECT_FALSE(c.comp->WebServices().Consultar().ValidateReturnCode);
 }
 
-TEST(ReinfEnvioFake, VariaveisDeProxyDoAmbienteSaoIgnoradas) {
+TEST(ReinfEnvioFake, VariaveisDeProxyDoAmbienteSaoIgnoradas)
+{
     auto fake = novoFake();
     Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
     // A proxy that does not exist: were it used, the exchange would fail.
     for (const char* nome : {"https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
         ::setenv(nome, "http://127.0.0.1:9", 1);
     const bool ok = c.comp->Consultar("1.2.3");
-    for (const char* nome : {"https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) ::unsetenv(nome);
+    for (const char* nome : {"https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+        ::unsetenv(nome);
     EXPECT_TRUE(ok);
     EXPECT_EQ(fake->requisicoes().size(), 1u);
 }
 
-TEST(ReinfEnvioFake, FakeApontaEventoAlteradoDepoisDeAssinado) {
+TEST(ReinfEnvioFake, FakeApontaEventoAlteradoDepoisDeAssinado)
+{
     auto fake = novoFake();
     Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
     c.adicionarR1000();
@@ -433,12 +466,15 @@ TEST(ReinfEnvioFake, FakeApontaEventoAlteradoDepoisDeAssinado) {
     EXPECT_TRUE(reqs[0].eventos[0].schemaValido) << reqs[0].eventos[0].falhas;
 }
 
-TEST(ReinfEnvioFake, ConexaoFechadaSemRespostaLevantaErro) {
+TEST(ReinfEnvioFake, ConexaoFechadaSemRespostaLevantaErro)
+{
     auto fake = novoFake();
     Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
     fake->roteiro({PassoRoteiro::fechar()});
     const std::string erro = erroDe([&] { c.comp->Consultar("1.2.3"); });
-    EXPECT_EQ(erro.rfind("\r\nErro Interno: 52\r\nErro HTTP: 0\r\nURL: " + fake->base() + "/consulta/lotes/1.2.3\r\n", 0), 0u)
+    EXPECT_EQ(erro.rfind("\r\nErro Interno: 52\r\nErro HTTP: 0\r\nURL: " + fake->base() + "/consulta/lotes/1.2.3\r\n",
+                         0),
+              0u)
         << erro;
     EXPECT_EQ(c.comp->Status(), TStatusReinf::stIdle);
 }

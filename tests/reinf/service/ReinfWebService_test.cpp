@@ -13,9 +13,11 @@ using ReinfConsulta::TReinfConsulta;
 
 namespace {
 
-const std::string ENV = " xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"  xmlns:v1=\"http://sped.fazenda.gov.br/\"";
+const std::string ENV =
+    " xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"  xmlns:v1=\"http://sped.fazenda.gov.br/\"";
 
-TReinfConsulta consulta(TTipoEvento tipo, const std::string& contrib, const std::string& estab = {}) {
+TReinfConsulta consulta(TTipoEvento tipo, const std::string& contrib, const std::string& estab = {})
+{
     TReinfConsulta c;
     c.SoapEnvelope = ENV;
     c.TipoEvento = tipo;
@@ -25,7 +27,8 @@ TReinfConsulta consulta(TTipoEvento tipo, const std::string& contrib, const std:
     return c;
 }
 
-std::string caminho(TReinfConsulta& c) {
+std::string caminho(TReinfConsulta& c)
+{
     std::string url = "https://h/consulta/reciboevento";
     c.DefinirParametros(url);
     return url.substr(std::string("https://h/consulta/reciboevento").size());
@@ -33,7 +36,8 @@ std::string caminho(TReinfConsulta& c) {
 
 } // namespace
 
-TEST(ReinfConsulta, CaminhoRestPorTipoDeEvento) {
+TEST(ReinfConsulta, CaminhoRestPorTipoDeEvento)
+{
     const std::string cnpj = "12345678000190", estab = "98765432000155";
     struct Caso {
         const char* nome;
@@ -45,7 +49,8 @@ TEST(ReinfConsulta, CaminhoRestPorTipoDeEvento) {
         {"R-1000 de CNPJ", TTipoEvento::teR1000, cnpj, "", "", "", "/R1000/1/12345678"},
         {"R-1000 de CPF", TTipoEvento::teR1000, "12345678909", "", "", "", "/R1000/2/12345678909"},
         {"R-2010", TTipoEvento::teR2010, cnpj, estab, "", "", "/R2010/1/12345678/2024-03/1/" + estab + "/"},
-        {"R-2010 obra", TTipoEvento::teR2010, cnpj, "123456789012", "", "", "/R2010/1/12345678/2024-03/4/123456789012/"},
+        {"R-2010 obra", TTipoEvento::teR2010, cnpj, "123456789012", "", "",
+         "/R2010/1/12345678/2024-03/4/123456789012/"},
         {"R-2020", TTipoEvento::teR2020, cnpj, estab, "", "11222333000144",
          "/R2020/1/12345678/2024-03/" + estab + "/1/11222333000144"},
         {"R-4010 sem beneficiario", TTipoEvento::teR4010, cnpj, estab, "", "",
@@ -71,7 +76,8 @@ TEST(ReinfConsulta, CaminhoRestPorTipoDeEvento) {
     EXPECT_EQ(caminho(q), "/R2099/1/12345678/2024%2F03%3Fx%23y");
 }
 
-TEST(ReinfConsulta, ValoresDerivadosFicamNoObjeto) {
+TEST(ReinfConsulta, ValoresDerivadosFicamNoObjeto)
+{
     auto q = consulta(TTipoEvento::teR2055, "12345678000190", "12345678909");
     caminho(q);
     EXPECT_EQ(q.nrInscContrib, "12345678");
@@ -81,20 +87,23 @@ TEST(ReinfConsulta, ValoresDerivadosFicamNoObjeto) {
     EXPECT_EQ(q.nrInscAdq, "12345678000190");
 }
 
-TEST(ReinfConsulta, CorpoSoap) {
+TEST(ReinfConsulta, CorpoSoap)
+{
     auto q = consulta(TTipoEvento::teR1000, "12345678000190");
-    EXPECT_FALSE(q.GerarXML());   // nrInsc of 8 characters is below the minimum: an alert only
+    EXPECT_FALSE(q.GerarXML()); // nrInsc of 8 characters is below the minimum: an alert only
     EXPECT_EQ(q.Gerador.ArquivoFormatoXML(),
-              "<consultar " + ENV + "><v1:tipoEvento>1000</v1:tipoEvento><v1:tpInsc>1</v1:tpInsc>"
-              "<v1:nrInsc>12345678</v1:nrInsc></consultar>");
+              "<consultar " + ENV
+                  + "><v1:tipoEvento>1000</v1:tipoEvento><v1:tpInsc>1</v1:tpInsc>"
+                    "<v1:nrInsc>12345678</v1:nrInsc></consultar>");
 
     auto r3010 = consulta(TTipoEvento::teR3010, "12345678909", "98765432000155");
     r3010.dtApur = core::EncodeDate(2024, 3, 5);
     r3010.GerarXML();
     EXPECT_EQ(r3010.Gerador.ArquivoFormatoXML(),
-              "<consultar " + ENV + "><v1:tipoEvento>3010</v1:tipoEvento><v1:tpInsc>2</v1:tpInsc>"
-              "<v1:nrInsc>12345678909</v1:nrInsc><v1:dtApur>2024-03-05</v1:dtApur>"
-              "<v1:nrInscEstab>98765432000155</v1:nrInscEstab></consultar>");
+              "<consultar " + ENV
+                  + "><v1:tipoEvento>3010</v1:tipoEvento><v1:tpInsc>2</v1:tpInsc>"
+                    "<v1:nrInsc>12345678909</v1:nrInsc><v1:dtApur>2024-03-05</v1:dtApur>"
+                    "<v1:nrInscEstab>98765432000155</v1:nrInscEstab></consultar>");
 
     auto r2055 = consulta(TTipoEvento::teR2055, "12345678000190", "12345678909");
     r2055.GerarXML();
@@ -105,8 +114,12 @@ TEST(ReinfConsulta, CorpoSoap) {
         << r2055.Gerador.ArquivoFormatoXML();
 }
 
-TEST(HttpTransporte, SegmentoCodificado) {
-    const struct { const char* valor; const char* esperado; } casos[] = {
+TEST(HttpTransporte, SegmentoCodificado)
+{
+    const struct {
+        const char* valor;
+        const char* esperado;
+    } casos[] = {
         {"1.2.202403.0000001", "1.2.202403.0000001"},
         {"a/b", "a%2Fb"},
         {"?x=1#f", "%3Fx%3D1%23f"},
@@ -122,12 +135,17 @@ TEST(HttpTransporte, SegmentoCodificado) {
     }
 }
 
-TEST(ReinfWebService, LeitoresGuardadosPeloLeiaute) {
+TEST(ReinfWebService, LeitoresGuardadosPeloLeiaute)
+{
     TComponenteReinf comp;
     auto& consultar = comp.WebServices().Consultar();
     auto& recibo = comp.WebServices().ConsultarReciboEvento();
     const auto mensagem = [](auto&& acao) {
-        try { acao(); } catch (const EReinfException& e) { return std::string(e.what()); }
+        try {
+            acao();
+        } catch (const EReinfException& e) {
+            return std::string(e.what());
+        }
         return std::string();
     };
     comp.Configuracoes().Geral().VersaoDF = TVersaoReinf::v1_05_01;

@@ -25,7 +25,8 @@ namespace {
 
 constexpr const char* kSenha = "Segr3do-Do-Certificado!";
 
-std::string pastaTemporaria(const std::string& nome) {
+std::string pastaTemporaria(const std::string& nome)
+{
     auto p = std::filesystem::temp_directory_path() / ("kavro-dfe-" + nome + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
@@ -33,7 +34,8 @@ std::string pastaTemporaria(const std::string& nome) {
 }
 
 /// A configuration with every Reinf key and every platform key away from its default.
-void configurarTudo(TConfiguracoesReinf& c) {
+void configurarTudo(TConfiguracoesReinf& c)
+{
     auto& g = c.Geral();
     g.VersaoDF = TVersaoReinf::v2_01_02;
     g.IdContribuinte = "12345678000190";
@@ -89,7 +91,8 @@ void configurarTudo(TConfiguracoesReinf& c) {
 }
 
 /// Every setting that the INI carries, as text, for comparing two configurations.
-std::string retrato(const TConfiguracoesReinf& c) {
+std::string retrato(const TConfiguracoesReinf& c)
+{
     std::ostringstream s;
     const auto& g = c.Geral();
     s << static_cast<int>(g.VersaoDF) << '|' << g.IdContribuinte << '|' << static_cast<int>(g.TipoContribuinte) << '|'
@@ -112,7 +115,8 @@ std::string retrato(const TConfiguracoesReinf& c) {
 
 } // namespace
 
-TEST(TComponenteReinf, ComponenteNovoTemOsPadroes) {
+TEST(TComponenteReinf, ComponenteNovoTemOsPadroes)
+{
     TComponenteReinf comp;
     const auto& c = comp.Configuracoes();
     EXPECT_EQ(c.Geral().VersaoDF, TVersaoReinf::v1_03_00);
@@ -131,7 +135,8 @@ TEST(TComponenteReinf, ComponenteNovoTemOsPadroes) {
     EXPECT_TRUE(c.Certificados().VerificarValidade);
 }
 
-TEST(TComponenteReinf, IniGuardaTodasAsChavesESemSenha) {
+TEST(TComponenteReinf, IniGuardaTodasAsChavesESemSenha)
+{
     const std::string pasta = pastaTemporaria("ini");
     const std::string arquivo = pasta + "/reinf.ini";
 
@@ -148,8 +153,8 @@ TEST(TComponenteReinf, IniGuardaTodasAsChavesESemSenha) {
     const auto ini = dfe::IniFile::FromText(*texto);
     EXPECT_EQ(ini.ReadString("Reinf", "VersaoDF", ""), "6");
     EXPECT_EQ(ini.ReadString("Reinf", "TipoContribuinte", ""), "1");
-    for (const char* chave : {"VersaoDF", "IdContribuinte", "TipoContribuinte", "IdTransmissor", "PathReinf",
-                              "EmissaoPathReinf"})
+    for (const char* chave :
+         {"VersaoDF", "IdContribuinte", "TipoContribuinte", "IdTransmissor", "PathReinf", "EmissaoPathReinf"})
         EXPECT_TRUE(ini.ValueExists("Reinf", chave)) << chave;
 
     TComponenteReinf destino;
@@ -167,7 +172,8 @@ TEST(TComponenteReinf, IniGuardaTodasAsChavesESemSenha) {
     std::filesystem::remove_all(pasta);
 }
 
-TEST(TComponenteReinf, LerIniMantemOQueFalta) {
+TEST(TComponenteReinf, LerIniMantemOQueFalta)
+{
     TConfiguracoesReinf c;
     configurarTudo(c);
     const std::string antes = retrato(c);
@@ -178,7 +184,8 @@ TEST(TComponenteReinf, LerIniMantemOQueFalta) {
     EXPECT_EQ(retrato(c), antes);
 }
 
-TEST(TComponenteReinf, AssignCopiaOsQuatroGrupos) {
+TEST(TComponenteReinf, AssignCopiaOsQuatroGrupos)
+{
     TConfiguracoesReinf origem;
     configurarTudo(origem);
     TConfiguracoesReinf copia;
@@ -188,17 +195,23 @@ TEST(TComponenteReinf, AssignCopiaOsQuatroGrupos) {
     EXPECT_EQ(copia.WebServices().ProxyPass, "Senha-Do-Proxy-77");
 }
 
-TEST(TComponenteReinf, VersaoDoSchemaEmTexto) {
+TEST(TComponenteReinf, VersaoDoSchemaEmTexto)
+{
     TComponenteReinf comp;
-    struct Caso { double numero; const char* texto; };
+    struct Caso {
+        double numero;
+        const char* texto;
+    };
     for (const Caso c : {Caso{0, ""}, Caso{-1, ""}, Caso{1.3, "1_3_0"}, Caso{2.21, "2_2_1"}, Caso{1.51, "1_5_1"},
                          Caso{1.005, "1_0_1"}}) {
         SCOPED_TRACE(c.numero);
         EXPECT_EQ(comp.VersaoSchemaToStr(c.numero), c.texto);
     }
-    struct Volta { const char* texto; double numero; };
-    for (const Volta v : {Volta{"", 0}, Volta{"1_03_00", 1.03}, Volta{"2_2_1", 2.21}, Volta{"1", 1.0},
-                          Volta{"x", 0}}) {
+    struct Volta {
+        const char* texto;
+        double numero;
+    };
+    for (const Volta v : {Volta{"", 0}, Volta{"1_03_00", 1.03}, Volta{"2_2_1", 2.21}, Volta{"1", 1.0}, Volta{"x", 0}}) {
         SCOPED_TRACE(v.texto);
         EXPECT_DOUBLE_EQ(comp.StrToVersaoSchema(v.texto), v.numero);
     }
@@ -207,21 +220,30 @@ TEST(TComponenteReinf, VersaoDoSchemaEmTexto) {
     EXPECT_EQ(comp.GetSchemaDoServico("Outro"), "");
 }
 
-TEST(TComponenteReinf, ServicoPorVersaoEAmbiente) {
+TEST(TComponenteReinf, ServicoPorVersaoEAmbiente)
+{
     TComponenteReinf comp;
     auto& c = comp.Configuracoes();
-    struct Caso { TVersaoReinf versao; dfe::TAmbiente ambiente; TLayOutReinf layout; const char* url; double numero; };
+    struct Caso {
+        TVersaoReinf versao;
+        dfe::TAmbiente ambiente;
+        TLayOutReinf layout;
+        const char* url;
+        double numero;
+    };
     const auto P = dfe::TAmbiente::taProducao;
     const auto H = dfe::TAmbiente::taHomologacao;
     const auto E = TLayOutReinf::LayEnvioLoteEventos;
     const auto C = TLayOutReinf::LayConsultaLoteEventos;
     const Caso casos[] = {
         {TVersaoReinf::v1_03_00, H, E, "https://preprodefdreinf.receita.fazenda.gov.br/RecepcaoLoteReinf.svc", 1.3},
-        {TVersaoReinf::v1_03_02, H, C, "https://preprodefdreinf.receita.fazenda.gov.br/WsREINF/ConsultasReinf.svc", 1.32},
+        {TVersaoReinf::v1_03_02, H, C, "https://preprodefdreinf.receita.fazenda.gov.br/WsREINF/ConsultasReinf.svc",
+         1.32},
         {TVersaoReinf::v1_04_00, P, C, "https://reinf.receita.fazenda.gov.br/WsREINFConsultas/ConsultasReinf.svc", 1.4},
         // No key for 1.50: the highest version not above it (1.40) gives the address.
         {TVersaoReinf::v1_05_00, P, E, "https://reinf.receita.fazenda.gov.br/WsREINF/RecepcaoLoteReinf.svc", 1.5},
-        {TVersaoReinf::v1_05_01, H, E, "https://preprodefdreinf.receita.fazenda.gov.br/WsREINF/RecepcaoLoteReinf.svc", 1.51},
+        {TVersaoReinf::v1_05_01, H, E, "https://preprodefdreinf.receita.fazenda.gov.br/WsREINF/RecepcaoLoteReinf.svc",
+         1.51},
         {TVersaoReinf::v2_01_01, P, E, "https://reinf.receita.economia.gov.br/recepcao/lotes", 2.21},
         {TVersaoReinf::v2_01_02, H, C, "https://pre-reinf.receita.economia.gov.br/consulta", 2.22},
     };
@@ -240,7 +262,8 @@ TEST(TComponenteReinf, ServicoPorVersaoEAmbiente) {
     EXPECT_EQ(comp.LerVersaoDeParams(TLayOutReinf::LayEnvioLoteEventos), "1.51");
 }
 
-TEST(TComponenteReinf, TabelaDeServicosExternaSubstituiAEmbutida) {
+TEST(TComponenteReinf, TabelaDeServicosExternaSubstituiAEmbutida)
+{
     const std::string pasta = pastaTemporaria("servicos");
     const std::string arquivo = pasta + "/servicos.ini";
     std::ofstream(arquivo) << ";; teste\n[Reinf_H]\nenviarloteeventos_1.32 = https://fake.test/h132 \n";
@@ -264,9 +287,11 @@ TEST(TComponenteReinf, TabelaDeServicosExternaSubstituiAEmbutida) {
     std::filesystem::remove_all(pasta);
 }
 
-TEST(TComponenteReinf, TextosNumericosSobLocalComVirgula) {
+TEST(TComponenteReinf, TextosNumericosSobLocalComVirgula)
+{
     auto local = testsupport::brazilianLocale();
-    if (!local.ok()) GTEST_SKIP() << "pt_BR locale not installed (Debian package locales-all)";
+    if (!local.ok())
+        GTEST_SKIP() << "pt_BR locale not installed (Debian package locales-all)";
     char teste[16];
     std::snprintf(teste, sizeof teste, "%.2f", 1.5);
     ASSERT_STREQ(teste, "1,50") << "the locale in force does not use the comma";
@@ -293,7 +318,8 @@ TEST(TComponenteReinf, TextosNumericosSobLocalComVirgula) {
     EXPECT_DOUBLE_EQ(ini.ReadFloat("X", "v", 0), 2.21);
 }
 
-TEST(TComponenteReinf, StatusAvisaSoNaMudanca) {
+TEST(TComponenteReinf, StatusAvisaSoNaMudanca)
+{
     TComponenteReinf comp;
     int avisos = 0;
     comp.OnStatusChange = [&] { ++avisos; };
@@ -307,16 +333,23 @@ TEST(TComponenteReinf, StatusAvisaSoNaMudanca) {
     EXPECT_EQ(comp.Status(), TStatusReinf::stIdle);
 }
 
-TEST(TComponenteReinf, AcoesSemEnderecoLevantamErroAntesDeEnviar) {
+TEST(TComponenteReinf, AcoesSemEnderecoLevantamErroAntesDeEnviar)
+{
     // A service table without the environment's section: every action stops before any exchange.
     const auto pasta = std::filesystem::temp_directory_path() / ("kavro-comp-" + std::to_string(::getpid()));
     std::filesystem::create_directories(pasta);
     const auto tabela = (pasta / "servicos.ini").string();
-    { std::ofstream(tabela) << "[Outra]\r\nEnviarLoteEventos_2.10=https://127.0.0.1:9/x\r\n"; }
+    {
+        std::ofstream(tabela) << "[Outra]\r\nEnviarLoteEventos_2.10=https://127.0.0.1:9/x\r\n";
+    }
     TComponenteReinf comp;
     comp.Configuracoes().Arquivos().IniServicos = tabela;
     const auto mensagem = [](auto&& acao) {
-        try { acao(); } catch (const std::exception& e) { return std::string(e.what()); }
+        try {
+            acao();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
         return std::string("sem erro");
     };
     EXPECT_EQ(mensagem([&] { comp.Enviar(); }), "URL não definida para: TEnvioLote");
@@ -329,7 +362,8 @@ TEST(TComponenteReinf, AcoesSemEnderecoLevantamErroAntesDeEnviar) {
     std::filesystem::remove_all(pasta);
 }
 
-TEST(TComponenteReinf, PastaDoContribuinte) {
+TEST(TComponenteReinf, PastaDoContribuinte)
+{
     TArquivosConfReinf a;
     a.PathReinf = "/srv//reinf";
     const auto data = core::EncodeDate(2024, 3, 5);
