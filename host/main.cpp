@@ -169,7 +169,12 @@ int main(int argc, char* argv[])
         handle = openErpDatabase(options.dataDir);
         session.emplace(handle.get(), prepareSession(handle.get(), options));
     } catch (const std::exception& e) {
-        say(stderr, QStringLiteral("database %1: %2").arg(options.dataDir, QString::fromUtf8(e.what())));
+        // The database's own messages name the folder; the others get it in front.
+        const QString message = QString::fromUtf8(e.what());
+        say(stderr,
+            message.contains(QDir::toNativeSeparators(options.dataDir))
+                ? message
+                : QStringLiteral("database %1: %2").arg(options.dataDir, message));
         return 1;
     }
 
