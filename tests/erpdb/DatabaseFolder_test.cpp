@@ -17,36 +17,11 @@ namespace {
 
 using namespace erpdb::testing;
 
-// The names of the entries of a folder, sorted ("" entries when it is missing).
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 void writeFile(const QString& path, const QByteArray& bytes = {})
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-// A whole demo database made once; each case copies it.
-const QString& wholeDatabase()
-{
-    static QTemporaryDir temp;
-    static const QString folder = [] {
-        const QString f = temp.filePath("inteiro");
-        erpdb::createDemoDatabase(f);
-        return f;
-    }();
-    return folder;
-}
-
-void copyFolder(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QString& name : entriesOf(from))
-        QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name));
 }
 
 TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
@@ -58,7 +33,7 @@ TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
         std::vector<std::string> message; // parts of the error, the folder besides
     };
     const Case cases[] = {
-        {"whole", [](const QString& f) { copyFolder(wholeDatabase(), f); }, true, {}},
+        {"whole", [](const QString& f) { copyDemoDatabase(f); }, true, {}},
         {"missing folder", [](const QString&) {}, false, {"Banco de dados não encontrado em"}},
         {"empty folder", [](const QString& f) { QDir().mkpath(f); }, false, {"Banco de dados não encontrado em"}},
         {"zero-byte erp.db",
@@ -78,7 +53,7 @@ TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
          {"Banco de dados incompleto em", "faltam os arquivos KAVRO.db", "KAVRO_PCP.db"}},
         {"every file, erp.db without its schema version",
          [](const QString& f) {
-             copyFolder(wholeDatabase(), f);
+             copyDemoDatabase(f);
              QFile::remove(erpdb::mainFilePath(f));
              db::OwnedHandle h(db::openNativeHandle(erpdb::mainFilePath(f)));
              erpdb::executeScript(h.get(), "CREATE TABLE DUAL (DUMMY VARCHAR2(1))");
@@ -87,21 +62,21 @@ TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
          {"Banco de dados incompleto em", "erp.db não tem a versão do esquema"}},
         {"a schema file missing",
          [](const QString& f) {
-             copyFolder(wholeDatabase(), f);
+             copyDemoDatabase(f);
              QFile::remove(QDir(f).filePath("KAVRO_FIS.db"));
          },
          false,
          {"Banco de dados incompleto em", "falta o arquivo KAVRO_FIS.db"}},
         {"erp.db missing beside the schema files",
          [](const QString& f) {
-             copyFolder(wholeDatabase(), f);
+             copyDemoDatabase(f);
              QFile::remove(erpdb::mainFilePath(f));
          },
          false,
          {"falta o arquivo erp.db"}},
         {"erp.db that is no database",
          [](const QString& f) {
-             copyFolder(wholeDatabase(), f);
+             copyDemoDatabase(f);
              QFile::remove(erpdb::mainFilePath(f));
              writeFile(erpdb::mainFilePath(f), QByteArray(4096, 'x'));
          },
@@ -164,7 +139,8 @@ TEST(DatabaseFolder, EveryConnectionRefusesAnUnknownQuotedName)
         "SELECT 1 FROM KAVRO.KAVRO_SESSION WHERE \"NO_SUCH_COLUMN\" = 'NO_SUCH_COLUMN'", // an attached schema
     };
     Handle memory(erpdb::openMemoryDatabase());
-    Handle folder(erpdb::openDatabase(wholeDatabase()));
+    QTemporaryDir temp;
+    Handle folder(erpdb::openDatabase(copyDemoDatabase(temp.filePath("demo"))));
     for (sqlite3* h : {memory.get(), folder.get()}) {
         for (const char* text : texts) {
             // The ERP's own helpers and the library's layer alike.

@@ -11,12 +11,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "erpdb/Database.h"
-#include "erpdb/DemoDatabase.h"
-#include "erpdb/Sql.h"
-#include "platform/db/NativeHandle.h"
+#include "erpdb/ErpFixture.h"
 
 namespace {
+
+using namespace erpdb::testing;
 
 const QString hostPath = QStringLiteral(KAVRO_BINARY_DIR "/host/kavro-host");
 const QString probePath = QStringLiteral(KAVRO_PROBE_LIBRARY);
@@ -53,11 +52,6 @@ HostRun runHost(const QString& folder, const QStringList& arguments, const QStri
     return run;
 }
 
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // The "*BDE*" rows of the folder's session table, "NAME=value" in their order.
 QString sessionRows(const QString& folder)
 {
@@ -68,20 +62,6 @@ QString sessionRows(const QString& folder)
                        "SELECT NAME, C_VALUE FROM KAVRO.KAVRO_SESSION WHERE NAME LIKE '*BDE*%' ORDER BY N_VALUE"))
         rows += QString::fromStdString(erpdb::asText(row[0]) + "=" + erpdb::asText(row[1]) + "\n");
     return rows;
-}
-
-// A whole demo database made once; each row copies it.
-void copyDemo(const QString& to)
-{
-    static QTemporaryDir temp;
-    static const QString demo = [] {
-        const QString f = temp.filePath("demo");
-        erpdb::createDemoDatabase(f);
-        return f;
-    }();
-    QDir().mkpath(to);
-    for (const QString& name : entriesOf(demo))
-        QFile::copy(QDir(demo).filePath(name), QDir(to).filePath(name));
 }
 
 TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
@@ -98,7 +78,7 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
     const Case cases[] = {
         {"stale rows from failed runs, then --language 3",
          [](const QString& folder) {
-             copyDemo(folder);
+             copyDemoDatabase(folder);
              // Runs that fail after writing their rows leave none behind...
              EXPECT_EQ(runHost(folder, {"--language", "2", "--library", "libm.so.6"}).exitCode, 1);
              EXPECT_EQ(sessionRows(folder), "");
@@ -139,7 +119,7 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
          true},
         {"a schema file missing",
          [](const QString& folder) {
-             copyDemo(folder);
+             copyDemoDatabase(folder);
              QFile::remove(QDir(folder).filePath("KAVRO_FIS.db"));
          },
          {},
@@ -148,14 +128,14 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
          std::nullopt,
          true},
         {"an unknown option",
-         [](const QString& folder) { copyDemo(folder); },
+         [](const QString& folder) { copyDemoDatabase(folder); },
          {"--bogus"},
          2,
          {"kavro-host: Unknown option 'bogus'.", "Try 'kavro-host --help'"},
          std::nullopt,
          true},
         {"--language outside 1 to 3",
-         [](const QString& folder) { copyDemo(folder); },
+         [](const QString& folder) { copyDemoDatabase(folder); },
          {"--language", "7"},
          0,
          {"kavro-host: --language 7 is none of 1, 2 and 3: 1 (Portuguese) is used"},
