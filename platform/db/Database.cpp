@@ -73,6 +73,8 @@ void Database::setFormatSettings(const core::FormatSettings* settings)
 
 void Database::useHandle(sqlite3* handle, OwnedHandle owned)
 {
+    // Whoever opened it: a column name the database does not know is an error here, never a text.
+    disableQuotedTextFallback(handle);
     // The dialect first: when its names cannot be read, nothing changes (an own handle closes).
     auto dialect = std::make_unique<OracleDialect>(handle);
     m_handle = handle;

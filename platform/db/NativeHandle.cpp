@@ -39,9 +39,7 @@ sqlite3* openNativeHandle(const QString& path, OpenMode mode)
     sqlite3_extended_result_codes(handle, 1);
     sqlite3_busy_timeout(handle, 5000);
     try {
-        // Per connection: it holds for every database attached to it as well.
-        for (const int option : {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL})
-            checkSqlite(sqlite3_db_config(handle, option, 0, nullptr), handle, "Configuração da conexão");
+        disableQuotedTextFallback(handle);
         // One at a time: foreign_keys does nothing inside a savepoint.
         Statement::runScript(handle, "PRAGMA encoding = 'UTF-8'");
         Statement::runScript(handle, "PRAGMA foreign_keys = ON");
@@ -53,6 +51,13 @@ sqlite3* openNativeHandle(const QString& path, OpenMode mode)
         throw;
     }
     return handle;
+}
+
+void disableQuotedTextFallback(sqlite3* handle)
+{
+    // Per connection: it holds for every database attached to it as well.
+    for (const int option : {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL})
+        checkSqlite(sqlite3_db_config(handle, option, 0, nullptr), handle, "Configuração da conexão");
 }
 
 void closeNativeHandle(sqlite3* handle)

@@ -29,6 +29,10 @@ struct NativeHandleCloser {
 /// A handle of openNativeHandle owned by a scope.
 using OwnedHandle = std::unique_ptr<sqlite3, NativeHandleCloser>;
 
+/// Turns off SQLite's fallback that reads an unknown "quoted name" as a text, for DML and DDL, on
+/// the connection and so on every database attached to it. Throws db::EDatabaseError.
+void disableQuotedTextFallback(sqlite3* handle);
+
 /// True when the handle was opened by openNativeHandle.
 bool isNativeHandle(sqlite3* handle);
 

@@ -42,6 +42,11 @@ TEST_F(StatementTest, AnUnknownQuotedNameIsAnErrorNotAText)
 {
     exec("ATTACH DATABASE ':memory:' AS KAVRO; CREATE TABLE KAVRO.KAVRO_SESSION(NAME VARCHAR2(60));"
          "INSERT INTO KAVRO.KAVRO_SESSION VALUES ('a')");
+    // Handed over by a host that turned the fallback back on: the hand-over turns it off again.
+    for (const int option : {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL})
+        sqlite3_db_config(handle, option, 1, nullptr);
+    database.detachHandle();
+    database.attachHandle(handle);
     const struct {
         const char* sql;
         const char* message;
