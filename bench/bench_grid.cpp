@@ -254,7 +254,8 @@ int main(int argc, char** argv)
     reporter.printRatio("fill + build model + paint a page", "BM_GridBuildAndPaint", "BM_ReferenceBuildAndPaint", 0);
     reporter.printRatio("one scrolling frame (a page)", "BM_GridScrollFrame", "BM_ReferenceScrollFrame", 0);
     if (const auto frame = reporter.median("BM_GridScrollFrame"))
-        std::printf("%-34s ours %10.2f ms   (60 Hz budget: 16.67 ms)\n", "", *frame);
+        std::printf("%-34s ours %10.2f ms   budget     16.67 ms (a 60 Hz frame)\n", "  against the frame budget",
+                    *frame);
     if (const auto sort = reporter.median("BM_GridSortAndPaint"))
         std::printf("%-34s ours %10.2f ms\n", "sort by a title + paint", *sort);
     benchmark::Shutdown();
