@@ -164,4 +164,13 @@ TCondicaoIni IniAlteracao()
     };
 }
 
+const TGrupoCampos<TidePeriodo>& GrupoPeriodo()
+{
+    static const TGrupoCampos<TidePeriodo> d{
+        Texto("iniValid", &TidePeriodo::IniValid, 7, 7, TOcorrencia::Obrigatoria),
+        Texto("fimValid", &TidePeriodo::FimValid, 7, 7, TOcorrencia::Opcional),
+    };
+    return d;
+}
+
 } // namespace reinf

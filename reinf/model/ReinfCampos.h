@@ -359,6 +359,34 @@ TLinha<T> Envolver(std::function<std::string(const TContextoEvento&)> nome, cons
 /// Name of the mode group of a table event.
 std::string NomeModoLancamento(TTipoOperacao modo);
 
+/// The mode group of a table event ("inclusao" / "alteracao" / "exclusao") around `desc`.
+template <class T> TLinha<T> GrupoModo(const TGrupoCampos<T>& desc)
+{
+    return Envolver<T>([](const TContextoEvento& c) { return NomeModoLancamento(c.ModoLancamento); }, desc);
+}
+
+/// A text the writer brings to a width that may depend on the layout (AjustarLargura: padded,
+/// never cut), then writes with that width as its size. INI: the raw text.
+template <class T>
+TLinha<T> TextoAjustado(const char* nome, std::string T::*membro, std::function<int(const TContextoEvento&)> largura,
+                        TOcorrencia oc, TOpcoes<T> op = {})
+{
+    TLinha<T> linha;
+    linha.chaveIni = detalhe::chave(nome, op.chaveIni);
+    linha.escrever = [=](dfe::TGerador& g, T& obj, const TContextoEvento& c) {
+        if (!detalhe::deveEscrever(op, obj, c))
+            return;
+        const int w = largura(c);
+        g.wCampo(TTipoCampo::tcStr, "", nome, w, w, static_cast<int>(oc), AjustarLargura(obj.*membro, w));
+    };
+    std::string k = linha.chaveIni;
+    linha.ler = [=](T& obj, const std::string& secao, const TLeituraIni& l) {
+        if (detalhe::deveLer(op.seIni, l, secao))
+            obj.*membro = l.Ler(secao, k, op.padraoIni);
+    };
+    return linha;
+}
+
 /// A repeated group: one element per item in list order, then an alert when the count is above
 /// the layout's limit. INI: numbered sections (stem + enclosing numbers + the item number with
 /// `largura` digits, from 1), up to 9, 99 or 999 items; the list ends at the first number whose
@@ -443,5 +471,20 @@ TCondicaoIni ChavePreenchida(std::string chave);
 /// INI: the event's mode is not exclusion / is alteration.
 TCondicaoIni IniForaDeExclusao();
 TCondicaoIni IniAlteracao();
+
+/// iniValid (7-7, mandatory) and fimValid (7-7, optional): idePeriodo and novaValidade.
+const TGrupoCampos<TidePeriodo>& GrupoPeriodo();
+
+/// novaValidade of a table event: written for an alteration and only when the lazy object
+/// exists; read (and so created) for an alteration.
+template <class T> TLinha<T> NovaValidade()
+{
+    return Grupo("novaValidade", &T::novaValidade, GrupoPeriodo(),
+                 {.se =
+                      [](const T& i, const TContextoEvento& c) {
+                          return c.ModoLancamento == TTipoOperacao::toAlteracao && i.novaValidadeInst();
+                      },
+                  .seIni = IniAlteracao()});
+}
 
 } // namespace reinf
