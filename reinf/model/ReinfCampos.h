@@ -64,6 +64,11 @@ void LerIniCabecalhoPeriodico(const dfe::IniFile& ini, const std::string& elemen
                               bool retificacao = true);
 /// "indRetif" ("1") and "nrRecibo" of "ideEvento", for every periodic event (R-3010 included).
 void LerIniRetificacao(const dfe::IniFile& ini, TIndRetificacao& indRetif, std::string& nrRecibo);
+/// The INI import of the events: `ler` fills the event from the text, then the event is
+/// generated and its document stored through the XML property (signed and validated); errors
+/// reach the caller. Returns true.
+bool ImportarIni(TReinfEvento& evento, const std::string& AIniString,
+                 const std::function<void(const dfe::IniFile&)>& ler);
 
 // ---------------------------------------------------------------------------------------------
 // Owning lists of the event model
@@ -133,6 +138,11 @@ struct TContextoEvento {
     TtpInsc TpInsc = TtpInsc::tiCNPJ;
     std::string perApur;
 };
+
+/// The context of an event's rows: the event's layout version (taken by the writer frame), the
+/// component's contributor type and what the event itself gives.
+TContextoEvento ContextoDoEvento(const TReinfEvento& evento, TtpInsc tpInsc,
+                                 TTipoOperacao modo = TTipoOperacao::toInclusao, std::string perApur = {});
 
 /// State of one INI import: the document, the event's context (read first) and the numbers of
 /// the enclosing list items, appended to the section names of nested groups.

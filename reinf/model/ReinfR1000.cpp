@@ -132,10 +132,7 @@ void TevtInfoContri::LerIni(const dfe::IniFile& ini)
 
 bool TevtInfoContri::LerArqIni(const std::string& AIniString)
 {
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
+    return ImportarIni(*this, AIniString, [this](const dfe::IniFile& ini) { LerIni(ini); });
 }
 
 } // namespace ReinfR1000

@@ -47,15 +47,7 @@ const TGrupoCampos<TinfoLig>& descInfoLig()
 
 TevtTabLig::TevtTabLig(dfe::TComponenteDFe* AComponenteReinf) : TReinfEvento(AComponenteReinf) {}
 
-TContextoEvento TevtTabLig::contexto() const
-{
-    TContextoEvento c;
-    c.VersaoDF = VersaoDF;
-    c.TipoContribuinte = Configuracoes().Geral().TipoContribuinte;
-    c.ModoLancamento = ModoLancamento;
-    c.TpInsc = ideContri.TpInsc;
-    return c;
-}
+TContextoEvento TevtTabLig::contexto() const { return ContextoDoEvento(*this, ideContri.TpInsc, ModoLancamento); }
 
 bool TevtTabLig::GerarXML()
 {
@@ -76,10 +68,7 @@ void TevtTabLig::LerIni(const dfe::IniFile& ini)
 
 bool TevtTabLig::LerArqIni(const std::string& AIniString)
 {
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
+    return ImportarIni(*this, AIniString, [this](const dfe::IniFile& ini) { LerIni(ini); });
 }
 
 } // namespace ReinfR1050

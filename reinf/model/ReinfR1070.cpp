@@ -102,15 +102,7 @@ const TGrupoCampos<TinfoProcesso>& descInfoProcesso()
 
 TevtTabProcesso::TevtTabProcesso(dfe::TComponenteDFe* AComponenteReinf) : TReinfEvento(AComponenteReinf) {}
 
-TContextoEvento TevtTabProcesso::contexto() const
-{
-    TContextoEvento c;
-    c.VersaoDF = VersaoDF;
-    c.TipoContribuinte = Configuracoes().Geral().TipoContribuinte;
-    c.ModoLancamento = ModoLancamento;
-    c.TpInsc = ideContri.TpInsc;
-    return c;
-}
+TContextoEvento TevtTabProcesso::contexto() const { return ContextoDoEvento(*this, ideContri.TpInsc, ModoLancamento); }
 
 bool TevtTabProcesso::GerarXML()
 {
@@ -131,10 +123,7 @@ void TevtTabProcesso::LerIni(const dfe::IniFile& ini)
 
 bool TevtTabProcesso::LerArqIni(const std::string& AIniString)
 {
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
+    return ImportarIni(*this, AIniString, [this](const dfe::IniFile& ini) { LerIni(ini); });
 }
 
 } // namespace ReinfR1070

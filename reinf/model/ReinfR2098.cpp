@@ -25,10 +25,7 @@ void TevtReabreEvPer::LerIni(const dfe::IniFile& ini)
 
 bool TevtReabreEvPer::LerArqIni(const std::string& AIniString)
 {
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
+    return ImportarIni(*this, AIniString, [this](const dfe::IniFile& ini) { LerIni(ini); });
 }
 
 } // namespace ReinfR2098

@@ -61,12 +61,7 @@ TevtFechaEvPer::TevtFechaEvPer(dfe::TComponenteDFe* AComponenteReinf) : TReinfEv
 
 TContextoEvento TevtFechaEvPer::contexto() const
 {
-    TContextoEvento c;
-    c.VersaoDF = VersaoDF;
-    c.TipoContribuinte = Configuracoes().Geral().TipoContribuinte;
-    c.TpInsc = ideContri.TpInsc;
-    c.perApur = ideEvento.perApur;
-    return c;
+    return ContextoDoEvento(*this, ideContri.TpInsc, TTipoOperacao::toInclusao, ideEvento.perApur);
 }
 
 bool TevtFechaEvPer::GerarXML()
@@ -90,10 +85,7 @@ void TevtFechaEvPer::LerIni(const dfe::IniFile& ini)
 
 bool TevtFechaEvPer::LerArqIni(const std::string& AIniString)
 {
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
+    return ImportarIni(*this, AIniString, [this](const dfe::IniFile& ini) { LerIni(ini); });
 }
 
 } // namespace ReinfR2099

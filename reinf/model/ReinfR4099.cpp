@@ -34,12 +34,7 @@ TevtFech::TevtFech(dfe::TComponenteDFe* AComponenteReinf) : TReinfEvento(ACompon
 
 TContextoEvento TevtFech::contexto() const
 {
-    TContextoEvento c;
-    c.VersaoDF = VersaoDF;
-    c.TipoContribuinte = Configuracoes().Geral().TipoContribuinte;
-    c.TpInsc = ideContri.TpInsc;
-    c.perApur = ideEvento.perApur;
-    return c;
+    return ContextoDoEvento(*this, ideContri.TpInsc, TTipoOperacao::toInclusao, ideEvento.perApur);
 }
 
 bool TevtFech::GerarXML()
@@ -65,10 +60,7 @@ void TevtFech::LerIni(const dfe::IniFile& ini)
 
 bool TevtFech::LerArqIni(const std::string& AIniString)
 {
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
+    return ImportarIni(*this, AIniString, [this](const dfe::IniFile& ini) { LerIni(ini); });
 }
 
 } // namespace ReinfR4099

@@ -34,14 +34,7 @@ const TGrupoCampos<TevtExclusao>& descCorpo()
 
 TevtExclusao::TevtExclusao(dfe::TComponenteDFe* AComponenteReinf) : TReinfEvento(AComponenteReinf) {}
 
-TContextoEvento TevtExclusao::contexto() const
-{
-    TContextoEvento c;
-    c.VersaoDF = VersaoDF;
-    c.TipoContribuinte = Configuracoes().Geral().TipoContribuinte;
-    c.TpInsc = ideContri.TpInsc;
-    return c;
-}
+TContextoEvento TevtExclusao::contexto() const { return ContextoDoEvento(*this, ideContri.TpInsc); }
 
 bool TevtExclusao::GerarXML()
 {

@@ -48,6 +48,24 @@ inline void conferirAssinado(reinf::TReinfEvento& e, const std::string& signedXm
     EXPECT_FALSE(xmlsecVerifica(alterado, elemento, saida));
 }
 
+/// A generated event of a layout that publishes no schema for it: it signs and verifies, and
+/// its validation fails naming the file it looked for.
+inline void conferirSemSchema(reinf::TReinfEvento& e, const std::string& elemento, reinf::TReinfSchema schema)
+{
+    e.Assinar(e.XML(), elemento);
+    std::string saida;
+    EXPECT_TRUE(xmlsecVerifica(e.XMLAssinado, elemento, saida)) << saida;
+    const std::string nome = reinf::SchemaReinfToStr(schema) + "-v" + e.VersaoDoSchema();
+    ASSERT_FALSE(fs::exists(pastaSchemas() / (nome + ".xsd")));
+    try {
+        e.Validar(schema);
+        ADD_FAILURE() << "validou sem schema";
+    } catch (const reinf::EReinfException& ex) {
+        EXPECT_EQ(std::string(ex.what()).rfind("Falha na validação dos dados do evento: " + nome + "\r\n", 0), 0u)
+            << ex.what();
+    }
+}
+
 /// Loads an INI fixture file through the event set (LoadFromIni, which also saves the files).
 inline void carregarIni(reinf::TEventos& ev, const fs::path& arquivo) { ASSERT_TRUE(ev.LoadFromIni(arquivo.string())); }
 

@@ -13,11 +13,6 @@ using ReinfR1050::TevtTabLig;
 
 namespace {
 
-const char* nomeModo(TTipoOperacao m)
-{
-    return m == TTipoOperacao::toAlteracao ? "alteracao" : m == TTipoOperacao::toExclusao ? "exclusao" : "inclusao";
-}
-
 /// A linked investment club; the kind is filled in every mode so the exclusion shows it left out.
 void preencher(TevtTabLig& e, TTipoOperacao modo)
 {
@@ -41,7 +36,7 @@ TEST(ReinfR1050, DocumentosIguaisAsReferenciasEValidosNoSchemaDaReceita)
 {
     for (TVersaoReinf v : {TVersaoReinf::v2_01_01, TVersaoReinf::v2_01_02})
         for (TTipoOperacao m : {TTipoOperacao::toInclusao, TTipoOperacao::toAlteracao, TTipoOperacao::toExclusao}) {
-            const std::string nome = std::string(nomeModo(m)) + "-" + VersaoReinfToStr(v);
+            const std::string nome = NomeModoLancamento(m) + "-" + VersaoReinfToStr(v);
             SCOPED_TRACE(nome);
             auto comp = novoComponente(v);
             TevtTabLig e(comp.get());
@@ -115,17 +110,7 @@ TEST(ReinfR1050, LayoutSemSchemaGeraAssinaEFalhaNaValidacao)
     preencher(e, TTipoOperacao::toInclusao);
     ASSERT_TRUE(e.GerarXML());
     EXPECT_TRUE(contem(e.XML(), "/schemas/evt1050TabLig/v1_05_01\""));
-    e.Assinar(e.XML(), "evtTabLig");
-    std::string saida;
-    EXPECT_TRUE(xmlsecVerifica(e.XMLAssinado, "evtTabLig", saida)) << saida;
-    try {
-        e.Validar(TReinfSchema::schevt1050TabLig);
-        FAIL() << "validou sem schema";
-    } catch (const EReinfException& ex) {
-        EXPECT_EQ(std::string(ex.what()).rfind("Falha na validação dos dados do evento: evt1050TabLig-v1_05_01\r\n", 0),
-                  0u)
-            << ex.what();
-    }
+    conferirSemSchema(e, "evtTabLig", TReinfSchema::schevt1050TabLig);
 }
 
 // ---- INI import --------------------------------------------------------------------------------
@@ -133,14 +118,14 @@ TEST(ReinfR1050, LayoutSemSchemaGeraAssinaEFalhaNaValidacao)
 TEST(ReinfR1050Ini, FixturePorModoPeloConjuntoDaOMesmoDocumento)
 {
     for (TTipoOperacao m : {TTipoOperacao::toInclusao, TTipoOperacao::toAlteracao, TTipoOperacao::toExclusao}) {
-        SCOPED_TRACE(nomeModo(m));
+        SCOPED_TRACE(NomeModoLancamento(m));
         auto comp = novoComponente(TVersaoReinf::v2_01_02);
         comp->Configuracoes().Arquivos().SetPathSalvar(pastaTemporaria("r1050-ini").string());
         TevtTabLig esperado(comp.get());
         preencher(esperado, m);
         esperado.GerarXML();
         TEventos ev(comp.get());
-        carregarIni(ev, fixture("r1050", std::string("R-1050-") + nomeModo(m) + ".ini"));
+        carregarIni(ev, fixture("r1050", "R-1050-" + NomeModoLancamento(m) + ".ini"));
         ASSERT_EQ(ev.ReinfEventos().R1050().Count(), 1);
         auto& e = ev.ReinfEventos().R1050().Items(0).evtTabLig();
         EXPECT_EQ(e.ModoLancamento, m);

@@ -13,11 +13,6 @@ using ReinfR1070::TevtTabProcesso;
 
 namespace {
 
-const char* nomeModo(TTipoOperacao m)
-{
-    return m == TTipoOperacao::toAlteracao ? "alteracao" : m == TTipoOperacao::toExclusao ? "exclusao" : "inclusao";
-}
-
 /// A judicial process with two suspensions (the second without a code) and its court; every
 /// field is filled whatever the mode, so the exclusion shows what the writer leaves out.
 void preencher(TevtTabProcesso& e, TTipoOperacao modo)
@@ -54,7 +49,7 @@ void preencher(TevtTabProcesso& e, TTipoOperacao modo)
 struct Caso {
     TVersaoReinf versao;
     TTipoOperacao modo;
-    std::string nome() const { return std::string(nomeModo(modo)) + "-" + VersaoReinfToStr(versao); }
+    std::string nome() const { return NomeModoLancamento(modo) + "-" + VersaoReinfToStr(versao); }
 };
 
 std::vector<Caso> casosReferencia()
@@ -276,14 +271,14 @@ TEST(ReinfR1070, CinquentaEUmaSuspensoesTodasEscritasComUmAlerta)
 TEST(ReinfR1070Ini, FixturePorModoPeloConjuntoDaOMesmoDocumento)
 {
     for (TTipoOperacao m : {TTipoOperacao::toInclusao, TTipoOperacao::toAlteracao, TTipoOperacao::toExclusao}) {
-        SCOPED_TRACE(nomeModo(m));
+        SCOPED_TRACE(NomeModoLancamento(m));
         auto comp = novoComponente(TVersaoReinf::v2_01_02);
         comp->Configuracoes().Arquivos().SetPathSalvar(pastaTemporaria("r1070-ini").string());
         TevtTabProcesso esperado(comp.get());
         preencher(esperado, m);
         esperado.GerarXML();
         TEventos ev(comp.get());
-        carregarIni(ev, fixture("r1070", std::string("R-1070-") + nomeModo(m) + ".ini"));
+        carregarIni(ev, fixture("r1070", "R-1070-" + NomeModoLancamento(m) + ".ini"));
         ASSERT_EQ(ev.ReinfEventos().R1070().Count(), 1);
         auto& e = ev.ReinfEventos().R1070().Items(0).evtTabProcesso();
         EXPECT_EQ(e.infoProcesso.novaValidadeInst(), m == TTipoOperacao::toAlteracao);

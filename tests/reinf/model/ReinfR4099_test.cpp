@@ -97,18 +97,7 @@ TEST(ReinfR4099, LayoutSemSchemaGeraAssinaEFalhaNaValidacao)
     TevtFech e(comp.get());
     preencher(e, TtpFechRet::tfrFechamento);
     ASSERT_TRUE(e.GerarXML());
-    e.Assinar(e.XML(), "evtFech");
-    std::string saida;
-    EXPECT_TRUE(xmlsecVerifica(e.XMLAssinado, "evtFech", saida)) << saida;
-    try {
-        e.Validar(TReinfSchema::schevt4099FechamentoDirf);
-        FAIL() << "validou sem schema";
-    } catch (const EReinfException& ex) {
-        EXPECT_EQ(std::string(ex.what())
-                      .rfind("Falha na validação dos dados do evento: evt4099FechamentoDirf-v1_05_01\r\n", 0),
-                  0u)
-            << ex.what();
-    }
+    conferirSemSchema(e, "evtFech", TReinfSchema::schevt4099FechamentoDirf);
 }
 
 // ---- INI import --------------------------------------------------------------------------------
