@@ -485,16 +485,27 @@ TCondicaoIni IniAlteracao();
 /// iniValid (7-7, mandatory) and fimValid (7-7, optional): idePeriodo and novaValidade.
 const TGrupoCampos<TidePeriodo>& GrupoPeriodo();
 
+/// The new validity that the information group of a table event carries for an alteration:
+/// created on first access, written only when it exists.
+class TComNovaValidade {
+public:
+    TidePeriodo& novaValidade() { return m_novaValidade.get(); }
+    bool novaValidadeInst() const { return m_novaValidade.Inst(); }
+
+private:
+    TPreguicoso<TidePeriodo> m_novaValidade;
+};
+
 /// novaValidade of a table event: written for an alteration and only when the lazy object
 /// exists; read (and so created) for an alteration.
 template <class T> TLinha<T> NovaValidade()
 {
-    return Grupo("novaValidade", &T::novaValidade, GrupoPeriodo(),
-                 {.se =
-                      [](const T& i, const TContextoEvento& c) {
-                          return c.ModoLancamento == TTipoOperacao::toAlteracao && i.novaValidadeInst();
-                      },
-                  .seIni = IniAlteracao()});
+    return Grupo<T, TidePeriodo>("novaValidade", &T::novaValidade, GrupoPeriodo(),
+                                 {.se =
+                                      [](const T& i, const TContextoEvento& c) {
+                                          return c.ModoLancamento == TTipoOperacao::toAlteracao && i.novaValidadeInst();
+                                      },
+                                  .seIni = IniAlteracao()});
 }
 
 } // namespace reinf

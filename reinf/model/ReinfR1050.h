@@ -23,15 +23,9 @@ struct TideEntLig {
     std::string FimValid; ///< "yyyy-mm"
 };
 
-class TinfoLig {
-public:
+/// The linked entity; an alteration may carry a new validity.
+struct TinfoLig : reinf::TComNovaValidade {
     TideEntLig ideEntLig;
-    /// New validity of an alteration; created on first access, written only when it exists.
-    TidePeriodo& novaValidade() { return m_novaValidade.get(); }
-    bool novaValidadeInst() const { return m_novaValidade.Inst(); }
-
-private:
-    reinf::TPreguicoso<TidePeriodo> m_novaValidade;
 };
 
 class TevtTabLig : public reinf::TReinfEvento {

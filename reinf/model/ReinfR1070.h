@@ -48,15 +48,9 @@ private:
     TdadosProcJud m_dadosProcJud;
 };
 
-class TinfoProcesso {
-public:
+/// The process; an alteration may carry a new validity.
+struct TinfoProcesso : reinf::TComNovaValidade {
     TideProcesso ideProcesso;
-    /// New validity of an alteration; created on first access, written only when it exists.
-    TidePeriodo& novaValidade() { return m_novaValidade.get(); }
-    bool novaValidadeInst() const { return m_novaValidade.Inst(); }
-
-private:
-    reinf::TPreguicoso<TidePeriodo> m_novaValidade;
 };
 
 class TevtTabProcesso : public reinf::TReinfEvento {
