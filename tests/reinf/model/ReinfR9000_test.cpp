@@ -99,8 +99,8 @@ TEST(ReinfR9000, FalhaDeAssinaturaSemPrefixoGuardaOGerado)
         e.GerarXML();
         FAIL() << "assinou";
     } catch (const std::exception& ex) {
-        EXPECT_NE(std::string(ex.what()).rfind("ID: ", 0), 0u) << ex.what();
-        EXPECT_FALSE(std::string(ex.what()).empty());
+        // The certificate layer's own message, without the identifier.
+        EXPECT_EQ(std::string(ex.what()).rfind("Arquivo do certificado não encontrado: ", 0), 0u) << ex.what();
     }
     EXPECT_EQ(e.XML(), e.Gerador.ArquivoFormatoXML());
     EXPECT_EQ(assinaturas(e.XML()), 0u);
