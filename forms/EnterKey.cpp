@@ -70,7 +70,8 @@ bool applyEnterRule(QWidget* form, const QKeyEvent& key, MemoEnter memo)
         return false;
     if (auto* grid = enclosing<ui::DbGrid>(focused)) {
         grid->selectNextColumn();
-        return false; // the grid sees the key too
+        // The grid sees the key too; a cell editor was closed by the move and sees nothing.
+        return focused != grid->tableView();
     }
     if (auto* grid = enclosing<ui::GridView>(focused)) {
         nextColumn(*grid);

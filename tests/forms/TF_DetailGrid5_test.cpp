@@ -584,6 +584,17 @@ TEST_F(TFDetailGrid5, EnterMovesOnAddsALineInTheMemoAndWrapsInTheGrid)
         EXPECT_EQ(dlg->Q_Outras.RecNo(), 3);
         EXPECT_EQ(QApplication::focusWidget(), grid->tableView());
 
+        // Enter in a cell being typed into: the value is kept and the next column selected.
+        dlg->Q_Outras.setCachedUpdates(true); // editable in the cache, never applied
+        grid->setSelectedIndex(2);
+        for (const char* letra : {"I", "t", "u"}) // the first one opens the cell's editor
+            QTest::keyClicks(QApplication::focusWidget(), letra);
+        ASSERT_NE(QApplication::focusWidget(), grid->tableView());
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(grid->SelectedIndex(), 3);
+        EXPECT_EQ(dlg->Q_Outras.FieldByName("CIDADE").AsString(), "Itu");
+        EXPECT_EQ(dlg->Q_Outras.RecNo(), 3);
+
         script->answer(ui::DialogResult::No);
         tecla(Qt::Key_Escape);
     });
