@@ -67,6 +67,25 @@ void rollbackQuietly(db::Database& database) noexcept
     }
 }
 
+// Runs `steps` in the connection's one transaction (started when none is active) and commits
+// whatever transaction is active, also one the caller started; any error rolls back whatever is
+// active, runs `onFailure` and goes on.
+template <typename Steps, typename OnFailure>
+void inTransaction(db::Database& database, Steps steps, OnFailure onFailure)
+{
+    if (!database.InTransaction())
+        database.StartTransaction();
+    try {
+        steps();
+        if (database.InTransaction())
+            database.Commit();
+    } catch (...) {
+        rollbackQuietly(database);
+        onFailure();
+        throw;
+    }
+}
+
 QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut = {})
 {
     QAction* item = menu->addAction(caption);
@@ -321,20 +340,14 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query& MTable, bool Pergunta, int Retorn
     if (Retorno != static_cast<int>(ui::DialogResult::Yes))
         return;
     MainTable = &MTable;
-    db::Database& database = *MainTable->database();
-    if (!database.InTransaction())
-        database.StartTransaction();
-    try {
-        MainTable->Delete();
-        MainTable->ApplyUpdates();
-        OnCommit(true);
-        if (database.InTransaction())
-            database.Commit();
-    } catch (...) {
-        rollbackQuietly(database);
-        Cancela();
-        throw;
-    }
+    inTransaction(
+        *MainTable->database(),
+        [this] {
+            MainTable->Delete();
+            MainTable->ApplyUpdates();
+            OnCommit(true);
+        },
+        [this] { Cancela(); });
     MainTable->CommitUpdates();
 }
 
@@ -388,25 +401,21 @@ void TF_DetailGrid5::Grava()
         MainTable->State() == db::DataSetState::Insert || MainTable->updateStatus() == db::UpdateStatus::Inserted;
     if (NO_Update && !registroNovo)
         throw core::Abort();
-    db::Database& database = *MainTable->database();
-    if (!database.InTransaction())
-        database.StartTransaction();
-    try {
-        MainTable->Post();
-        MainTable->ApplyUpdates();
-        OnCommit(false);
-        // Ends whatever transaction is active, also one the caller started.
-        if (database.InTransaction())
-            database.Commit();
-    } catch (...) {
-        rollbackQuietly(database);
-        try {
-            MainTable->Edit();
-        } catch (...) {
-            // The save's own error is the one to report.
-        }
-        throw;
-    }
+    inTransaction(
+        *MainTable->database(),
+        [this] {
+            MainTable->Post();
+            MainTable->ApplyUpdates();
+            OnCommit(false);
+        },
+        [this] {
+            // Back in edit with the updates pending, so a later save can retry them.
+            try {
+                MainTable->Edit();
+            } catch (...) {
+                // The save's own error is the one to report.
+            }
+        });
     MainTable->CommitUpdates();
 }
 
