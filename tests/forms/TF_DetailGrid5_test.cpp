@@ -714,6 +714,34 @@ TEST_F(TFDetailGrid5, WithoutRightsAlteraRegistroIsAReadOnlyViewUntilANewRecordA
     EXPECT_EQ(empresasNoBanco(), 3);
 }
 
+TEST_F(TFDetailGrid5, WithoutTheRightToInsertTheDialogsOwnWaysToInsertAreOff)
+{
+    sql("UPDATE KAVRO.PERMISSAO_USUARIO SET NO_INSERT = 1 WHERE USUARIO = 'FISCAL'"); // may change, not insert
+    entraComo("FISCAL");
+    vaiPara(1);
+    naTela([&] {
+        for (QObject* o : std::initializer_list<QObject*>{dlg->B_Novo, dlg->Novo1, dlg->Adiciona1, dlg->Exclui1})
+            EXPECT_FALSE(o->property("enabled").toBool()) << o->objectName().toStdString();
+        for (QObject* o : std::initializer_list<QObject*>{dlg->B_Grava, dlg->Grava1, dlg->Modifica1, dlg->B_Extra})
+            EXPECT_TRUE(o->property("enabled").toBool()) << o->objectName().toStdString();
+        EXPECT_FALSE(dlg->Grid_Outras->ReadOnly());
+        digita(dlg->Edit_Fantasia, "Kavro Matriz");
+        tecla(Qt::Key_Insert);
+        EXPECT_EQ(dlg->novos, 0);
+        EXPECT_THROW(dlg->B_NovoClick(), core::Abort); // as a descendant calls it: saves, refuses to insert
+        EXPECT_EQ(empresas->State(), db::DataSetState::Browse);
+        EXPECT_EQ(empresas->RecordCount(), 3);
+        EXPECT_EQ(dlg->mostrado, 1);
+        tecla(Qt::Key_Escape);
+    });
+    dlg->AlteraRegistro(*empresas);
+    EXPECT_EQ(banco("SELECT NOME_FANTASIA FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"), "Kavro Matriz");
+    EXPECT_EQ(empresasNoBanco(), 3);
+    dlg->NovoRegistro(*empresas); // shows nothing
+    EXPECT_EQ(dlg->mostrado, 1);
+    EXPECT_EQ(empresas->RecordCount(), 3);
+}
+
 TEST_F(TFDetailGrid5, ExcluiRegistroFollowsTheUsersRightToDelete)
 {
     struct Caso {
