@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-namespace dfe {
+#include "platform/dfe/TChaveIni.h"
 
-class IniFile;
+namespace dfe {
 
 // The original platform offered Windows libraries beside OpenSSL. Those names stay accepted so
 // that callers read as they always did; every value other than "none" runs on the one
@@ -38,11 +38,15 @@ TAmbiente StrToTpAmb(bool& ok, const std::string& texto);
 
 /// INI form: each group writes its keys into the section named by its Secao; enumerations are
 /// written as ordinals; a key missing from a file keeps the current value when read. A document
-/// model's derived group adds its own keys in its own section.
+/// model's derived group adds its own keys in its own section. Assign copies every setting of
+/// the group (of a derived group too, when the other one is of the same kind).
 class TGeralConf {
 public:
+    TGeralConf() = default;
+    TGeralConf(const TGeralConf&) = default;
+    TGeralConf& operator=(const TGeralConf&) = default;
     virtual ~TGeralConf() = default;
-    virtual void Assign(const TGeralConf& other);
+    virtual void Assign(const TGeralConf& other) { *this = other; }
     virtual void LerIni(const IniFile& ini);
     virtual void GravarIni(IniFile& ini) const;
 
@@ -63,11 +67,10 @@ public:
 
 class TWebServicesConf {
 public:
-    virtual ~TWebServicesConf() = default;
-    virtual void Assign(const TWebServicesConf& other);
-    virtual void LerIni(const IniFile& ini);
+    void Assign(const TWebServicesConf& other) { *this = other; }
+    void LerIni(const IniFile& ini);
     /// ProxyPass is never written: a secret does not go into a file in clear.
-    virtual void GravarIni(IniFile& ini) const;
+    void GravarIni(IniFile& ini) const;
 
     TAmbiente Ambiente = TAmbiente::taHomologacao;
     std::string UF = "SP";
@@ -89,11 +92,10 @@ public:
 
 class TCertificadosConf {
 public:
-    virtual ~TCertificadosConf() = default;
-    virtual void Assign(const TCertificadosConf& other);
-    virtual void LerIni(const IniFile& ini);
+    void Assign(const TCertificadosConf& other) { *this = other; }
+    void LerIni(const IniFile& ini);
     /// Senha is never written: a secret does not go into a file in clear.
-    virtual void GravarIni(IniFile& ini) const;
+    void GravarIni(IniFile& ini) const;
 
     std::string ArquivoPFX; ///< PKCS#12 file of the signing certificate
     std::string Senha; ///< secret: never logged, shown nor written to INI
@@ -108,8 +110,11 @@ public:
 
 class TArquivosConf {
 public:
+    TArquivosConf() = default;
+    TArquivosConf(const TArquivosConf&) = default;
+    TArquivosConf& operator=(const TArquivosConf&) = default;
     virtual ~TArquivosConf() = default;
-    virtual void Assign(const TArquivosConf& other);
+    virtual void Assign(const TArquivosConf& other) { *this = other; }
     virtual void LerIni(const IniFile& ini);
     virtual void GravarIni(IniFile& ini) const;
 
@@ -134,6 +139,10 @@ public:
 protected:
     std::string m_pathSchemas;
     std::string m_pathSalvar;
+
+private:
+    /// The group's INI keys (its members above are protected).
+    static const TChavesIni<TArquivosConf>& Chaves();
 };
 
 /// The four groups of a component. A document model passes its own derived groups to the
