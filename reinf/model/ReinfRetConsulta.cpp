@@ -7,13 +7,8 @@ namespace ReinfRetConsulta {
 
 bool TRetConsulta_R5011::LerXml() noexcept
 {
-    try {
-        XML = Leitor.Arquivo();
-        ReinfTotalContrib_p::lerEvtTotalContrib(Leitor, evtTotalContrib);
-        return true;
-    } catch (...) {
-        return false; // never raised to the caller; what was read stays
-    }
+    return CommonReinf::LerRetorno(Leitor, ReinfTotalContrib_p::DescEvtTotalContrib<TEvtTotalContrib>(),
+                                   evtTotalContrib, &XML);
 }
 
 } // namespace ReinfRetConsulta
