@@ -14,8 +14,8 @@ namespace dfe {
 template <class G> struct TChaveIni {
     std::string secao;
     std::string chave;
-    std::function<void(const IniFile&, const TChaveIni&, G&)> ler;
-    std::function<void(IniFile&, const TChaveIni&, const G&)> gravar;
+    std::function<void(const IniFile&, const std::string& secao, const std::string& chave, G&)> ler;
+    std::function<void(IniFile&, const std::string& secao, const std::string& chave, const G&)> gravar;
 };
 
 /// The keys of a group, in the order they are written.
@@ -47,11 +47,11 @@ template <class G, class V>
 requires(!std::is_enum_v<V>) TChaveIni<G> ChaveIni(std::string secao, std::string chave, V G::*membro)
 {
     return {std::move(secao), std::move(chave),
-            [membro](const IniFile& ini, const TChaveIni<G>& c, G& g) {
-                g.*membro = detalhe::lerValor(ini, c.secao, c.chave, g.*membro);
+            [membro](const IniFile& ini, const std::string& secao, const std::string& chave, G& g) {
+                g.*membro = detalhe::lerValor(ini, secao, chave, g.*membro);
             },
-            [membro](IniFile& ini, const TChaveIni<G>& c, const G& g) {
-                detalhe::gravarValor(ini, c.secao, c.chave, g.*membro);
+            [membro](IniFile& ini, const std::string& secao, const std::string& chave, const G& g) {
+                detalhe::gravarValor(ini, secao, chave, g.*membro);
             }};
 }
 
@@ -60,13 +60,13 @@ template <class G, class E>
 requires std::is_enum_v<E> TChaveIni<G> ChaveIni(std::string secao, std::string chave, E G::*membro, E ultimo)
 {
     return {std::move(secao), std::move(chave),
-            [membro, ultimo](const IniFile& ini, const TChaveIni<G>& c, G& g) {
-                const int v = ini.ReadInteger(c.secao, c.chave, static_cast<int>(g.*membro));
+            [membro, ultimo](const IniFile& ini, const std::string& secao, const std::string& chave, G& g) {
+                const int v = ini.ReadInteger(secao, chave, static_cast<int>(g.*membro));
                 if (v >= 0 && v <= static_cast<int>(ultimo))
                     g.*membro = static_cast<E>(v);
             },
-            [membro](IniFile& ini, const TChaveIni<G>& c, const G& g) {
-                ini.WriteInteger(c.secao, c.chave, static_cast<int>(g.*membro));
+            [membro](IniFile& ini, const std::string& secao, const std::string& chave, const G& g) {
+                ini.WriteInteger(secao, chave, static_cast<int>(g.*membro));
             }};
 }
 
@@ -74,20 +74,38 @@ requires std::is_enum_v<E> TChaveIni<G> ChaveIni(std::string secao, std::string 
 /// file may still hold it in clear).
 template <class G> TChaveIni<G> SegredoIni(std::string secao, std::string chave)
 {
-    return {std::move(secao), std::move(chave), [](const IniFile&, const TChaveIni<G>&, G&) {},
-            [](IniFile& ini, const TChaveIni<G>& c, const G&) { ini.DeleteKey(c.secao, c.chave); }};
+    return {std::move(secao), std::move(chave), [](const IniFile&, const std::string&, const std::string&, G&) {},
+            [](IniFile& ini, const std::string& secao, const std::string& chave, const G&) {
+                ini.DeleteKey(secao, chave);
+            }};
+}
+
+/// The keys of a base group followed by those a derived group D adds, as keys of the base
+/// group (the group they are used with is a D).
+template <class D, class B> TChavesIni<B> ChavesDerivadas(const TChavesIni<B>& base, const TChavesIni<D>& proprias)
+{
+    TChavesIni<B> chaves = base;
+    for (const auto& c : proprias)
+        chaves.push_back({c.secao, c.chave,
+                          [ler = c.ler](const IniFile& ini, const std::string& s, const std::string& k, B& g) {
+                              ler(ini, s, k, static_cast<D&>(g));
+                          },
+                          [gravar = c.gravar](IniFile& ini, const std::string& s, const std::string& k, const B& g) {
+                              gravar(ini, s, k, static_cast<const D&>(g));
+                          }});
+    return chaves;
 }
 
 template <class G> void LerChavesIni(const TChavesIni<G>& chaves, const IniFile& ini, G& grupo)
 {
     for (const auto& c : chaves)
-        c.ler(ini, c, grupo);
+        c.ler(ini, c.secao, c.chave, grupo);
 }
 
 template <class G> void GravarChavesIni(const TChavesIni<G>& chaves, IniFile& ini, const G& grupo)
 {
     for (const auto& c : chaves)
-        c.gravar(ini, c, grupo);
+        c.gravar(ini, c.secao, c.chave, grupo);
 }
 
 } // namespace dfe

@@ -24,9 +24,7 @@ TAmbiente StrToTpAmb(bool& ok, const std::string& texto)
 
 // ---- Geral ------------------------------------------------------------------------------------
 
-namespace {
-
-const TChavesIni<TGeralConf>& chavesGeral()
+const TChavesIni<TGeralConf>& TGeralConf::Chaves() const
 {
     using G = TGeralConf;
     const std::string s = G::Secao;
@@ -46,7 +44,7 @@ const TChavesIni<TGeralConf>& chavesGeral()
     return chaves;
 }
 
-const TChavesIni<TWebServicesConf>& chavesWebServices()
+const TChavesIni<TWebServicesConf>& TWebServicesConf::Chaves()
 {
     using W = TWebServicesConf;
     const std::string s = W::Secao;
@@ -68,8 +66,7 @@ const TChavesIni<TWebServicesConf>& chavesWebServices()
     return chaves;
 }
 
-// Senha comes from the caller (the database), never from a file.
-const TChavesIni<TCertificadosConf>& chavesCertificados()
+const TChavesIni<TCertificadosConf>& TCertificadosConf::Chaves()
 {
     using C = TCertificadosConf;
     const std::string s = C::Secao;
@@ -83,17 +80,6 @@ const TChavesIni<TCertificadosConf>& chavesCertificados()
     return chaves;
 }
 
-} // namespace
-
-void TGeralConf::LerIni(const IniFile& ini) { LerChavesIni(chavesGeral(), ini, *this); }
-void TGeralConf::GravarIni(IniFile& ini) const { GravarChavesIni(chavesGeral(), ini, *this); }
-
-void TWebServicesConf::LerIni(const IniFile& ini) { LerChavesIni(chavesWebServices(), ini, *this); }
-void TWebServicesConf::GravarIni(IniFile& ini) const { GravarChavesIni(chavesWebServices(), ini, *this); }
-
-void TCertificadosConf::LerIni(const IniFile& ini) { LerChavesIni(chavesCertificados(), ini, *this); }
-void TCertificadosConf::GravarIni(IniFile& ini) const { GravarChavesIni(chavesCertificados(), ini, *this); }
-
 // ---- Arquivos ---------------------------------------------------------------------------------
 
 std::string TArquivosConf::PathSchemas() const { return pathWithDelim(m_pathSchemas); }
@@ -105,7 +91,7 @@ std::string TArquivosConf::PathSalvar() const
     return pathWithDelim(m_pathSalvar);
 }
 
-const TChavesIni<TArquivosConf>& TArquivosConf::Chaves()
+const TChavesIni<TArquivosConf>& TArquivosConf::Chaves() const
 {
     using A = TArquivosConf;
     const std::string s = A::Secao;
@@ -120,9 +106,6 @@ const TChavesIni<TArquivosConf>& TArquivosConf::Chaves()
     };
     return chaves;
 }
-
-void TArquivosConf::LerIni(const IniFile& ini) { LerChavesIni(Chaves(), ini, *this); }
-void TArquivosConf::GravarIni(IniFile& ini) const { GravarChavesIni(Chaves(), ini, *this); }
 
 // ---- the whole ----------------------------------------------------------------------------------
 
@@ -148,18 +131,18 @@ void TConfiguracoes::Assign(const TConfiguracoes& other)
 
 void TConfiguracoes::LerIni(const IniFile& ini)
 {
-    m_geral->LerIni(ini);
-    m_webServices.LerIni(ini);
-    m_certificados.LerIni(ini);
-    m_arquivos->LerIni(ini);
+    LerChavesIni(m_geral->Chaves(), ini, *m_geral);
+    LerChavesIni(TWebServicesConf::Chaves(), ini, m_webServices);
+    LerChavesIni(TCertificadosConf::Chaves(), ini, m_certificados);
+    LerChavesIni(m_arquivos->Chaves(), ini, *m_arquivos);
 }
 
 void TConfiguracoes::GravarIni(IniFile& ini) const
 {
-    m_geral->GravarIni(ini);
-    m_webServices.GravarIni(ini);
-    m_certificados.GravarIni(ini);
-    m_arquivos->GravarIni(ini);
+    GravarChavesIni(m_geral->Chaves(), ini, *m_geral);
+    GravarChavesIni(TWebServicesConf::Chaves(), ini, m_webServices);
+    GravarChavesIni(TCertificadosConf::Chaves(), ini, m_certificados);
+    GravarChavesIni(m_arquivos->Chaves(), ini, *m_arquivos);
 }
 
 void TConfiguracoes::LerIniFile(const std::string& path) { LerIni(IniFile::LoadFromFile(path)); }

@@ -47,8 +47,8 @@ public:
     TGeralConf& operator=(const TGeralConf&) = default;
     virtual ~TGeralConf() = default;
     virtual void Assign(const TGeralConf& other) { *this = other; }
-    virtual void LerIni(const IniFile& ini);
-    virtual void GravarIni(IniFile& ini) const;
+    /// The group's INI keys; a derived group gives these followed by its own.
+    virtual const TChavesIni<TGeralConf>& Chaves() const;
 
     bool Salvar = false; ///< save documents, requests and answers
     bool ExibirErroSchema = true; ///< schema failures carry the validator's detail
@@ -68,9 +68,9 @@ public:
 class TWebServicesConf {
 public:
     void Assign(const TWebServicesConf& other) { *this = other; }
-    void LerIni(const IniFile& ini);
-    /// ProxyPass is never written: a secret does not go into a file in clear.
-    void GravarIni(IniFile& ini) const;
+    /// The group's INI keys. ProxyPass is neither read nor written: a secret does not go into a
+    /// file in clear.
+    static const TChavesIni<TWebServicesConf>& Chaves();
 
     TAmbiente Ambiente = TAmbiente::taHomologacao;
     std::string UF = "SP";
@@ -93,9 +93,9 @@ public:
 class TCertificadosConf {
 public:
     void Assign(const TCertificadosConf& other) { *this = other; }
-    void LerIni(const IniFile& ini);
-    /// Senha is never written: a secret does not go into a file in clear.
-    void GravarIni(IniFile& ini) const;
+    /// The group's INI keys. Senha is neither read nor written: a secret does not go into a
+    /// file in clear (the password comes from the caller).
+    static const TChavesIni<TCertificadosConf>& Chaves();
 
     std::string ArquivoPFX; ///< PKCS#12 file of the signing certificate
     std::string Senha; ///< secret: never logged, shown nor written to INI
@@ -115,8 +115,8 @@ public:
     TArquivosConf& operator=(const TArquivosConf&) = default;
     virtual ~TArquivosConf() = default;
     virtual void Assign(const TArquivosConf& other) { *this = other; }
-    virtual void LerIni(const IniFile& ini);
-    virtual void GravarIni(IniFile& ini) const;
+    /// The group's INI keys; a derived group gives these followed by its own.
+    virtual const TChavesIni<TArquivosConf>& Chaves() const;
 
     /// Folder of the schema files, always ending with "/" (empty stays empty).
     std::string PathSchemas() const;
@@ -139,10 +139,6 @@ public:
 protected:
     std::string m_pathSchemas;
     std::string m_pathSalvar;
-
-private:
-    /// The group's INI keys (its members above are protected).
-    static const TChavesIni<TArquivosConf>& Chaves();
 };
 
 /// The four groups of a component. A document model passes its own derived groups to the

@@ -12,49 +12,29 @@
 #include "platform/dfe/TLeitor.h"
 #include "reinf/model/ConversaoReinf.h"
 #include "reinf/model/ReinfCamposRetorno.h"
+#include "reinf/model/TListaReinf.h"
 
 namespace CommonReinf {
 
 /// Owning list of a repeated return group. New and Add append an item at its initial values;
-/// Items raises core::Error for an index outside 0 .. Count() - 1.
-template <class T> class TColecaoRetorno {
+/// Items raises core::Error for an index outside 0 .. Count() - 1. Unlike the event model's
+/// lists it copies its items, so a reader's objects can be copied whole.
+template <class T> class TColecaoRetorno : public reinf::TListaReinf<T> {
 public:
-    using Item = T;
     TColecaoRetorno() = default;
-    TColecaoRetorno(const TColecaoRetorno& outra) { *this = outra; }
+    TColecaoRetorno(const TColecaoRetorno& outra)
+    {
+        for (int i = 0; i < outra.Count(); ++i)
+            this->New() = outra.Items(i);
+    }
     TColecaoRetorno& operator=(const TColecaoRetorno& outra)
     {
-        if (this == &outra)
-            return *this;
-        std::vector<std::unique_ptr<T>> copia;
-        copia.reserve(outra.m_itens.size());
-        for (const auto& i : outra.m_itens)
-            copia.push_back(std::make_unique<T>(*i));
-        m_itens = std::move(copia);
+        if (this != &outra)
+            *this = TColecaoRetorno(outra);
         return *this;
     }
     TColecaoRetorno(TColecaoRetorno&&) noexcept = default;
     TColecaoRetorno& operator=(TColecaoRetorno&&) noexcept = default;
-
-    T& New()
-    {
-        m_itens.push_back(std::make_unique<T>());
-        return *m_itens.back();
-    }
-    T& Add() { return New(); }
-    int Count() const noexcept { return static_cast<int>(m_itens.size()); }
-    /// The item at a zero-based index; assign to it to replace it.
-    T& Items(int indice) { return *m_itens.at(verificar(indice)); }
-    const T& Items(int indice) const { return *m_itens.at(verificar(indice)); }
-
-private:
-    std::size_t verificar(int indice) const
-    {
-        if (indice < 0 || indice >= Count())
-            throw core::Error("Índice da lista fora dos limites (" + std::to_string(indice) + ")");
-        return static_cast<std::size_t>(indice);
-    }
-    std::vector<std::unique_ptr<T>> m_itens;
 };
 
 /// One occurrence of an event's return (element regOcorrs).

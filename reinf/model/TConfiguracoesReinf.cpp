@@ -54,32 +54,20 @@ template <class Derivado, class Base> void atribuir(Derivado& destino, const Bas
 
 void TGeralConfReinf::Assign(const dfe::TGeralConf& other) { atribuir(*this, other); }
 
-void TGeralConfReinf::LerIni(const dfe::IniFile& ini)
+const dfe::TChavesIni<dfe::TGeralConf>& TGeralConfReinf::Chaves() const
 {
-    dfe::TGeralConf::LerIni(ini);
-    dfe::LerChavesIni(chavesGeral(), ini, *this);
-}
-
-void TGeralConfReinf::GravarIni(dfe::IniFile& ini) const
-{
-    dfe::TGeralConf::GravarIni(ini);
-    dfe::GravarChavesIni(chavesGeral(), ini, *this);
+    static const auto chaves = dfe::ChavesDerivadas(dfe::TGeralConf::Chaves(), chavesGeral());
+    return chaves;
 }
 
 // ---- Arquivos ---------------------------------------------------------------------------------
 
 void TArquivosConfReinf::Assign(const dfe::TArquivosConf& other) { atribuir(*this, other); }
 
-void TArquivosConfReinf::LerIni(const dfe::IniFile& ini)
+const dfe::TChavesIni<dfe::TArquivosConf>& TArquivosConfReinf::Chaves() const
 {
-    dfe::TArquivosConf::LerIni(ini);
-    dfe::LerChavesIni(chavesArquivos(), ini, *this);
-}
-
-void TArquivosConfReinf::GravarIni(dfe::IniFile& ini) const
-{
-    dfe::TArquivosConf::GravarIni(ini);
-    dfe::GravarChavesIni(chavesArquivos(), ini, *this);
+    static const auto chaves = dfe::ChavesDerivadas(dfe::TArquivosConf::Chaves(), chavesArquivos());
+    return chaves;
 }
 
 std::string TArquivosConfReinf::GetPathReinf(core::TDateTime data, const std::string& cnpj) const
