@@ -36,19 +36,25 @@ std::string TpAmbToStr(TAmbiente ambiente);
 /// "1" / "2" back to the environment; anything else gives taProducao with ok = false.
 TAmbiente StrToTpAmb(bool& ok, const std::string& texto);
 
+/// A group a document model derives its own from: Assign copies every setting of the group
+/// (of a derived group too, when the other one is of the same kind), Chaves gives its INI keys,
+/// those of a derived group following the base group's.
+template <class G> class TGrupoConf {
+public:
+    TGrupoConf() = default;
+    TGrupoConf(const TGrupoConf&) = default;
+    TGrupoConf& operator=(const TGrupoConf&) = default;
+    virtual ~TGrupoConf() = default;
+    virtual void Assign(const G& other) { static_cast<G&>(*this) = other; }
+    virtual const TChavesIni<G>& Chaves() const = 0;
+};
+
 /// INI form: each group writes its keys into the section named by its Secao; enumerations are
 /// written as ordinals; a key missing from a file keeps the current value when read. A document
-/// model's derived group adds its own keys in its own section. Assign copies every setting of
-/// the group (of a derived group too, when the other one is of the same kind).
-class TGeralConf {
+/// model's derived group adds its own keys in its own section.
+class TGeralConf : public TGrupoConf<TGeralConf> {
 public:
-    TGeralConf() = default;
-    TGeralConf(const TGeralConf&) = default;
-    TGeralConf& operator=(const TGeralConf&) = default;
-    virtual ~TGeralConf() = default;
-    virtual void Assign(const TGeralConf& other) { *this = other; }
-    /// The group's INI keys; a derived group gives these followed by its own.
-    virtual const TChavesIni<TGeralConf>& Chaves() const;
+    const TChavesIni<TGeralConf>& Chaves() const override;
 
     bool Salvar = false; ///< save documents, requests and answers
     bool ExibirErroSchema = true; ///< schema failures carry the validator's detail
@@ -108,15 +114,9 @@ public:
     static constexpr const char* Secao = "Certificados";
 };
 
-class TArquivosConf {
+class TArquivosConf : public TGrupoConf<TArquivosConf> {
 public:
-    TArquivosConf() = default;
-    TArquivosConf(const TArquivosConf&) = default;
-    TArquivosConf& operator=(const TArquivosConf&) = default;
-    virtual ~TArquivosConf() = default;
-    virtual void Assign(const TArquivosConf& other) { *this = other; }
-    /// The group's INI keys; a derived group gives these followed by its own.
-    virtual const TChavesIni<TArquivosConf>& Chaves() const;
+    const TChavesIni<TArquivosConf>& Chaves() const override;
 
     /// Folder of the schema files, always ending with "/" (empty stays empty).
     std::string PathSchemas() const;

@@ -3,12 +3,5 @@
 
 #include "reinf/model/ReinfTotalContrib_p.h"
 
-namespace ReinfRetConsulta {
-
-bool TRetConsulta_R5011::LerXml() noexcept
-{
-    return CommonReinf::LerRetorno(Leitor, ReinfTotalContrib_p::DescEvtTotalContrib<TEvtTotalContrib>(),
-                                   evtTotalContrib, &XML);
-}
-
-} // namespace ReinfRetConsulta
+// The reader is the shared one, instantiated for this scope's classes.
+template class ReinfTotalContrib::TRetConsultaTotalContrib<ReinfRetConsulta::TEvtTotalContrib>;

@@ -3,12 +3,5 @@
 
 #include "reinf/model/ReinfTotalContrib_p.h"
 
-namespace ReinfRetConsulta_R9011 {
-
-bool TRetConsulta_R9011::LerXml() noexcept
-{
-    return CommonReinf::LerRetorno(Leitor, ReinfTotalContrib_p::DescEvtTotalContrib<TEvtTotalContrib>(),
-                                   evtTotalContrib, &XML);
-}
-
-} // namespace ReinfRetConsulta_R9011
+// The reader is the shared one, instantiated for this scope's classes.
+template class ReinfTotalContrib::TRetConsultaTotalContrib<ReinfRetConsulta_R9011::TEvtTotalContrib>;

@@ -44,14 +44,6 @@ struct TEvtTotalContrib
     : ReinfTotalContrib::TEvtTotalContribBase<TInfoRecEv, TInfoTotalContrib, TRetornoEventosCollection> {};
 
 /// Reader of R-9011. Put the text into Leitor.Arquivo and call LerXml.
-class TRetConsulta_R9011 {
-public:
-    dfe::TLeitor Leitor;
-    std::string XML; ///< the text that was read
-    TEvtTotalContrib evtTotalContrib;
-
-    /// Never raises: false when an unreadable value stopped the read, with what was read kept.
-    bool LerXml() noexcept;
-};
+class TRetConsulta_R9011 : public ReinfTotalContrib::TRetConsultaTotalContrib<TEvtTotalContrib> {};
 
 } // namespace ReinfRetConsulta_R9011

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "platform/dfe/TLeitor.h"
 #include "reinf/model/CommonReinfRetorno.h"
 #include "reinf/model/ConversaoReinf.h"
 #include "reinf/model/ReinfRetEventos.h"
@@ -45,6 +46,18 @@ template <class InfoRec, class InfoTotal, class Recibos> struct TEvtTotalContrib
     InfoRec InfoRecEv;
     InfoTotal InfoTotalContrib;
     Recibos RetornoEventos;
+};
+
+/// Reader of evtTotalContrib into the event class of a reader's scope. Put the text into
+/// Leitor.Arquivo and call LerXml.
+template <class Evt> class TRetConsultaTotalContrib {
+public:
+    dfe::TLeitor Leitor;
+    std::string XML; ///< the text that was read
+    Evt evtTotalContrib;
+
+    /// Never raises: false when an unreadable value stopped the read, with what was read kept.
+    bool LerXml() noexcept;
 };
 
 } // namespace ReinfTotalContrib

@@ -58,3 +58,8 @@ template <class Evt> const CommonReinf::TGrupoRetorno<Evt>& DescEvtTotalContrib(
 }
 
 } // namespace ReinfTotalContrib_p
+
+template <class Evt> bool ReinfTotalContrib::TRetConsultaTotalContrib<Evt>::LerXml() noexcept
+{
+    return CommonReinf::LerRetorno(Leitor, ReinfTotalContrib_p::DescEvtTotalContrib<Evt>(), evtTotalContrib, &XML);
+}
