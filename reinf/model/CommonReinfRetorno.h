@@ -1,5 +1,5 @@
 // Groups shared by the readers of the authority's answers (status, occurrences, return-event
-// headers, receipt data, receipt lists) and the reading of those groups.
+// headers, receipt data, receipt lists) and the tables by which they are read.
 #pragma once
 #include <cstdint>
 #include <memory>
