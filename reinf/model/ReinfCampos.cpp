@@ -107,6 +107,14 @@ void LerIniCabecalho(const dfe::IniFile& ini, const std::string& elemento, TRein
     ideContri.NrInsc = ini.ReadString("ideContri", "nrInsc", "");
 }
 
+void LerIniIdeEventoPeriodico(const dfe::IniFile& ini, TIdeEvento2& ideEvento)
+{
+    bool ok = false;
+    ideEvento.indRetif = StrToIndRetificacao(ok, ini.ReadString("ideEvento", "indRetif", "1"));
+    ideEvento.NrRecibo = ini.ReadString("ideEvento", "nrRecibo", "");
+    ideEvento.perApur = ini.ReadString("ideEvento", "perApur", "");
+}
+
 std::string TLeituraIni::Ler(const std::string& secao, const std::string& chave, const std::string& padrao) const
 {
     auto v = Ini.Value(secao, chave);

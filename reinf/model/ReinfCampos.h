@@ -56,6 +56,9 @@ std::string AjustarLargura(std::string_view valor, int largura);
 /// OrgaoPublico follows the component's contributor type, not the text.
 void LerIniCabecalho(const dfe::IniFile& ini, const std::string& elemento, TReinf& evento, TIdeEvento& ideEvento,
                      TideContri& ideContri, TTipoOperacao* modo, TContribuinte tipoContribuinte);
+/// The keys of a periodic event's "ideEvento" that come before procEmi: "indRetif" ("1"),
+/// "nrRecibo" and "perApur".
+void LerIniIdeEventoPeriodico(const dfe::IniFile& ini, TIdeEvento2& ideEvento);
 
 // ---------------------------------------------------------------------------------------------
 // Owning lists of the event model

@@ -25,6 +25,7 @@ TReinfEventos::TReinfEventos(dfe::TComponenteDFe* AOwner) : m_owner(AOwner), m_R
 {
     // Every collection of the build, placed by its kind's position in the batch order.
     std::vector<IColecaoEventos*> todas = {&m_R1000};
+    todas.insert(todas.end(), {&m_R2010, &m_R2020, &m_R2050, &m_R2055, &m_R2060});
     for (TTipoEvento tipo : OrdemDosEventos())
         for (IColecaoEventos* c : todas)
             if (c->TipoEvento() == tipo)
