@@ -2,8 +2,10 @@
 // several invoices of several service types and both process lists, R-2050 and R-2060 with
 // every list filled, R-2055 with the producer's option and judicial processes.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "reinf/ReinfEventosTeste.h"
 #include "reinf/model/ReinfR2010.h"
@@ -296,6 +298,31 @@ inline int ocorrencias(const std::string& xml, const std::string& trecho)
     for (auto p = xml.find(trecho); p != std::string::npos; p = xml.find(trecho, p + 1))
         ++n;
     return n;
+}
+
+/// A writer rule: an adjustment of the filled event and the texts the document then holds or lacks.
+template <class E> struct CasoEscritor {
+    const char* nome;
+    std::function<void(E&)> ajuste;
+    std::vector<std::string> presentes;
+    std::vector<std::string> ausentes;
+};
+
+/// Each case on a fresh event filled by `preencher` (original, layout 2_01_02).
+template <class E> void verificarRegras(const std::vector<CasoEscritor<E>>& casos, void (*preencher)(E&, bool))
+{
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto comp = novoComponente(reinf::TVersaoReinf::v2_01_02);
+        E e(comp.get());
+        preencher(e, false);
+        c.ajuste(e);
+        ASSERT_TRUE(e.GerarXML());
+        for (const auto& p : c.presentes)
+            EXPECT_TRUE(contem(e.XML(), p)) << p << "\n" << e.XML();
+        for (const auto& a : c.ausentes)
+            EXPECT_FALSE(contem(e.XML(), a)) << a << "\n" << e.XML();
+    }
 }
 
 /// Alerts of the generator that carry a text.

@@ -15,90 +15,66 @@ using ReinfR2020::TevtServPrest;
 
 namespace {
 
-struct CasoEscritor {
-    const char* nome;
-    std::function<void(TevtServTom&)> ajuste;
-    std::vector<std::string> presentes;
-    std::vector<std::string> ausentes;
-};
-
 ReinfR2010::TidePrestServ& prestador(TevtServTom& e) { return e.infoServTom.ideEstabObra.idePrestServ; }
 
 } // namespace
 
 TEST(ReinfR2010, RegrasDoEscritor)
 {
-    const std::vector<CasoEscritor> casos = {
-        {"sem notas nem processos",
-         [](TevtServTom& e) {
-             prestador(e).nfs.Clear();
-             prestador(e).infoProcRetPr.Clear();
-             prestador(e).infoProcRetAd.Clear();
-         },
-         {"<vlrTotalNRetAdic>20,00</vlrTotalNRetAdic><indCPRB>0</indCPRB></idePrestServ></ideEstabObra></infoServTom>"},
-         {"<nfs>"}},
-        {"totais opcionais a zero ausentes, obrigatorio a zero escrito",
-         [](TevtServTom& e) {
-             auto& p = prestador(e);
-             p.vlrTotalRetPrinc = 0;
-             p.vlrTotalRetAdic = 0;
-             p.vlrTotalNRetPrinc = 0;
-             p.vlrTotalNRetAdic = 0;
-         },
-         {"<vlrTotalBaseRet>15000,00</vlrTotalBaseRet><vlrTotalRetPrinc>0,00</vlrTotalRetPrinc><indCPRB>0</indCPRB>"},
-         {"<vlrTotalRetAdic>", "<vlrTotalNRetPrinc>", "<vlrTotalNRetAdic>"}},
-        {"ordem: notas com seus servicos, depois processos principais, depois adicionais",
-         [](TevtServTom&) {},
-         {"<idePrestServ><cnpjPrestador>11222333000181</cnpjPrestador><vlrTotalBruto>15000,00</vlrTotalBruto>",
-          "<obs>Limpeza e conservacao - fevereiro</obs><infoTpServ><tpServico>100000031</tpServico>",
-          "<vlrAdicional>60,00</vlrAdicional></infoTpServ></nfs><nfs><serie>A1</serie>",
-          "</infoTpServ></nfs><infoProcRetPr><tpProcRetPrinc>2</tpProcRetPrinc>",
-          "</infoProcRetPr><infoProcRetAd><tpProcRetAdic>2</tpProcRetAdic>", "</infoProcRetAd></idePrestServ>"},
-         {}},
-        {"opcionais de servico a zero ausentes",
-         [](TevtServTom&) {},
-         {"<infoTpServ><tpServico>100000031</tpServico><vlrBaseRet>6000,00</vlrBaseRet>"
-          "<vlrRetencao>660,00</vlrRetencao></infoTpServ>",
-          "<vlrServicos15>250,50</vlrServicos15><vlrServicos20>120,25</vlrServicos20><vlrNRetAdic>20,00</vlrNRetAdic>"},
-         {"<vlrRetSub>0,00", "<vlrServicos25>0,00"}},
-        {"codigo de suspensao: 0 ausente, 14 digitos inteiros",
-         [](TevtServTom&) {},
-         {"<nrProcRetPrinc>10880123456202411</nrProcRetPrinc><valorPrinc>140,00</valorPrinc>",
-          "<codSuspPrinc>1234567890123</codSuspPrinc>", "<codSuspAdic>98765432109876</codSuspAdic>"},
-         {}},
-        {"nota sem observacao", [](TevtServTom&) {}, {"<vlrBruto>5000,00</vlrBruto><infoTpServ>"}, {"<obs/>"}},
-        {"data de emissao ausente escrita vazia",
-         [](TevtServTom& e) { prestador(e).nfs.Items(1).dtEmissaoNF = {}; },
-         {"<numDocto>4530</numDocto><dtEmissaoNF/><vlrBruto>"},
-         {}},
-        {"codigo que o schema recusa escrito como dado",
-         [](TevtServTom& e) { e.infoServTom.ideEstabObra.tpInscEstab = TtpInsc::tiCPF; },
-         {"<ideEstabObra><tpInscEstab>2</tpInscEstab><nrInscEstab>12345678000190</nrInscEstab><indObra>0</indObra>"},
-         {}},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        auto comp = novoComponente(TVersaoReinf::v2_01_02);
-        TevtServTom e(comp.get());
-        preencherR2010(e, false);
-        c.ajuste(e);
-        ASSERT_TRUE(e.GerarXML());
-        for (const auto& p : c.presentes)
-            EXPECT_TRUE(contem(e.XML(), p)) << p << "\n" << e.XML();
-        for (const auto& a : c.ausentes)
-            EXPECT_FALSE(contem(e.XML(), a)) << a << "\n" << e.XML();
-    }
-}
-
-TEST(ReinfR2010, ValorRecusadoPeloSchemaNaoERemapeado)
-{
-    auto comp = novoComponente(TVersaoReinf::v2_01_02);
-    TevtServTom e(comp.get());
-    preencherR2010(e, false);
-    e.infoServTom.ideEstabObra.tpInscEstab = TtpInsc::tiCPF;
-    e.GerarXML();
-    e.SetXML(e.Assinar(e.XML(), "evtServTom"));
-    EXPECT_THROW(e.Validar(TReinfSchema::schevtTomadorServicos), EReinfException);
+    verificarRegras<TevtServTom>(
+        {
+            {"sem notas nem processos",
+             [](TevtServTom& e) {
+                 prestador(e).nfs.Clear();
+                 prestador(e).infoProcRetPr.Clear();
+                 prestador(e).infoProcRetAd.Clear();
+             },
+             {"<vlrTotalNRetAdic>20,00</vlrTotalNRetAdic><indCPRB>0</indCPRB></idePrestServ></ideEstabObra></"
+              "infoServTom>"},
+             {"<nfs>"}},
+            {"totais opcionais a zero ausentes, obrigatorio a zero escrito",
+             [](TevtServTom& e) {
+                 auto& p = prestador(e);
+                 p.vlrTotalRetPrinc = 0;
+                 p.vlrTotalRetAdic = 0;
+                 p.vlrTotalNRetPrinc = 0;
+                 p.vlrTotalNRetAdic = 0;
+             },
+             {"<vlrTotalBaseRet>15000,00</vlrTotalBaseRet><vlrTotalRetPrinc>0,00</vlrTotalRetPrinc><indCPRB>0</"
+              "indCPRB>"},
+             {"<vlrTotalRetAdic>", "<vlrTotalNRetPrinc>", "<vlrTotalNRetAdic>"}},
+            {"ordem: notas com seus servicos, depois processos principais, depois adicionais",
+             [](TevtServTom&) {},
+             {"<idePrestServ><cnpjPrestador>11222333000181</cnpjPrestador><vlrTotalBruto>15000,00</vlrTotalBruto>",
+              "<obs>Limpeza e conservacao - fevereiro</obs><infoTpServ><tpServico>100000031</tpServico>",
+              "<vlrAdicional>60,00</vlrAdicional></infoTpServ></nfs><nfs><serie>A1</serie>",
+              "</infoTpServ></nfs><infoProcRetPr><tpProcRetPrinc>2</tpProcRetPrinc>",
+              "</infoProcRetPr><infoProcRetAd><tpProcRetAdic>2</tpProcRetAdic>", "</infoProcRetAd></idePrestServ>"},
+             {}},
+            {"opcionais de servico a zero ausentes",
+             [](TevtServTom&) {},
+             {"<infoTpServ><tpServico>100000031</tpServico><vlrBaseRet>6000,00</vlrBaseRet>"
+              "<vlrRetencao>660,00</vlrRetencao></infoTpServ>",
+              "<vlrServicos15>250,50</vlrServicos15><vlrServicos20>120,25</vlrServicos20><vlrNRetAdic>20,00</"
+              "vlrNRetAdic>"},
+             {"<vlrRetSub>0,00", "<vlrServicos25>0,00"}},
+            {"codigo de suspensao: 0 ausente, 14 digitos inteiros",
+             [](TevtServTom&) {},
+             {"<nrProcRetPrinc>10880123456202411</nrProcRetPrinc><valorPrinc>140,00</valorPrinc>",
+              "<codSuspPrinc>1234567890123</codSuspPrinc>", "<codSuspAdic>98765432109876</codSuspAdic>"},
+             {}},
+            {"nota sem observacao", [](TevtServTom&) {}, {"<vlrBruto>5000,00</vlrBruto><infoTpServ>"}, {"<obs/>"}},
+            {"data de emissao ausente escrita vazia",
+             [](TevtServTom& e) { prestador(e).nfs.Items(1).dtEmissaoNF = {}; },
+             {"<numDocto>4530</numDocto><dtEmissaoNF/><vlrBruto>"},
+             {}},
+            {"codigo que o schema recusa escrito como dado",
+             [](TevtServTom& e) { e.infoServTom.ideEstabObra.tpInscEstab = TtpInsc::tiCPF; },
+             {"<ideEstabObra><tpInscEstab>2</tpInscEstab><nrInscEstab>12345678000190</nrInscEstab><indObra>0</"
+              "indObra>"},
+             {}},
+        },
+        preencherR2010);
 }
 
 TEST(ReinfR2020, TomadorSemIndCPRBComAsMesmasListas)
@@ -218,13 +194,11 @@ TEST(ReinfR2010Ini, SecoesNumeradasDeNotasEServicos)
 
 // ---- the event set ----------------------------------------------------------------------------
 
+namespace {
+
 // The engine sends the pending rows of one provider together: one R-2010 per row.
-TEST(ReinfR2010, TresEventosDeUmPrestadorPassamPorCadaPassoNaOrdem)
+ReinfR2010::TR2010Collection& tresEventos(TEventos& ev)
 {
-    auto comp = novoComponente(TVersaoReinf::v2_01_02);
-    const fs::path pasta = pastaTemporaria("r2010-lote");
-    comp->Configuracoes().Arquivos().SetPathSalvar(pasta.string());
-    TEventos ev(comp.get());
     auto& col = ev.ReinfEventos().R2010();
     for (int i = 1; i <= 3; ++i) {
         auto& e = col.New().evtServTom();
@@ -232,6 +206,18 @@ TEST(ReinfR2010, TresEventosDeUmPrestadorPassamPorCadaPassoNaOrdem)
         e.Sequencial = i;
         prestador(e).nfs.Items(0).numDocto = "45" + std::to_string(i);
     }
+    return col;
+}
+
+} // namespace
+
+TEST(ReinfR2010, TresEventosDeUmPrestadorPassamPorCadaPassoNaOrdem)
+{
+    auto comp = novoComponente(TVersaoReinf::v2_01_02);
+    const fs::path pasta = pastaTemporaria("r2010-lote");
+    comp->Configuracoes().Arquivos().SetPathSalvar(pasta.string());
+    TEventos ev(comp.get());
+    auto& col = tresEventos(ev);
     EXPECT_EQ(ev.Count(), 3);
     EXPECT_EQ(col.Items(2).TipoEvento(), TTipoEvento::teR2010);
     ev.GerarXMLs();
@@ -257,12 +243,7 @@ TEST(ReinfR2010, FalhaDeValidacaoParaNoEventoDaVez)
 {
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     TEventos ev(comp.get());
-    auto& col = ev.ReinfEventos().R2010();
-    for (int i = 1; i <= 3; ++i) {
-        auto& e = col.New().evtServTom();
-        preencherR2010(e, false);
-        e.Sequencial = i;
-    }
+    auto& col = tresEventos(ev);
     prestador(col.Items(1).evtServTom()).cnpjPrestador = "123";
     try {
         ev.GerarXMLs();

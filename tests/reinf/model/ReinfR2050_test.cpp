@@ -4,43 +4,15 @@
 
 #include "platform/dfe/IniFile.h"
 #include "reinf/ReinfAmostras2000.h"
-#include "reinf/model/EReinfException.h"
 
 using namespace reinfteste;
 using namespace reinf;
 using ReinfR2050::TevtComProd;
 using ReinfR2055::TevtAqProd;
 
-namespace {
-
-template <class E> struct CasoEscritor {
-    const char* nome;
-    std::function<void(E&)> ajuste;
-    std::vector<std::string> presentes;
-    std::vector<std::string> ausentes;
-};
-
-template <class E> void verificar(const std::vector<CasoEscritor<E>>& casos, void (*preencher)(E&, bool))
-{
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        auto comp = novoComponente(TVersaoReinf::v2_01_02);
-        E e(comp.get());
-        preencher(e, false);
-        c.ajuste(e);
-        ASSERT_TRUE(e.GerarXML());
-        for (const auto& p : c.presentes)
-            EXPECT_TRUE(contem(e.XML(), p)) << p << "\n" << e.XML();
-        for (const auto& a : c.ausentes)
-            EXPECT_FALSE(contem(e.XML(), a)) << a << "\n" << e.XML();
-    }
-}
-
-} // namespace
-
 TEST(ReinfR2050, RegrasDoEscritor)
 {
-    verificar<TevtComProd>(
+    verificarRegras<TevtComProd>(
         {
             {"sem tipos de comercializacao: os sete totais",
              [](TevtComProd& e) { e.infoComProd.ideEstab.tipoCom.Clear(); },
@@ -69,21 +41,9 @@ TEST(ReinfR2050, RegrasDoEscritor)
         preencherR2050);
 }
 
-TEST(ReinfR2050, CodigoQueOSchemaRecusaEscritoComoDado)
-{
-    auto comp = novoComponente(TVersaoReinf::v2_01_02);
-    TevtComProd e(comp.get());
-    preencherR2050(e, false);
-    e.infoComProd.ideEstab.tpInscEstab = TtpInsc::tiCNO;
-    e.GerarXML();
-    EXPECT_TRUE(contem(e.XML(), "<ideEstab><tpInscEstab>4</tpInscEstab>"));
-    e.SetXML(e.Assinar(e.XML(), "evtComProd"));
-    EXPECT_THROW(e.Validar(TReinfSchema::schevtInfoProdRural), EReinfException);
-}
-
 TEST(ReinfR2055, RegrasDoEscritor)
 {
-    verificar<TevtAqProd>(
+    verificarRegras<TevtAqProd>(
         {
             {"produtor dentro do adquirente, do mesmo objeto, com a opcao",
              [](TevtAqProd&) {},

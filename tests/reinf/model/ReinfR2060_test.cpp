@@ -11,58 +11,43 @@ using ReinfR2060::TevtCPRB;
 
 TEST(ReinfR2060, RegrasDoEscritor)
 {
-    struct Caso {
-        const char* nome;
-        std::function<void(TevtCPRB&)> ajuste;
-        std::vector<std::string> presentes;
-        std::vector<std::string> ausentes;
-    };
-    const std::vector<Caso> casos = {
-        {"sem atividades: os tres totais",
-         [](TevtCPRB& e) { e.infoCPRB.ideEstab.tipoCod.Clear(); },
-         {"<ideEstab><tpInscEstab>1</tpInscEstab><nrInscEstab>12345678000190</nrInscEstab>"
-          "<vlrRecBrutaTotal>500000,00</vlrRecBrutaTotal><vlrCPApurTotal>22275,00</vlrCPApurTotal>"
-          "<vlrCPRBSuspTotal>4500,00</vlrCPRBSuspTotal></ideEstab>"},
-         {"<tipoCod>"}},
-        {"total suspenso a zero ausente, suspenso do processo a zero escrito",
-         [](TevtCPRB& e) { e.infoCPRB.ideEstab.vlrCPRBSuspTotal = 0; },
-         {"<vlrCPApurTotal>22275,00</vlrCPApurTotal><tipoCod>",
-          "<infoProc><tpProc>1</tpProc><nrProc>10880111111202401</nrProc><vlrCPRBSusp>0,00</vlrCPRBSusp></infoProc>"},
-         {"<vlrCPRBSuspTotal>"}},
-        {"ajustes antes dos processos",
-         [](TevtCPRB&) {},
-         {"<tipoCod><codAtivEcon>20110100</codAtivEcon><vlrRecBrutaAtiv>300000,00</vlrRecBrutaAtiv>"
-          "<vlrExcRecBruta>10000,00</vlrExcRecBruta><vlrAdicRecBruta>5000,00</vlrAdicRecBruta>"
-          "<vlrBcCPRB>295000,00</vlrBcCPRB><vlrCPRBapur>13275,00</vlrCPRBapur><tipoAjuste><tpAjuste>0</tpAjuste>"
-          "<codAjuste>6</codAjuste><vlrAjuste>2000,00</vlrAjuste><descAjuste>Vendas canceladas</descAjuste>"
-          "<dtAjuste>2024-01</dtAjuste></tipoAjuste><tipoAjuste><tpAjuste>1</tpAjuste><codAjuste>11</codAjuste>",
-          "<descAjuste>Ajuste de periodo</descAjuste><dtAjuste>2024-02</dtAjuste></tipoAjuste><infoProc>"
-          "<tpProc>2</tpProc><nrProc>00056789020244036100</nrProc><codSusp>5678</codSusp>"
-          "<vlrCPRBSusp>4500,00</vlrCPRBSusp></infoProc></tipoCod>"},
-         {}},
-        {"contribuicao apurada a zero ausente, valores obrigatorios a zero escritos",
-         [](TevtCPRB& e) { e.infoCPRB.ideEstab.tipoCod.Items(1).vlrCPRBapur = 0; },
-         {"<codAtivEcon>20120200</codAtivEcon><vlrRecBrutaAtiv>200000,00</vlrRecBrutaAtiv>"
-          "<vlrExcRecBruta>0,00</vlrExcRecBruta><vlrAdicRecBruta>0,00</vlrAdicRecBruta>"
-          "<vlrBcCPRB>200000,00</vlrBcCPRB><tipoAjuste>"},
-         {"<vlrCPRBapur>9000,00"}},
-        {"ajuste com texto obrigatorio vazio",
-         [](TevtCPRB& e) { e.infoCPRB.ideEstab.tipoCod.Items(1).tipoAjuste.Items(0).descAjuste.clear(); },
-         {"<vlrAjuste>150,75</vlrAjuste><descAjuste/><dtAjuste>2024-02</dtAjuste>"},
-         {}},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        auto comp = novoComponente(TVersaoReinf::v2_01_02);
-        TevtCPRB e(comp.get());
-        preencherR2060(e, false);
-        c.ajuste(e);
-        ASSERT_TRUE(e.GerarXML());
-        for (const auto& p : c.presentes)
-            EXPECT_TRUE(contem(e.XML(), p)) << p << "\n" << e.XML();
-        for (const auto& a : c.ausentes)
-            EXPECT_FALSE(contem(e.XML(), a)) << a << "\n" << e.XML();
-    }
+    verificarRegras<TevtCPRB>(
+        {
+            {"sem atividades: os tres totais",
+             [](TevtCPRB& e) { e.infoCPRB.ideEstab.tipoCod.Clear(); },
+             {"<ideEstab><tpInscEstab>1</tpInscEstab><nrInscEstab>12345678000190</nrInscEstab>"
+              "<vlrRecBrutaTotal>500000,00</vlrRecBrutaTotal><vlrCPApurTotal>22275,00</vlrCPApurTotal>"
+              "<vlrCPRBSuspTotal>4500,00</vlrCPRBSuspTotal></ideEstab>"},
+             {"<tipoCod>"}},
+            {"total suspenso a zero ausente, suspenso do processo a zero escrito",
+             [](TevtCPRB& e) { e.infoCPRB.ideEstab.vlrCPRBSuspTotal = 0; },
+             {"<vlrCPApurTotal>22275,00</vlrCPApurTotal><tipoCod>",
+              "<infoProc><tpProc>1</tpProc><nrProc>10880111111202401</nrProc><vlrCPRBSusp>0,00</vlrCPRBSusp></"
+              "infoProc>"},
+             {"<vlrCPRBSuspTotal>"}},
+            {"ajustes antes dos processos",
+             [](TevtCPRB&) {},
+             {"<tipoCod><codAtivEcon>20110100</codAtivEcon><vlrRecBrutaAtiv>300000,00</vlrRecBrutaAtiv>"
+              "<vlrExcRecBruta>10000,00</vlrExcRecBruta><vlrAdicRecBruta>5000,00</vlrAdicRecBruta>"
+              "<vlrBcCPRB>295000,00</vlrBcCPRB><vlrCPRBapur>13275,00</vlrCPRBapur><tipoAjuste><tpAjuste>0</tpAjuste>"
+              "<codAjuste>6</codAjuste><vlrAjuste>2000,00</vlrAjuste><descAjuste>Vendas canceladas</descAjuste>"
+              "<dtAjuste>2024-01</dtAjuste></tipoAjuste><tipoAjuste><tpAjuste>1</tpAjuste><codAjuste>11</codAjuste>",
+              "<descAjuste>Ajuste de periodo</descAjuste><dtAjuste>2024-02</dtAjuste></tipoAjuste><infoProc>"
+              "<tpProc>2</tpProc><nrProc>00056789020244036100</nrProc><codSusp>5678</codSusp>"
+              "<vlrCPRBSusp>4500,00</vlrCPRBSusp></infoProc></tipoCod>"},
+             {}},
+            {"contribuicao apurada a zero ausente, valores obrigatorios a zero escritos",
+             [](TevtCPRB& e) { e.infoCPRB.ideEstab.tipoCod.Items(1).vlrCPRBapur = 0; },
+             {"<codAtivEcon>20120200</codAtivEcon><vlrRecBrutaAtiv>200000,00</vlrRecBrutaAtiv>"
+              "<vlrExcRecBruta>0,00</vlrExcRecBruta><vlrAdicRecBruta>0,00</vlrAdicRecBruta>"
+              "<vlrBcCPRB>200000,00</vlrBcCPRB><tipoAjuste>"},
+             {"<vlrCPRBapur>9000,00"}},
+            {"ajuste com texto obrigatorio vazio",
+             [](TevtCPRB& e) { e.infoCPRB.ideEstab.tipoCod.Items(1).tipoAjuste.Items(0).descAjuste.clear(); },
+             {"<vlrAjuste>150,75</vlrAjuste><descAjuste/><dtAjuste>2024-02</dtAjuste>"},
+             {}},
+        },
+        preencherR2060);
 }
 
 TEST(ReinfR2060Ini, AjustesEProcessosNumeradosPorAtividade)

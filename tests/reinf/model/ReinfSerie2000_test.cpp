@@ -120,10 +120,11 @@ template <class L> void copiarAte(L& lista, int n)
         lista.New() = lista.Items(0);
 }
 
-ReinfR2010::TidePrestServ& prestador(TReinfEventoPeriodico& e)
+ReinfR2010::TideEstabObra& estab2010(TReinfEventoPeriodico& e)
 {
-    return static_cast<ReinfR2010::TevtServTom&>(e).infoServTom.ideEstabObra.idePrestServ;
+    return static_cast<ReinfR2010::TevtServTom&>(e).infoServTom.ideEstabObra;
 }
+ReinfR2010::TidePrestServ& prestador(TReinfEventoPeriodico& e) { return estab2010(e).idePrestServ; }
 ReinfR2020::TideTomador& tomador(TReinfEventoPeriodico& e)
 {
     return static_cast<ReinfR2020::TevtServPrest&>(e).infoServPrest.ideEstabPrest.ideTomador;
@@ -229,6 +230,40 @@ TEST(ReinfSerie2000, ListaAcimaDoLimiteEscritaInteiraComUmAlerta)
             EXPECT_THROW(acima->Validar(TipoEventoToSchemaReinf(c.tipo)), EReinfException);
         else
             EXPECT_NO_THROW(acima->Validar(TipoEventoToSchemaReinf(c.tipo))) << acima->ErroValidacaoCompleto;
+    }
+}
+
+// A code that a layout's schema refuses is written as given, never remapped, and the
+// validation refuses the event.
+TEST(ReinfSerie2000, CodigoRecusadoPeloSchemaEscritoComoDado)
+{
+    const struct {
+        TTipoEvento tipo;
+        std::function<void(TReinfEventoPeriodico&)> ajuste;
+        const char* escrito;
+    } casos[] = {
+        {TTipoEvento::teR2010, [](TReinfEventoPeriodico& e) { estab2010(e).tpInscEstab = TtpInsc::tiCPF; },
+         "<ideEstabObra><tpInscEstab>2</tpInscEstab>"},
+        {TTipoEvento::teR2020, [](TReinfEventoPeriodico& e) { tomador(e).tpInscTomador = TtpInsc::tiCAEPF; },
+         "<ideTomador><tpInscTomador>3</tpInscTomador>"},
+        {TTipoEvento::teR2050, [](TReinfEventoPeriodico& e) { estab2050(e).tpInscEstab = TtpInsc::tiCNO; },
+         "<ideEstab><tpInscEstab>4</tpInscEstab>"},
+        {TTipoEvento::teR2055, [](TReinfEventoPeriodico& e) { estab2055(e).tpInscProd = TtpInsc::tiCNO; },
+         "<ideProdutor><tpInscProd>4</tpInscProd>"},
+        {TTipoEvento::teR2060, [](TReinfEventoPeriodico& e) { estab2060(e).tpInscEstab = TtpInsc::tiCPF; },
+         "<ideEstab><tpInscEstab>2</tpInscEstab>"},
+    };
+    for (TVersaoReinf v : {TVersaoReinf::v1_05_01, TVersaoReinf::v2_01_02}) {
+        auto comp = novoComponente(v);
+        for (const auto& c : casos) {
+            SCOPED_TRACE(TipoEventoToStr(c.tipo) + " " + VersaoReinfToStr(v));
+            auto e = novoEventoSerie2000(c.tipo, *comp, false);
+            c.ajuste(*e);
+            e->GerarXML();
+            EXPECT_TRUE(contem(e->XML(), c.escrito)) << e->XML();
+            e->SetXML(e->Assinar(e->XML(), TipoEventoToStrEvento(c.tipo)));
+            EXPECT_THROW(e->Validar(TipoEventoToSchemaReinf(c.tipo)), EReinfException);
+        }
     }
 }
 
