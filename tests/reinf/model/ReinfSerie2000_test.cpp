@@ -78,6 +78,23 @@ TEST(ReinfSerie2000, AssinadoValidaNoSchemaDaReceitaEVerificaNoXmlsec)
     }
 }
 
+// Restricted production writes and validates 1_05_01 as 2_01_02; with no element tied to the
+// layout these events pass there too.
+TEST(ReinfSerie2000, ProducaoRestritaEm1_05_01ValidaComo2_01_02)
+{
+    for (const auto& t : tiposSerie2000) {
+        SCOPED_TRACE(t.codigo);
+        auto comp = novoComponente(TVersaoReinf::v1_05_01);
+        comp->Configuracoes().WebServices().Ambiente = dfe::TAmbiente::taHomologacao;
+        auto e = novoEventoSerie2000(t.tipo, *comp, false);
+        e->GerarXML();
+        EXPECT_TRUE(contem(e->XML(), "/v2_01_02\">"));
+        EXPECT_TRUE(contem(e->XML(), "<tpAmb>2</tpAmb>"));
+        e->SetXML(e->Assinar(e->XML(), t.elemento));
+        EXPECT_NO_THROW(e->Validar(TipoEventoToSchemaReinf(t.tipo))) << e->ErroValidacaoCompleto;
+    }
+}
+
 TEST(ReinfSerie2000, R2055NoNamespaceComOCodigoEValidadoPeloStemSemEle)
 {
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
