@@ -7,26 +7,17 @@ namespace reinf {
 
 TContextoEvento TReinfEventoPeriodico::contexto() const
 {
-    TContextoEvento c;
-    c.VersaoDF = Configuracoes().Geral().VersaoDF;
-    c.TipoContribuinte = Configuracoes().Geral().TipoContribuinte;
-    c.TpInsc = ideContri.TpInsc;
-    c.perApur = ideEvento.perApur;
-    return c;
+    return ContextoDoEvento(*this, ideContri.TpInsc, TTipoOperacao::toInclusao, ideEvento.perApur);
 }
 
 void TReinfEventoPeriodico::lerCabecalho(const dfe::IniFile& ini, const std::string& elemento)
 {
-    LerIniCabecalho(ini, elemento, *this, ideEvento, ideContri, nullptr, Configuracoes().Geral().TipoContribuinte);
-    LerIniIdeEventoPeriodico(ini, ideEvento);
+    LerIniCabecalhoPeriodico(ini, elemento, *this, ideEvento, ideContri, Configuracoes().Geral().TipoContribuinte);
 }
 
 bool TReinfEventoPeriodico::LerArqIni(const std::string& AIniString)
 {
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
+    return ImportarIni(*this, AIniString, [this](const dfe::IniFile& ini) { LerIni(ini); });
 }
 
 } // namespace reinf
