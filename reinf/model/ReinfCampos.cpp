@@ -164,4 +164,9 @@ TCondicaoIni IniAlteracao()
     };
 }
 
+TCondicaoIni IniAPartirDe(TVersaoReinf v)
+{
+    return [v](const TLeituraIni& l, const std::string&) { return l.Contexto.VersaoDF >= v; };
+}
+
 } // namespace reinf

@@ -443,5 +443,7 @@ TCondicaoIni ChavePreenchida(std::string chave);
 /// INI: the event's mode is not exclusion / is alteration.
 TCondicaoIni IniForaDeExclusao();
 TCondicaoIni IniAlteracao();
+/// INI: layout version `v` or later (keys the writer gates on the same version).
+TCondicaoIni IniAPartirDe(TVersaoReinf v);
 
 } // namespace reinf

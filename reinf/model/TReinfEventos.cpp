@@ -21,10 +21,12 @@ const std::array<TTipoEvento, 20>& TReinfEventos::OrdemDosEventos()
 
 bool TReinfEventos::ValidaTipo(TTipoEvento tipo) { return tipo != TTipoEvento::teR2070; }
 
-TReinfEventos::TReinfEventos(dfe::TComponenteDFe* AOwner) : m_owner(AOwner), m_R1000(AOwner)
+TReinfEventos::TReinfEventos(dfe::TComponenteDFe* AOwner)
+    : m_owner(AOwner), m_R1000(AOwner), m_R4010(AOwner), m_R4020(AOwner), m_R4040(AOwner), m_R4080(AOwner)
 {
     // Every collection of the build, placed by its kind's position in the batch order.
     std::vector<IColecaoEventos*> todas = {&m_R1000};
+    todas.insert(todas.end(), {&m_R4010, &m_R4020, &m_R4040, &m_R4080});
     for (TTipoEvento tipo : OrdemDosEventos())
         for (IColecaoEventos* c : todas)
             if (c->TipoEvento() == tipo)

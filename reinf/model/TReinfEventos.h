@@ -8,6 +8,10 @@
 #include "reinf/model/ConversaoReinf.h"
 #include "reinf/model/ReinfColecaoEventos.h"
 #include "reinf/model/ReinfR1000.h"
+#include "reinf/model/ReinfR4010.h"
+#include "reinf/model/ReinfR4020.h"
+#include "reinf/model/ReinfR4040.h"
+#include "reinf/model/ReinfR4080.h"
 
 namespace reinf {
 
@@ -34,6 +38,10 @@ public:
     TReinfEventos& operator=(const TReinfEventos&) = delete;
 
     ReinfR1000::TR1000Collection& R1000() { return m_R1000; }
+    ReinfR4010::TR4010Collection& R4010() { return m_R4010; }
+    ReinfR4020::TR4020Collection& R4020() { return m_R4020; }
+    ReinfR4040::TR4040Collection& R4040() { return m_R4040; }
+    ReinfR4080::TR4080Collection& R4080() { return m_R4080; }
 
     /// The collections of this build in batch order (kinds whose event class is not built yet
     /// are missing, so nothing of theirs is ever loaded or sent).
@@ -64,6 +72,10 @@ public:
 private:
     dfe::TComponenteDFe* m_owner;
     ReinfR1000::TR1000Collection m_R1000;
+    ReinfR4010::TR4010Collection m_R4010;
+    ReinfR4020::TR4020Collection m_R4020;
+    ReinfR4040::TR4040Collection m_R4040;
+    ReinfR4080::TR4080Collection m_R4080;
     std::vector<IColecaoEventos*> m_colecoes;
 };
 
