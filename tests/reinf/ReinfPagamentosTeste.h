@@ -3,6 +3,7 @@
 // Valid against the authority's schemas of 2_01_01 and 2_01_02 once signed.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/core/TDateTime.h"
 #include "reinf/model/ReinfR4010.h"
@@ -11,6 +12,25 @@
 #include "reinf/model/ReinfR4080.h"
 
 namespace reinfteste {
+
+/// The occurrence-limit alerts of an event's last generation.
+inline std::vector<std::string> alertasDeOcorrencias(const reinf::TReinfEvento& e)
+{
+    std::vector<std::string> r;
+    for (const auto& a : e.Gerador.ListaDeAlertas())
+        if (a.find("Número de ocorrências maior que o máximo permitido - Máximo ") != std::string::npos)
+            r.push_back(a);
+    return r;
+}
+
+/// How many times `trecho` occurs in `xml`.
+inline int ocorrencias(const std::string& xml, const std::string& trecho)
+{
+    int n = 0;
+    for (auto p = xml.find(trecho); p != std::string::npos; p = xml.find(trecho, p + 1))
+        ++n;
+    return n;
+}
 
 /// The receipt a rectification names.
 inline constexpr const char* kReciboRetificado = "12345-01-2024-0305-987654";
