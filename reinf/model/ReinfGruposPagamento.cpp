@@ -88,15 +88,37 @@ TContextoEvento ContextoPeriodico(const TReinfEvento& evento, const TideContri& 
     return c;
 }
 
-void LerIniCabecalhoPagamento(const dfe::IniFile& ini, const std::string& elemento, TReinfEvento& evento,
-                              TIdeEvento2& ideEvento, TideContri& ideContri, bool complemento)
+TEventoPagamento::TEventoPagamento(dfe::TComponenteDFe* AComponenteReinf, TFormato formato)
+    : TReinfEvento(AComponenteReinf), m_formato(formato)
+{
+}
+
+bool TEventoPagamento::GerarXML()
+{
+    return GerarDocumento(m_formato.schema, m_formato.elemento, ideContri, [this] {
+        GerarIdeEvento2(ideEvento);
+        GerarIdeContri(ideContri);
+        EscreverCorpo(ContextoPeriodico(*this, ideContri, ideEvento));
+    });
+}
+
+void TEventoPagamento::LerIni(const dfe::IniFile& ini)
 {
     const bool orgaoPublico = ideContri.OrgaoPublico;
-    LerIniCabecalhoPeriodico(ini, elemento, evento, ideEvento, ideContri,
-                             evento.Configuracoes().Geral().TipoContribuinte);
+    LerIniCabecalhoPeriodico(ini, m_formato.elemento, *this, ideEvento, ideContri,
+                             Configuracoes().Geral().TipoContribuinte);
     ideContri.OrgaoPublico = orgaoPublico;
-    if (complemento)
+    if (m_formato.complemento)
         ideContri.infoComplContri.natJur = ini.ReadString("infoComplContri", "natJur", "");
+    LerCorpo(TLeituraIni{ini, ContextoPeriodico(*this, ideContri, ideEvento), ""});
+}
+
+bool TEventoPagamento::LerArqIni(const std::string& AIniString)
+{
+    LerIni(dfe::IniFile::FromText(AIniString));
+    GerarXML();
+    SetXML(XML());
+    return true;
 }
 
 } // namespace reinf::pagamentos

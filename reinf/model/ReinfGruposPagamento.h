@@ -115,9 +115,37 @@ const TGrupoCampos<TinfoProcRetIRCollectionItem>& descInfoProcRetIR();
 /// contributor's inscription type and the period.
 TContextoEvento ContextoPeriodico(const TReinfEvento& evento, const TideContri& ideContri,
                                   const TIdeEvento2& ideEvento);
-/// INI header of these events: the shared periodic header, and "natJur" of "infoComplContri"
-/// when `complemento`. These imports leave `ideContri.OrgaoPublico` as it was.
-void LerIniCabecalhoPagamento(const dfe::IniFile& ini, const std::string& elemento, TReinfEvento& evento,
-                              TIdeEvento2& ideEvento, TideContri& ideContri, bool complemento);
+
+/// Base of the four payment events: the identification groups and the frame of the writer and of
+/// the INI import around the event's own row table (its `ideEstab`).
+class TEventoPagamento : public TReinfEvento {
+public:
+    /// Generates the document into `XML` (not signed) and sets `Id`.
+    bool GerarXML() override;
+    /// Fills the event from an INI text (LerIni), generates it and stores the document through
+    /// the XML property, which signs and validates it. Errors reach the caller.
+    bool LerArqIni(const std::string& AIniString) override;
+    /// Fills the event from an INI document, without generating it: the shared periodic header,
+    /// "natJur" of "infoComplContri" where the event has it, then the event's groups. These
+    /// imports leave `ideContri.OrgaoPublico` as it was.
+    void LerIni(const dfe::IniFile& ini);
+
+    TIdeEvento2 ideEvento;
+    TideContri ideContri;
+
+protected:
+    struct TFormato {
+        const char* schema; ///< namespace and schema name
+        const char* elemento; ///< event element and first INI section
+        bool complemento; ///< reads the INI section "infoComplContri"
+    };
+    TEventoPagamento(dfe::TComponenteDFe* AComponenteReinf, TFormato formato);
+    /// The event's groups after ideContri.
+    virtual void EscreverCorpo(const TContextoEvento& contexto) = 0;
+    virtual void LerCorpo(const TLeituraIni& leitura) = 0;
+
+private:
+    TFormato m_formato;
+};
 
 } // namespace reinf::pagamentos

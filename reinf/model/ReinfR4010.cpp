@@ -1,8 +1,6 @@
 // R-4010 writer and INI import, both from one description of the event's groups.
 #include "reinf/model/ReinfR4010.h"
 
-#include "platform/dfe/IniFile.h"
-
 namespace ReinfR4010 {
 
 using namespace reinf;
@@ -287,30 +285,13 @@ const TGrupoCampos<TevtRetPF>& descEvento()
 
 } // namespace
 
-TevtRetPF::TevtRetPF(dfe::TComponenteDFe* AComponenteReinf) : TReinfEvento(AComponenteReinf) {}
-
-bool TevtRetPF::GerarXML()
+TevtRetPF::TevtRetPF(dfe::TComponenteDFe* AComponenteReinf)
+    : TEventoPagamento(AComponenteReinf, {"evt4010PagtoBeneficiarioPF", "evtRetPF", true})
 {
-    return GerarDocumento("evt4010PagtoBeneficiarioPF", "evtRetPF", ideContri, [this] {
-        GerarIdeEvento2(ideEvento);
-        GerarIdeContri(ideContri);
-        descEvento().Escrever(Gerador, *this, ContextoPeriodico(*this, ideContri, ideEvento));
-    });
 }
 
-void TevtRetPF::LerIni(const dfe::IniFile& ini)
-{
-    LerIniCabecalhoPagamento(ini, "evtRetPF", *this, ideEvento, ideContri, true);
-    TLeituraIni leitura{ini, ContextoPeriodico(*this, ideContri, ideEvento), ""};
-    descEvento().Ler(*this, "", leitura);
-}
+void TevtRetPF::EscreverCorpo(const TContextoEvento& contexto) { descEvento().Escrever(Gerador, *this, contexto); }
 
-bool TevtRetPF::LerArqIni(const std::string& AIniString)
-{
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
-}
+void TevtRetPF::LerCorpo(const TLeituraIni& leitura) { descEvento().Ler(*this, "", leitura); }
 
 } // namespace ReinfR4010

@@ -8,10 +8,6 @@
 #include "reinf/model/ReinfColecaoEventos.h"
 #include "reinf/model/ReinfGruposPagamento.h"
 
-namespace dfe {
-class IniFile;
-}
-
 namespace ReinfR4010 {
 
 using reinf::TideContri;
@@ -183,21 +179,15 @@ struct TideEstab {
     TideBenef ideBenef;
 };
 
-class TevtRetPF : public reinf::TReinfEvento {
+class TevtRetPF : public reinf::pagamentos::TEventoPagamento {
 public:
     explicit TevtRetPF(dfe::TComponenteDFe* AComponenteReinf);
 
-    /// Generates the document into `XML` (not signed) and sets `Id`.
-    bool GerarXML() override;
-    /// Fills the event from an INI text (LerIni), generates it and stores the document through
-    /// the XML property, which signs and validates it. Errors reach the caller.
-    bool LerArqIni(const std::string& AIniString) override;
-    /// Fills the event from an INI document, without generating it.
-    void LerIni(const dfe::IniFile& ini);
-
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     TideEstab ideEstab;
+
+private:
+    void EscreverCorpo(const reinf::TContextoEvento& contexto) override;
+    void LerCorpo(const reinf::TLeituraIni& leitura) override;
 };
 
 class TR4010CollectionItem : public reinf::TItemEvento<TevtRetPF, reinf::TTipoEvento::teR4010> {

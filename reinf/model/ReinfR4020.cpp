@@ -1,8 +1,6 @@
 // R-4020 writer and INI import, both from one description of the event's groups.
 #include "reinf/model/ReinfR4020.h"
 
-#include "platform/dfe/IniFile.h"
-
 namespace ReinfR4020 {
 
 using namespace reinf;
@@ -133,30 +131,13 @@ const TGrupoCampos<TevtRetPJ>& descEvento()
 
 } // namespace
 
-TevtRetPJ::TevtRetPJ(dfe::TComponenteDFe* AComponenteReinf) : TReinfEvento(AComponenteReinf) {}
-
-bool TevtRetPJ::GerarXML()
+TevtRetPJ::TevtRetPJ(dfe::TComponenteDFe* AComponenteReinf)
+    : TEventoPagamento(AComponenteReinf, {"evt4020PagtoBeneficiarioPJ", "evtRetPJ", true})
 {
-    return GerarDocumento("evt4020PagtoBeneficiarioPJ", "evtRetPJ", ideContri, [this] {
-        GerarIdeEvento2(ideEvento);
-        GerarIdeContri(ideContri);
-        descEvento().Escrever(Gerador, *this, ContextoPeriodico(*this, ideContri, ideEvento));
-    });
 }
 
-void TevtRetPJ::LerIni(const dfe::IniFile& ini)
-{
-    LerIniCabecalhoPagamento(ini, "evtRetPJ", *this, ideEvento, ideContri, true);
-    TLeituraIni leitura{ini, ContextoPeriodico(*this, ideContri, ideEvento), ""};
-    descEvento().Ler(*this, "", leitura);
-}
+void TevtRetPJ::EscreverCorpo(const TContextoEvento& contexto) { descEvento().Escrever(Gerador, *this, contexto); }
 
-bool TevtRetPJ::LerArqIni(const std::string& AIniString)
-{
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
-}
+void TevtRetPJ::LerCorpo(const TLeituraIni& leitura) { descEvento().Ler(*this, "", leitura); }
 
 } // namespace ReinfR4020

@@ -1,8 +1,6 @@
 // R-4040 writer and INI import, both from one description of the event's groups.
 #include "reinf/model/ReinfR4040.h"
 
-#include "platform/dfe/IniFile.h"
-
 namespace ReinfR4040 {
 
 using namespace reinf;
@@ -49,30 +47,13 @@ const TGrupoCampos<TevtBenefNId>& descEvento()
 
 } // namespace
 
-TevtBenefNId::TevtBenefNId(dfe::TComponenteDFe* AComponenteReinf) : TReinfEvento(AComponenteReinf) {}
-
-bool TevtBenefNId::GerarXML()
+TevtBenefNId::TevtBenefNId(dfe::TComponenteDFe* AComponenteReinf)
+    : TEventoPagamento(AComponenteReinf, {"evt4040PagtoBenefNaoIdentificado", "evtBenefNId", false})
 {
-    return GerarDocumento("evt4040PagtoBenefNaoIdentificado", "evtBenefNId", ideContri, [this] {
-        GerarIdeEvento2(ideEvento);
-        GerarIdeContri(ideContri);
-        descEvento().Escrever(Gerador, *this, ContextoPeriodico(*this, ideContri, ideEvento));
-    });
 }
 
-void TevtBenefNId::LerIni(const dfe::IniFile& ini)
-{
-    LerIniCabecalhoPagamento(ini, "evtBenefNId", *this, ideEvento, ideContri, false);
-    TLeituraIni leitura{ini, ContextoPeriodico(*this, ideContri, ideEvento), ""};
-    descEvento().Ler(*this, "", leitura);
-}
+void TevtBenefNId::EscreverCorpo(const TContextoEvento& contexto) { descEvento().Escrever(Gerador, *this, contexto); }
 
-bool TevtBenefNId::LerArqIni(const std::string& AIniString)
-{
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
-}
+void TevtBenefNId::LerCorpo(const TLeituraIni& leitura) { descEvento().Ler(*this, "", leitura); }
 
 } // namespace ReinfR4040

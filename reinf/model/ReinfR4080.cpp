@@ -1,8 +1,6 @@
 // R-4080 writer and INI import, both from one description of the event's groups.
 #include "reinf/model/ReinfR4080.h"
 
-#include "platform/dfe/IniFile.h"
-
 namespace ReinfR4080 {
 
 using namespace reinf;
@@ -50,30 +48,13 @@ const TGrupoCampos<TevtRetRec>& descEvento()
 
 } // namespace
 
-TevtRetRec::TevtRetRec(dfe::TComponenteDFe* AComponenteReinf) : TReinfEvento(AComponenteReinf) {}
-
-bool TevtRetRec::GerarXML()
+TevtRetRec::TevtRetRec(dfe::TComponenteDFe* AComponenteReinf)
+    : TEventoPagamento(AComponenteReinf, {"evt4080RetencaoRecebimento", "evtRetRec", false})
 {
-    return GerarDocumento("evt4080RetencaoRecebimento", "evtRetRec", ideContri, [this] {
-        GerarIdeEvento2(ideEvento);
-        GerarIdeContri(ideContri);
-        descEvento().Escrever(Gerador, *this, ContextoPeriodico(*this, ideContri, ideEvento));
-    });
 }
 
-void TevtRetRec::LerIni(const dfe::IniFile& ini)
-{
-    LerIniCabecalhoPagamento(ini, "evtRetRec", *this, ideEvento, ideContri, false);
-    TLeituraIni leitura{ini, ContextoPeriodico(*this, ideContri, ideEvento), ""};
-    descEvento().Ler(*this, "", leitura);
-}
+void TevtRetRec::EscreverCorpo(const TContextoEvento& contexto) { descEvento().Escrever(Gerador, *this, contexto); }
 
-bool TevtRetRec::LerArqIni(const std::string& AIniString)
-{
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
-}
+void TevtRetRec::LerCorpo(const TLeituraIni& leitura) { descEvento().Ler(*this, "", leitura); }
 
 } // namespace ReinfR4080

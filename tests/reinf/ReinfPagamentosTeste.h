@@ -32,6 +32,12 @@ inline int ocorrencias(const std::string& xml, const std::string& trecho)
     return n;
 }
 
+/// The first payment of the first nature of an R-4010 or R-4020.
+template <class TEvento> auto& primeiroPagamento(TEvento& e)
+{
+    return e.ideEstab.ideBenef.idePgto.Items(0).infoPgto.Items(0);
+}
+
 /// The receipt a rectification names.
 inline constexpr const char* kReciboRetificado = "12345-01-2024-0305-987654";
 

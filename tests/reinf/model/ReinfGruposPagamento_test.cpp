@@ -80,7 +80,7 @@ constexpr TVersaoReinf kLayouts[] = {TVersaoReinf::v2_01_01, TVersaoReinf::v2_01
 
 } // namespace
 
-TEST(ReinfPagamentos, DocumentosIguaisAsReferencias)
+TEST(ReinfPagamentos, DocumentosIguaisAsReferenciasValidosNoSchemaEVerificadosNoXmlsec)
 {
     for (const Tipo& t : tipos())
         for (TVersaoReinf v : kLayouts)
@@ -89,25 +89,15 @@ TEST(ReinfPagamentos, DocumentosIguaisAsReferencias)
                 auto comp = novoComponente(v);
                 TEventos ev(comp.get());
                 TReinfEvento& e = t.novo(ev, v, retif);
-                ASSERT_TRUE(e.GerarXML());
+                ev.Gerar();
                 if (std::getenv("KAVRO_REGRAVAR_REFERENCIAS"))
                     gravarArquivo(referencia(t, v, retif), e.XML());
                 EXPECT_EQ(e.XML(), lerArquivo(referencia(t, v, retif)));
                 EXPECT_EQ(e.Id, "ID1123456780000002024030514070900042");
                 EXPECT_EQ(contem(e.XML(), "<nrRecibo>" + std::string(kReciboRetificado) + "</nrRecibo>"), retif);
-            }
-}
 
-TEST(ReinfPagamentos, AssinadosValidamNoSchemaDaReceitaEVerificamNoXmlsec)
-{
-    for (const Tipo& t : tipos())
-        for (TVersaoReinf v : kLayouts)
-            for (bool retif : {false, true}) {
-                SCOPED_TRACE(referencia(t, v, retif).filename().string());
-                auto comp = novoComponente(v);
-                TEventos ev(comp.get());
-                TReinfEvento& e = t.novo(ev, v, retif);
-                ASSERT_NO_THROW(ev.GerarXMLs()) << e.ErroValidacaoCompleto;
+                ev.Assinar();
+                ASSERT_NO_THROW(ev.Validar()) << e.ErroValidacaoCompleto;
                 std::string saida;
                 EXPECT_TRUE(xmllintValida(e.XML(), xsd(t, v), saida)) << saida;
                 EXPECT_TRUE(xmlsecVerifica(e.XML(), t.elemento, saida)) << saida;
@@ -191,9 +181,6 @@ TEST(ReinfPagamentos, PortasDeVersaoECodigosRecusados)
     auto r4010 = [](auto f) { return [f](TReinfEvento& e) { f(static_cast<ReinfR4010::TevtRetPF&>(e)); }; };
     auto r4020 = [](auto f) { return [f](TReinfEvento& e) { f(static_cast<ReinfR4020::TevtRetPJ&>(e)); }; };
     auto nada = [](TReinfEvento&) {};
-    auto pgto4010 = [](ReinfR4010::TevtRetPF& e) -> ReinfR4010::TinfoPgtoCollectionItem& {
-        return e.ideEstab.ideBenef.idePgto.Items(0).infoPgto.Items(0);
-    };
     const std::vector<Caso> casos = {
         {"R-4010 em 2_01_01 sem os campos novos",
          0,
@@ -265,37 +252,41 @@ TEST(ReinfPagamentos, PortasDeVersaoECodigosRecusados)
         {"tpIsencao 9 aceito em 2_01_01",
          0,
          V::v2_01_01,
-         r4010([=](auto& e) { pgto4010(e).rendIsento.Items(1).tpIsencao = TtpIsencao::tiRendimentosSemRetencao; }),
+         r4010([](auto& e) {
+             primeiroPagamento(e).rendIsento.Items(1).tpIsencao = TtpIsencao::tiRendimentosSemRetencao;
+         }),
          {"<tpIsencao>9</tpIsencao>"},
          {},
          true},
         {"tpIsencao 9 recusado em 2_01_02",
          0,
          V::v2_01_02,
-         r4010([=](auto& e) { pgto4010(e).rendIsento.Items(1).tpIsencao = TtpIsencao::tiRendimentosSemRetencao; }),
+         r4010([](auto& e) {
+             primeiroPagamento(e).rendIsento.Items(1).tpIsencao = TtpIsencao::tiRendimentosSemRetencao;
+         }),
          {"<tpIsencao>9</tpIsencao>"},
          {},
          false},
         {"tpIsencao 10 recusado em 2_01_01",
          0,
          V::v2_01_01,
-         r4010([=](auto& e) { pgto4010(e).rendIsento.Items(1).tpIsencao = TtpIsencao::tiJurosMoraRecebidos; }),
+         r4010([](auto& e) { primeiroPagamento(e).rendIsento.Items(1).tpIsencao = TtpIsencao::tiJurosMoraRecebidos; }),
          {"<tpIsencao>10</tpIsencao>"},
          {},
          false},
         {"tpIsencao 11 recusado em 2_01_01",
          0,
          V::v2_01_01,
-         r4010([=](auto& e) { pgto4010(e).rendIsento.Items(1).tpIsencao = TtpIsencao::tiResgatePrevidencia; }),
+         r4010([](auto& e) { primeiroPagamento(e).rendIsento.Items(1).tpIsencao = TtpIsencao::tiResgatePrevidencia; }),
          {"<tpIsencao>11</tpIsencao>"},
          {},
          false},
         {"tpIsencao 10 e 11 aceitos em 2_01_02",
          0,
          V::v2_01_02,
-         r4010([=](auto& e) {
-             pgto4010(e).rendIsento.Items(1).tpIsencao = TtpIsencao::tiJurosMoraRecebidos;
-             pgto4010(e).rendIsento.New().tpIsencao = TtpIsencao::tiResgatePrevidencia;
+         r4010([](auto& e) {
+             primeiroPagamento(e).rendIsento.Items(1).tpIsencao = TtpIsencao::tiJurosMoraRecebidos;
+             primeiroPagamento(e).rendIsento.New().tpIsencao = TtpIsencao::tiResgatePrevidencia;
          }),
          {"<tpIsencao>10</tpIsencao>", "<tpIsencao>11</tpIsencao><vlrIsento>0,00</vlrIsento>"},
          {},
@@ -303,14 +294,18 @@ TEST(ReinfPagamentos, PortasDeVersaoECodigosRecusados)
         {"indTpDeducao 8 recusado em 2_01_01",
          0,
          V::v2_01_01,
-         r4010([=](auto& e) { pgto4010(e).detDed.Items(0).indTpDeducao = TindTpDeducao::itdDescontoSimplMensal; }),
+         r4010([](auto& e) {
+             primeiroPagamento(e).detDed.Items(0).indTpDeducao = TindTpDeducao::itdDescontoSimplMensal;
+         }),
          {"<indTpDeducao>8</indTpDeducao>"},
          {},
          false},
         {"indTpDeducao 8 aceito em 2_01_02",
          0,
          V::v2_01_02,
-         r4010([=](auto& e) { pgto4010(e).detDed.Items(0).indTpDeducao = TindTpDeducao::itdDescontoSimplMensal; }),
+         r4010([](auto& e) {
+             primeiroPagamento(e).detDed.Items(0).indTpDeducao = TindTpDeducao::itdDescontoSimplMensal;
+         }),
          {"<indTpDeducao>8</indTpDeducao>"},
          {},
          true},
@@ -404,7 +399,7 @@ TEST(ReinfPagamentos, DespesasDoProcessoComCustasOuHonorarios)
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     ReinfR4020::TevtRetPJ e(comp.get());
     preencherR4020(e, TVersaoReinf::v2_01_02);
-    auto& desp = e.ideEstab.ideBenef.idePgto.Items(0).infoPgto.Items(0).infoProcJud.despProcJud;
+    auto& desp = primeiroPagamento(e).infoProcJud.despProcJud;
     desp.vlrDespCustas = 0;
     desp.vlrDespAdvogados = 100;
     e.GerarXML();
@@ -417,7 +412,7 @@ TEST(ReinfPagamentos, DespesasDoProcessoComCustasOuHonorarios)
     // Neither: left out with its lawyers.
     ReinfR4020::TevtRetPJ sem(comp.get());
     preencherR4020(sem, TVersaoReinf::v2_01_02);
-    auto& nada = sem.ideEstab.ideBenef.idePgto.Items(0).infoPgto.Items(0).infoProcJud.despProcJud;
+    auto& nada = primeiroPagamento(sem).infoProcJud.despProcJud;
     nada.vlrDespCustas = 0;
     nada.vlrDespAdvogados = 0;
     sem.GerarXML();
@@ -450,7 +445,7 @@ TEST(ReinfPagamentos, EnderecoNoExteriorELogradouroOuCep)
         auto comp = novoComponente(TVersaoReinf::v2_01_02);
         ReinfR4020::TevtRetPJ e(comp.get());
         preencherR4020(e, TVersaoReinf::v2_01_02);
-        auto& ext = e.ideEstab.ideBenef.idePgto.Items(0).infoPgto.Items(0).infoPgtoExt;
+        auto& ext = primeiroPagamento(e).infoPgtoExt;
         ext.endExt = {};
         c.ajuste(ext.endExt);
         e.GerarXML();
@@ -463,7 +458,7 @@ TEST(ReinfPagamentos, EnderecoNoExteriorELogradouroOuCep)
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     ReinfR4010::TevtRetPF e(comp.get());
     preencherR4010(e);
-    e.ideEstab.ideBenef.idePgto.Items(0).infoPgto.Items(0).infoPgtoExt.frmTribut = "";
+    primeiroPagamento(e).infoPgtoExt.frmTribut = "";
     e.GerarXML();
     EXPECT_FALSE(contem(e.XML(), "<infoPgtoExt>"));
     EXPECT_FALSE(contem(e.XML(), "<endExt>"));

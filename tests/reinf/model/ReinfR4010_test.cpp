@@ -11,15 +11,6 @@ using namespace reinf;
 using ReinfR4010::TevtRetPF;
 using ReinfR4010::TinfoPgtoCollectionItem;
 
-namespace {
-
-TinfoPgtoCollectionItem& primeiroPagamento(TevtRetPF& e)
-{
-    return e.ideEstab.ideBenef.idePgto.Items(0).infoPgto.Items(0);
-}
-
-} // namespace
-
 TEST(ReinfR4010, RegrasDoPagamento)
 {
     struct Caso {

@@ -11,15 +11,6 @@ using namespace reinf;
 using ReinfR4020::TevtRetPJ;
 using ReinfR4020::TinfoPgtoCollectionItem;
 
-namespace {
-
-TinfoPgtoCollectionItem& primeiroPagamento(TevtRetPJ& e)
-{
-    return e.ideEstab.ideBenef.idePgto.Items(0).infoPgto.Items(0);
-}
-
-} // namespace
-
 TEST(ReinfR4020, RetencoesSoPorValoresRetidos)
 {
     struct Caso {
