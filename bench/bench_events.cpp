@@ -175,7 +175,7 @@ void BM_AssinaturaRSA(benchmark::State& state)
     state.counters["eventos/s"] = benchmark::Counter(kEventos, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_GerarXMLs_R4020)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GerarXMLs_R4020)->MinTime(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Etapa_R4020)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AssinaturaRSA)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -187,15 +187,16 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
             const auto c = r.counters.find("eventos/s");
+            const std::string nome = r.benchmark_name();
             if (c != r.counters.end())
-                m_taxas[r.benchmark_name()] = c->second.value;
+                m_taxas[nome.substr(0, nome.find('/'))] = c->second.value;
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const double nosso = m_taxas["BM_GerarXMLs_R4020/real_time"];
-        const double rsa = m_taxas["BM_AssinaturaRSA/real_time"];
+        const double nosso = m_taxas["BM_GerarXMLs_R4020"];
+        const double rsa = m_taxas["BM_AssinaturaRSA"];
         std::printf("\nR-4020 GerarXMLs: %.0f events/s   raw RSA-2048 SHA-256 signing: %.0f signatures/s\n", nosso,
                     rsa);
         if (nosso > 0)
