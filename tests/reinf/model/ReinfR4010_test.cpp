@@ -219,3 +219,20 @@ nrInsc=11144477735
     ASSERT_EQ(op.infoDependPl.Items(0).infoReembDep.Count(), 1);
     EXPECT_EQ(op.infoDependPl.Items(0).infoReembDep.Items(0).tpInsc, TtpInsc::tiCPF);
 }
+
+TEST(ReinfR4010, CodigoDeDoisDigitosEscritoInteiroComAlerta)
+{
+    auto comp = novoComponente(TVersaoReinf::v2_01_02);
+    TevtRetPF e(comp.get());
+    preencherR4010(e);
+    e.ideEstab.ideBenef.ideDep.Items(0).relDep = TtpDependente::ttdIncapaz;
+    e.GerarXML();
+    EXPECT_TRUE(contem(e.XML(), "<relDep>10</relDep>"));
+    int alertas = 0;
+    for (const auto& a : e.Gerador.ListaDeAlertas())
+        if (contem(a, "/relDep(") && contem(a, "Tamanho maior que o máximo permitido [10]"))
+            ++alertas;
+    EXPECT_EQ(alertas, 1);
+    e.Assinar(e.XML(), "evtRetPF");
+    EXPECT_NO_THROW(e.Validar(TReinfSchema::schevt4010PagtoBeneficiarioPF));
+}
