@@ -78,19 +78,14 @@ const TGrupoCampos<TinfoProcRetIRCollectionItem>& descInfoProcRetIR()
     return d;
 }
 
-TContextoEvento ContextoPeriodico(const TReinfEvento& evento, const TideContri& ideContri, const TIdeEvento2& ideEvento)
-{
-    TContextoEvento c;
-    c.VersaoDF = evento.Configuracoes().Geral().VersaoDF;
-    c.TipoContribuinte = evento.Configuracoes().Geral().TipoContribuinte;
-    c.TpInsc = ideContri.TpInsc;
-    c.perApur = ideEvento.perApur;
-    return c;
-}
-
 TEventoPagamento::TEventoPagamento(dfe::TComponenteDFe* AComponenteReinf, TFormato formato)
     : TReinfEvento(AComponenteReinf), m_formato(formato)
 {
+}
+
+TContextoEvento TEventoPagamento::contexto() const
+{
+    return ContextoDoEvento(*this, ideContri.TpInsc, TTipoOperacao::toInclusao, ideEvento.perApur);
 }
 
 bool TEventoPagamento::GerarXML()
@@ -98,27 +93,26 @@ bool TEventoPagamento::GerarXML()
     return GerarDocumento(m_formato.schema, m_formato.elemento, ideContri, [this] {
         GerarIdeEvento2(ideEvento);
         GerarIdeContri(ideContri);
-        EscreverCorpo(ContextoPeriodico(*this, ideContri, ideEvento));
+        EscreverCorpo(contexto());
     });
 }
 
 void TEventoPagamento::LerIni(const dfe::IniFile& ini)
 {
+    // The keys the text may give depend on the layout.
+    VersaoDF = Configuracoes().Geral().VersaoDF;
     const bool orgaoPublico = ideContri.OrgaoPublico;
     LerIniCabecalhoPeriodico(ini, m_formato.elemento, *this, ideEvento, ideContri,
                              Configuracoes().Geral().TipoContribuinte);
     ideContri.OrgaoPublico = orgaoPublico;
     if (m_formato.complemento)
         ideContri.infoComplContri.natJur = ini.ReadString("infoComplContri", "natJur", "");
-    LerCorpo(TLeituraIni{ini, ContextoPeriodico(*this, ideContri, ideEvento), ""});
+    LerCorpo(TLeituraIni{ini, contexto(), ""});
 }
 
 bool TEventoPagamento::LerArqIni(const std::string& AIniString)
 {
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
+    return ImportarIni(*this, AIniString, [this](const dfe::IniFile& ini) { LerIni(ini); });
 }
 
 } // namespace reinf::pagamentos

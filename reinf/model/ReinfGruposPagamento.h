@@ -111,11 +111,6 @@ const TGrupoCampos<TinfoProcRetIRCollectionItem>& descInfoProcRetIR();
 
 // ---- frame ---------------------------------------------------------------------------------------
 
-/// What the rows of a periodic event test: the component's layout and contributor type, the
-/// contributor's inscription type and the period.
-TContextoEvento ContextoPeriodico(const TReinfEvento& evento, const TideContri& ideContri,
-                                  const TIdeEvento2& ideEvento);
-
 /// Base of the four payment events: the identification groups and the frame of the writer and of
 /// the INI import around the event's own row table (its `ideEstab`).
 class TEventoPagamento : public TReinfEvento {
@@ -145,6 +140,7 @@ protected:
     virtual void LerCorpo(const TLeituraIni& leitura) = 0;
 
 private:
+    TContextoEvento contexto() const;
     TFormato m_formato;
 };
 

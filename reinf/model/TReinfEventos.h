@@ -8,10 +8,16 @@
 #include "reinf/model/ConversaoReinf.h"
 #include "reinf/model/ReinfColecaoEventos.h"
 #include "reinf/model/ReinfR1000.h"
+#include "reinf/model/ReinfR1050.h"
+#include "reinf/model/ReinfR1070.h"
+#include "reinf/model/ReinfR2098.h"
+#include "reinf/model/ReinfR2099.h"
 #include "reinf/model/ReinfR4010.h"
 #include "reinf/model/ReinfR4020.h"
 #include "reinf/model/ReinfR4040.h"
 #include "reinf/model/ReinfR4080.h"
+#include "reinf/model/ReinfR4099.h"
+#include "reinf/model/ReinfR9000.h"
 
 namespace reinf {
 
@@ -38,6 +44,12 @@ public:
     TReinfEventos& operator=(const TReinfEventos&) = delete;
 
     ReinfR1000::TR1000Collection& R1000() { return m_R1000; }
+    ReinfR1050::TR1050Collection& R1050() { return m_R1050; }
+    ReinfR1070::TR1070Collection& R1070() { return m_R1070; }
+    ReinfR2098::TR2098Collection& R2098() { return m_R2098; }
+    ReinfR2099::TR2099Collection& R2099() { return m_R2099; }
+    ReinfR4099::TR4099Collection& R4099() { return m_R4099; }
+    ReinfR9000::TR9000Collection& R9000() { return m_R9000; }
     ReinfR4010::TR4010Collection& R4010() { return m_R4010; }
     ReinfR4020::TR4020Collection& R4020() { return m_R4020; }
     ReinfR4040::TR4040Collection& R4040() { return m_R4040; }
@@ -72,6 +84,12 @@ public:
 private:
     dfe::TComponenteDFe* m_owner;
     ReinfR1000::TR1000Collection m_R1000;
+    ReinfR1050::TR1050Collection m_R1050;
+    ReinfR1070::TR1070Collection m_R1070;
+    ReinfR2098::TR2098Collection m_R2098;
+    ReinfR2099::TR2099Collection m_R2099;
+    ReinfR4099::TR4099Collection m_R4099;
+    ReinfR9000::TR9000Collection m_R9000;
     ReinfR4010::TR4010Collection m_R4010;
     ReinfR4020::TR4020Collection m_R4020;
     ReinfR4040::TR4040Collection m_R4040;
