@@ -17,6 +17,10 @@
 #include "reinf/model/ReinfR2060.h"
 #include "reinf/model/ReinfR2098.h"
 #include "reinf/model/ReinfR2099.h"
+#include "reinf/model/ReinfR4010.h"
+#include "reinf/model/ReinfR4020.h"
+#include "reinf/model/ReinfR4040.h"
+#include "reinf/model/ReinfR4080.h"
 #include "reinf/model/ReinfR4099.h"
 #include "reinf/model/ReinfR9000.h"
 
@@ -56,6 +60,10 @@ public:
     ReinfR2099::TR2099Collection& R2099() { return m_R2099; }
     ReinfR4099::TR4099Collection& R4099() { return m_R4099; }
     ReinfR9000::TR9000Collection& R9000() { return m_R9000; }
+    ReinfR4010::TR4010Collection& R4010() { return m_R4010; }
+    ReinfR4020::TR4020Collection& R4020() { return m_R4020; }
+    ReinfR4040::TR4040Collection& R4040() { return m_R4040; }
+    ReinfR4080::TR4080Collection& R4080() { return m_R4080; }
 
     /// The collections of this build in batch order (kinds whose event class is not built yet
     /// are missing, so nothing of theirs is ever loaded or sent).
@@ -97,6 +105,10 @@ private:
     ReinfR2099::TR2099Collection m_R2099;
     ReinfR4099::TR4099Collection m_R4099;
     ReinfR9000::TR9000Collection m_R9000;
+    ReinfR4010::TR4010Collection m_R4010;
+    ReinfR4020::TR4020Collection m_R4020;
+    ReinfR4040::TR4040Collection m_R4040;
+    ReinfR4080::TR4080Collection m_R4080;
     std::vector<IColecaoEventos*> m_colecoes;
 };
 
