@@ -107,6 +107,23 @@ void LerIniCabecalho(const dfe::IniFile& ini, const std::string& elemento, TRein
     ideContri.NrInsc = ini.ReadString("ideContri", "nrInsc", "");
 }
 
+void LerIniRetificacao(const dfe::IniFile& ini, TIndRetificacao& indRetif, std::string& nrRecibo)
+{
+    bool ok = false;
+    indRetif = StrToIndRetificacao(ok, ini.ReadString("ideEvento", "indRetif", "1"));
+    nrRecibo = ini.ReadString("ideEvento", "nrRecibo", "");
+}
+
+void LerIniCabecalhoPeriodico(const dfe::IniFile& ini, const std::string& elemento, TReinf& evento,
+                              TIdeEvento2& ideEvento, TideContri& ideContri, TContribuinte tipoContribuinte,
+                              bool retificacao)
+{
+    if (retificacao)
+        LerIniRetificacao(ini, ideEvento.indRetif, ideEvento.NrRecibo);
+    ideEvento.perApur = ini.ReadString("ideEvento", "perApur", "");
+    LerIniCabecalho(ini, elemento, evento, ideEvento, ideContri, nullptr, tipoContribuinte);
+}
+
 std::string TLeituraIni::Ler(const std::string& secao, const std::string& chave, const std::string& padrao) const
 {
     auto v = Ini.Value(secao, chave);

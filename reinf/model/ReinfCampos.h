@@ -56,6 +56,14 @@ std::string AjustarLargura(std::string_view valor, int largura);
 /// OrgaoPublico follows the component's contributor type, not the text.
 void LerIniCabecalho(const dfe::IniFile& ini, const std::string& elemento, TReinf& evento, TIdeEvento& ideEvento,
                      TideContri& ideContri, TTipoOperacao* modo, TContribuinte tipoContribuinte);
+/// The header of the periodic events: the frame above plus "perApur" of "ideEvento" and, with
+/// `retificacao`, "indRetif" ("1") and "nrRecibo". The closings and the reopening (R-2098,
+/// R-2099, R-4099) read the period alone.
+void LerIniCabecalhoPeriodico(const dfe::IniFile& ini, const std::string& elemento, TReinf& evento,
+                              TIdeEvento2& ideEvento, TideContri& ideContri, TContribuinte tipoContribuinte,
+                              bool retificacao = true);
+/// "indRetif" ("1") and "nrRecibo" of "ideEvento", for every periodic event (R-3010 included).
+void LerIniRetificacao(const dfe::IniFile& ini, TIndRetificacao& indRetif, std::string& nrRecibo);
 
 // ---------------------------------------------------------------------------------------------
 // Owning lists of the event model
