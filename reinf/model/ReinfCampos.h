@@ -158,6 +158,9 @@ template <class T> struct TOpcoes {
     std::string secaoIni{};
     std::string padraoIni{};
     bool semIni = false;
+    /// Lists: the list goes on while this holds for the next numbered section, in place of the
+    /// sentinel-key test (a sentinel made of several keys).
+    TCondicaoIni continuaIni{};
 };
 
 /// One row of a group: its writer and its INI reader. `chaveIni` is the key a field reads (the
@@ -392,9 +395,12 @@ TLinha<T> Lista(const char* nome, L T::*membro, const TGrupoCampos<typename L::I
                 std::string secao = base + l.Sufixo + numero;
                 if (!detalhe::deveLer(op.seIni, l, secao))
                     break;
-                std::string valor = l.Ler(secao, sentinela, "FIM");
-                if (valor.empty() || valor == "FIM")
+                if (op.continuaIni) {
+                    if (!op.continuaIni(l, secao))
+                        break;
+                } else if (std::string valor = l.Ler(secao, sentinela, "FIM"); valor.empty() || valor == "FIM") {
                     break;
+                }
                 TLeituraIni filho{l.Ini, l.Contexto, l.Sufixo + numero};
                 d->Ler((obj.*membro).New(), secao, filho);
             }
@@ -443,5 +449,12 @@ TCondicaoIni ChavePreenchida(std::string chave);
 /// INI: the event's mode is not exclusion / is alteration.
 TCondicaoIni IniForaDeExclusao();
 TCondicaoIni IniAlteracao();
+/// INI: the layout version is `v` or later.
+TCondicaoIni IniAPartirDe(TVersaoReinf v);
+
+/// The header of R-3010, dated by day: "indRetif" ("1"), "nrRecibo" and "dtApuracao" (a date,
+/// "0") of "ideEvento", then the frame of LerIniCabecalho.
+void LerIniCabecalhoApuracao(const dfe::IniFile& ini, const std::string& elemento, TReinf& evento,
+                             TIdeEvento3& ideEvento, TideContri& ideContri, TContribuinte tipoContribuinte);
 
 } // namespace reinf

@@ -19,12 +19,15 @@ const std::array<TTipoEvento, 20>& TReinfEventos::OrdemDosEventos()
     return ordem;
 }
 
-bool TReinfEventos::ValidaTipo(TTipoEvento tipo) { return tipo != TTipoEvento::teR2070; }
+bool TReinfEventos::ValidaTipo(TTipoEvento tipo) { return TipoComSchema(tipo); }
 
-TReinfEventos::TReinfEventos(dfe::TComponenteDFe* AOwner) : m_owner(AOwner), m_R1000(AOwner)
+TReinfEventos::TReinfEventos(dfe::TComponenteDFe* AOwner)
+    : m_owner(AOwner), m_R1000(AOwner), m_R2030(AOwner), m_R2040(AOwner), m_R2070(AOwner), m_R3010(AOwner)
 {
     // Every collection of the build, placed by its kind's position in the batch order.
-    std::vector<IColecaoEventos*> todas = {&m_R1000};
+    std::vector<IColecaoEventos*> todas = {
+        &m_R1000, &m_R2030, &m_R2040, &m_R2070, &m_R3010,
+    };
     for (TTipoEvento tipo : OrdemDosEventos())
         for (IColecaoEventos* c : todas)
             if (c->TipoEvento() == tipo)

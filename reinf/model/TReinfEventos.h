@@ -8,6 +8,10 @@
 #include "reinf/model/ConversaoReinf.h"
 #include "reinf/model/ReinfColecaoEventos.h"
 #include "reinf/model/ReinfR1000.h"
+#include "reinf/model/ReinfR2030.h"
+#include "reinf/model/ReinfR2040.h"
+#include "reinf/model/ReinfR2070.h"
+#include "reinf/model/ReinfR3010.h"
 
 namespace reinf {
 
@@ -34,6 +38,10 @@ public:
     TReinfEventos& operator=(const TReinfEventos&) = delete;
 
     ReinfR1000::TR1000Collection& R1000() { return m_R1000; }
+    ReinfR2030::TR2030Collection& R2030() { return m_R2030; }
+    ReinfR2040::TR2040Collection& R2040() { return m_R2040; }
+    ReinfR2070::TR2070Collection& R2070() { return m_R2070; }
+    ReinfR3010::TR3010Collection& R3010() { return m_R3010; }
 
     /// The collections of this build in batch order (kinds whose event class is not built yet
     /// are missing, so nothing of theirs is ever loaded or sent).
@@ -64,6 +72,10 @@ public:
 private:
     dfe::TComponenteDFe* m_owner;
     ReinfR1000::TR1000Collection m_R1000;
+    ReinfR2030::TR2030Collection m_R2030;
+    ReinfR2040::TR2040Collection m_R2040;
+    ReinfR2070::TR2070Collection m_R2070;
+    ReinfR3010::TR3010Collection m_R3010;
     std::vector<IColecaoEventos*> m_colecoes;
 };
 
