@@ -169,6 +169,24 @@ TCondicaoIni IniAPartirDe(TVersaoReinf v)
     return [v](const TLeituraIni& l, const std::string&) { return l.Contexto.VersaoDF >= v; };
 }
 
+TContextoEvento ContextoDoEvento(const TReinfEvento& evento, const TideContri& ideContri)
+{
+    TContextoEvento c;
+    c.VersaoDF = evento.Configuracoes().Geral().VersaoDF;
+    c.TipoContribuinte = evento.Configuracoes().Geral().TipoContribuinte;
+    c.TpInsc = ideContri.TpInsc;
+    return c;
+}
+
+bool ImportarIni(TReinfEvento& evento, const std::string& AIniString,
+                 const std::function<void(const dfe::IniFile&)>& ler)
+{
+    ler(dfe::IniFile::FromText(AIniString));
+    evento.GerarXML();
+    evento.SetXML(evento.XML());
+    return true;
+}
+
 void LerIniCabecalhoApuracao(const dfe::IniFile& ini, const std::string& elemento, TReinf& evento,
                              TIdeEvento3& ideEvento, TideContri& ideContri, TContribuinte tipoContribuinte)
 {

@@ -452,6 +452,15 @@ TCondicaoIni IniAlteracao();
 /// INI: the layout version is `v` or later.
 TCondicaoIni IniAPartirDe(TVersaoReinf v);
 
+/// The context the rows of an event see: the component's layout version and contributor type,
+/// and the contributor's inscription type.
+TContextoEvento ContextoDoEvento(const TReinfEvento& evento, const TideContri& ideContri);
+/// The INI import of an event: `ler` fills it from the text, then it is generated and its
+/// document stored through the XML property (signed, and validated when its kind has a
+/// schema). Errors reach the caller; true otherwise.
+bool ImportarIni(TReinfEvento& evento, const std::string& AIniString,
+                 const std::function<void(const dfe::IniFile&)>& ler);
+
 /// The header of R-3010, dated by day: "indRetif" ("1"), "nrRecibo" and "dtApuracao" (a date,
 /// "0") of "ideEvento", then the frame of LerIniCabecalho.
 void LerIniCabecalhoApuracao(const dfe::IniFile& ini, const std::string& elemento, TReinf& evento,

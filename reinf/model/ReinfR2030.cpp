@@ -87,21 +87,13 @@ const TGrupoCampos<TevtAssocDespRec>& descEstabelecimento()
 
 TevtAssocDespRec::TevtAssocDespRec(dfe::TComponenteDFe* AComponenteReinf) : TReinfEvento(AComponenteReinf) {}
 
-TContextoEvento TevtAssocDespRec::contexto() const
-{
-    TContextoEvento c;
-    c.VersaoDF = Configuracoes().Geral().VersaoDF;
-    c.TipoContribuinte = Configuracoes().Geral().TipoContribuinte;
-    c.TpInsc = ideContri.TpInsc;
-    c.perApur = ideEvento.perApur;
-    return c;
-}
-
 bool TevtAssocDespRec::GerarXML()
 {
     return GerarDocumento("evtRecursoRecebidoAssociacao", "evtAssocDespRec", ideContri, [this] {
         GerarIdeEvento2(ideEvento);
-        GerarIdeContriCom(ideContri, [this] { descEstabelecimento().Escrever(Gerador, *this, contexto()); });
+        GerarIdeContriCom(ideContri, [this] {
+            descEstabelecimento().Escrever(Gerador, *this, ContextoDoEvento(*this, ideContri));
+        });
     });
 }
 
@@ -109,16 +101,13 @@ void TevtAssocDespRec::LerIni(const dfe::IniFile& ini)
 {
     LerIniCabecalhoPeriodico(ini, "evtAssocDespRec", *this, ideEvento, ideContri,
                              Configuracoes().Geral().TipoContribuinte);
-    TLeituraIni leitura{ini, contexto(), ""};
+    TLeituraIni leitura{ini, ContextoDoEvento(*this, ideContri), ""};
     descEstabelecimento().Ler(*this, "", leitura);
 }
 
 bool TevtAssocDespRec::LerArqIni(const std::string& AIniString)
 {
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
+    return ImportarIni(*this, AIniString, [this](const dfe::IniFile& ini) { LerIni(ini); });
 }
 
 } // namespace ReinfR2030

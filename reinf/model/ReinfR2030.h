@@ -71,9 +71,6 @@ public:
     TIdeEvento2 ideEvento;
     TideContri ideContri;
     TideEstab ideEstab;
-
-private:
-    reinf::TContextoEvento contexto() const;
 };
 
 class TR2030CollectionItem : public reinf::TItemEvento<TevtAssocDespRec, reinf::TTipoEvento::teR2030> {

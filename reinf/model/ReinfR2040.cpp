@@ -49,21 +49,13 @@ const TGrupoCampos<TevtAssocDespRep>& descEstabelecimento()
 
 TevtAssocDespRep::TevtAssocDespRep(dfe::TComponenteDFe* AComponenteReinf) : TReinfEvento(AComponenteReinf) {}
 
-TContextoEvento TevtAssocDespRep::contexto() const
-{
-    TContextoEvento c;
-    c.VersaoDF = Configuracoes().Geral().VersaoDF;
-    c.TipoContribuinte = Configuracoes().Geral().TipoContribuinte;
-    c.TpInsc = ideContri.TpInsc;
-    c.perApur = ideEvento.perApur;
-    return c;
-}
-
 bool TevtAssocDespRep::GerarXML()
 {
     return GerarDocumento("evtRecursoRepassadoAssociacao", "evtAssocDespRep", ideContri, [this] {
         GerarIdeEvento2(ideEvento);
-        GerarIdeContriCom(ideContri, [this] { descEstabelecimento().Escrever(Gerador, *this, contexto()); });
+        GerarIdeContriCom(ideContri, [this] {
+            descEstabelecimento().Escrever(Gerador, *this, ContextoDoEvento(*this, ideContri));
+        });
     });
 }
 
@@ -71,16 +63,13 @@ void TevtAssocDespRep::LerIni(const dfe::IniFile& ini)
 {
     LerIniCabecalhoPeriodico(ini, "evtAssocDespRep", *this, ideEvento, ideContri,
                              Configuracoes().Geral().TipoContribuinte);
-    TLeituraIni leitura{ini, contexto(), ""};
+    TLeituraIni leitura{ini, ContextoDoEvento(*this, ideContri), ""};
     descEstabelecimento().Ler(*this, "", leitura);
 }
 
 bool TevtAssocDespRep::LerArqIni(const std::string& AIniString)
 {
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
+    return ImportarIni(*this, AIniString, [this](const dfe::IniFile& ini) { LerIni(ini); });
 }
 
 } // namespace ReinfR2040

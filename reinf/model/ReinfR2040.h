@@ -53,9 +53,6 @@ public:
     TIdeEvento2 ideEvento;
     TideContri ideContri;
     TideEstab ideEstab;
-
-private:
-    reinf::TContextoEvento contexto() const;
 };
 
 class TR2040CollectionItem : public reinf::TItemEvento<TevtAssocDespRep, reinf::TTipoEvento::teR2040> {

@@ -351,22 +351,12 @@ const TGrupoCampos<TevtPgtosDivs>& descCorpo()
 
 TevtPgtosDivs::TevtPgtosDivs(dfe::TComponenteDFe* AComponenteReinf) : TReinfEvento(AComponenteReinf) {}
 
-TContextoEvento TevtPgtosDivs::contexto() const
-{
-    TContextoEvento c;
-    c.VersaoDF = Configuracoes().Geral().VersaoDF;
-    c.TipoContribuinte = Configuracoes().Geral().TipoContribuinte;
-    c.TpInsc = ideContri.TpInsc;
-    c.perApur = ideEvento.perApur;
-    return c;
-}
-
 bool TevtPgtosDivs::GerarXML()
 {
     return GerarDocumento("evtPgtosDivs", "evtPgtosDivs", ideContri, [this] {
         GerarIdeEvento2(ideEvento);
         GerarIdeContri(ideContri);
-        descCorpo().Escrever(Gerador, *this, contexto());
+        descCorpo().Escrever(Gerador, *this, ContextoDoEvento(*this, ideContri));
     });
 }
 
@@ -374,16 +364,13 @@ void TevtPgtosDivs::LerIni(const dfe::IniFile& ini)
 {
     LerIniCabecalhoPeriodico(ini, "evtPgtosDivs", *this, ideEvento, ideContri,
                              Configuracoes().Geral().TipoContribuinte);
-    TLeituraIni leitura{ini, contexto(), ""};
+    TLeituraIni leitura{ini, ContextoDoEvento(*this, ideContri), ""};
     descCorpo().Ler(*this, "", leitura);
 }
 
 bool TevtPgtosDivs::LerArqIni(const std::string& AIniString)
 {
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
+    return ImportarIni(*this, AIniString, [this](const dfe::IniFile& ini) { LerIni(ini); });
 }
 
 } // namespace ReinfR2070

@@ -183,9 +183,6 @@ public:
     TIdeEvento2 ideEvento;
     TideContri ideContri;
     TideBenef ideBenef;
-
-private:
-    reinf::TContextoEvento contexto() const;
 };
 
 class TR2070CollectionItem : public reinf::TItemEvento<TevtPgtosDivs, reinf::TTipoEvento::teR2070> {

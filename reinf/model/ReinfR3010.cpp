@@ -116,20 +116,13 @@ const TGrupoCampos<TevtEspDesportivo>& descEstabelecimentos()
 
 TevtEspDesportivo::TevtEspDesportivo(dfe::TComponenteDFe* AComponenteReinf) : TReinfEvento(AComponenteReinf) {}
 
-TContextoEvento TevtEspDesportivo::contexto() const
-{
-    TContextoEvento c;
-    c.VersaoDF = Configuracoes().Geral().VersaoDF;
-    c.TipoContribuinte = Configuracoes().Geral().TipoContribuinte;
-    c.TpInsc = ideContri.TpInsc;
-    return c;
-}
-
 bool TevtEspDesportivo::GerarXML()
 {
     return GerarDocumento("evtEspDesportivo", "evtEspDesportivo", ideContri, [this] {
         GerarIdeEvento3(ideEvento);
-        GerarIdeContriCom(ideContri, [this] { descEstabelecimentos().Escrever(Gerador, *this, contexto()); });
+        GerarIdeContriCom(ideContri, [this] {
+            descEstabelecimentos().Escrever(Gerador, *this, ContextoDoEvento(*this, ideContri));
+        });
     });
 }
 
@@ -137,16 +130,13 @@ void TevtEspDesportivo::LerIni(const dfe::IniFile& ini)
 {
     LerIniCabecalhoApuracao(ini, "evtEspDesportivo", *this, ideEvento, ideContri,
                             Configuracoes().Geral().TipoContribuinte);
-    TLeituraIni leitura{ini, contexto(), ""};
+    TLeituraIni leitura{ini, ContextoDoEvento(*this, ideContri), ""};
     descEstabelecimentos().Ler(*this, "", leitura);
 }
 
 bool TevtEspDesportivo::LerArqIni(const std::string& AIniString)
 {
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
+    return ImportarIni(*this, AIniString, [this](const dfe::IniFile& ini) { LerIni(ini); });
 }
 
 } // namespace ReinfR3010

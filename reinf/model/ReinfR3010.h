@@ -97,9 +97,6 @@ public:
     TIdeEvento3 ideEvento;
     TideContri ideContri;
     TideEstabCollection ideEstab;
-
-private:
-    reinf::TContextoEvento contexto() const;
 };
 
 class TR3010CollectionItem : public reinf::TItemEvento<TevtEspDesportivo, reinf::TTipoEvento::teR3010> {

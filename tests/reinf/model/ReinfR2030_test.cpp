@@ -62,37 +62,17 @@ void preencherR2030(TevtAssocDespRec& e, TVersaoReinf versao, TIndRetificacao re
     licenca.vlrRetApur = 4000;
 }
 
-struct CasoLayout {
-    TVersaoReinf versao;
-    TIndRetificacao retif;
-    const char* nome;
-};
-
-constexpr CasoLayout casosLayout[] = {
-    {TVersaoReinf::v1_05_01, TIndRetificacao::trOriginal, "original-1_05_01"},
-    {TVersaoReinf::v1_05_01, TIndRetificacao::trRetificacao, "retificacao-1_05_01"},
-    {TVersaoReinf::v2_01_01, TIndRetificacao::trOriginal, "original-2_01_01"},
-    {TVersaoReinf::v2_01_01, TIndRetificacao::trRetificacao, "retificacao-2_01_01"},
-    {TVersaoReinf::v2_01_02, TIndRetificacao::trOriginal, "original-2_01_02"},
-    {TVersaoReinf::v2_01_02, TIndRetificacao::trRetificacao, "retificacao-2_01_02"},
-};
-
 fs::path referencia(const std::string& nome) { return referenciaDoEvento("r2030", "R-2030-" + nome + ".xml"); }
 
 } // namespace
 
 TEST(ReinfR2030, DocumentosIguaisAsReferenciasValidosEAssinados)
 {
-    for (const auto& c : casosLayout) {
-        SCOPED_TRACE(c.nome);
-        auto comp = novoComponente(c.versao);
-        TevtAssocDespRec e(comp.get());
-        preencherR2030(e, c.versao, c.retif);
-        ASSERT_TRUE(e.GerarXML());
-        conferirReferencia(referencia(c.nome), e.XML());
-        EXPECT_EQ(contem(e.XML(), "<nrRecibo>"), c.retif == TIndRetificacao::trRetificacao);
-        conferirAssinadoEValido(e, "evtAssocDespRec", TReinfSchema::schevtRecursoRecebidoAssociacao);
-    }
+    conferirLayouts<TevtAssocDespRec>("r2030", "R-2030", "evtAssocDespRec",
+                                      TReinfSchema::schevtRecursoRecebidoAssociacao,
+                                      [](TevtAssocDespRec& e, const CasoLayout& c) {
+                                          preencherR2030(e, c.versao, c.retif);
+                                      });
 }
 
 TEST(ReinfR2030, EstabelecimentoDentroDeIdeContri)
@@ -180,20 +160,10 @@ TEST(ReinfR2030, EmpresaEstrangeiraSoEm2_01_02)
 
 TEST(ReinfR2030Ini, ArquivoCarregadoPeloConjuntoDaOMesmoDocumento)
 {
-    auto comp = novoComponente(TVersaoReinf::v2_01_02);
-    comp->Configuracoes().Arquivos().SetPathSalvar(pastaTemporaria("r2030-ini").string());
-    TEventos ev(comp.get());
-    ASSERT_TRUE(ev.LoadFromIni(referenciaDoEvento("r2030", "R-2030.ini").string()));
-    ASSERT_EQ(ev.ReinfEventos().R2030().Count(), 1);
-    auto& carregado = ev.ReinfEventos().R2030().Items(0).evtAssocDespRec();
-
-    TevtAssocDespRec codigo(comp.get());
-    preencherR2030(codigo, TVersaoReinf::v2_01_02, TIndRetificacao::trOriginal);
-    ASSERT_TRUE(codigo.GerarXML());
-    EXPECT_EQ(carregado.XML(), codigo.Assinar(codigo.XML(), "evtAssocDespRec")); // signed and validated on loading
-    ASSERT_TRUE(carregado.GerarXML());
-    EXPECT_EQ(carregado.XML(), lerArquivo(referencia("original-2_01_02")));
-    EXPECT_EQ(ev.Gerados().Count(), 1);
+    conferirIniPeloConjunto<TevtAssocDespRec>(
+        TTipoEvento::teR2030, referenciaDoEvento("r2030", "R-2030.ini"),
+        [](TevtAssocDespRec& e) { preencherR2030(e, TVersaoReinf::v2_01_02, TIndRetificacao::trOriginal); },
+        referencia("original-2_01_02"));
 }
 
 TEST(ReinfR2030Ini, ListasNumeradasSobORecurso)

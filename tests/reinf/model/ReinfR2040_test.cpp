@@ -53,36 +53,15 @@ void preencherR2040(TevtAssocDespRep& e, TIndRetificacao retif)
     tv.vlrRetApur = 1500.03;
 }
 
-struct CasoLayout {
-    TVersaoReinf versao;
-    TIndRetificacao retif;
-    const char* nome;
-};
-
-constexpr CasoLayout casosLayout[] = {
-    {TVersaoReinf::v1_05_01, TIndRetificacao::trOriginal, "original-1_05_01"},
-    {TVersaoReinf::v1_05_01, TIndRetificacao::trRetificacao, "retificacao-1_05_01"},
-    {TVersaoReinf::v2_01_01, TIndRetificacao::trOriginal, "original-2_01_01"},
-    {TVersaoReinf::v2_01_01, TIndRetificacao::trRetificacao, "retificacao-2_01_01"},
-    {TVersaoReinf::v2_01_02, TIndRetificacao::trOriginal, "original-2_01_02"},
-    {TVersaoReinf::v2_01_02, TIndRetificacao::trRetificacao, "retificacao-2_01_02"},
-};
-
 fs::path referencia(const std::string& nome) { return referenciaDoEvento("r2040", "R-2040-" + nome + ".xml"); }
 
 } // namespace
 
 TEST(ReinfR2040, DocumentosIguaisAsReferenciasValidosEAssinados)
 {
-    for (const auto& c : casosLayout) {
-        SCOPED_TRACE(c.nome);
-        auto comp = novoComponente(c.versao);
-        TevtAssocDespRep e(comp.get());
-        preencherR2040(e, c.retif);
-        ASSERT_TRUE(e.GerarXML());
-        conferirReferencia(referencia(c.nome), e.XML());
-        conferirAssinadoEValido(e, "evtAssocDespRep", TReinfSchema::schevtRecursoRepassadoAssociacao);
-    }
+    conferirLayouts<TevtAssocDespRep>("r2040", "R-2040", "evtAssocDespRep",
+                                      TReinfSchema::schevtRecursoRepassadoAssociacao,
+                                      [](TevtAssocDespRep& e, const CasoLayout& c) { preencherR2040(e, c.retif); });
 }
 
 TEST(ReinfR2040, EstabelecimentoDentroDeIdeContriEAssociacaoObrigatoria)
@@ -104,19 +83,10 @@ TEST(ReinfR2040, EstabelecimentoDentroDeIdeContriEAssociacaoObrigatoria)
 
 TEST(ReinfR2040Ini, ArquivoCarregadoPeloConjuntoDaOMesmoDocumento)
 {
-    auto comp = novoComponente(TVersaoReinf::v2_01_02);
-    comp->Configuracoes().Arquivos().SetPathSalvar(pastaTemporaria("r2040-ini").string());
-    TEventos ev(comp.get());
-    ASSERT_TRUE(ev.LoadFromIni(referenciaDoEvento("r2040", "R-2040.ini").string()));
-    ASSERT_EQ(ev.ReinfEventos().R2040().Count(), 1);
-    auto& carregado = ev.ReinfEventos().R2040().Items(0).evtAssocDespRep();
-
-    TevtAssocDespRep codigo(comp.get());
-    preencherR2040(codigo, TIndRetificacao::trRetificacao);
-    ASSERT_TRUE(codigo.GerarXML());
-    EXPECT_EQ(carregado.XML(), codigo.Assinar(codigo.XML(), "evtAssocDespRep"));
-    ASSERT_TRUE(carregado.GerarXML());
-    EXPECT_EQ(carregado.XML(), lerArquivo(referencia("retificacao-2_01_02")));
+    conferirIniPeloConjunto<TevtAssocDespRep>(
+        TTipoEvento::teR2040, referenciaDoEvento("r2040", "R-2040.ini"),
+        [](TevtAssocDespRep& e) { preencherR2040(e, TIndRetificacao::trRetificacao); },
+        referencia("retificacao-2_01_02"));
 }
 
 TEST(ReinfR2040Ini, SentinelaDaAssociacao)

@@ -243,10 +243,7 @@ TEST(ReinfR2070, GruposEscritosPeloConteudo)
         preencherR2070(e);
         c.ajuste(e);
         ASSERT_TRUE(e.GerarXML());
-        for (const auto& p : c.presentes)
-            EXPECT_TRUE(contem(e.XML(), p)) << p << "\n" << e.XML();
-        for (const auto& a : c.ausentes)
-            EXPECT_FALSE(contem(e.XML(), a)) << a << "\n" << e.XML();
+        conferirTrechos(e.XML(), c.presentes, c.ausentes);
     }
 }
 
@@ -313,16 +310,21 @@ TEST(ReinfR2070, ValidarSemSchemaDizQueNaoHaSchema)
 
 TEST(ReinfR2070, ConjuntoAssinaENaoValida)
 {
+    std::string saida;
+    for (TVersaoReinf versao : {TVersaoReinf::v1_05_01, TVersaoReinf::v2_01_01, TVersaoReinf::v2_01_02}) {
+        SCOPED_TRACE(VersaoReinfToStr(versao));
+        auto comp = novoComponente(versao);
+        TEventos ev(comp.get());
+        auto& e = ev.ReinfEventos().R2070().New().evtPgtosDivs();
+        preencherR2070(e);
+        e.ideBenef.codPgto = "código longo demais"; // no schema would take it; nothing checks
+        ASSERT_NO_THROW(ev.GerarXMLs());
+        EXPECT_TRUE(contem(e.XML(), "/schemas/evtPgtosDivs/v" + VersaoReinfToStr(versao) + "\""));
+        EXPECT_TRUE(xmlsecVerifica(e.XML(), "evtPgtosDivs", saida)) << saida;
+        EXPECT_TRUE(e.ErroValidacao.empty());
+    }
     auto comp = novoComponente(TVersaoReinf::v2_01_02);
     comp->Configuracoes().Arquivos().SetPathSalvar(pastaTemporaria("r2070-conjunto").string());
-    TEventos ev(comp.get());
-    auto& e = ev.ReinfEventos().R2070().New().evtPgtosDivs();
-    preencherR2070(e);
-    e.ideBenef.codPgto = "código longo demais"; // no schema would take it; nothing checks
-    ASSERT_NO_THROW(ev.GerarXMLs());
-    std::string saida;
-    EXPECT_TRUE(xmlsecVerifica(e.XML(), "evtPgtosDivs", saida)) << saida;
-    EXPECT_TRUE(e.ErroValidacao.empty());
 
     // An unsigned document loaded from a text is signed and stored, not validated.
     TevtPgtosDivs outro(comp.get());
@@ -341,20 +343,9 @@ TEST(ReinfR2070, ConjuntoAssinaENaoValida)
 
 TEST(ReinfR2070Ini, ArquivoCarregadoPeloConjuntoDaOMesmoDocumento)
 {
-    auto comp = novoComponente(TVersaoReinf::v2_01_02);
-    comp->Configuracoes().Arquivos().SetPathSalvar(pastaTemporaria("r2070-ini").string());
-    TEventos ev(comp.get());
-    ASSERT_NO_THROW(ev.LoadFromIni(referenciaDoEvento("r2070", "R-2070.ini").string()));
-    ASSERT_EQ(ev.ReinfEventos().R2070().Count(), 1);
-    auto& carregado = ev.ReinfEventos().R2070().Items(0).evtPgtosDivs();
-    EXPECT_TRUE(carregado.ErroValidacao.empty());
-
-    TevtPgtosDivs codigo(comp.get());
-    preencherR2070(codigo);
-    ASSERT_TRUE(codigo.GerarXML());
-    EXPECT_EQ(carregado.XML(), codigo.Assinar(codigo.XML(), "evtPgtosDivs"));
-    ASSERT_TRUE(carregado.GerarXML());
-    EXPECT_EQ(carregado.XML(), lerArquivo(referencia()));
+    // Signed on loading, with no validation error: nothing validates R-2070.
+    conferirIniPeloConjunto<TevtPgtosDivs>(TTipoEvento::teR2070, referenciaDoEvento("r2070", "R-2070.ini"),
+                                           preencherR2070, referencia());
 }
 
 TEST(ReinfR2070Ini, SecoesCondicionaisEPadroes)

@@ -81,37 +81,14 @@ void preencherR3010(TevtEspDesportivo& e, TIndRetificacao retif)
     proc.vlrCPSusp = 9600;
 }
 
-struct CasoLayout {
-    TVersaoReinf versao;
-    TIndRetificacao retif;
-    const char* nome;
-};
-
-constexpr CasoLayout casosLayout[] = {
-    {TVersaoReinf::v1_05_01, TIndRetificacao::trOriginal, "original-1_05_01"},
-    {TVersaoReinf::v1_05_01, TIndRetificacao::trRetificacao, "retificacao-1_05_01"},
-    {TVersaoReinf::v2_01_01, TIndRetificacao::trOriginal, "original-2_01_01"},
-    {TVersaoReinf::v2_01_01, TIndRetificacao::trRetificacao, "retificacao-2_01_01"},
-    {TVersaoReinf::v2_01_02, TIndRetificacao::trOriginal, "original-2_01_02"},
-    {TVersaoReinf::v2_01_02, TIndRetificacao::trRetificacao, "retificacao-2_01_02"},
-};
-
 fs::path referencia(const std::string& nome) { return referenciaDoEvento("r3010", "R-3010-" + nome + ".xml"); }
 
 } // namespace
 
 TEST(ReinfR3010, DocumentosIguaisAsReferenciasValidosEAssinados)
 {
-    for (const auto& c : casosLayout) {
-        SCOPED_TRACE(c.nome);
-        auto comp = novoComponente(c.versao);
-        TevtEspDesportivo e(comp.get());
-        preencherR3010(e, c.retif);
-        ASSERT_TRUE(e.GerarXML());
-        conferirReferencia(referencia(c.nome), e.XML());
-        EXPECT_TRUE(contem(e.XML(), "<dtApuracao>2024-03-10</dtApuracao><tpAmb>1</tpAmb>"));
-        conferirAssinadoEValido(e, "evtEspDesportivo", TReinfSchema::schevtEspDesportivo);
-    }
+    conferirLayouts<TevtEspDesportivo>("r3010", "R-3010", "evtEspDesportivo", TReinfSchema::schevtEspDesportivo,
+                                       [](TevtEspDesportivo& e, const CasoLayout& c) { preencherR3010(e, c.retif); });
 }
 
 TEST(ReinfR3010, RegrasDoEscritor)
@@ -156,7 +133,7 @@ TEST(ReinfR3010, RegrasDoEscritor)
          {}},
         {"original sem recibo",
          [](TevtEspDesportivo& e) { e.ideEvento.NrRecibo = "1-03-2024-000001-1"; },
-         {"<ideEvento><indRetif>1</indRetif><dtApuracao>"},
+         {"<ideEvento><indRetif>1</indRetif><dtApuracao>2024-03-10</dtApuracao><tpAmb>1</tpAmb><procEmi>1</procEmi>"},
          {"<nrRecibo>"}},
     };
     for (const auto& c : casos) {
@@ -166,10 +143,7 @@ TEST(ReinfR3010, RegrasDoEscritor)
         preencherR3010(e, TIndRetificacao::trOriginal);
         c.ajuste(e);
         ASSERT_TRUE(e.GerarXML());
-        for (const auto& p : c.presentes)
-            EXPECT_TRUE(contem(e.XML(), p)) << p << "\n" << e.XML();
-        for (const auto& a : c.ausentes)
-            EXPECT_FALSE(contem(e.XML(), a)) << a << "\n" << e.XML();
+        conferirTrechos(e.XML(), c.presentes, c.ausentes);
     }
 }
 
@@ -193,19 +167,10 @@ TEST(ReinfR3010, ListasAcimaDoLimiteEscritasInteirasComUmAlerta)
 
 TEST(ReinfR3010Ini, ArquivoCarregadoPeloConjuntoDaOMesmoDocumento)
 {
-    auto comp = novoComponente(TVersaoReinf::v2_01_02);
-    comp->Configuracoes().Arquivos().SetPathSalvar(pastaTemporaria("r3010-ini").string());
-    TEventos ev(comp.get());
-    ASSERT_TRUE(ev.LoadFromIni(referenciaDoEvento("r3010", "R-3010.ini").string()));
-    ASSERT_EQ(ev.ReinfEventos().R3010().Count(), 1);
-    auto& carregado = ev.ReinfEventos().R3010().Items(0).evtEspDesportivo();
-
-    TevtEspDesportivo codigo(comp.get());
-    preencherR3010(codigo, TIndRetificacao::trRetificacao);
-    ASSERT_TRUE(codigo.GerarXML());
-    EXPECT_EQ(carregado.XML(), codigo.Assinar(codigo.XML(), "evtEspDesportivo"));
-    ASSERT_TRUE(carregado.GerarXML());
-    EXPECT_EQ(carregado.XML(), lerArquivo(referencia("retificacao-2_01_02")));
+    conferirIniPeloConjunto<TevtEspDesportivo>(
+        TTipoEvento::teR3010, referenciaDoEvento("r3010", "R-3010.ini"),
+        [](TevtEspDesportivo& e) { preencherR3010(e, TIndRetificacao::trRetificacao); },
+        referencia("retificacao-2_01_02"));
 }
 
 TEST(ReinfR3010Ini, NumeracaoSobOEstabelecimentoEPadroes)
