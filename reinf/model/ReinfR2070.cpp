@@ -125,14 +125,12 @@ TGrupoCampos<TinfoProcJudCollectionItem> montarInfoProcJud(TLugar lugar)
     };
 }
 
+// The processes of a payment to an individual or to a legal entity.
 const TGrupoCampos<TinfoProcJudCollectionItem>& descInfoProcJud(TLugar lugar)
 {
-    static const TGrupoCampos<TinfoProcJudCollectionItem> tabelas[] = {
-        {},
-        montarInfoProcJud(TLugar::pgtoPF_infoProcJud),
-        montarInfoProcJud(TLugar::pgtoPJ_infoProcJud),
-    };
-    return tabelas[static_cast<int>(lugar)];
+    static const TGrupoCampos<TinfoProcJudCollectionItem> pf = montarInfoProcJud(TLugar::pgtoPF_infoProcJud);
+    static const TGrupoCampos<TinfoProcJudCollectionItem> pj = montarInfoProcJud(TLugar::pgtoPJ_infoProcJud);
+    return lugar == TLugar::pgtoPJ_infoProcJud ? pj : pf;
 }
 
 template <class T> TLinha<T> infoProcJud(TLugar lugar)
