@@ -4,8 +4,10 @@
 // start-up block and torn down at unload, fresh in each test.
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include <QPointer>
@@ -105,6 +107,17 @@ public:
     /// Why the start-up block failed ("" when it ran to its end); every export then reports it.
     std::string& startupError() { return m_startupError; }
 
+    /// The single instance of `T` in this context (the event store, the transmitter of the layers
+    /// above the shell): created on first use and freed with the context. `T` is
+    /// default-constructible.
+    template <class T> T& singleInstance()
+    {
+        std::shared_ptr<void>& slot = m_singleInstances[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
 private:
     Settings m_settings;
     QString m_hostDirectory;
@@ -121,6 +134,7 @@ private:
     std::string m_lastError;
     std::string m_startupError;
     LibraryContext* m_previous = nullptr;
+    std::map<std::type_index, std::shared_ptr<void>> m_singleInstances;
 };
 
 } // namespace shell

@@ -157,19 +157,18 @@ TEST(ErpServices, EveryNameOfTheApportionmentPackageIsRegistered)
 {
     Handle h = demoHandle();
     db::OracleDialect dialect(h.get());
-    const auto names = erpdb::pendingReinfRoutines();
-    EXPECT_EQ(names.size(), 39u);
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(dialect.isRegistered(name));
+    const auto routines = erpdb::reinfApuracaoPackage();
+    EXPECT_EQ(routines.size(), 39u);
+    for (const erpdb::Routine& routine : routines) {
+        SCOPED_TRACE(routine.name);
+        EXPECT_TRUE(dialect.isRegistered(routine.name));
     }
     EXPECT_EQ(errorOf(h.get(), dialect.translate("BEGIN KAVRO_FIS.PKG_REINF_APURACAO.GERAREVENTOR2099(7); END;")),
               "ORA-20999: KAVRO_FIS.PKG_REINF_APURACAO.GERAREVENTOR2099 ainda não calculado neste banco de dados.");
-    EXPECT_NE(errorOf(h.get(),
-                      dialect.translate(
-                          "select KAVRO_FIS.PKG_REINF_APURACAO.BuscaCodigoVersaoREINF(sysdate) from dual"))
-                  .find("ainda não calculado"),
-              std::string::npos);
+    EXPECT_EQ(scalar(h.get(),
+                     dialect.translate(
+                         "select KAVRO_FIS.PKG_REINF_APURACAO.BuscaCodigoVersaoREINF(sysdate) from dual")),
+              "6");
 }
 
 } // namespace
