@@ -124,6 +124,26 @@ void LerIniCabecalhoPeriodico(const dfe::IniFile& ini, const std::string& elemen
     LerIniCabecalho(ini, elemento, evento, ideEvento, ideContri, nullptr, tipoContribuinte);
 }
 
+TContextoEvento ContextoDoEvento(const TReinfEvento& evento, TtpInsc tpInsc, TTipoOperacao modo, std::string perApur)
+{
+    TContextoEvento c;
+    c.VersaoDF = evento.VersaoDF;
+    c.TipoContribuinte = evento.Configuracoes().Geral().TipoContribuinte;
+    c.ModoLancamento = modo;
+    c.TpInsc = tpInsc;
+    c.perApur = std::move(perApur);
+    return c;
+}
+
+bool ImportarIni(TReinfEvento& evento, const std::string& AIniString,
+                 const std::function<void(const dfe::IniFile&)>& ler)
+{
+    ler(dfe::IniFile::FromText(AIniString));
+    evento.GerarXML();
+    evento.SetXML(evento.XML());
+    return true;
+}
+
 std::string TLeituraIni::Ler(const std::string& secao, const std::string& chave, const std::string& padrao) const
 {
     auto v = Ini.Value(secao, chave);
@@ -169,30 +189,21 @@ TCondicaoIni IniAPartirDe(TVersaoReinf v)
     return [v](const TLeituraIni& l, const std::string&) { return l.Contexto.VersaoDF >= v; };
 }
 
-TContextoEvento ContextoDoEvento(const TReinfEvento& evento, const TideContri& ideContri)
-{
-    TContextoEvento c;
-    c.VersaoDF = evento.Configuracoes().Geral().VersaoDF;
-    c.TipoContribuinte = evento.Configuracoes().Geral().TipoContribuinte;
-    c.TpInsc = ideContri.TpInsc;
-    return c;
-}
-
-bool ImportarIni(TReinfEvento& evento, const std::string& AIniString,
-                 const std::function<void(const dfe::IniFile&)>& ler)
-{
-    ler(dfe::IniFile::FromText(AIniString));
-    evento.GerarXML();
-    evento.SetXML(evento.XML());
-    return true;
-}
-
 void LerIniCabecalhoApuracao(const dfe::IniFile& ini, const std::string& elemento, TReinf& evento,
                              TIdeEvento3& ideEvento, TideContri& ideContri, TContribuinte tipoContribuinte)
 {
     LerIniRetificacao(ini, ideEvento.indRetif, ideEvento.NrRecibo);
     ideEvento.dtApuracao = LerDataIni(ini.ReadString("ideEvento", "dtApuracao", "0"), "ideEvento", "dtApuracao");
     LerIniCabecalho(ini, elemento, evento, ideEvento, ideContri, nullptr, tipoContribuinte);
+}
+
+const TGrupoCampos<TidePeriodo>& GrupoPeriodo()
+{
+    static const TGrupoCampos<TidePeriodo> d{
+        Texto("iniValid", &TidePeriodo::IniValid, 7, 7, TOcorrencia::Obrigatoria),
+        Texto("fimValid", &TidePeriodo::FimValid, 7, 7, TOcorrencia::Opcional),
+    };
+    return d;
 }
 
 } // namespace reinf

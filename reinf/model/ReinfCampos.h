@@ -64,6 +64,11 @@ void LerIniCabecalhoPeriodico(const dfe::IniFile& ini, const std::string& elemen
                               bool retificacao = true);
 /// "indRetif" ("1") and "nrRecibo" of "ideEvento", for every periodic event (R-3010 included).
 void LerIniRetificacao(const dfe::IniFile& ini, TIndRetificacao& indRetif, std::string& nrRecibo);
+/// The INI import of the events: `ler` fills the event from the text, then the event is
+/// generated and its document stored through the XML property (signed, and validated when its
+/// kind has a schema); errors reach the caller. Returns true.
+bool ImportarIni(TReinfEvento& evento, const std::string& AIniString,
+                 const std::function<void(const dfe::IniFile&)>& ler);
 
 // ---------------------------------------------------------------------------------------------
 // Owning lists of the event model
@@ -133,6 +138,11 @@ struct TContextoEvento {
     TtpInsc TpInsc = TtpInsc::tiCNPJ;
     std::string perApur;
 };
+
+/// The context of an event's rows: the event's layout version (taken by the writer frame), the
+/// component's contributor type and what the event itself gives.
+TContextoEvento ContextoDoEvento(const TReinfEvento& evento, TtpInsc tpInsc,
+                                 TTipoOperacao modo = TTipoOperacao::toInclusao, std::string perApur = {});
 
 /// State of one INI import: the document, the event's context (read first) and the numbers of
 /// the enclosing list items, appended to the section names of nested groups.
@@ -362,6 +372,34 @@ TLinha<T> Envolver(std::function<std::string(const TContextoEvento&)> nome, cons
 /// Name of the mode group of a table event.
 std::string NomeModoLancamento(TTipoOperacao modo);
 
+/// The mode group of a table event ("inclusao" / "alteracao" / "exclusao") around `desc`.
+template <class T> TLinha<T> GrupoModo(const TGrupoCampos<T>& desc)
+{
+    return Envolver<T>([](const TContextoEvento& c) { return NomeModoLancamento(c.ModoLancamento); }, desc);
+}
+
+/// A text the writer brings to a width that may depend on the layout (AjustarLargura: padded,
+/// never cut), then writes with that width as its size. INI: the raw text.
+template <class T>
+TLinha<T> TextoAjustado(const char* nome, std::string T::*membro, std::function<int(const TContextoEvento&)> largura,
+                        TOcorrencia oc, TOpcoes<T> op = {})
+{
+    TLinha<T> linha;
+    linha.chaveIni = detalhe::chave(nome, op.chaveIni);
+    linha.escrever = [=](dfe::TGerador& g, T& obj, const TContextoEvento& c) {
+        if (!detalhe::deveEscrever(op, obj, c))
+            return;
+        const int w = largura(c);
+        g.wCampo(TTipoCampo::tcStr, "", nome, w, w, static_cast<int>(oc), AjustarLargura(obj.*membro, w));
+    };
+    std::string k = linha.chaveIni;
+    linha.ler = [=](T& obj, const std::string& secao, const TLeituraIni& l) {
+        if (detalhe::deveLer(op.seIni, l, secao))
+            obj.*membro = l.Ler(secao, k, op.padraoIni);
+    };
+    return linha;
+}
+
 /// A repeated group: one element per item in list order, then an alert when the count is above
 /// the layout's limit. INI: numbered sections (stem + enclosing numbers + the item number with
 /// `largura` digits, from 1), up to 9, 99 or 999 items; the list ends at the first number whose
@@ -452,18 +490,35 @@ TCondicaoIni IniAlteracao();
 /// INI: the layout version is `v` or later.
 TCondicaoIni IniAPartirDe(TVersaoReinf v);
 
-/// The context the rows of an event see: the component's layout version and contributor type,
-/// and the contributor's inscription type.
-TContextoEvento ContextoDoEvento(const TReinfEvento& evento, const TideContri& ideContri);
-/// The INI import of an event: `ler` fills it from the text, then it is generated and its
-/// document stored through the XML property (signed, and validated when its kind has a
-/// schema). Errors reach the caller; true otherwise.
-bool ImportarIni(TReinfEvento& evento, const std::string& AIniString,
-                 const std::function<void(const dfe::IniFile&)>& ler);
-
 /// The header of R-3010, dated by day: "indRetif" ("1"), "nrRecibo" and "dtApuracao" (a date,
 /// "0") of "ideEvento", then the frame of LerIniCabecalho.
 void LerIniCabecalhoApuracao(const dfe::IniFile& ini, const std::string& elemento, TReinf& evento,
                              TIdeEvento3& ideEvento, TideContri& ideContri, TContribuinte tipoContribuinte);
+
+/// iniValid (7-7, mandatory) and fimValid (7-7, optional): idePeriodo and novaValidade.
+const TGrupoCampos<TidePeriodo>& GrupoPeriodo();
+
+/// The new validity that the information group of a table event carries for an alteration:
+/// created on first access, written only when it exists.
+class TComNovaValidade {
+public:
+    TidePeriodo& novaValidade() { return m_novaValidade.get(); }
+    bool novaValidadeInst() const { return m_novaValidade.Inst(); }
+
+private:
+    TPreguicoso<TidePeriodo> m_novaValidade;
+};
+
+/// novaValidade of a table event: written for an alteration and only when the lazy object
+/// exists; read (and so created) for an alteration.
+template <class T> TLinha<T> NovaValidade()
+{
+    return Grupo<T, TidePeriodo>("novaValidade", &T::novaValidade, GrupoPeriodo(),
+                                 {.se =
+                                      [](const T& i, const TContextoEvento& c) {
+                                          return c.ModoLancamento == TTipoOperacao::toAlteracao && i.novaValidadeInst();
+                                      },
+                                  .seIni = IniAlteracao()});
+}
 
 } // namespace reinf

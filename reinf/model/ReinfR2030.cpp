@@ -92,16 +92,18 @@ bool TevtAssocDespRec::GerarXML()
     return GerarDocumento("evtRecursoRecebidoAssociacao", "evtAssocDespRec", ideContri, [this] {
         GerarIdeEvento2(ideEvento);
         GerarIdeContriCom(ideContri, [this] {
-            descEstabelecimento().Escrever(Gerador, *this, ContextoDoEvento(*this, ideContri));
+            descEstabelecimento().Escrever(Gerador, *this, ContextoDoEvento(*this, ideContri.TpInsc));
         });
     });
 }
 
 void TevtAssocDespRec::LerIni(const dfe::IniFile& ini)
 {
+    // Which keys a resource has depends on the layout.
+    VersaoDF = Configuracoes().Geral().VersaoDF;
     LerIniCabecalhoPeriodico(ini, "evtAssocDespRec", *this, ideEvento, ideContri,
                              Configuracoes().Geral().TipoContribuinte);
-    TLeituraIni leitura{ini, ContextoDoEvento(*this, ideContri), ""};
+    TLeituraIni leitura{ini, ContextoDoEvento(*this, ideContri.TpInsc), ""};
     descEstabelecimento().Ler(*this, "", leitura);
 }
 

@@ -54,7 +54,7 @@ bool TevtAssocDespRep::GerarXML()
     return GerarDocumento("evtRecursoRepassadoAssociacao", "evtAssocDespRep", ideContri, [this] {
         GerarIdeEvento2(ideEvento);
         GerarIdeContriCom(ideContri, [this] {
-            descEstabelecimento().Escrever(Gerador, *this, ContextoDoEvento(*this, ideContri));
+            descEstabelecimento().Escrever(Gerador, *this, ContextoDoEvento(*this, ideContri.TpInsc));
         });
     });
 }
@@ -63,7 +63,7 @@ void TevtAssocDespRep::LerIni(const dfe::IniFile& ini)
 {
     LerIniCabecalhoPeriodico(ini, "evtAssocDespRep", *this, ideEvento, ideContri,
                              Configuracoes().Geral().TipoContribuinte);
-    TLeituraIni leitura{ini, ContextoDoEvento(*this, ideContri), ""};
+    TLeituraIni leitura{ini, ContextoDoEvento(*this, ideContri.TpInsc), ""};
     descEstabelecimento().Ler(*this, "", leitura);
 }
 

@@ -354,7 +354,7 @@ bool TevtPgtosDivs::GerarXML()
     return GerarDocumento("evtPgtosDivs", "evtPgtosDivs", ideContri, [this] {
         GerarIdeEvento2(ideEvento);
         GerarIdeContri(ideContri);
-        descCorpo().Escrever(Gerador, *this, ContextoDoEvento(*this, ideContri));
+        descCorpo().Escrever(Gerador, *this, ContextoDoEvento(*this, ideContri.TpInsc));
     });
 }
 
@@ -362,7 +362,7 @@ void TevtPgtosDivs::LerIni(const dfe::IniFile& ini)
 {
     LerIniCabecalhoPeriodico(ini, "evtPgtosDivs", *this, ideEvento, ideContri,
                              Configuracoes().Geral().TipoContribuinte);
-    TLeituraIni leitura{ini, ContextoDoEvento(*this, ideContri), ""};
+    TLeituraIni leitura{ini, ContextoDoEvento(*this, ideContri.TpInsc), ""};
     descCorpo().Ler(*this, "", leitura);
 }
 

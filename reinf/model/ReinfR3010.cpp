@@ -121,7 +121,7 @@ bool TevtEspDesportivo::GerarXML()
     return GerarDocumento("evtEspDesportivo", "evtEspDesportivo", ideContri, [this] {
         GerarIdeEvento3(ideEvento);
         GerarIdeContriCom(ideContri, [this] {
-            descEstabelecimentos().Escrever(Gerador, *this, ContextoDoEvento(*this, ideContri));
+            descEstabelecimentos().Escrever(Gerador, *this, ContextoDoEvento(*this, ideContri.TpInsc));
         });
     });
 }
@@ -130,7 +130,7 @@ void TevtEspDesportivo::LerIni(const dfe::IniFile& ini)
 {
     LerIniCabecalhoApuracao(ini, "evtEspDesportivo", *this, ideEvento, ideContri,
                             Configuracoes().Geral().TipoContribuinte);
-    TLeituraIni leitura{ini, ContextoDoEvento(*this, ideContri), ""};
+    TLeituraIni leitura{ini, ContextoDoEvento(*this, ideContri.TpInsc), ""};
     descEstabelecimentos().Ler(*this, "", leitura);
 }
 

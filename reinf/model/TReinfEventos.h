@@ -8,10 +8,16 @@
 #include "reinf/model/ConversaoReinf.h"
 #include "reinf/model/ReinfColecaoEventos.h"
 #include "reinf/model/ReinfR1000.h"
+#include "reinf/model/ReinfR1050.h"
+#include "reinf/model/ReinfR1070.h"
 #include "reinf/model/ReinfR2030.h"
 #include "reinf/model/ReinfR2040.h"
 #include "reinf/model/ReinfR2070.h"
+#include "reinf/model/ReinfR2098.h"
+#include "reinf/model/ReinfR2099.h"
 #include "reinf/model/ReinfR3010.h"
+#include "reinf/model/ReinfR4099.h"
+#include "reinf/model/ReinfR9000.h"
 
 namespace reinf {
 
@@ -38,10 +44,16 @@ public:
     TReinfEventos& operator=(const TReinfEventos&) = delete;
 
     ReinfR1000::TR1000Collection& R1000() { return m_R1000; }
+    ReinfR1050::TR1050Collection& R1050() { return m_R1050; }
+    ReinfR1070::TR1070Collection& R1070() { return m_R1070; }
     ReinfR2030::TR2030Collection& R2030() { return m_R2030; }
     ReinfR2040::TR2040Collection& R2040() { return m_R2040; }
     ReinfR2070::TR2070Collection& R2070() { return m_R2070; }
+    ReinfR2098::TR2098Collection& R2098() { return m_R2098; }
+    ReinfR2099::TR2099Collection& R2099() { return m_R2099; }
     ReinfR3010::TR3010Collection& R3010() { return m_R3010; }
+    ReinfR4099::TR4099Collection& R4099() { return m_R4099; }
+    ReinfR9000::TR9000Collection& R9000() { return m_R9000; }
 
     /// The collections of this build in batch order (kinds whose event class is not built yet
     /// are missing, so nothing of theirs is ever loaded or sent).
@@ -72,10 +84,16 @@ public:
 private:
     dfe::TComponenteDFe* m_owner;
     ReinfR1000::TR1000Collection m_R1000;
+    ReinfR1050::TR1050Collection m_R1050;
+    ReinfR1070::TR1070Collection m_R1070;
     ReinfR2030::TR2030Collection m_R2030;
     ReinfR2040::TR2040Collection m_R2040;
     ReinfR2070::TR2070Collection m_R2070;
+    ReinfR2098::TR2098Collection m_R2098;
+    ReinfR2099::TR2099Collection m_R2099;
     ReinfR3010::TR3010Collection m_R3010;
+    ReinfR4099::TR4099Collection m_R4099;
+    ReinfR9000::TR9000Collection m_R9000;
     std::vector<IColecaoEventos*> m_colecoes;
 };
 

@@ -1,6 +1,6 @@
-// Checks shared by the event tests that keep reference documents: the byte-exact comparison
-// with the reference file, and the signed document against the authority's schema (our Validar
-// and xmllint) and xmlsec1.
+// Checks of the periodic event tests built on the shared ones: every published layout, original
+// and rectifying, against reference files and the authority's schemas; pieces of a document;
+// an INI fixture loaded through the event set; occurrence-limit alerts.
 #pragma once
 #include <cstdlib>
 #include <string>
@@ -8,38 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "reinf/ReinfEventosTeste.h"
+#include "reinf/model/ReinfEventoReferencia.h"
 #include "reinf/model/TEventos.h"
 #include "reinf/model/TReinfEvento.h"
 
 namespace reinfteste {
-
-/// tests/reinf/model/fixtures/<pasta>/<arquivo>.
-inline fs::path referenciaDoEvento(const std::string& pasta, const std::string& arquivo)
-{
-    return fs::path(KAVRO_SOURCE_DIR) / "tests" / "reinf" / "model" / "fixtures" / pasta / arquivo;
-}
-
-/// The document equals its reference file byte for byte (KAVRO_REGRAVAR_REFERENCIAS rewrites it).
-inline void conferirReferencia(const fs::path& arquivo, const std::string& xml)
-{
-    if (std::getenv("KAVRO_REGRAVAR_REFERENCIAS"))
-        gravarArquivo(arquivo, xml);
-    EXPECT_EQ(xml, lerArquivo(arquivo)) << arquivo;
-}
-
-/// Signs the generated document and checks it with our validation, with xmllint against the
-/// official file of the layout and with xmlsec1 against the test CA.
-inline void conferirAssinadoEValido(reinf::TReinfEvento& e, const std::string& elemento, reinf::TReinfSchema schema)
-{
-    e.SetXML(e.Assinar(e.XML(), elemento));
-    ASSERT_NO_THROW(e.Validar(schema)) << e.ErroValidacaoCompleto;
-    const std::string xsd =
-        (pastaSchemas() / (reinf::SchemaReinfToStr(schema) + "-v" + e.VersaoDoSchema() + ".xsd")).string();
-    std::string saida;
-    EXPECT_TRUE(xmllintValida(e.XML(), xsd, saida)) << saida;
-    EXPECT_TRUE(xmlsecVerifica(e.XML(), elemento, saida)) << saida;
-}
 
 /// A periodic event of a published layout, original or rectifying, and the name of its reference.
 struct CasoLayout {
@@ -59,7 +32,7 @@ inline constexpr CasoLayout casosLayout[] = {
 
 /// For every case of casosLayout: the event `preencher` builds equals its reference file
 /// (<pasta>/<prefixo>-<case>.xml), carries nrRecibo only when rectifying, and signed passes
-/// the authority's schema and xmlsec1.
+/// our validation, the authority's schema and xmlsec1.
 template <class TEvento, class Preencher>
 void conferirLayouts(const std::string& pasta, const std::string& prefixo, const std::string& elemento,
                      reinf::TReinfSchema schema, Preencher preencher)
@@ -70,9 +43,10 @@ void conferirLayouts(const std::string& pasta, const std::string& prefixo, const
         TEvento e(comp.get());
         preencher(e, c);
         ASSERT_TRUE(e.GerarXML());
-        conferirReferencia(referenciaDoEvento(pasta, prefixo + "-" + c.nome + ".xml"), e.XML());
+        conferirReferencia(e.XML(), fixture(pasta, prefixo + "-" + c.nome + ".xml"));
         EXPECT_EQ(contem(e.XML(), "<nrRecibo>"), c.retif == reinf::TIndRetificacao::trRetificacao);
-        conferirAssinadoEValido(e, elemento, schema);
+        const std::string assinado = e.Assinar(e.XML(), elemento);
+        conferirAssinado(e, assinado, elemento, schema);
     }
 }
 

@@ -62,7 +62,7 @@ void preencherR2030(TevtAssocDespRec& e, TVersaoReinf versao, TIndRetificacao re
     licenca.vlrRetApur = 4000;
 }
 
-fs::path referencia(const std::string& nome) { return referenciaDoEvento("r2030", "R-2030-" + nome + ".xml"); }
+fs::path referencia(const std::string& nome) { return fixture("r2030", "R-2030-" + nome + ".xml"); }
 
 } // namespace
 
@@ -161,7 +161,7 @@ TEST(ReinfR2030, EmpresaEstrangeiraSoEm2_01_02)
 TEST(ReinfR2030Ini, ArquivoCarregadoPeloConjuntoDaOMesmoDocumento)
 {
     conferirIniPeloConjunto<TevtAssocDespRec>(
-        TTipoEvento::teR2030, referenciaDoEvento("r2030", "R-2030.ini"),
+        TTipoEvento::teR2030, fixture("r2030", "R-2030.ini"),
         [](TevtAssocDespRec& e) { preencherR2030(e, TVersaoReinf::v2_01_02, TIndRetificacao::trOriginal); },
         referencia("original-2_01_02"));
 }

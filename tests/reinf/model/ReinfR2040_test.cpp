@@ -53,7 +53,7 @@ void preencherR2040(TevtAssocDespRep& e, TIndRetificacao retif)
     tv.vlrRetApur = 1500.03;
 }
 
-fs::path referencia(const std::string& nome) { return referenciaDoEvento("r2040", "R-2040-" + nome + ".xml"); }
+fs::path referencia(const std::string& nome) { return fixture("r2040", "R-2040-" + nome + ".xml"); }
 
 } // namespace
 
@@ -84,7 +84,7 @@ TEST(ReinfR2040, EstabelecimentoDentroDeIdeContriEAssociacaoObrigatoria)
 TEST(ReinfR2040Ini, ArquivoCarregadoPeloConjuntoDaOMesmoDocumento)
 {
     conferirIniPeloConjunto<TevtAssocDespRep>(
-        TTipoEvento::teR2040, referenciaDoEvento("r2040", "R-2040.ini"),
+        TTipoEvento::teR2040, fixture("r2040", "R-2040.ini"),
         [](TevtAssocDespRep& e) { preencherR2040(e, TIndRetificacao::trRetificacao); },
         referencia("retificacao-2_01_02"));
 }

@@ -118,7 +118,7 @@ void preencherR2070(TevtPgtosDivs& e)
     }
 }
 
-fs::path referencia() { return referenciaDoEvento("r2070", "R-2070-2_01_02.xml"); }
+fs::path referencia() { return fixture("r2070", "R-2070-2_01_02.xml"); }
 
 // The piece of the document from the establishment's inscription to the end of its group.
 std::string estabelecimento(const std::string& xml, const std::string& nrInsc)
@@ -137,7 +137,7 @@ TEST(ReinfR2070, DocumentoCompletoIgualAReferenciaBemFormadoEAssinado)
     TevtPgtosDivs e(comp.get());
     preencherR2070(e);
     ASSERT_TRUE(e.GerarXML());
-    conferirReferencia(referencia(), e.XML());
+    conferirReferencia(e.XML(), referencia());
     const std::string assinado = e.Assinar(e.XML(), "evtPgtosDivs");
     const fs::path doc = pastaTemporaria("r2070") / "doc.xml";
     gravarArquivo(doc, assinado);
@@ -344,8 +344,8 @@ TEST(ReinfR2070, ConjuntoAssinaENaoValida)
 TEST(ReinfR2070Ini, ArquivoCarregadoPeloConjuntoDaOMesmoDocumento)
 {
     // Signed on loading, with no validation error: nothing validates R-2070.
-    conferirIniPeloConjunto<TevtPgtosDivs>(TTipoEvento::teR2070, referenciaDoEvento("r2070", "R-2070.ini"),
-                                           preencherR2070, referencia());
+    conferirIniPeloConjunto<TevtPgtosDivs>(TTipoEvento::teR2070, fixture("r2070", "R-2070.ini"), preencherR2070,
+                                           referencia());
 }
 
 TEST(ReinfR2070Ini, SecoesCondicionaisEPadroes)

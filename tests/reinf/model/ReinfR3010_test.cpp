@@ -81,7 +81,7 @@ void preencherR3010(TevtEspDesportivo& e, TIndRetificacao retif)
     proc.vlrCPSusp = 9600;
 }
 
-fs::path referencia(const std::string& nome) { return referenciaDoEvento("r3010", "R-3010-" + nome + ".xml"); }
+fs::path referencia(const std::string& nome) { return fixture("r3010", "R-3010-" + nome + ".xml"); }
 
 } // namespace
 
@@ -168,7 +168,7 @@ TEST(ReinfR3010, ListasAcimaDoLimiteEscritasInteirasComUmAlerta)
 TEST(ReinfR3010Ini, ArquivoCarregadoPeloConjuntoDaOMesmoDocumento)
 {
     conferirIniPeloConjunto<TevtEspDesportivo>(
-        TTipoEvento::teR3010, referenciaDoEvento("r3010", "R-3010.ini"),
+        TTipoEvento::teR3010, fixture("r3010", "R-3010.ini"),
         [](TevtEspDesportivo& e) { preencherR3010(e, TIndRetificacao::trRetificacao); },
         referencia("retificacao-2_01_02"));
 }
