@@ -96,6 +96,7 @@ void createDemoDatabase(const QString& folder, const DemoOptions& options)
     createDatabase(folder);
     std::unique_ptr<sqlite3, void (*)(sqlite3*)> handle(openDatabase(folder), &db::closeNativeHandle);
     fillDemoData(handle.get(), options);
+    fillDemoMonth(handle.get(), folder);
 }
 
 } // namespace erpdb
