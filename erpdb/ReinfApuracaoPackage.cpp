@@ -432,8 +432,8 @@ IdBlock reserveIds(sqlite3* h, const char* sequence, std::int64_t n)
 }
 
 // R-1000: a pending row when the root has no authorized one, when the contributor data were
-// changed after the last authorized send of this apportionment, or when the contributor validity
-// differs from the root's latest authorized one.
+// changed after the last authorized send of this apportionment, or, before this apportionment has
+// an authorized one, when the contributor validity differs from the root's latest authorized one.
 bool validityChanged(sqlite3* h, const Apuracao& a)
 {
     const auto own =
@@ -442,6 +442,15 @@ bool validityChanged(sqlite3* h, const Apuracao& a)
                " FROM KAVRO_FIS.REINF_APURACAO WHERE ID_REINF_APURACAO = ?1",
                {a.id});
     if (own.empty() || isNull(own[0][0]))
+        return false;
+    // Once this apportionment's R-1000 is authorized, only "Alterar dados na Receita" sends another:
+    // an authorization recorded by a later query leaves the authorized validity unwritten.
+    if (count(h,
+              std::string("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO E WHERE E.ID_REINF_APURACAO = ?1"
+                          " AND E.TIPO_EVENTO = 'R1000' AND E.SITUACAO_RFB = 'A'")
+                  + notReferenced,
+              {a.id})
+        > 0)
         return false;
     const auto last =
         select(h,
@@ -596,12 +605,13 @@ void apurarServicosTomados(Call& call)
                 {r[0], base, principal, adicional});
     }
 
-    const std::int64_t groups =
-        count(h, "SELECT COUNT(*) FROM (SELECT DISTINCT N.CODIGO_EMPRESA, N.CODIGO_FORNECEDOR" + candidates + ")",
-              month);
+    // Company and supplier codes are at most 4 and 8 digits: one number names the pair.
+    const auto counts =
+        select(h, "SELECT COUNT(*), COUNT(DISTINCT N.CODIGO_EMPRESA * 100000000 + N.CODIGO_FORNECEDOR)" + candidates,
+               month);
+    const std::int64_t items = integer(counts.at(0).at(0)), groups = integer(counts.at(0).at(1));
     if (groups == 0)
         return;
-    const std::int64_t items = count(h, "SELECT COUNT(*)" + candidates, month);
     const IdBlock eventos = reserveIds(h, "SQ_REINF_EVENTO", groups);
     const IdBlock links = reserveIds(h, "SQ_REINF_SERVICOS_TOMADOS", items);
     execute(h,

@@ -434,13 +434,21 @@ TEST_F(DemoMonth, ContributorEventOnlyWhenSomethingChanged)
         {marco});
     run(h.get(), "GERAREVENTOR1000", marco);
     EXPECT_EQ(text(count, {marco, "NE"}), "0");
-    // Only the validity moved: a new one.
+    // "Alterar dados na Receita" again, after that send: a new one.
     sql(h.get(),
-        "UPDATE KAVRO_FIS.REINF_APURACAO SET VALIDADE_INICIAL_CONTRIBUINTE = '2024-04-01 00:00:00' WHERE"
-        " ID_REINF_APURACAO = ?1",
+        "UPDATE KAVRO_FIS.REINF_APURACAO SET DATA_ALTERACAO = '2024-03-07 08:00:00' WHERE ID_REINF_APURACAO = ?1",
         {marco});
     run(h.get(), "GERAREVENTOR1000", marco);
     EXPECT_EQ(text(count, {marco, "NE"}), "1");
+    // A later month of the root: its validity against March's authorized one.
+    sql(h.get(),
+        "INSERT INTO KAVRO_FIS.REINF_APURACAO (ID_REINF_APURACAO, CODIGO_EMPRESA, DATA_INICIAL,"
+        " VALIDADE_INICIAL_CONTRIBUINTE) VALUES (901, 2, '2024-04-01 00:00:00', '2024-03-01 00:00:00'),"
+        " (902, 1, '2024-05-01 00:00:00', '2024-05-01 00:00:00')");
+    run(h.get(), "GERAREVENTOR1000", 901);
+    run(h.get(), "GERAREVENTOR1000", 902);
+    EXPECT_EQ(text(count, {std::int64_t(901), "NE"}), "0");
+    EXPECT_EQ(text(count, {std::int64_t(902), "NE"}), "1");
     // A company of its own root with nothing authorized: its first R-1000.
     sql(h.get(),
         "INSERT INTO KAVRO_FIS.REINF_APURACAO (ID_REINF_APURACAO, CODIGO_EMPRESA, DATA_INICIAL) VALUES (900, 3,"
