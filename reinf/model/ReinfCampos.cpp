@@ -107,6 +107,43 @@ void LerIniCabecalho(const dfe::IniFile& ini, const std::string& elemento, TRein
     ideContri.NrInsc = ini.ReadString("ideContri", "nrInsc", "");
 }
 
+void LerIniRetificacao(const dfe::IniFile& ini, TIndRetificacao& indRetif, std::string& nrRecibo)
+{
+    bool ok = false;
+    indRetif = StrToIndRetificacao(ok, ini.ReadString("ideEvento", "indRetif", "1"));
+    nrRecibo = ini.ReadString("ideEvento", "nrRecibo", "");
+}
+
+void LerIniCabecalhoPeriodico(const dfe::IniFile& ini, const std::string& elemento, TReinf& evento,
+                              TIdeEvento2& ideEvento, TideContri& ideContri, TContribuinte tipoContribuinte,
+                              bool retificacao)
+{
+    if (retificacao)
+        LerIniRetificacao(ini, ideEvento.indRetif, ideEvento.NrRecibo);
+    ideEvento.perApur = ini.ReadString("ideEvento", "perApur", "");
+    LerIniCabecalho(ini, elemento, evento, ideEvento, ideContri, nullptr, tipoContribuinte);
+}
+
+TContextoEvento ContextoDoEvento(const TReinfEvento& evento, TtpInsc tpInsc, TTipoOperacao modo, std::string perApur)
+{
+    TContextoEvento c;
+    c.VersaoDF = evento.VersaoDF;
+    c.TipoContribuinte = evento.Configuracoes().Geral().TipoContribuinte;
+    c.ModoLancamento = modo;
+    c.TpInsc = tpInsc;
+    c.perApur = std::move(perApur);
+    return c;
+}
+
+bool ImportarIni(TReinfEvento& evento, const std::string& AIniString,
+                 const std::function<void(const dfe::IniFile&)>& ler)
+{
+    ler(dfe::IniFile::FromText(AIniString));
+    evento.GerarXML();
+    evento.SetXML(evento.XML());
+    return true;
+}
+
 std::string TLeituraIni::Ler(const std::string& secao, const std::string& chave, const std::string& padrao) const
 {
     auto v = Ini.Value(secao, chave);
@@ -145,6 +182,15 @@ TCondicaoIni IniAlteracao()
     return [](const TLeituraIni& l, const std::string&) {
         return l.Contexto.ModoLancamento == TTipoOperacao::toAlteracao;
     };
+}
+
+const TGrupoCampos<TidePeriodo>& GrupoPeriodo()
+{
+    static const TGrupoCampos<TidePeriodo> d{
+        Texto("iniValid", &TidePeriodo::IniValid, 7, 7, TOcorrencia::Obrigatoria),
+        Texto("fimValid", &TidePeriodo::FimValid, 7, 7, TOcorrencia::Opcional),
+    };
+    return d;
 }
 
 } // namespace reinf

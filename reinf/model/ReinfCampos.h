@@ -17,6 +17,7 @@
 #include "platform/core/TDateTime.h"
 #include "platform/dfe/TGerador.h"
 #include "reinf/model/ConversaoReinf.h"
+#include "reinf/model/TListaReinf.h"
 #include "reinf/model/TReinfEvento.h"
 
 namespace dfe {
@@ -56,44 +57,23 @@ std::string AjustarLargura(std::string_view valor, int largura);
 /// OrgaoPublico follows the component's contributor type, not the text.
 void LerIniCabecalho(const dfe::IniFile& ini, const std::string& elemento, TReinf& evento, TIdeEvento& ideEvento,
                      TideContri& ideContri, TTipoOperacao* modo, TContribuinte tipoContribuinte);
+/// The header of the periodic events: the frame above plus "perApur" of "ideEvento" and, with
+/// `retificacao`, "indRetif" ("1") and "nrRecibo". The closings and the reopening (R-2098,
+/// R-2099, R-4099) read the period alone.
+void LerIniCabecalhoPeriodico(const dfe::IniFile& ini, const std::string& elemento, TReinf& evento,
+                              TIdeEvento2& ideEvento, TideContri& ideContri, TContribuinte tipoContribuinte,
+                              bool retificacao = true);
+/// "indRetif" ("1") and "nrRecibo" of "ideEvento", for every periodic event (R-3010 included).
+void LerIniRetificacao(const dfe::IniFile& ini, TIndRetificacao& indRetif, std::string& nrRecibo);
+/// The INI import of the events: `ler` fills the event from the text, then the event is
+/// generated and its document stored through the XML property (signed and validated); errors
+/// reach the caller. Returns true.
+bool ImportarIni(TReinfEvento& evento, const std::string& AIniString,
+                 const std::function<void(const dfe::IniFile&)>& ler);
 
 // ---------------------------------------------------------------------------------------------
 // Owning lists of the event model
 // ---------------------------------------------------------------------------------------------
-
-/// Ordered list owning its items: `New` and `Add` (the same operation) create, append and
-/// return an item; `Items` checks the index. References to items stay valid while they live.
-template <class TItem> class TListaReinf {
-public:
-    using Item = TItem;
-    TListaReinf() = default;
-    TListaReinf(const TListaReinf&) = delete;
-    TListaReinf& operator=(const TListaReinf&) = delete;
-    TListaReinf(TListaReinf&&) noexcept = default;
-    TListaReinf& operator=(TListaReinf&&) noexcept = default;
-
-    TItem& New()
-    {
-        m_itens.push_back(std::make_unique<TItem>());
-        return *m_itens.back();
-    }
-    TItem& Add() { return New(); }
-    int Count() const { return static_cast<int>(m_itens.size()); }
-    /// Raises core::Error "Índice da lista fora dos limites (N)" outside 0 .. Count - 1.
-    TItem& Items(int indice) { return *m_itens[verificar(indice)]; }
-    const TItem& Items(int indice) const { return *m_itens[verificar(indice)]; }
-    void Clear() { m_itens.clear(); }
-    void Delete(int indice) { m_itens.erase(m_itens.begin() + verificar(indice)); }
-
-private:
-    std::size_t verificar(int indice) const
-    {
-        if (indice < 0 || indice >= Count())
-            throw core::Error("Índice da lista fora dos limites (" + std::to_string(indice) + ")");
-        return static_cast<std::size_t>(indice);
-    }
-    std::vector<std::unique_ptr<TItem>> m_itens;
-};
 
 /// A sub-object created on first access; `Inst` tells whether it exists without creating it.
 template <class T> class TPreguicoso {
@@ -125,6 +105,11 @@ struct TContextoEvento {
     TtpInsc TpInsc = TtpInsc::tiCNPJ;
     std::string perApur;
 };
+
+/// The context of an event's rows: the event's layout version (taken by the writer frame), the
+/// component's contributor type and what the event itself gives.
+TContextoEvento ContextoDoEvento(const TReinfEvento& evento, TtpInsc tpInsc,
+                                 TTipoOperacao modo = TTipoOperacao::toInclusao, std::string perApur = {});
 
 /// State of one INI import: the document, the event's context (read first) and the numbers of
 /// the enclosing list items, appended to the section names of nested groups.
@@ -351,6 +336,34 @@ TLinha<T> Envolver(std::function<std::string(const TContextoEvento&)> nome, cons
 /// Name of the mode group of a table event.
 std::string NomeModoLancamento(TTipoOperacao modo);
 
+/// The mode group of a table event ("inclusao" / "alteracao" / "exclusao") around `desc`.
+template <class T> TLinha<T> GrupoModo(const TGrupoCampos<T>& desc)
+{
+    return Envolver<T>([](const TContextoEvento& c) { return NomeModoLancamento(c.ModoLancamento); }, desc);
+}
+
+/// A text the writer brings to a width that may depend on the layout (AjustarLargura: padded,
+/// never cut), then writes with that width as its size. INI: the raw text.
+template <class T>
+TLinha<T> TextoAjustado(const char* nome, std::string T::*membro, std::function<int(const TContextoEvento&)> largura,
+                        TOcorrencia oc, TOpcoes<T> op = {})
+{
+    TLinha<T> linha;
+    linha.chaveIni = detalhe::chave(nome, op.chaveIni);
+    linha.escrever = [=](dfe::TGerador& g, T& obj, const TContextoEvento& c) {
+        if (!detalhe::deveEscrever(op, obj, c))
+            return;
+        const int w = largura(c);
+        g.wCampo(TTipoCampo::tcStr, "", nome, w, w, static_cast<int>(oc), AjustarLargura(obj.*membro, w));
+    };
+    std::string k = linha.chaveIni;
+    linha.ler = [=](T& obj, const std::string& secao, const TLeituraIni& l) {
+        if (detalhe::deveLer(op.seIni, l, secao))
+            obj.*membro = l.Ler(secao, k, op.padraoIni);
+    };
+    return linha;
+}
+
 /// A repeated group: one element per item in list order, then an alert when the count is above
 /// the layout's limit. INI: numbered sections (stem + enclosing numbers + the item number with
 /// `largura` digits, from 1), up to 9, 99 or 999 items; the list ends at the first number whose
@@ -435,5 +448,31 @@ TCondicaoIni ChavePreenchida(std::string chave);
 /// INI: the event's mode is not exclusion / is alteration.
 TCondicaoIni IniForaDeExclusao();
 TCondicaoIni IniAlteracao();
+
+/// iniValid (7-7, mandatory) and fimValid (7-7, optional): idePeriodo and novaValidade.
+const TGrupoCampos<TidePeriodo>& GrupoPeriodo();
+
+/// The new validity that the information group of a table event carries for an alteration:
+/// created on first access, written only when it exists.
+class TComNovaValidade {
+public:
+    TidePeriodo& novaValidade() { return m_novaValidade.get(); }
+    bool novaValidadeInst() const { return m_novaValidade.Inst(); }
+
+private:
+    TPreguicoso<TidePeriodo> m_novaValidade;
+};
+
+/// novaValidade of a table event: written for an alteration and only when the lazy object
+/// exists; read (and so created) for an alteration.
+template <class T> TLinha<T> NovaValidade()
+{
+    return Grupo<T, TidePeriodo>("novaValidade", &T::novaValidade, GrupoPeriodo(),
+                                 {.se =
+                                      [](const T& i, const TContextoEvento& c) {
+                                          return c.ModoLancamento == TTipoOperacao::toAlteracao && i.novaValidadeInst();
+                                      },
+                                  .seIni = IniAlteracao()});
+}
 
 } // namespace reinf

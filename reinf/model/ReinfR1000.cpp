@@ -11,15 +11,6 @@ constexpr auto Opc = TOcorrencia::Opcional;
 
 namespace {
 
-const TGrupoCampos<TidePeriodo>& descPeriodo()
-{
-    static const TGrupoCampos<TidePeriodo> d{
-        Texto("iniValid", &TidePeriodo::IniValid, 7, 7, Obr),
-        Texto("fimValid", &TidePeriodo::FimValid, 7, 7, Opc),
-    };
-    return d;
-}
-
 const TGrupoCampos<TContato>& descContato()
 {
     static const TGrupoCampos<TContato> d{
@@ -89,15 +80,10 @@ const TGrupoCampos<TinfoContribuinte>& descModo()
 {
     using T = TinfoContribuinte;
     static const TGrupoCampos<T> d{
-        Grupo("idePeriodo", &T::idePeriodo, descPeriodo()),
+        Grupo("idePeriodo", &T::idePeriodo, GrupoPeriodo()),
         Grupo("infoCadastro", &T::infoCadastro, descInfoCadastro(),
               {.se = ForaDeExclusao<T>(), .seIni = IniForaDeExclusao()}),
-        Grupo("novaValidade", &T::novaValidade, descPeriodo(),
-              {.se =
-                   [](const T& i, const TContextoEvento& c) {
-                       return c.ModoLancamento == TTipoOperacao::toAlteracao && i.novaValidadeInst();
-                   },
-               .seIni = IniAlteracao()}),
+        NovaValidade<T>(),
     };
     return d;
 }
@@ -105,8 +91,7 @@ const TGrupoCampos<TinfoContribuinte>& descModo()
 const TGrupoCampos<TinfoContribuinte>& descInfoContri()
 {
     static const TGrupoCampos<TinfoContribuinte> modo{
-        Envolver<TinfoContribuinte>([](const TContextoEvento& c) { return NomeModoLancamento(c.ModoLancamento); },
-                                    descModo()),
+        GrupoModo(descModo()),
     };
     static const TGrupoCampos<TinfoContribuinte> d{
         Envolver<TinfoContribuinte>([](const TContextoEvento&) { return std::string("infoContri"); }, modo),
@@ -147,10 +132,7 @@ void TevtInfoContri::LerIni(const dfe::IniFile& ini)
 
 bool TevtInfoContri::LerArqIni(const std::string& AIniString)
 {
-    LerIni(dfe::IniFile::FromText(AIniString));
-    GerarXML();
-    SetXML(XML());
-    return true;
+    return ImportarIni(*this, AIniString, [this](const dfe::IniFile& ini) { LerIni(ini); });
 }
 
 } // namespace ReinfR1000

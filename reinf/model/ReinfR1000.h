@@ -56,19 +56,15 @@ struct TInfoCadastro {
     TInfoEFR infoEFR;
 };
 
-class TinfoContribuinte {
+class TinfoContribuinte : public reinf::TComNovaValidade {
 public:
     TidePeriodo idePeriodo;
     /// Created on first access.
     TInfoCadastro& infoCadastro() { return m_infoCadastro.get(); }
     bool infoCadastroInst() const { return m_infoCadastro.Inst(); }
-    /// New validity of an alteration; created on first access, written only when it exists.
-    TidePeriodo& novaValidade() { return m_novaValidade.get(); }
-    bool novaValidadeInst() const { return m_novaValidade.Inst(); }
 
 private:
     reinf::TPreguicoso<TInfoCadastro> m_infoCadastro;
-    reinf::TPreguicoso<TidePeriodo> m_novaValidade;
 };
 
 class TevtInfoContri : public reinf::TReinfEvento {

@@ -174,21 +174,27 @@ void TReinfEvento::GerarIdePeriodo(const TidePeriodo& periodo, const std::string
     Gerador.wGrupo("/" + grupo);
 }
 
+bool TReinfEvento::MontarDocumento(const std::string& schema, const std::string& elemento, const TideContri& ideContri,
+                                   const std::function<void()>& corpo)
+{
+    // Generating the same object again gives one document, not two glued together.
+    Gerador.LimparArquivo();
+    VersaoDF = Configuracoes().Geral().VersaoDF;
+    Id = GerarChaveReinf(m_componente->Relogio().now(), ideContri.NrInsc, Sequencial, ideContri.TpInsc);
+    GerarCabecalhoReinf(schema);
+    Gerador.wGrupo(elemento + " id=\"" + Id + "\"");
+    corpo();
+    Gerador.wGrupo("/" + elemento);
+    GerarRodapeReinf();
+    m_xml = Gerador.ArquivoFormatoXML();
+    return !m_xml.empty();
+}
+
 bool TReinfEvento::GerarDocumento(const std::string& schema, const std::string& elemento, const TideContri& ideContri,
                                   const std::function<void()>& corpo)
 {
     try {
-        // Generating the same object again gives one document, not two glued together.
-        Gerador.LimparArquivo();
-        VersaoDF = Configuracoes().Geral().VersaoDF;
-        Id = GerarChaveReinf(m_componente->Relogio().now(), ideContri.NrInsc, Sequencial, ideContri.TpInsc);
-        GerarCabecalhoReinf(schema);
-        Gerador.wGrupo(elemento + " id=\"" + Id + "\"");
-        corpo();
-        Gerador.wGrupo("/" + elemento);
-        GerarRodapeReinf();
-        m_xml = Gerador.ArquivoFormatoXML();
-        return !m_xml.empty();
+        return MontarDocumento(schema, elemento, ideContri, corpo);
     } catch (const std::exception& e) {
         throw EReinfException("ID: " + Id + "\r\n " + e.what());
     }

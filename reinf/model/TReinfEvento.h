@@ -141,6 +141,9 @@ protected:
     /// id, the body, footer. Any error is raised again as "ID: " + Id + CR LF + " " + message.
     bool GerarDocumento(const std::string& schema, const std::string& elemento, const TideContri& ideContri,
                         const std::function<void()>& corpo);
+    /// The same frame with its errors unwrapped (R-9000 raises them with their own message).
+    bool MontarDocumento(const std::string& schema, const std::string& elemento, const TideContri& ideContri,
+                         const std::function<void()>& corpo);
     /// Stores the generated text as the event's document.
     void SetXMLGerado(const std::string& xml) { m_xml = xml; }
 

@@ -8,6 +8,12 @@
 #include "reinf/model/ConversaoReinf.h"
 #include "reinf/model/ReinfColecaoEventos.h"
 #include "reinf/model/ReinfR1000.h"
+#include "reinf/model/ReinfR1050.h"
+#include "reinf/model/ReinfR1070.h"
+#include "reinf/model/ReinfR2098.h"
+#include "reinf/model/ReinfR2099.h"
+#include "reinf/model/ReinfR4099.h"
+#include "reinf/model/ReinfR9000.h"
 
 namespace reinf {
 
@@ -34,6 +40,12 @@ public:
     TReinfEventos& operator=(const TReinfEventos&) = delete;
 
     ReinfR1000::TR1000Collection& R1000() { return m_R1000; }
+    ReinfR1050::TR1050Collection& R1050() { return m_R1050; }
+    ReinfR1070::TR1070Collection& R1070() { return m_R1070; }
+    ReinfR2098::TR2098Collection& R2098() { return m_R2098; }
+    ReinfR2099::TR2099Collection& R2099() { return m_R2099; }
+    ReinfR4099::TR4099Collection& R4099() { return m_R4099; }
+    ReinfR9000::TR9000Collection& R9000() { return m_R9000; }
 
     /// The collections of this build in batch order (kinds whose event class is not built yet
     /// are missing, so nothing of theirs is ever loaded or sent).
@@ -64,6 +76,12 @@ public:
 private:
     dfe::TComponenteDFe* m_owner;
     ReinfR1000::TR1000Collection m_R1000;
+    ReinfR1050::TR1050Collection m_R1050;
+    ReinfR1070::TR1070Collection m_R1070;
+    ReinfR2098::TR2098Collection m_R2098;
+    ReinfR2099::TR2099Collection m_R2099;
+    ReinfR4099::TR4099Collection m_R4099;
+    ReinfR9000::TR9000Collection m_R9000;
     std::vector<IColecaoEventos*> m_colecoes;
 };
 

@@ -233,3 +233,45 @@ TEST(ReinfCampos, SubObjetoCriadoNoPrimeiroAcesso)
     EXPECT_TRUE(p.Inst());
     EXPECT_EQ(p.get().chave, "x");
 }
+
+TEST(ReinfCampos, CabecalhoIniDosEventosPeriodicos)
+{
+    struct Evento : TReinf {};
+    const auto ini = dfe::IniFile::FromText("[evtX]\nId=ID1\nSequencial=9\n"
+                                            "[ideEvento]\nindRetif=2\nnrRecibo=1-00-1234\nperApur=2024-05\n"
+                                            "verProc=V1\n[ideContri]\nnrInsc=12345678000190\n");
+    {
+        SCOPED_TRACE("com retificacao");
+        Evento e;
+        TIdeEvento2 ide;
+        TideContri contri;
+        LerIniCabecalhoPeriodico(ini, "evtX", e, ide, contri, TContribuinte::tcOrgaoPublico);
+        EXPECT_EQ(e.Id, "ID1");
+        EXPECT_EQ(e.Sequencial, 9);
+        EXPECT_EQ(ide.indRetif, TIndRetificacao::trRetificacao);
+        EXPECT_EQ(ide.NrRecibo, "1-00-1234");
+        EXPECT_EQ(ide.perApur, "2024-05");
+        EXPECT_EQ(ide.ProcEmi, TprocEmi::peAplicEmpregador);
+        EXPECT_EQ(ide.VerProc, "V1");
+        EXPECT_EQ(contri.TpInsc, TtpInsc::tiCNPJ);
+        EXPECT_EQ(contri.NrInsc, "12345678000190");
+        EXPECT_TRUE(contri.OrgaoPublico);
+    }
+    {
+        SCOPED_TRACE("so o periodo");
+        Evento e;
+        TIdeEvento2 ide;
+        TideContri contri;
+        LerIniCabecalhoPeriodico(ini, "evtX", e, ide, contri, TContribuinte::tcPessoaJuridica, false);
+        EXPECT_EQ(ide.indRetif, TIndRetificacao::trOriginal);
+        EXPECT_EQ(ide.NrRecibo, "");
+        EXPECT_EQ(ide.perApur, "2024-05");
+    }
+    {
+        SCOPED_TRACE("padroes");
+        TIdeEvento2 ide;
+        ide.indRetif = TIndRetificacao::trRetificacao;
+        LerIniRetificacao(dfe::IniFile::FromText("[ideEvento]\n"), ide.indRetif, ide.NrRecibo);
+        EXPECT_EQ(ide.indRetif, TIndRetificacao::trOriginal);
+    }
+}

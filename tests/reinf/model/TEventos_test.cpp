@@ -185,3 +185,55 @@ TEST(TEventos, CarregarIni)
     EXPECT_TRUE(deArquivo.LoadFromIni(arquivo.string()));
     EXPECT_EQ(deArquivo.Count(), 1);
 }
+
+TEST(TEventos, TabelasFechamentosEExclusaoNaOrdemDoLote)
+{
+    auto comp = novoComponente(TVersaoReinf::v2_01_02);
+    const fs::path pasta = pastaTemporaria("ordem-lote");
+    comp->Configuracoes().Arquivos().SetPathSalvar(pasta.string());
+    TEventos ev(comp.get());
+    auto& rs = ev.ReinfEventos();
+    EXPECT_EQ(rs.Colecao(TTipoEvento::teR1050), &rs.R1050());
+    EXPECT_EQ(rs.Colecao(TTipoEvento::teR1070), &rs.R1070());
+    EXPECT_EQ(rs.Colecao(TTipoEvento::teR2098), &rs.R2098());
+    EXPECT_EQ(rs.Colecao(TTipoEvento::teR2099), &rs.R2099());
+    EXPECT_EQ(rs.Colecao(TTipoEvento::teR4099), &rs.R4099());
+    EXPECT_EQ(rs.Colecao(TTipoEvento::teR9000), &rs.R9000());
+    rs.R4099().Add();
+    EXPECT_EQ(ev.Count(), 1);
+    ev.Clear();
+    EXPECT_EQ(ev.Count(), 0);
+
+    // Added out of order; every step visits them in the batch order.
+    auto contribuinte = [](TideContri& c) {
+        c.TpInsc = TtpInsc::tiCNPJ;
+        c.NrInsc = "12345678000190";
+    };
+    auto& exclusao = rs.R9000().Add().evtExclusao();
+    contribuinte(exclusao.ideContri);
+    exclusao.ideEvento.VerProc = "KAVRO 1.0";
+    exclusao.ideEvento.ProcEmi = TprocEmi::peAplicEmpregador;
+    exclusao.infoExclusao = {"R-2010", "12345-01-2010-2405-67890", "2024-05"};
+    exclusao.Sequencial = 3;
+    auto& fech = rs.R4099().Add().evtFech();
+    contribuinte(fech.ideContri);
+    fech.ideEvento.perApur = "2024-05";
+    fech.ideEvento.VerProc = "KAVRO 1.0";
+    fech.ideEvento.ProcEmi = TprocEmi::peAplicEmpregador;
+    fech.Sequencial = 2;
+    auto& lig = rs.R1050().Add().evtTabLig();
+    contribuinte(lig.ideContri);
+    lig.ideEvento.VerProc = "KAVRO 1.0";
+    lig.ideEvento.ProcEmi = TprocEmi::peAplicEmpregador;
+    lig.infoLig.ideEntLig.cnpjLig = "11222333000181";
+    lig.infoLig.ideEntLig.IniValid = "2024-01";
+    lig.Sequencial = 1;
+    ASSERT_NO_THROW(ev.GerarXMLs());
+    ev.SaveToFiles();
+    ASSERT_EQ(ev.Gerados().Count(), 3);
+    EXPECT_EQ(ev.Gerados().Items(0).PathNome, (pasta / "1123456780000002024030514070900001-R-1050-0").string());
+    EXPECT_EQ(ev.Gerados().Items(1).PathNome, (pasta / "1123456780000002024030514070900002-R-4099-0").string());
+    EXPECT_EQ(ev.Gerados().Items(2).PathNome, (pasta / "1123456780000002024030514070900003-R-9000-0").string());
+    std::string saida;
+    EXPECT_TRUE(xmlsecVerifica(fech.XML(), "evtFech", saida)) << saida;
+}
