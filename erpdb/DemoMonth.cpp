@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <initializer_list>
+
 #include "erpdb/DemoDatabase.h"
 #include "erpdb/Sql.h"
 
@@ -81,6 +83,21 @@ public:
                 "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
                 " VALOR_TOTAL) VALUES (?1, ?2, ?3, ?4)",
                 {next("KAVRO_MAT.SQ_ITEM_ENTRADA"), nota, material, valor});
+    }
+
+    struct Imposto {
+        std::int64_t tipo;
+        double aliquota, valor;
+    };
+
+    // An invoice of one item (no retention on it) and its taxes on the whole value.
+    void compra(std::int64_t empresa, const SqlValue& fornecedor, std::int64_t categoria, std::int64_t numero,
+                const char* data, std::int64_t material, double total, std::initializer_list<Imposto> impostos)
+    {
+        const SqlValue n = nota(empresa, fornecedor, categoria, numero, data, total);
+        item(n, material, total);
+        for (const Imposto& i : impostos)
+            imposto(n, i.tipo, total, i.aliquota, i.valor);
     }
 
     void imposto(const SqlValue& nota, std::int64_t tipo, double base, double aliquota, double valor)
@@ -221,13 +238,8 @@ void fillDemoMonth(sqlite3* handle, const QString& folder)
         {
             const SqlValue n1 = b.nota(1, fLimpeza, 1, 901, "2024-02-09", 8000);
             b.servico(n1, 1, 8000, 11);
-            const SqlValue n2 = b.nota(1, fConsultoria, 1, 1901, "2024-02-14", 15000);
-            b.item(n2, 2, 15000);
-            b.imposto(n2, 1, 15000, 1.5, 225);
-            b.imposto(n2, 2, 15000, 4.65, 697.5);
-            const SqlValue n3 = b.nota(1, fLocador, 2, 2901, "2024-02-05", 4000);
-            b.item(n3, 3, 4000);
-            b.imposto(n3, 1, 4000, 27.5, 204);
+            b.compra(1, fConsultoria, 1, 1901, "2024-02-14", 2, 15000, {{1, 1.5, 225}, {2, 4.65, 697.5}});
+            b.compra(1, fLocador, 2, 2901, "2024-02-05", 3, 4000, {{1, 27.5, 204}});
         }
         for (const char* p :
              {"APURARSERVICOSTOMADOS", "APURARCREDITOPESSOAFISICA", "APURARCREDITOPESSOAJURIDICA", "GERAREVENTOR1000",
@@ -261,23 +273,12 @@ void fillDemoMonth(sqlite3* handle, const QString& folder)
             const SqlValue n2 = b.nota(2, fLimpeza, 1, 1002, "2024-03-12", 3000);
             b.servico(n2, 1, 3000, 11);
             // Consulting: IRRF and the aggregated CSLL/COFINS/PIS.
-            const SqlValue n3 = b.nota(1, fConsultoria, 1, 2001, "2024-03-15", 20000);
-            b.item(n3, 2, 20000);
-            b.imposto(n3, 1, 20000, 1.5, 300);
-            b.imposto(n3, 2, 20000, 4.65, 930);
+            b.compra(1, fConsultoria, 1, 2001, "2024-03-15", 2, 20000, {{1, 1.5, 300}, {2, 4.65, 930}});
             // Rent paid to an individual in Brazil and to one living abroad.
-            const SqlValue n4 = b.nota(1, fLocador, 2, 3001, "2024-03-05", 4000);
-            b.item(n4, 3, 4000);
-            b.imposto(n4, 1, 4000, 27.5, 204);
-            const SqlValue n5 = b.nota(1, fExterior, 2, 3002, "2024-03-05", 6000);
-            b.item(n5, 3, 6000);
-            b.imposto(n5, 1, 6000, 15, 900);
+            b.compra(1, fLocador, 2, 3001, "2024-03-05", 3, 4000, {{1, 27.5, 204}});
+            b.compra(1, fExterior, 2, 3002, "2024-03-05", 3, 6000, {{1, 15, 900}});
             // Corn bought from a rural producer with FUNRURAL, GILRAT and SENAR withheld.
-            const SqlValue n6 = b.nota(1, fProdutor, 3, 4001, "2024-03-20", 50000);
-            b.item(n6, 4, 50000);
-            b.imposto(n6, 7, 50000, 1.2, 600);
-            b.imposto(n6, 8, 50000, 0.1, 50);
-            b.imposto(n6, 9, 50000, 0.2, 100);
+            b.compra(1, fProdutor, 3, 4001, "2024-03-20", 4, 50000, {{7, 1.2, 600}, {8, 0.1, 50}, {9, 0.2, 100}});
         }
 
         // What the user enters on the detail form: a linked fund, the head office's rural sales

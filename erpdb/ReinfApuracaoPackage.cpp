@@ -526,43 +526,31 @@ void eventsPerGroup(sqlite3* h, std::int64_t apuracao, const char* tipo, const s
             {apuracao, std::string(tipo)});
 }
 
-void apurarEntidadesLigadas(Call& call)
-{
-    eventsPerGroup(call.handle(), apuracaoOf(call.handle(), idArgument(call, 0, "P_ID_REINF_APURACAO")).id, "R1050",
-                   "REINF_1050", "ID_REINF_1050", "D.ID_REINF_1050",
-                   "'Entidade ligada ' || COALESCE(D.CNPJ, D.ID_REINF_1050)");
-}
+// The user-entered kinds: table, key, what groups the rows under one event, the event's text.
+struct UserRows {
+    const char *tipo, *table, *key, *group, *referencia;
+};
 
-void gerarEventoR2050(Call& call)
-{
-    eventsPerGroup(call.handle(), apuracaoOf(call.handle(), idArgument(call, 0, "P_ID_REINF_APURACAO")).id, "R2050",
-                   "REINF_2050", "ID_REINF_2050", "D.ID_REINF_2050",
-                   "'Estabelecimento ' || COALESCE(D.CODIGO_EMPRESA, '')");
-}
-
-void gerarEventoR2060(Call& call)
-{
-    eventsPerGroup(call.handle(), apuracaoOf(call.handle(), idArgument(call, 0, "P_ID_REINF_APURACAO")).id, "R2060",
-                   "REINF_2060", "ID_REINF_2060", "D.ID_REINF_2060",
-                   "'Estabelecimento ' || COALESCE(D.CODIGO_EMPRESA, '')");
-}
-
+constexpr UserRows r1050Rows{"R1050", "REINF_1050", "ID_REINF_1050", "D.ID_REINF_1050",
+                             "'Entidade ligada ' || COALESCE(D.CNPJ, D.ID_REINF_1050)"};
+constexpr UserRows r2050Rows{"R2050", "REINF_2050", "ID_REINF_2050", "D.ID_REINF_2050",
+                             "'Estabelecimento ' || COALESCE(D.CODIGO_EMPRESA, '')"};
+constexpr UserRows r2060Rows{"R2060", "REINF_2060", "ID_REINF_2060", "D.ID_REINF_2060",
+                             "'Estabelecimento ' || COALESCE(D.CODIGO_EMPRESA, '')"};
 // One event per company: the loader sends every pending payment of the company with each event.
-void gerarEventoR4040(Call& call)
-{
-    eventsPerGroup(call.handle(), apuracaoOf(call.handle(), idArgument(call, 0, "P_ID_REINF_APURACAO")).id, "R4040",
-                   "REINF_4040", "ID_REINF_4040", "COALESCE(D.CODIGO_EMPRESA, '')",
-                   "'Empresa ' || COALESCE(D.CODIGO_EMPRESA, '')");
-}
-
+constexpr UserRows r4040Rows{"R4040", "REINF_4040", "ID_REINF_4040", "COALESCE(D.CODIGO_EMPRESA, '')",
+                             "'Empresa ' || COALESCE(D.CODIGO_EMPRESA, '')"};
 // One event per paying source and company, for the same reason.
-void gerarEventoR4080(Call& call)
+constexpr UserRows r4080Rows{"R4080", "REINF_4080", "ID_REINF_4080",
+                             "COALESCE(D.ID_ENTIDADE_FONTE_PAGADORA, '') || '/' || COALESCE(D.CODIGO_EMPRESA, '')",
+                             "'Fonte pagadora ' || COALESCE(D.ID_ENTIDADE_FONTE_PAGADORA, '') || ' / Empresa ' || "
+                             "COALESCE(D.CODIGO_EMPRESA, '')"};
+
+template <const UserRows& Rows> void eventsOfUserRows(Call& call)
 {
-    eventsPerGroup(call.handle(), apuracaoOf(call.handle(), idArgument(call, 0, "P_ID_REINF_APURACAO")).id, "R4080",
-                   "REINF_4080", "ID_REINF_4080",
-                   "COALESCE(D.ID_ENTIDADE_FONTE_PAGADORA, '') || '/' || COALESCE(D.CODIGO_EMPRESA, '')",
-                   "'Fonte pagadora ' || COALESCE(D.ID_ENTIDADE_FONTE_PAGADORA, '') || ' / Empresa ' || "
-                   "COALESCE(D.CODIGO_EMPRESA, '')");
+    sqlite3* h = call.handle();
+    eventsPerGroup(h, apuracaoOf(h, idArgument(call, 0, "P_ID_REINF_APURACAO")).id, Rows.tipo, Rows.table, Rows.key,
+                   Rows.group, Rows.referencia);
 }
 
 // R-2010: the month's items with contribution not yet linked anywhere; one event per invoice
@@ -892,16 +880,16 @@ struct Signature {
 // P_TIPO_EVENTO; the releases take only P_ID_REINF_EVENTO.
 constexpr Signature signatures[] = {
     {"GERAREVENTOR1000", RoutineKind::Procedure, 1, &gerarEventoR1000},
-    {"APURARENTIDADESLIGADAS", RoutineKind::Procedure, 1, &apurarEntidadesLigadas},
+    {"APURARENTIDADESLIGADAS", RoutineKind::Procedure, 1, &eventsOfUserRows<r1050Rows>},
     {"APURARPROCESSOSJUDICIAIS", RoutineKind::Procedure, 1, &apurarProcessosJudiciais},
     {"APURARSERVICOSTOMADOS", RoutineKind::Procedure, 1, &apurarServicosTomados},
-    {"GERAREVENTOR2050", RoutineKind::Procedure, 1, &gerarEventoR2050},
+    {"GERAREVENTOR2050", RoutineKind::Procedure, 1, &eventsOfUserRows<r2050Rows>},
     {"APURARPRODUCAORURAL", RoutineKind::Procedure, 1, &apurarProducaoRural},
-    {"GERAREVENTOR2060", RoutineKind::Procedure, 1, &gerarEventoR2060},
+    {"GERAREVENTOR2060", RoutineKind::Procedure, 1, &eventsOfUserRows<r2060Rows>},
     {"APURARCREDITOPESSOAFISICA", RoutineKind::Procedure, 1, &apurarCreditoPessoaFisica},
     {"APURARCREDITOPESSOAJURIDICA", RoutineKind::Procedure, 1, &apurarCreditoPessoaJuridica},
-    {"GERAREVENTOR4040", RoutineKind::Procedure, 1, &gerarEventoR4040},
-    {"GERAREVENTOR4080", RoutineKind::Procedure, 1, &gerarEventoR4080},
+    {"GERAREVENTOR4040", RoutineKind::Procedure, 1, &eventsOfUserRows<r4040Rows>},
+    {"GERAREVENTOR4080", RoutineKind::Procedure, 1, &eventsOfUserRows<r4080Rows>},
     {"GERAREVENTOR2098", RoutineKind::Procedure, 1, &gerarEventoR2098},
     {"GERAREVENTOR2099", RoutineKind::Procedure, 1, &gerarEventoR2099},
     {"GERAREVENTOR4099", RoutineKind::Procedure, 1, &gerarEventoR4099},
