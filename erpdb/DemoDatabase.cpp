@@ -141,6 +141,8 @@ void createDemoDatabase(const QString& folder, const DemoOptions& options)
     {
         db::OwnedHandle handle(openDatabase(building.path()));
         fillDemoData(handle.get(), options);
+        // The certificate's path names the final folder, not the one being built.
+        fillDemoMonth(handle.get(), target.filePath());
     }
     moveInto(building.path(), target.filePath());
 }
