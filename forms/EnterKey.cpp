@@ -8,15 +8,17 @@
 #include <QTableView>
 #include <QTextEdit>
 
+#include "platform/ui/DbGrid.h"
 #include "platform/ui/GridView.h"
 
 namespace forms {
 
 namespace {
-ui::GridView* gridOf(QWidget* widget)
+// The focused control's grid: the control itself, or the grid whose cell editor it is.
+template <typename Grid> Grid* enclosing(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (auto* grid = qobject_cast<ui::GridView*>(w))
+        if (auto* grid = qobject_cast<Grid*>(w))
             return grid;
         if (w->isWindow())
             break;
@@ -66,7 +68,12 @@ bool applyEnterRule(QWidget* form, const QKeyEvent& key, MemoEnter memo)
     QWidget* focused = QApplication::focusWidget();
     if (!focused || focused->window() != form)
         return false;
-    if (ui::GridView* grid = gridOf(focused)) {
+    if (auto* grid = enclosing<ui::DbGrid>(focused)) {
+        grid->selectNextColumn();
+        // The grid sees the key too; a cell editor was closed by the move and sees nothing.
+        return focused != grid->tableView();
+    }
+    if (auto* grid = enclosing<ui::GridView>(focused)) {
         nextColumn(*grid);
         return false; // the grid sees the key too
     }

@@ -10,8 +10,9 @@ namespace forms {
 enum class MemoEnter { KeepsEnter, MovesOn };
 
 /// Applies the rule to `key` as it reaches `form` (key preview): true when the key was consumed
-/// (the focus moved on), false when it must go on to the focused control (any other key, a grid,
-/// a memo). A grid's selected column moves one to the right, from the last to the first visible.
+/// (the focus moved on, or a standard grid's cell editor was closed by the column's move), false
+/// when it must go on to the focused control (any other key, a grid, a memo). A grid's selected
+/// column moves one to the right, from the last to the first visible.
 bool applyEnterRule(QWidget* form, const QKeyEvent& key, MemoEnter memo);
 
 } // namespace forms

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/Guard.h"
+#include "platform/ui/SpeedButton.h"
 
 namespace forms {
 
@@ -73,6 +74,8 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QWidget(parent, Qt::Window)
 
     formLayout->addWidget(Panel_ToolBar);
 
+    OnShow = [this] { FormShow(); };
+
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("ClientArea"));
     formLayout->addWidget(m_client, 1);
@@ -99,20 +102,10 @@ void TF_Global_Form5::Free()
 
 QToolButton* TF_Global_Form5::addSpeedButton(const QString& name, const QString& caption, const QString& hint)
 {
-    auto* button = new QToolButton(ToolBar1);
+    auto* button = new ui::SpeedButton(ToolBar1);
     button->setObjectName(name);
     button->setText(caption);
     button->setToolTip(hint);
-    button->setAutoRaise(true); // flat
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFixedSize(70, 26);
-    QFont bold(QStringLiteral("MS Sans Serif"));
-    bold.setPixelSize(11);
-    bold.setBold(true);
-    button->setFont(bold);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
-    button->setPalette(palette);
     ToolBar1->addWidget(button);
     return button;
 }
@@ -132,7 +125,8 @@ void TF_Global_Form5::showEvent(QShowEvent* event)
             move(frame.topLeft());
             m_centred = true;
         }
-    ui::guarded(this, [this] { FormShow(); });
+    if (OnShow)
+        ui::guarded(this, [this] { OnShow(); });
 }
 
 } // namespace forms

@@ -1,6 +1,7 @@
 #pragma once
 // The bare frame every window of the library shares: a white tool bar across the top with a
 // separator line under it, and the client area below.
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -28,9 +29,12 @@ public:
     /// The area under the tool bar where a descendant places its controls.
     QWidget* clientArea() const { return m_client; }
     QToolBar* toolBar() const { return ToolBar1; }
-    /// A speed button of the house look (flat, bold navy, glyph above the caption) added to the
-    /// tool bar: `name` becomes its object name.
+    /// A house speed button (ui::SpeedButton) added to the tool bar: `name` becomes its object name.
     QToolButton* addSpeedButton(const QString& name, const QString& caption, const QString& hint);
+
+    /// The show handler the form runs when shown: FormShow, unless someone took it away (the
+    /// record dialog's read-only view keeps it aside).
+    std::function<void()> OnShow;
 
     QWidget* Panel_ToolBar = nullptr;
     QWidget* Panel_TopToolBar = nullptr;

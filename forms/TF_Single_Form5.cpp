@@ -2,12 +2,12 @@
 #include "forms/TF_Single_Form5.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolButton>
 
 #include "forms/EnterKey.h"
+#include "forms/KeyPreview.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
 
@@ -36,10 +36,10 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
             [this](const QPoint& pos) { PopupMenu3->popup(mapToGlobal(pos)); });
 
     // Key preview: keys of the form's controls pass here first.
-    qApp->installEventFilter(this);
+    m_keyPreview = std::make_unique<KeyPreview>(this, [this](QKeyEvent& key) { FormKeyPress(key); });
 }
 
-TF_Single_Form5::~TF_Single_Form5() { qApp->removeEventFilter(this); }
+TF_Single_Form5::~TF_Single_Form5() = default;
 
 void TF_Single_Form5::FormCreate()
 {
@@ -55,22 +55,6 @@ void TF_Single_Form5::FormKeyPress(QKeyEvent& Key)
 {
     if (applyEnterRule(this, Key, MemoEnter::KeepsEnter))
         Key.accept();
-}
-
-bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event)
-{
-    // Only the key's first delivery, to the focused control of this window: an ignored key
-    // propagating to the parents is not a second key.
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == QApplication::focusWidget()
-        && static_cast<QWidget*>(watched)->window() == this) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        key->ignore();
-        ui::guarded(this, [&] { FormKeyPress(*key); });
-        if (key->isAccepted())
-            return true;
-        key->accept(); // as it arrived, for the control
-    }
-    return TF_Global_Form5::eventFilter(watched, event);
 }
 
 } // namespace forms

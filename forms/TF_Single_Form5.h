@@ -10,6 +10,8 @@ class QToolButton;
 
 namespace forms {
 
+class KeyPreview;
+
 class TF_Single_Form5 : public TF_Global_Form5 {
     Q_OBJECT
 public:
@@ -31,7 +33,9 @@ public:
 protected:
     /// Lets the application process its pending messages once.
     void FormCreate() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::unique_ptr<KeyPreview> m_keyPreview;
 };
 
 } // namespace forms

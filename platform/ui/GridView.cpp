@@ -114,6 +114,17 @@ GridColumn& GridView::addColumn(const QString& name, const QString& fieldName, c
     return c;
 }
 
+void GridView::clearColumns()
+{
+    m_delegate->closeOpenEditor();
+    // The model and the header let go of the columns before these are freed.
+    std::vector<std::unique_ptr<GridColumn>> gone;
+    gone.swap(m_columns);
+    m_model->columnsChanged();
+    applyColumnLayout();
+    m_header->refresh();
+}
+
 GridColumn* GridView::columnByName(const QString& name) const
 {
     for (const auto& c : m_columns)

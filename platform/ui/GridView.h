@@ -47,6 +47,8 @@ public:
     // --- columns and bands
     /// Adds a column showing `fieldName`; `name` is the component name forms refer to.
     GridColumn& addColumn(const QString& name, const QString& fieldName, const QString& caption = {});
+    /// Removes every column (an open editor is closed first, dropping what was typed).
+    void clearColumns();
     int ColumnCount() const { return static_cast<int>(m_columns.size()); }
     GridColumn& Columns(int index) { return *m_columns.at(index); }
     const std::vector<std::unique_ptr<GridColumn>>& columns() const { return m_columns; }

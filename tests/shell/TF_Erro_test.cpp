@@ -227,8 +227,9 @@ TEST_F(TFErro, TheInconsistenciesAreClearedWhateverHappensToTheWindow)
         EXPECT_EQ(inconsistenciasGravadas(), "nenhuma");
         EXPECT_EQ(janelaShown, caso.comLinhas && !caso.janelaFalha);
         EXPECT_EQ(!erroText.isEmpty(), caso.mostraErro);
-        if (caso.mostraErro)
+        if (caso.mostraErro) {
             EXPECT_TRUE(erro->MensagemTecnica().contains("Falha ao criar a janela"));
+        }
         // The prepared rows are gone too: a later posting starts afresh.
         runSql(QString("BEGIN") + "  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;" + "END;");
         EXPECT_EQ(inconsistenciasGravadas(), "nenhuma");

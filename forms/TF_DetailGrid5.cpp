@@ -1,0 +1,524 @@
+// The record-edit dialog template.
+#include "forms/TF_DetailGrid5.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "forms/EnterKey.h"
+#include "forms/KeyPreview.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/GridColumn.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/HourglassCursor.h"
+#include "platform/ui/ModalLoop.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/Translation.h"
+#include "shell/LibraryContext.h"
+#include "shell/TDataModule_Library.h"
+#include "shell/U_KAVRO.h"
+
+namespace forms {
+
+namespace {
+
+const char* const flagsSql = "SELECT NVL(kavro.pkg_kavro.get_NO_INSERT,0) NO_INSERT, "
+                             "NVL(kavro.pkg_kavro.get_NO_UPDATE,0) NO_UPDATE, "
+                             "NVL(kavro.pkg_kavro.get_NO_DELETE,0) NO_DELETE from DUAL";
+
+std::vector<ui::TranslatedText> translations()
+{
+    return {
+        {QStringLiteral("IDS_0"),
+         {QStringLiteral("Deseja excluir registro?"), QStringLiteral("Desea borrar el registro?"),
+          QStringLiteral("Do you delete record?")}},
+        {QStringLiteral("IDS_1"),
+         {QStringLiteral("Dados alterados. Deseja gravar o registro?"), QStringLiteral("Desea gravar el registro?"),
+          QStringLiteral("Do you save record?")}},
+        {QStringLiteral("B_Novo"), {QStringLiteral("&Novo"), QStringLiteral("&Nuevo"), QStringLiteral("&New")}},
+        {QStringLiteral("Novo1"), {QStringLiteral("&Novo"), QStringLiteral("&Nuevo"), QStringLiteral("&New")}},
+        {QStringLiteral("B_Sair"), {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")}},
+        {QStringLiteral("Sair1"), {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")}},
+        {QStringLiteral("Adiciona1"), {QStringLiteral("&Adiciona"), QStringLiteral("&Añade"), QStringLiteral("&Adds")}},
+        {QStringLiteral("Exclui1"), {QStringLiteral("&Exclui"), QStringLiteral("&Borra"), QStringLiteral("&Delete")}},
+    };
+}
+
+bool editing(const db::Dataset& ds)
+{
+    return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
+}
+
+// A failed rollback must not hide the error that caused it.
+void rollbackQuietly(db::Database& database) noexcept
+{
+    try {
+        if (database.InTransaction())
+            database.Rollback();
+    } catch (...) {
+    }
+}
+
+// Runs `steps` in the connection's one transaction (started when none is active) and commits
+// whatever transaction is active, also one the caller started; any error rolls back whatever is
+// active, runs `onFailure` and goes on.
+template <typename Steps, typename OnFailure>
+void inTransaction(db::Database& database, Steps steps, OnFailure onFailure)
+{
+    if (!database.InTransaction())
+        database.StartTransaction();
+    try {
+        steps();
+        if (database.InTransaction())
+            database.Commit();
+    } catch (...) {
+        rollbackQuietly(database);
+        onFailure();
+        throw;
+    }
+}
+
+QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut = {})
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(name);
+    item->setShortcut(shortcut);
+    return item;
+}
+
+// The classes the read-only mode switches, by exact class: descendants of these are left alone.
+bool isSpeedButton(const QObject* o) { return o->metaObject() == &ui::SpeedButton::staticMetaObject; }
+bool isMenuItem(const QObject* o)
+{
+    return o->metaObject() == &QAction::staticMetaObject && qobject_cast<const QMenu*>(o->parent());
+}
+bool isStandardGrid(const QObject* o) { return o->metaObject() == &ui::DbGrid::staticMetaObject; }
+
+// The form's components in creation order within each parent, parents before their children.
+template <typename Visit> void visitComponents(QObject* parent, Visit& visit)
+{
+    for (QObject* child : parent->children()) {
+        visit(child);
+        visitComponents(child, visit);
+    }
+}
+
+} // namespace
+
+TF_DetailGrid5::TF_DetailGrid5(shell::LibraryContext& context, QWidget* parent)
+    : TF_Global_Form5(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("F_DetailGrid5"));
+    // Single border, system menu and minimize.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    Template_Separator1 = ToolBar1->addSeparator();
+    Template_Separator1->setObjectName(QStringLiteral("Template_Separator1"));
+    B_Novo = addSpeedButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
+                            QStringLiteral("Gravar e inserir um registro"));
+    B_Grava =
+        addSpeedButton(QStringLiteral("B_Grava"), QStringLiteral("&Grava"), QStringLiteral("Gravar e fechar a tela"));
+    Template_Separator2 = ToolBar1->addSeparator();
+    Template_Separator2->setObjectName(QStringLiteral("Template_Separator2"));
+    B_Sair = addSpeedButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
+    ui::connectGuarded(B_Novo, &QToolButton::clicked, this, &TF_DetailGrid5::B_NovoClick);
+    ui::connectGuarded(B_Grava, &QToolButton::clicked, this, &TF_DetailGrid5::B_GravaClick);
+    ui::connectGuarded(B_Sair, &QToolButton::clicked, this, &TF_DetailGrid5::B_SairClick);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Novo1 = menuItem(PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
+    Grava1 =
+        menuItem(PopupMenu1, QStringLiteral("Grava1"), QStringLiteral("&Grava"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    N1 = PopupMenu1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    Sair1 = menuItem(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape));
+    for (QAction* item : {Novo1, Grava1, Sair1}) {
+        item->setShortcutContext(Qt::WindowShortcut);
+        addAction(item); // the shortcuts work anywhere in the window
+    }
+    ui::connectGuarded(Novo1, &QAction::triggered, this, &TF_DetailGrid5::Novo1Click);
+    ui::connectGuarded(Grava1, &QAction::triggered, this, &TF_DetailGrid5::Grava1Click);
+    ui::connectGuarded(Sair1, &QAction::triggered, this, &TF_DetailGrid5::Sair1Click);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+
+    // Its shortcuts act only where a descendant's grid takes the menu.
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Adiciona1 =
+        menuItem(PopupMenu2, QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert));
+    Modifica1 =
+        menuItem(PopupMenu2, QStringLiteral("Modifica1"), QStringLiteral("&Modifica"), QKeySequence(Qt::Key_Return));
+    Exclui1 = menuItem(PopupMenu2, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+                       QKeySequence(Qt::CTRL | Qt::Key_Delete));
+
+    shell::TDataModule_Library* dataModule = context.DataModule_Library();
+    siLang_F_DetailGrid5 =
+        new ui::FormTranslation(this, dataModule ? &dataModule->siLangDispatcher_Main : nullptr, translations());
+    siLang_F_DetailGrid5->setObjectName(QStringLiteral("siLang_F_DetailGrid5"));
+
+    // Key preview: keys of the form's controls pass here first.
+    m_keyPreview = std::make_unique<KeyPreview>(this, [this](QKeyEvent& key) { FormKeyPress(key); });
+}
+
+TF_DetailGrid5::~TF_DetailGrid5() = default;
+
+// ---------------------------------------------------------------- handlers
+
+void TF_DetailGrid5::FormCreate()
+{
+    TF_Global_Form5::FormCreate();
+    OnCommit = [](bool) {};
+    OnCancel = [] {};
+    FirstTabField = focusWidget();
+}
+
+void TF_DetailGrid5::FormShow()
+{
+    TF_Global_Form5::FormShow();
+    if (FirstTabField && FirstTabField->isEnabled() && FirstTabField->focusPolicy() != Qt::NoFocus)
+        FirstTabField->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_DetailGrid5::FormKeyPress(QKeyEvent& Key)
+{
+    if (applyEnterRule(this, Key, MemoEnter::KeepsEnter))
+        Key.accept();
+}
+
+void TF_DetailGrid5::FormActivate()
+{
+    if (!SaveObjectsNow)
+        return;
+    show();
+    raise();
+    // A view still in force gives its states back first, so they are kept, not the ones it set.
+    desfazSomenteLeitura();
+    TSavedObject form;
+    form.SavedObject = this;
+    form.SavedClass = QString::fromLatin1(metaObject()->className());
+    form.OnShow = std::move(OnShow);
+    OnShow = nullptr;
+    SavedObjects.push_back(std::move(form));
+    auto record = [this](QObject* component) {
+        TSavedObject saved;
+        saved.SavedObject = component;
+        saved.SavedClass = QString::fromLatin1(component->metaObject()->className());
+        if (isSpeedButton(component) && component != B_Sair) {
+            auto* button = static_cast<QWidget*>(component);
+            saved.Enabled = button->isEnabled();
+            button->setEnabled(false);
+        } else if (isMenuItem(component) && component != Sair1) {
+            auto* item = static_cast<QAction*>(component);
+            saved.Enabled = item->isEnabled();
+            item->setEnabled(false);
+        } else if (isStandardGrid(component)) {
+            auto* grid = static_cast<ui::DbGrid*>(component);
+            saved.ReadOnly = grid->ReadOnly();
+            grid->setReadOnly(true);
+        } else {
+            return;
+        }
+        SavedObjects.push_back(std::move(saved));
+    };
+    visitComponents(this, record);
+    SaveObjectsNow = false;
+}
+
+void TF_DetailGrid5::FormClose(CloseAction& Action)
+{
+    if (!MainTable || NO_Update || m_consulta)
+        return;
+    if (editing(*MainTable))
+        ExecutaOnExit();
+    if (!MainTable->CachedUpdates() || !(MainTable->UpdatesPending() || shell::RegistroAlterado(MainTable)))
+        return;
+    const ui::DialogResult answer =
+        m_context.dialogs().messageDlg(siLang_F_DetailGrid5->text(QStringLiteral("IDS_1")),
+                                       ui::MsgDlgType::Confirmation,
+                                       ui::MsgDlgBtn::Yes | ui::MsgDlgBtn::No | ui::MsgDlgBtn::Cancel);
+    if (answer == ui::DialogResult::Yes)
+        Grava();
+    else if (answer == ui::DialogResult::No)
+        Cancela();
+    else
+        Action = CloseAction::None;
+}
+
+void TF_DetailGrid5::B_NovoClick()
+{
+    ExecutaOnExit();
+    Grava();
+    Novo();
+    // The descendant prepares the new record as on opening.
+    if (OnShow)
+        OnShow();
+}
+
+void TF_DetailGrid5::B_GravaClick()
+{
+    ExecutaOnExit();
+    Grava();
+    close();
+}
+
+void TF_DetailGrid5::B_SairClick() { close(); }
+
+void TF_DetailGrid5::Novo1Click() { B_Novo->click(); }
+void TF_DetailGrid5::Grava1Click() { B_Grava->click(); }
+void TF_DetailGrid5::Sair1Click() { B_Sair->click(); }
+
+bool TF_DetailGrid5::event(QEvent* event)
+{
+    const bool handled = TF_Global_Form5::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        ui::guarded(this, [this] { FormActivate(); });
+    return handled;
+}
+
+void TF_DetailGrid5::closeEvent(QCloseEvent* event)
+{
+    CloseAction action = CloseAction::Hide;
+    // A failed save keeps the dialog open; the guard has shown the error.
+    if (!ui::guarded(this, [&] { FormClose(action); }) || action == CloseAction::None) {
+        event->ignore();
+        return;
+    }
+    TF_Global_Form5::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- entry operations
+
+void TF_DetailGrid5::NovoRegistro(db::Query& MTable)
+{
+    MainTable = &MTable;
+    leFlags();
+    desfazSomenteLeitura();
+    aplicaPermissoes();
+    if (NO_Insert)
+        return;
+    Novo();
+    ui::showModal(this);
+    cancelaRegistroPendente();
+}
+
+void TF_DetailGrid5::AlteraRegistro(db::Query& MTable)
+{
+    MainTable = &MTable;
+    leFlags();
+    if (!OnShow && !SavedObjects.empty())
+        OnShow = SavedObjects.front().OnShow;
+    // A view still in force keeps its controls off until the next NovoRegistro.
+    if (SavedObjects.empty())
+        aplicaPermissoes();
+    SaveObjectsNow = NO_Update;
+    Altera();
+    ui::showModal(this);
+    cancelaRegistroPendente();
+}
+
+void TF_DetailGrid5::ExcluiRegistro(db::Query& MTable, bool Pergunta, int Retorno)
+{
+    leFlags();
+    if (NO_Delete)
+        return; // as a No: nothing asked, nothing deleted, the transaction left alone
+    if (Pergunta)
+        Retorno = static_cast<int>(m_context.dialogs().messageDlg(siLang_F_DetailGrid5->text(QStringLiteral("IDS_0")),
+                                                                  ui::MsgDlgType::Confirmation,
+                                                                  ui::MsgDlgBtn::Yes | ui::MsgDlgBtn::No));
+    if (Retorno != static_cast<int>(ui::DialogResult::Yes))
+        return;
+    MainTable = &MTable;
+    inTransaction(
+        *MainTable->database(),
+        [this] {
+            MainTable->Delete();
+            MainTable->ApplyUpdates();
+            OnCommit(true);
+        },
+        [this] { Cancela(); });
+    MainTable->CommitUpdates();
+}
+
+void TF_DetailGrid5::ConsultaRegistro(db::Query& MTable)
+{
+    MainTable = &MTable;
+    // Each of the four gets its own former state back.
+    struct Estado {
+        QPointer<QObject> componente;
+        bool enabled;
+    };
+    auto enabled = [](QObject* o) {
+        auto* action = qobject_cast<QAction*>(o);
+        return action ? action->isEnabled() : static_cast<QWidget*>(o)->isEnabled();
+    };
+    auto setEnabled = [](QObject* o, bool on) {
+        if (auto* action = qobject_cast<QAction*>(o))
+            action->setEnabled(on);
+        else
+            static_cast<QWidget*>(o)->setEnabled(on);
+    };
+    std::vector<Estado> estados;
+    for (QObject* o : std::initializer_list<QObject*>{B_Grava, B_Novo, Grava1, Novo1}) {
+        estados.push_back({o, enabled(o)});
+        setEnabled(o, false);
+    }
+    m_consulta = true;
+    ui::showModal(this);
+    m_consulta = false;
+    for (const Estado& e : estados)
+        if (e.componente)
+            setEnabled(e.componente, e.enabled);
+    // A view: what was typed is dropped, the caller's query goes back to browse.
+    cancelaRegistroPendente();
+}
+
+// ---------------------------------------------------------------- operations on MainTable
+
+void TF_DetailGrid5::Novo()
+{
+    if (NO_Insert)
+        throw core::Abort();
+    MainTable->Insert();
+}
+
+void TF_DetailGrid5::Altera() { MainTable->Edit(); }
+
+void TF_DetailGrid5::Grava()
+{
+    const bool registroNovo =
+        MainTable->State() == db::DataSetState::Insert || MainTable->updateStatus() == db::UpdateStatus::Inserted;
+    if (NO_Update && !registroNovo)
+        throw core::Abort();
+    inTransaction(
+        *MainTable->database(),
+        [this] {
+            MainTable->Post();
+            MainTable->ApplyUpdates();
+            OnCommit(false);
+        },
+        [this] {
+            // Back in edit with the updates pending, so a later save can retry them.
+            try {
+                MainTable->Edit();
+            } catch (...) {
+                // The save's own error is the one to report.
+            }
+        });
+    MainTable->CommitUpdates();
+}
+
+void TF_DetailGrid5::Cancela()
+{
+    if (MainTable && MainTable->Active())
+        MainTable->CancelUpdates();
+}
+
+void TF_DetailGrid5::ExecutaOnExit()
+{
+    const QPointer<QWidget> focused = focusWidget();
+    auto* edit = qobject_cast<ui::DbEdit*>(focused.data());
+    struct Refocus {
+        const QPointer<QWidget>& control;
+        ~Refocus()
+        {
+            if (control && control->isEnabled() && control->isVisible() && control->focusPolicy() != Qt::NoFocus)
+                control->setFocus(Qt::OtherFocusReason);
+        }
+    } refocus{focused};
+    if (!focused)
+        return;
+    {
+        // The exit handler is detached while the edit loses the focus and writes its text.
+        const QSignalBlocker detached(edit);
+        focused->clearFocus();
+    }
+    if (edit && focused)
+        emit edit->exited(); // once, the edit box as sender
+}
+
+void TF_DetailGrid5::CliqueTitulo(ui::GridColumn& Column)
+{
+    const ui::HourglassCursor hourglass;
+    auto* query = dynamic_cast<db::Query*>(Column.view().dataSet());
+    if (!query)
+        return;
+    db::SqlStrings& sql = query->SQL();
+    const int marcador = sql.lastIndexContaining(QStringLiteral("/* Clausula ORDER BY */"));
+    // A marker on the very first line counts as absent.
+    if (marcador > 0) {
+        while (sql.Count() > marcador)
+            sql.Delete(sql.Count() - 1);
+    } else {
+        sql.Add(QStringLiteral("/* Clausula WHERE */"));
+    }
+    sql.Add(QStringLiteral("/* Clausula ORDER BY */"));
+    QString campo = Column.FieldName();
+    sql.Add(QStringLiteral("ORDER BY \"") + campo.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
+    query->Open();
+}
+
+// ---------------------------------------------------------------- private
+
+void TF_DetailGrid5::leFlags()
+{
+    // The dialog's own query, freed on leaving, also after a failed read.
+    db::Query flags(m_context.session(), QStringLiteral("Data_Base"));
+    flags.SQL().Add(QString::fromLatin1(flagsSql));
+    flags.Open();
+    const bool noInsert = flags.FieldByName(QStringLiteral("NO_INSERT")).AsFloat() == 1;
+    const bool noUpdate = flags.FieldByName(QStringLiteral("NO_UPDATE")).AsFloat() == 1;
+    const bool noDelete = flags.FieldByName(QStringLiteral("NO_DELETE")).AsFloat() == 1;
+    NO_Insert = noInsert;
+    NO_Update = noUpdate;
+    NO_Delete = noDelete;
+}
+
+void TF_DetailGrid5::aplicaPermissoes()
+{
+    // The dialog's own ways to insert and delete follow the rights, not only the list's buttons.
+    B_Novo->setEnabled(!NO_Insert);
+    Novo1->setEnabled(!NO_Insert);
+    Adiciona1->setEnabled(!NO_Insert);
+    Exclui1->setEnabled(!NO_Delete);
+}
+
+void TF_DetailGrid5::desfazSomenteLeitura()
+{
+    for (int i = 0; i < SavedObjectsCount(); ++i) {
+        TSavedObject& saved = SavedObjects[i];
+        if (i == 0) {
+            OnShow = std::move(saved.OnShow);
+            continue;
+        }
+        if (!saved.SavedObject)
+            continue; // freed since
+        if (saved.SavedClass == QLatin1String(ui::SpeedButton::staticMetaObject.className()))
+            static_cast<QWidget*>(saved.SavedObject.data())->setEnabled(saved.Enabled);
+        else if (saved.SavedClass == QLatin1String(QAction::staticMetaObject.className()))
+            static_cast<QAction*>(saved.SavedObject.data())->setEnabled(saved.Enabled);
+        else if (saved.SavedClass == QLatin1String(ui::DbGrid::staticMetaObject.className()))
+            static_cast<ui::DbGrid*>(saved.SavedObject.data())->setReadOnly(saved.ReadOnly);
+    }
+    SavedObjects.clear();
+    SaveObjectsNow = false;
+}
+
+void TF_DetailGrid5::cancelaRegistroPendente()
+{
+    if (MainTable && MainTable->Active() && editing(*MainTable))
+        MainTable->Cancel();
+}
+
+} // namespace forms

@@ -1,0 +1,170 @@
+#pragma once
+// The record-edit dialog template: a modal dialog that inserts, edits, shows or deletes the current
+// record of a caller's query (cached updates with an update object), saving it in one transaction.
+// It reads the user's rights, turns into a read-only view when changes are forbidden, asks before
+// discarding changes and orders a standard grid by a column title.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+
+#include "forms/TF_Global_Form5.h"
+
+class QAction;
+class QKeyEvent;
+class QMenu;
+class QToolButton;
+
+namespace db {
+class Query;
+}
+namespace shell {
+class LibraryContext;
+}
+namespace ui {
+class FormTranslation;
+class GridColumn;
+} // namespace ui
+
+namespace forms {
+
+class KeyPreview;
+
+/// What closing the form does, as the close handler leaves it.
+enum class CloseAction {
+    None, ///< the form stays open
+    Hide, ///< the form closes (the modal loop ends)
+};
+
+/// One component the read-only mode switched off, with its state from before. Entry 0 is the
+/// form itself and keeps its show handler.
+struct TSavedObject {
+    QPointer<QObject> SavedObject;
+    /// Its exact class name, which decides what is given back.
+    QString SavedClass;
+    /// A speed button's or menu item's former enabled state.
+    bool Enabled = true;
+    /// A standard grid's former read-only state.
+    bool ReadOnly = false;
+    /// The form's show handler (entry 0 only).
+    std::function<void()> OnShow;
+};
+
+class TF_DetailGrid5 : public TF_Global_Form5 {
+    Q_OBJECT
+public:
+    /// Queries run on "Data_Base" of the context's session; questions go through its dialogs
+    /// service; the texts follow the data module's translation dispatcher.
+    explicit TF_DetailGrid5(shell::LibraryContext& context, QWidget* parent = nullptr);
+    ~TF_DetailGrid5() override;
+
+    // --- entry operations (the caller creates the dialog, calls one, frees the dialog)
+    /// Inserts a record into `MTable` and shows the dialog modally; an unsaved record is cancelled
+    /// afterwards. Without the right to insert, nothing is inserted or shown.
+    void NovoRegistro(db::Query& MTable);
+    /// Puts the current record of `MTable` in edit and shows the dialog modally, as a read-only
+    /// view when changes are forbidden; an unsaved record is cancelled afterwards.
+    void AlteraRegistro(db::Query& MTable);
+    /// Deletes the current record of `MTable` in one transaction, after the question IDS_0 when
+    /// `Pergunta` is set (`Retorno` stands for the answer otherwise: 6 is Yes). Without the right
+    /// to delete nothing is asked or deleted. Errors are rolled back and raised again.
+    void ExcluiRegistro(db::Query& MTable, bool Pergunta, int Retorno);
+    /// Shows the current record of `MTable` with saving and inserting off; closing asks nothing,
+    /// saves nothing and cancels what was typed.
+    void ConsultaRegistro(db::Query& MTable);
+
+    // --- operations on MainTable, for descendants
+    /// Inserts a record (a silent abort without the right to insert).
+    void Novo();
+    /// Puts the record in edit state.
+    void Altera();
+    /// The save transaction: posts, applies the cached updates, runs OnCommit(false) and commits
+    /// whatever transaction is active (starting one when none is). A failure rolls back, puts the
+    /// record back in edit with its updates pending and is raised again. Saving an existing record
+    /// without the right to change it is a silent abort.
+    void Grava();
+    /// Cancels every pending cached update of MainTable.
+    void Cancela();
+    /// Makes a pending edit reach its field, running the focused data edit's exit handler once.
+    void ExecutaOnExit();
+    /// Orders the query of `Column`'s grid by the column, at the query markers, and reopens it.
+    void CliqueTitulo(ui::GridColumn& Column);
+
+    // --- handlers bound by name; a descendant's override calls the template's first
+    /// The form became active: switches to the read-only view when one is due.
+    virtual void FormActivate();
+    /// The form is closing: asks IDS_1 about unsaved changes (Cancel leaves Action at None).
+    virtual void FormClose(CloseAction& Action);
+    /// Key preview: the Enter rule (memos keep Enter). `Key` arrives ignored; accepting it consumes it.
+    virtual void FormKeyPress(QKeyEvent& Key);
+    virtual void B_NovoClick();
+    virtual void B_GravaClick();
+    virtual void B_SairClick();
+    virtual void Novo1Click();
+    virtual void Grava1Click();
+    virtual void Sair1Click();
+
+    // --- fields
+    /// The caller's query the dialog works on (borrowed); set by every entry operation.
+    db::Query* MainTable = nullptr;
+    /// The control focused when the form is shown; at creation the form's focus widget (a
+    /// descendant designates it by giving it the focus in its constructor).
+    QPointer<QWidget> FirstTabField;
+    /// Run inside the save transaction after the updates were applied: false after a save, true
+    /// after a delete. Raising rolls the transaction back.
+    std::function<void(bool)> OnCommit;
+    /// Never called by the template.
+    std::function<void()> OnCancel;
+    /// The rights of the last entry operation; true forbids.
+    bool NO_Insert = false;
+    bool NO_Update = false;
+    bool NO_Delete = false;
+
+    // --- components
+    QAction* Template_Separator1 = nullptr;
+    QToolButton* B_Novo = nullptr;
+    QToolButton* B_Grava = nullptr;
+    QAction* Template_Separator2 = nullptr;
+    QToolButton* B_Sair = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Novo1 = nullptr;
+    QAction* Grava1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Sair1 = nullptr;
+    /// For descendants' grids; its items have no handlers of the template's.
+    QMenu* PopupMenu2 = nullptr;
+    QAction* Adiciona1 = nullptr;
+    QAction* Modifica1 = nullptr;
+    QAction* Exclui1 = nullptr;
+    ui::FormTranslation* siLang_F_DetailGrid5 = nullptr;
+
+protected:
+    /// Installs the empty hooks and takes the form's focus widget as FirstTabField.
+    void FormCreate() override;
+    /// Focuses FirstTabField when it can take the focus.
+    void FormShow() override;
+
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    shell::LibraryContext& context() const { return m_context; }
+
+private:
+    void leFlags();
+    void aplicaPermissoes();
+    void desfazSomenteLeitura();
+    void cancelaRegistroPendente();
+    int SavedObjectsCount() const { return static_cast<int>(SavedObjects.size()); }
+
+    shell::LibraryContext& m_context;
+    std::unique_ptr<KeyPreview> m_keyPreview;
+    /// The read-only mode's saved states; grows with the form (no fixed bound).
+    std::vector<TSavedObject> SavedObjects;
+    /// The next activation switches to the read-only view.
+    bool SaveObjectsNow = false;
+    /// ConsultaRegistro is showing the dialog.
+    bool m_consulta = false;
+};
+
+} // namespace forms

@@ -1,0 +1,15 @@
+#pragma once
+// The house speed button of the tool bars: a flat button with its glyph above the caption. A class
+// of its own, so that code switching the tool bar off can tell it from every other button.
+#include <QToolButton>
+
+namespace ui {
+
+class SpeedButton : public QToolButton {
+    Q_OBJECT
+public:
+    /// Flat, bold navy "MS Sans Serif" caption under the glyph, 70 by 26 pixels.
+    explicit SpeedButton(QWidget* parent = nullptr);
+};
+
+} // namespace ui
