@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using reinf::TTransmissor;
+using reinfteste::erroDe;
 using reinfteste::Pki;
 using testsupport::FakeAuthority;
 using testsupport::PassoRoteiro;
@@ -236,16 +237,6 @@ protected:
 #define EXIGE_FAKE() \
     if (!fake)       \
     GTEST_SKIP() << "scripted answers need the project's fake"
-
-std::string erroDe(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "sem erro";
-}
 
 // ---- sends and queries under 2_01_02 ---------------------------------------------------------------
 
