@@ -193,4 +193,9 @@ const TGrupoCampos<TidePeriodo>& GrupoPeriodo()
     return d;
 }
 
+TCondicaoIni IniAPartirDe(TVersaoReinf v)
+{
+    return [v](const TLeituraIni& l, const std::string&) { return l.Contexto.VersaoDF >= v; };
+}
+
 } // namespace reinf

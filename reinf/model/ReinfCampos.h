@@ -448,6 +448,8 @@ TCondicaoIni ChavePreenchida(std::string chave);
 /// INI: the event's mode is not exclusion / is alteration.
 TCondicaoIni IniForaDeExclusao();
 TCondicaoIni IniAlteracao();
+/// INI: layout version `v` or later (keys the writer gates on the same version).
+TCondicaoIni IniAPartirDe(TVersaoReinf v);
 
 /// iniValid (7-7, mandatory) and fimValid (7-7, optional): idePeriodo and novaValidade.
 const TGrupoCampos<TidePeriodo>& GrupoPeriodo();
