@@ -13,6 +13,14 @@ Settings Settings::fromEnvironment()
     s.serverName = env.value(QStringLiteral("KAVRO_SERVER_NAME"));
     s.userName = env.value(QStringLiteral("KAVRO_USER_NAME"));
     s.password = env.value(QStringLiteral("KAVRO_PASSWORD"));
+    s.reinfIniServicos = env.value(QStringLiteral("KAVRO_REINF_SERVICOS"));
+    s.reinfArquivoCAs = env.value(QStringLiteral("KAVRO_REINF_CAS"));
+    s.reinfNameSpaceServico = env.value(QStringLiteral("KAVRO_REINF_NS_SERVICO"));
+    s.reinfNameSpaceSchemas = env.value(QStringLiteral("KAVRO_REINF_NS_SCHEMAS"));
+    s.reinfHostSoapProducao = env.value(QStringLiteral("KAVRO_REINF_HOST_SOAP_PRODUCAO"));
+    s.reinfHostSoapHomologacao = env.value(QStringLiteral("KAVRO_REINF_HOST_SOAP_HOMOLOGACAO"));
+    s.reinfHostRestProducao = env.value(QStringLiteral("KAVRO_REINF_HOST_REST_PRODUCAO"));
+    s.reinfHostRestHomologacao = env.value(QStringLiteral("KAVRO_REINF_HOST_REST_HOMOLOGACAO"));
     return s;
 }
 

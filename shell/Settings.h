@@ -14,7 +14,20 @@ struct Settings {
     QString userName;
     QString password;
 
-    /// From the environment: KAVRO_ROLE_PASSWORD, KAVRO_SERVER_NAME, KAVRO_USER_NAME, KAVRO_PASSWORD.
+    /// Where the authority is reached (the transmission component's own settings; empty keeps
+    /// the component's default). A change at the authority, or a test server, needs no new build.
+    QString reinfIniServicos; ///< service table file (Arquivos.IniServicos)
+    QString reinfArquivoCAs; ///< PEM bundle trusted for the server (Certificados.ArquivoCAs)
+    QString reinfNameSpaceServico; ///< root of the request namespace
+    QString reinfNameSpaceSchemas; ///< root of the event schema namespaces
+    QString reinfHostSoapProducao;
+    QString reinfHostSoapHomologacao;
+    QString reinfHostRestProducao;
+    QString reinfHostRestHomologacao;
+
+    /// From the environment: KAVRO_ROLE_PASSWORD, KAVRO_SERVER_NAME, KAVRO_USER_NAME, KAVRO_PASSWORD,
+    /// and KAVRO_REINF_SERVICOS, KAVRO_REINF_CAS, KAVRO_REINF_NS_SERVICO, KAVRO_REINF_NS_SCHEMAS,
+    /// KAVRO_REINF_HOST_SOAP_PRODUCAO, _SOAP_HOMOLOGACAO, _REST_PRODUCAO, _REST_HOMOLOGACAO.
     static Settings fromEnvironment();
 };
 

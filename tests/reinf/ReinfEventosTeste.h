@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -149,6 +150,17 @@ inline void preencherR1000(ReinfR1000::TevtInfoContri& e, reinf::TTipoOperacao m
     if (modo == TTipoOperacao::toAlteracao) {
         e.infoContribuinte.novaValidade().IniValid = "2025-01";
     }
+}
+
+/// The message of what the action raised, "sem erro" when it raised nothing.
+inline std::string erroDe(const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "sem erro";
 }
 
 /// The element content of the first `<nome>` in the text ("" when absent), for short checks.

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -30,6 +31,7 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include "platform/dfe/DFeUtil.h"
 #include "platform/dfe/Xmlsec_p.h"
 
 namespace testsupport {
@@ -95,6 +97,50 @@ void coletarErroSchema(void* destino, xmlError* erro)
         *static_cast<std::string*>(destino) += aparado(erro->message) + "; ";
 }
 
+/// The kind of an event by the stem of its namespace ("evtFechamento" is "R-2099").
+std::string tipoDoNameSpace(const std::string& stem)
+{
+    static const std::map<std::string, std::string> tipos = {
+        {"evtInfoContribuinte", "R-1000"},
+        {"evt1050TabLig", "R-1050"},
+        {"evtTabLig", "R-1050"},
+        {"evtTabProcesso", "R-1070"},
+        {"evtTomadorServicos", "R-2010"},
+        {"evtPrestadorServicos", "R-2020"},
+        {"evtRecursoRecebidoAssociacao", "R-2030"},
+        {"evtRecursoRepassadoAssociacao", "R-2040"},
+        {"evtInfoProdRural", "R-2050"},
+        {"evtAquisicaoProdRural", "R-2055"},
+        {"evt2055AquisicaoProdRural", "R-2055"},
+        {"evtInfoCPRB", "R-2060"},
+        {"evtPgtosDivs", "R-2070"},
+        {"evtReabreEvPer", "R-2098"},
+        {"evtFechamento", "R-2099"},
+        {"evtEspDesportivo", "R-3010"},
+        {"evt4010PagtoBeneficiarioPF", "R-4010"},
+        {"evt4020PagtoBeneficiarioPJ", "R-4020"},
+        {"evt4040PagtoBenefNaoIdentificado", "R-4040"},
+        {"evt4080RetencaoRecebimento", "R-4080"},
+        {"evt4099FechamentoDirf", "R-4099"},
+        {"evtExclusao", "R-9000"},
+    };
+    const auto it = tipos.find(stem);
+    return it == tipos.end() ? std::string() : it->second;
+}
+
+/// One event of a received batch, as the query answers it.
+struct EventoGuardado {
+    std::string id;
+    std::string tipo; ///< "R-2099"
+    std::string perApur;
+};
+
+/// A received batch: its contributor and its events.
+struct LoteGuardado {
+    std::string nrInsc;
+    std::vector<EventoGuardado> eventos;
+};
+
 } // namespace
 
 struct FakeAuthority::Impl {
@@ -112,14 +158,18 @@ struct FakeAuthority::Impl {
     int falhasTls = 0;
     int sequencia = 0;
     std::string ultimoProtocolo;
-    std::map<std::string, std::vector<std::string>> eventosDoProtocolo;
+    std::map<std::string, LoteGuardado> lotes;
 
-    PassoRoteiro passo()
+    /// The next step for a request carrying events of these kinds; a step aimed at another kind
+    /// waits, and the request is accepted.
+    PassoRoteiro passo(const std::vector<std::string>& tipos)
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (passos.empty())
             return {};
         const PassoRoteiro p = passos[std::min(proximoPasso, passos.size() - 1)];
+        if (!p.tipoEvento.empty() && std::find(tipos.begin(), tipos.end(), p.tipoEvento) == tipos.end())
+            return {};
         ++proximoPasso;
         return p;
     }
@@ -139,6 +189,11 @@ struct FakeAuthority::Impl {
         xmlNode* raiz = xmlDocGetRootElement(doc.get());
         if (raiz->ns && raiz->ns->href)
             ev.nameSpace = reinterpret_cast<const char*>(raiz->ns->href);
+        if (ev.nameSpace.rfind(opcoes.nameSpaceSchemas, 0) == 0) {
+            const std::string resto = ev.nameSpace.substr(opcoes.nameSpaceSchemas.size());
+            ev.tipoEvento = tipoDoNameSpace(resto.substr(0, resto.find('/')));
+        }
+        ev.perApur = elemento(bytes, "perApur");
         xmlNode* interno = xmlSecGetNextElementNode(raiz->children);
         if (interno) {
             if (xmlChar* v = xmlGetProp(interno, BAD_CAST "id")) {
@@ -235,7 +290,7 @@ struct FakeAuthority::Impl {
         std::string o = "<ocorrencias>";
         for (const auto& oc : p.ocorrencias)
             o += "<ocorrencia><codigo>" + oc.codigo + "</codigo><descricao>" + oc.descricao
-                + "</descricao><tipo>1</tipo><localizacao>/Reinf</localizacao></ocorrencia>";
+                + "</descricao><tipo>1</tipo><localizacao>" + oc.localizacao + "</localizacao></ocorrencia>";
         return o + "</ocorrencias>";
     }
 
@@ -243,13 +298,14 @@ struct FakeAuthority::Impl {
     {
         std::string o;
         for (const auto& oc : p.ocorrencias)
-            o += "<regOcorrs><tpOcorr>1</tpOcorr><localErroAviso>/Reinf</localErroAviso><codResp>" + oc.codigo
-                + "</codResp><dscResp>" + oc.descricao + "</dscResp></regOcorrs>";
+            o += "<regOcorrs><tpOcorr>1</tpOcorr><localErroAviso>" + oc.localizacao + "</localErroAviso><codResp>"
+                + oc.codigo + "</codResp><dscResp>" + oc.descricao + "</dscResp></regOcorrs>";
         return o;
     }
 
     /// An evtTotal (R-5001 / R-9001) for one received event.
-    std::string evtTotal(const std::string& versao, const std::string& idEvento, const PassoRoteiro& p)
+    std::string evtTotal(const std::string& versao, const std::string& idEvento, const std::string& tpEv,
+                         const PassoRoteiro& p)
     {
         const bool aceito = p.tipo != TipoResposta::Rejeitar;
         return "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas + "evtTotal/" + versao + "\"><evtTotal id=\"ID9"
@@ -259,9 +315,51 @@ struct FakeAuthority::Impl {
             + (aceito ? "0" : "1") + "</cdRetorno><descRetorno>" + (aceito ? "SUCESSO" : "ERRO") + "</descRetorno>"
             + regOcorrs(p) + "</ideStatus></ideRecRetorno><infoRecEv><nrProtEntr>"
             + (aceito ? "1.2.202403.0000" + std::to_string(sequencia) : "")
-            + "</nrProtEntr><dhProcess>2024-03-05T14:07:11</dhProcess><tpEv>1000</tpEv><idEv>" + idEvento
+            + "</nrProtEntr><dhProcess>2024-03-05T14:07:11</dhProcess><tpEv>" + tpEv + "</tpEv><idEv>" + idEvento
             + "</idEv><hash>AAAA</hash></infoRecEv><infoTotal><nrRecArqBase>" + (aceito ? recibo() : "")
             + "</nrRecArqBase></infoTotal></evtTotal></Reinf>";
+    }
+
+    /// The totalizer of one event of the new family, by its kind.
+    std::string totalizador(const EventoGuardado& ev, const std::string& nrInsc, const std::string& protocolo,
+                            const PassoRoteiro& p)
+    {
+        const bool aceito = p.tipo != TipoResposta::Rejeitar;
+        const std::string rec = aceito ? recibo() : std::string();
+        const std::string id = "ID9" + (ev.id.size() > 3 ? ev.id.substr(3) : ev.id);
+        const std::string tpEv = ev.tipo.empty() ? std::string("R-1000") : ev.tipo;
+        const std::string comum = "<ideEvento><perApur>" + (ev.perApur.empty() ? std::string("2024-01") : ev.perApur)
+            + "</perApur></ideEvento><ideContri><tpInsc>1</tpInsc><nrInsc>" + nrInsc
+            + "</nrInsc></ideContri><ideRecRetorno><ideStatus><cdRetorno>" + (aceito ? "0" : "1")
+            + "</cdRetorno><descRetorno>" + (aceito ? "SUCESSO" : "ERRO") + "</descRetorno>" + regOcorrs(p)
+            + "</ideStatus></ideRecRetorno>";
+        const std::string tempos = "<dhRecepcao>2024-03-05T14:07:10</dhRecepcao><dhProcess>2024-03-05T14:07:11"
+                                   "</dhProcess><tpEv>"
+            + tpEv + "</tpEv><idEv>" + ev.id + "</idEv><hash>AAAA</hash>";
+        const auto reinf = [this](const std::string& stem, const std::string& corpo) {
+            return "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas + stem + "/v2_01_02\">" + corpo + "</Reinf>";
+        };
+        const bool r40 = tpEv.rfind("R-40", 0) == 0 && tpEv != "R-4099";
+        if (tpEv == "R-2099")
+            return reinf("evtTotalContrib",
+                         "<evtTotalContrib id=\"" + id + "\">" + comum + "<infoRecEv><nrProtEntr>" + protocolo
+                             + "</nrProtEntr><nrRecArqBase>" + rec + "</nrRecArqBase>" + tempos
+                             + "</infoRecEv><infoTotalContrib><indExistInfo>1</indExistInfo><identEscritDCTF>1"
+                               "</identEscritDCTF></infoTotalContrib></evtTotalContrib>");
+        if (tpEv == "R-4099")
+            return reinf("evtRetCons",
+                         "<evtRetCons id=\"" + id + "\">" + comum + "<infoRecEv><nrRecArqBase>" + rec
+                             + "</nrRecArqBase><nrProtLote>" + protocolo + "</nrProtLote>" + tempos
+                             + "<fechRet>0</fechRet></infoRecEv></evtRetCons>");
+        if (r40 || tpEv == "R-9000")
+            return reinf("evtRet",
+                         "<evtRet id=\"" + id + "\">" + comum + "<infoRecEv><nrRecArqBase>" + rec
+                             + "</nrRecArqBase><nrProtLote>" + protocolo + "</nrProtLote>" + tempos
+                             + "</infoRecEv></evtRet>");
+        return reinf("evtTotal",
+                     "<evtTotal id=\"" + id + "\">" + comum + "<infoRecEv><nrRecArqBase>" + rec
+                         + "</nrRecArqBase><nrProtEntr>" + protocolo + "</nrProtEntr>" + tempos
+                         + "</infoRecEv><infoTotal><nrRecArqBase>" + rec + "</nrRecArqBase></infoTotal></evtTotal>");
     }
 
     struct Resposta {
@@ -274,7 +372,9 @@ struct FakeAuthority::Impl {
     {
         std::string eventos;
         for (const auto& ev : r.eventos)
-            eventos += "<evento id=\"" + ev.id + "\">" + evtTotal("v1_05_01", ev.id, p) + "</evento>";
+            eventos += "<evento id=\"" + ev.id + "\">"
+                + evtTotal("v1_05_01", ev.id, ev.tipoEvento.empty() ? "1000" : dfe::onlyNumbers(ev.tipoEvento), p)
+                + "</evento>";
         const bool aceito = p.tipo == TipoResposta::Aceitar;
         std::string status = "<status><cdStatus>"
             + std::string(aceito                                    ? "0"
@@ -361,29 +461,33 @@ struct FakeAuthority::Impl {
             std::lock_guard<std::mutex> lock(mutex);
             protocolo = "1.2.202403.000000" + std::to_string(++sequencia);
             ultimoProtocolo = protocolo;
-            auto& ids = eventosDoProtocolo[protocolo];
+            auto& lote = lotes[protocolo];
+            lote.nrInsc = elemento(elemento(r.corpo, "ideContribuinte"), "nrInsc");
             for (const auto& ev : r.eventos)
-                ids.push_back(ev.id);
+                lote.eventos.push_back({ev.id, ev.tipoEvento, ev.perApur});
         }
+        const bool comStatus = p.tipo == TipoResposta::StatusLote;
         return {201, "application/xml",
-                retornoAssincrono("<status><cdResposta>1</cdResposta><descResposta>Lote aguardando processamento"
-                                  "</descResposta></status><dadosRecepcaoLote><dhRecepcao>2024-03-05T14:07:10"
-                                  "</dhRecepcao><versaoAplicativoRecepcao>1.0</versaoAplicativoRecepcao>"
-                                  "<protocoloEnvio>"
+                retornoAssincrono("<status><cdResposta>" + (comStatus ? std::to_string(p.status) : std::string("1"))
+                                  + "</cdResposta><descResposta>"
+                                  + (comStatus ? p.corpo : std::string("Lote aguardando processamento"))
+                                  + "</descResposta></status><dadosRecepcaoLote><dhRecepcao>2024-03-05T14:07:10"
+                                    "</dhRecepcao><versaoAplicativoRecepcao>1.0</versaoAplicativoRecepcao>"
+                                    "<protocoloEnvio>"
                                   + protocolo + "</protocoloEnvio></dadosRecepcaoLote>")};
     }
 
     Resposta restConsulta(const std::string& protocolo, const PassoRoteiro& p)
     {
-        std::vector<std::string> ids;
+        LoteGuardado lote;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            const auto it = eventosDoProtocolo.find(protocolo);
-            if (it == eventosDoProtocolo.end())
+            const auto it = lotes.find(protocolo);
+            if (it == lotes.end())
                 return {404, "application/xml",
                         retornoAssincrono("<status><cdResposta>9</cdResposta><descResposta>Lote não encontrado"
                                           "</descResposta></status>")};
-            ids = it->second;
+            lote = it->second;
         }
         const std::string recepcao = "<dadosRecepcaoLote><dhRecepcao>2024-03-05T14:07:10</dhRecepcao>"
                                      "<versaoAplicativoRecepcao>1.0</versaoAplicativoRecepcao><protocoloEnvio>"
@@ -393,11 +497,15 @@ struct FakeAuthority::Impl {
                     retornoAssincrono("<status><cdResposta>1</cdResposta><descResposta>Lote aguardando processamento"
                                       "</descResposta></status>"
                                       + recepcao)};
+        if (p.tipo == TipoResposta::StatusLote)
+            return {200, "application/xml",
+                    retornoAssincrono("<status><cdResposta>" + std::to_string(p.status) + "</cdResposta><descResposta>"
+                                      + p.corpo + "</descResposta>" + ocorrenciasRest(p) + "</status>" + recepcao)};
         const bool aceito = p.tipo != TipoResposta::Rejeitar;
         std::string eventos;
-        for (const auto& id : ids)
-            eventos +=
-                "<evento Id=\"" + id + "\"><retornoEvento>" + evtTotal("v2_01_02", id, p) + "</retornoEvento></evento>";
+        for (const auto& ev : lote.eventos)
+            eventos += "<evento Id=\"" + ev.id + "\"><retornoEvento>" + totalizador(ev, lote.nrInsc, protocolo, p)
+                + "</retornoEvento></evento>";
         return {200, "application/xml",
                 retornoAssincrono("<status><cdResposta>" + std::string(aceito ? "2" : "3")
                                   + "</cdResposta><descResposta>"
@@ -427,8 +535,6 @@ struct FakeAuthority::Impl {
         const auto termina = [&c](const std::string& fim) {
             return c.size() >= fim.size() && c.compare(c.size() - fim.size(), fim.size(), fim) == 0;
         };
-        if (r.metodo == "POST" && (termina("RecepcaoLoteReinf.svc") || c == "/recepcao/lotes"))
-            r.eventos = verificarLote(r.corpo);
         switch (p.tipo) {
         case TipoResposta::ErroHttp: return {p.status, "text/xml", p.corpo};
         case TipoResposta::Lixo: return {200, "text/html", "<html><body>Servico indisponivel"};
@@ -522,7 +628,24 @@ struct FakeAuthority::Impl {
         }
         r.corpo = dados.substr(fimCabecalho + 4, tamanho);
 
-        const PassoRoteiro p = passo();
+        // The kinds the request carries: the batch's events, or those of the batch a query names.
+        std::vector<std::string> tipos;
+        const auto termina = [&r](const std::string& fim) {
+            return r.caminho.size() >= fim.size()
+                && r.caminho.compare(r.caminho.size() - fim.size(), fim.size(), fim) == 0;
+        };
+        if (r.metodo == "POST" && (termina("RecepcaoLoteReinf.svc") || r.caminho == "/recepcao/lotes")) {
+            r.eventos = verificarLote(r.corpo);
+            for (const auto& ev : r.eventos)
+                tipos.push_back(ev.tipoEvento);
+        } else if (r.metodo == "GET" && r.caminho.rfind("/consulta/lotes/", 0) == 0) {
+            std::lock_guard<std::mutex> lock(mutex);
+            const auto it = lotes.find(r.caminho.substr(16));
+            if (it != lotes.end())
+                for (const auto& ev : it->second.eventos)
+                    tipos.push_back(ev.tipo);
+        }
+        const PassoRoteiro p = passo(tipos);
         Resposta resposta;
         if (p.tipo != TipoResposta::Fechar)
             resposta = responder(r, p);

@@ -18,20 +18,36 @@ enum class TipoResposta {
     ErroHttp, ///< the step's HTTP status and body as they stand
     Lixo, ///< HTTP 200 with a body that is not XML
     Fechar, ///< the connection closed without any answer
+    StatusLote, ///< the batch answered with the step's cdResposta and text, no event listed
 };
 
 struct Ocorrencia {
     std::string codigo; ///< "MS0030"
     std::string descricao;
+    std::string localizacao = "/Reinf"; ///< localErroAviso / localizacao
 };
 
 /// One step of the script, used by one request (the last step repeats when the script ends).
+/// Each processed event is answered with the totalizer of its kind: R-9001 (evtTotal), R-9005
+/// (evtRet) for R-40xx and R-9000, R-9011 (evtTotalContrib) for R-2099, R-9015 (evtRetCons) for
+/// R-4099, carrying the event's kind ("R-2099") and the contributor of the batch.
 struct PassoRoteiro {
     TipoResposta tipo = TipoResposta::Aceitar;
     int atrasoMs = 0; ///< wait before answering (a time-out test)
-    int status = 0; ///< ErroHttp: the HTTP status
-    std::string corpo; ///< ErroHttp: the body
+    int status = 0; ///< ErroHttp: the HTTP status; StatusLote: the cdResposta
+    std::string corpo; ///< ErroHttp: the body; StatusLote: the descResposta
     std::vector<Ocorrencia> ocorrencias;
+    /// Kind the step is aimed at ("R-2099"): a request carrying no event of that kind is accepted
+    /// and leaves the step for a later one. Empty: any request.
+    std::string tipoEvento;
+
+    /// The same step aimed at one kind.
+    PassoRoteiro para(std::string tipo) const
+    {
+        PassoRoteiro p = *this;
+        p.tipoEvento = std::move(tipo);
+        return p;
+    }
 
     static PassoRoteiro aceitar(int atrasoMs = 0) { return com(TipoResposta::Aceitar, atrasoMs); }
     static PassoRoteiro processando() { return com(TipoResposta::Processando); }
@@ -46,6 +62,13 @@ struct PassoRoteiro {
         PassoRoteiro p = com(TipoResposta::ErroHttp);
         p.status = status;
         p.corpo = std::move(corpo);
+        return p;
+    }
+    static PassoRoteiro statusLote(int cdResposta, std::string descResposta)
+    {
+        PassoRoteiro p = com(TipoResposta::StatusLote);
+        p.status = cdResposta;
+        p.corpo = std::move(descResposta);
         return p;
     }
     static PassoRoteiro lixo() { return com(TipoResposta::Lixo); }
@@ -66,6 +89,8 @@ struct EventoRecebido {
     std::string id; ///< the evento element's identifier
     std::string idInterno; ///< the event element's "id"
     std::string nameSpace; ///< of the event's Reinf element
+    std::string tipoEvento; ///< the kind its namespace names ("R-1000"); empty when unknown
+    std::string perApur; ///< the event's period (empty when it has none)
     bool assinaturaValida = false;
     bool formaAssinatura = false; ///< algorithms, reference and placement as the authority asks
     bool schemaValido = false;

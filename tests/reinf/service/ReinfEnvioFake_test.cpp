@@ -72,16 +72,6 @@ struct Cliente {
     }
 };
 
-std::string erroDe(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "sem erro";
-}
-
 } // namespace
 
 TEST(ReinfEnvioFake, R1000Em2_01_02ChegaARecepcaoEConsultaELida)

@@ -1,0 +1,536 @@
+// The transmitter: configuration from the ERP database, the send with its immediate query, the
+// query of a protocol and the recording of every answer on the event's row.
+#include "reinf/apportionment/TTransmissor.h"
+
+#include <charconv>
+#include <exception>
+#include <filesystem>
+#include <vector>
+
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/dfe/DFeUtil.h"
+#include "platform/dfe/TDFeSSL.h"
+#include "reinf/apportionment/TGenericReinf.h"
+#include "reinf/model/TEventos.h"
+#include "reinf/service/ReinfWebServices.h"
+#include "reinf/service/TComponenteReinf.h"
+#include "shell/LibraryContext.h"
+#include "shell/U_KAVRO.h"
+
+namespace reinf {
+
+namespace {
+
+/// Overwrites a secret before its memory is given back.
+void apagar(std::string& segredo)
+{
+    volatile char* p = segredo.data();
+    for (std::size_t i = 0; i < segredo.size(); ++i)
+        p[i] = 0;
+    segredo.clear();
+}
+
+db::Database& baseDeDados()
+{
+    return shell::LibraryContext::instance().session().database(QStringLiteral("data_base"));
+}
+
+/// While an exchange runs no caller's transaction may hold its result: a transaction the caller
+/// opened is committed before the exchange, and a new one is opened for the caller's remaining
+/// work once the result is recorded (whatever the outcome).
+class ResultadoDuravel {
+public:
+    ResultadoDuravel() : m_base(baseDeDados()), m_reabrir(m_base.InTransaction())
+    {
+        if (m_reabrir)
+            m_base.Commit();
+    }
+    ~ResultadoDuravel()
+    {
+        if (!m_reabrir || m_base.InTransaction())
+            return;
+        try {
+            m_base.StartTransaction();
+        } catch (...) {
+            // the caller's commit or rollback then has nothing to act on
+        }
+    }
+    ResultadoDuravel(const ResultadoDuravel&) = delete;
+    ResultadoDuravel& operator=(const ResultadoDuravel&) = delete;
+
+private:
+    db::Database& m_base;
+    bool m_reabrir;
+};
+
+/// A return code as an integer; anything else is a conversion error.
+int inteiro(const std::string& texto)
+{
+    const std::string t = dfe::trim(texto);
+    int valor = 0;
+    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), valor);
+    if (t.empty() || erro != std::errc() || fim != t.data() + t.size())
+        throw core::Error("'" + texto + "' não é um valor inteiro válido");
+    return valor;
+}
+
+/// The kinds are compared by their digits: the authority writes "R-2099" where older answers
+/// wrote "2099".
+bool tipoE(const std::string& tpEv, const char* numero) { return dfe::onlyNumbers(tpEv) == numero; }
+
+/// State of a return code: "0" authorized, "1" rejected, "2" processing; other codes keep it.
+void situacaoPorRetorno(const std::string& cdRetorno, QString& situacao)
+{
+    const std::string c = dfe::trim(cdRetorno);
+    if (c == "0")
+        situacao = QStringLiteral("A");
+    else if (c == "1")
+        situacao = QStringLiteral("NE");
+    else if (c == "2")
+        situacao = QStringLiteral("P");
+}
+
+/// Lines joined by a lone carriage return.
+void acrescentarLinha(QString& mensagem, const std::string& linha)
+{
+    if (!mensagem.isEmpty())
+        mensagem += QLatin1Char('\r');
+    mensagem += QString::fromStdString(linha);
+}
+
+QString texto(const std::string& s) { return QString::fromStdString(s); }
+
+/// A batch result is there to be read: the answer's result element with its status, read to its
+/// end.
+bool resultadoLegivel(const std::string& retWS)
+{
+    if (retWS.empty() || dfe::elementContent(retWS, "status").empty())
+        return false;
+    ReinfRetEventos::TRetEnvioLote leitura;
+    leitura.Leitor.Arquivo(dfe::decodeEntities(retWS));
+    return leitura.LerXml();
+}
+
+QString situacaoGravada(std::int64_t pIdEvento)
+{
+    auto query = TGenericReinf::getInstance().getDataSet(
+        QStringLiteral("SELECT SITUACAO_RFB FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = :ID_REINF_EVENTO"));
+    query->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(pIdEvento);
+    query->Open();
+    return query->IsEmpty() ? QString() : query->FieldByName(QStringLiteral("SITUACAO_RFB")).AsString();
+}
+
+/// What one query reads, source after source.
+class ApuracaoConsulta {
+public:
+    explicit ApuracaoConsulta(std::string protocoloConsultado) : m_protocoloConsultado(std::move(protocoloConsultado))
+    {
+    }
+
+    int status = -1;
+    core::TDateTime data;
+    QString protocolo;
+    QString recibo;
+    QString situacao;
+    QString mensagem;
+    std::string tipo;
+
+    void tomarProtocolo(const std::string& p) { protocolo = texto(p.empty() ? m_protocoloConsultado : p); }
+    void tomarRecibo(const std::string& r)
+    {
+        if (!r.empty())
+            recibo = texto(r);
+    }
+
+    /// One event's status with its occurrences; false when an occurrence says to stop.
+    bool lerStatus(const CommonReinf::TideStatus& ideStatus, core::TDateTime dhProcess, bool comLocal, bool deEvtRet)
+    {
+        status = inteiro(ideStatus.cdRetorno);
+        data = shell::DataPadrao(dhProcess);
+        situacaoPorRetorno(ideStatus.cdRetorno, situacao);
+        for (int i = 0; i < ideStatus.regOcorrs.Count(); ++i) {
+            const auto& o = ideStatus.regOcorrs.Items(i);
+            acrescentarLinha(mensagem, o.codResp + " - " + o.dscResp + (comLocal ? " " + o.localErroAviso : ""));
+            if (o.codResp == "MS0008")
+                return false;
+            // Already accepted earlier: the closing stands, the exclusion happened.
+            if ((o.codResp == "MS1078" && (tipoE(tipo, "2099") || tipoE(tipo, "4099")))
+                || (o.codResp == "MS0034" && deEvtRet && tipoE(tipo, "9000"))) {
+                situacao = QStringLiteral("A");
+                status = 0;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::string m_protocoloConsultado;
+};
+
+} // namespace
+
+/// What the send read from the batch operation.
+struct TTransmissor::Leitura {
+    QString xmlEnvio;
+    QString xmlRetorno;
+    core::TDateTime data;
+    QString protocolo;
+    QString situacao = QStringLiteral("NE");
+};
+
+TTransmissor::TTransmissor() : m_componente(std::make_unique<TComponenteReinf>())
+{
+    // Settings the configuration does not name come from the installation and stay put.
+    const shell::LibraryContext* contexto = shell::LibraryContext::current();
+    if (!contexto)
+        return;
+    const shell::Settings& s = contexto->settings();
+    auto& cfg = m_componente->Configuracoes();
+    const auto definir = [](std::string& destino, const QString& valor) {
+        if (!valor.isEmpty())
+            destino = valor.toStdString();
+    };
+    definir(cfg.Arquivos().IniServicos, s.reinfIniServicos);
+    definir(cfg.Certificados().ArquivoCAs, s.reinfArquivoCAs);
+    definir(cfg.Geral().NameSpaceServico, s.reinfNameSpaceServico);
+    definir(cfg.Geral().NameSpaceSchemas, s.reinfNameSpaceSchemas);
+    definir(cfg.Geral().HostSoapProducao, s.reinfHostSoapProducao);
+    definir(cfg.Geral().HostSoapHomologacao, s.reinfHostSoapHomologacao);
+    definir(cfg.Geral().HostRestProducao, s.reinfHostRestProducao);
+    definir(cfg.Geral().HostRestHomologacao, s.reinfHostRestHomologacao);
+}
+
+TTransmissor::~TTransmissor() { apagar(m_senhaCertificado); }
+
+TTransmissor& TTransmissor::getInstance() { return shell::LibraryContext::instance().singleInstance<TTransmissor>(); }
+
+bool TTransmissor::novaFamilia() const
+{
+    return m_componente->Configuracoes().Geral().VersaoDF > TVersaoReinf::v1_05_01;
+}
+
+// ---- configuration ----------------------------------------------------------------------------------
+
+void TTransmissor::configurarTransmissor(std::int64_t pIdApuracaoReinf)
+{
+    m_idApuracaoReinf = pIdApuracaoReinf;
+    {
+        auto query = TGenericReinf::getInstance().getDataSet(QStringLiteral(
+            "SELECT E.CGC, E.UF, KAVRO_FIS.PKG_REINF_APURACAO.BuscaCodigoVersaoREINF(SYSDATE) VERSAO, A.AMBIENTE,\n"
+            "       P.CAMINHO_CERTIFICADO, P.SENHA_CERTIFICADO, P.NUMERO_SERIE_CERTIFICADO\n"
+            "  FROM KAVRO_FIS.REINF_APURACAO A\n"
+            "  JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = A.CODIGO_EMPRESA\n"
+            "  JOIN KAVRO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = A.CODIGO_EMPRESA\n"
+            " WHERE A.ID_REINF_APURACAO = :ID_REINF_APURACAO"));
+        query->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(pIdApuracaoReinf);
+        query->Open();
+        if (query->IsEmpty())
+            throw core::Error("Não foi possivel localizar parametros NFe para a empresa correspondente! Verifique!");
+        m_cnpjContribuinte = query->FieldByName(QStringLiteral("CGC")).AsString();
+        m_ambiente = query->FieldByName(QStringLiteral("AMBIENTE")).AsInteger();
+        const db::Field& versao = query->FieldByName(QStringLiteral("VERSAO"));
+        m_versaoLayout = versao.IsNull() ? -1 : versao.AsInteger();
+        m_uf = query->FieldByName(QStringLiteral("UF")).AsString();
+        m_caminhoCertificado = query->FieldByName(QStringLiteral("CAMINHO_CERTIFICADO")).AsString();
+        std::error_code ec;
+        if (m_caminhoCertificado.isEmpty() || !std::filesystem::is_regular_file(m_caminhoCertificado.toStdString(), ec))
+            throw core::Error(("Certificado não encontrado (" + m_caminhoCertificado + ")! Verifique!").toStdString());
+        apagar(m_senhaCertificado);
+        m_senhaCertificado = query->FieldByName(QStringLiteral("SENHA_CERTIFICADO")).AsString().toStdString();
+        m_numeroSerie = query->FieldByName(QStringLiteral("NUMERO_SERIE_CERTIFICADO")).AsString();
+    }
+    // Codes outside the lists would send a layout or an environment nobody asked for.
+    if (m_versaoLayout < static_cast<int>(TVersaoReinf::v1_03_00)
+        || m_versaoLayout > static_cast<int>(TVersaoReinf::v2_01_02))
+        throw core::Error("Versão de layout do Reinf desconhecida: " + std::to_string(m_versaoLayout));
+    if (m_ambiente != static_cast<int>(dfe::TAmbiente::taProducao)
+        && m_ambiente != static_cast<int>(dfe::TAmbiente::taHomologacao))
+        throw core::Error("Ambiente do Reinf desconhecido: " + std::to_string(m_ambiente));
+
+    auto& cfg = m_componente->Configuracoes();
+    auto& ssl = m_componente->SSL();
+    cfg.Certificados().ArquivoPFX = m_caminhoCertificado.toStdString();
+    // The password goes to the certificate layer as UTF-8, the code page OpenSSL reads.
+    cfg.Certificados().Senha = m_senhaCertificado;
+    cfg.Certificados().VerificarValidade = true;
+    cfg.Geral().VersaoDF = static_cast<TVersaoReinf>(m_versaoLayout);
+    // The original's Windows libraries: here all of them mean OpenSSL, xmlsec and libcurl.
+    cfg.Geral().SSLLib = dfe::TSSLLib::libWinCrypt;
+    cfg.Geral().SSLHttpLib = dfe::TSSLHttpLib::httpWinHttp;
+    cfg.Geral().SSLCryptLib = dfe::TSSLCryptLib::cryWinCrypt;
+    cfg.Geral().SSLXmlSignLib = dfe::TSSLXmlSignLib::xsLibXml2;
+    cfg.Geral().ExibirErroSchema = true;
+    cfg.Geral().RetirarAcentos = true;
+    cfg.Geral().FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
+    cfg.Geral().FormaEmissao = dfe::TFormaEmissao::teNormal;
+    cfg.Geral().Salvar = false;
+    // The contributor travels as digits; the ERP may store the CNPJ with its punctuation.
+    cfg.Geral().IdContribuinte = dfe::onlyNumbers(m_cnpjContribuinte.toStdString());
+    ssl.DescarregarCertificado();
+    ssl.SSLDgst = dfe::TSSLDgst::dgstSHA256;
+    ssl.SSLType = cfg.Geral().VersaoDF < TVersaoReinf::v2_01_01 ? dfe::TSSLType::LT_all : dfe::TSSLType::LT_TLSv1_2;
+    cfg.WebServices().Ambiente = static_cast<dfe::TAmbiente>(m_ambiente);
+    cfg.WebServices().UF = m_uf.toStdString();
+    cfg.WebServices().Visualizar = false;
+    cfg.WebServices().Salvar = false;
+    cfg.WebServices().AjustaAguardaConsultaRet = true;
+    cfg.WebServices().AguardarConsultaRet = 2000;
+    cfg.WebServices().Tentativas = 2;
+    cfg.WebServices().IntervaloTentativas = 2000;
+    cfg.WebServices().TimeOut = 5000;
+    cfg.WebServices().ProxyHost.clear();
+    cfg.WebServices().ProxyPort.clear();
+    cfg.WebServices().ProxyUser.clear();
+    cfg.WebServices().ProxyPass.clear();
+    cfg.Arquivos().SepararPorCNPJ = false;
+    cfg.Arquivos().Salvar = false;
+    cfg.Arquivos().SepararPorMes = false;
+    cfg.Arquivos().AdicionarLiteral = false;
+    cfg.Arquivos().SetPathSalvar({});
+    cfg.Arquivos().SetPathSchemas(dfe::pathWithDelim(shell::LibraryContext::instance().hostDirectory().toStdString())
+                                  + "Lib/Schemas/Reinf/");
+}
+
+void TTransmissor::limparTransmissor() { m_componente->Eventos().Clear(); }
+
+// ---- send ---------------------------------------------------------------------------------------------
+
+int TTransmissor::enviarEvento(std::int64_t pIdEvento)
+{
+    if (m_componente->Eventos().Count() == 0)
+        return -1;
+    ResultadoDuravel duravel;
+    m_componente->AssinarEventos();
+    m_componente->Enviar();
+
+    auto& envio = m_componente->WebServices().EnvioLote();
+    Leitura leitura;
+    leitura.xmlEnvio = texto(envio.DadosMsg);
+    leitura.xmlRetorno = texto(envio.RetWS.empty() ? envio.RetornoWS : envio.RetWS);
+    try {
+        leitura.data = shell::DataHoraSessao();
+    } catch (const std::exception&) {
+        // no session time: the recording takes today's date
+    }
+    if (!envio.RetWS.empty()) {
+        leitura.protocolo = texto(envio.RetEnvioLote().dadosRecepcaoLote.protocoloEnvio);
+        if (novaFamilia())
+            leitura.situacao = QStringLiteral("P");
+    }
+    if (envio.RetEnvioLote().evento.Count() <= 1)
+        return enviarUmEvento(pIdEvento, leitura);
+    return enviarVariosEventos(pIdEvento, leitura);
+}
+
+int TTransmissor::enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura)
+{
+    if (leitura.xmlRetorno.isEmpty())
+        return -1;
+    // Under the new layouts only a protocol means the batch was received; without one the answer
+    // is a refusal, and a "P" no query could end would hold the row.
+    const bool semProtocolo = novaFamilia() && leitura.protocolo.isEmpty();
+    const QString situacao = semProtocolo ? QStringLiteral("NE") : leitura.situacao;
+    m_mensagemRetorno = leitura.xmlRetorno;
+    m_numeroProtocolo = leitura.protocolo;
+    m_dataProcessamento = shell::DataPadrao(leitura.data);
+    std::exception_ptr falhaGravacao;
+    try {
+        TGenericReinf::getInstance().atualizarEvento(pIdEvento, leitura.protocolo, leitura.xmlRetorno,
+                                                     m_dataProcessamento, leitura.xmlEnvio, leitura.xmlRetorno,
+                                                     situacao, QString());
+    } catch (...) {
+        falhaGravacao = std::current_exception();
+    }
+    int resultado = 0;
+    if (semProtocolo) {
+        resultado = -1;
+    } else if (novaFamilia()) {
+        try {
+            resultado = consultarNoComponente(pIdEvento, leitura.protocolo);
+        } catch (...) {
+            resultado = -1;
+        }
+    }
+    if (falhaGravacao)
+        std::rethrow_exception(falhaGravacao);
+    return resultado;
+}
+
+int TTransmissor::enviarVariosEventos(std::int64_t pIdEvento, const Leitura& leitura)
+{
+    auto& envio = m_componente->WebServices().EnvioLote();
+    auto& lote = envio.RetEnvioLote();
+    int resultado = -1;
+    QString situacao = leitura.situacao;
+    QString recibo;
+    for (int i = 0; i < lote.evento.Count(); ++i) {
+        const auto& total = lote.evento.Items(i).evtTotal;
+        const QString xmlEnvio = texto(envio.DadosMsg);
+        QString xmlRetorno = texto(envio.RetWS);
+        QString mensagem;
+        if (dfe::trim(envio.RetWS).empty()) {
+            xmlRetorno = texto(envio.RetornoWS);
+            situacao = QStringLiteral("NE");
+            mensagem = xmlRetorno;
+        }
+        QString protocolo;
+        const core::TDateTime data = total.InfoRecEv.dhProcess;
+        if (!tipoE(total.InfoRecEv.tpEv, "2099")) {
+            protocolo = texto(total.InfoTotal.nrRecArqBase);
+            situacao = dfe::trim(total.IdeStatus.cdRetorno) == "0" ? QStringLiteral("A") : QStringLiteral("NE");
+        } else {
+            protocolo = texto(total.InfoRecEv.nrProtEntr);
+            const std::string c = dfe::trim(total.IdeStatus.cdRetorno);
+            if (c == "2")
+                situacao = QStringLiteral("P");
+            else if (c == "1")
+                situacao = QStringLiteral("NE");
+        }
+        if (!total.InfoTotal.nrRecArqBase.empty())
+            recibo = texto(total.InfoTotal.nrRecArqBase);
+        if (!total.InfoRecEv.nrRecArqBase.empty())
+            recibo = texto(total.InfoRecEv.nrRecArqBase);
+        for (int o = 0; o < total.IdeStatus.regOcorrs.Count(); ++o) {
+            const auto& oc = total.IdeStatus.regOcorrs.Items(o);
+            acrescentarLinha(mensagem, oc.codResp + " - " + oc.dscResp);
+        }
+        resultado = inteiro(total.IdeStatus.cdRetorno);
+        m_mensagemRetorno = mensagem;
+        m_numeroProtocolo = protocolo;
+        m_dataProcessamento = shell::DataPadrao(data);
+        TGenericReinf::getInstance().atualizarEvento(pIdEvento, protocolo, mensagem, m_dataProcessamento, xmlEnvio,
+                                                     xmlRetorno, situacao, recibo);
+        if (novaFamilia() && !protocolo.isEmpty()) {
+            const int consulta = consultarNoComponente(pIdEvento, protocolo);
+            if (consulta > 0)
+                resultado = consulta;
+        }
+    }
+    return resultado;
+}
+
+// ---- query --------------------------------------------------------------------------------------------
+
+int TTransmissor::consultar(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
+{
+    ResultadoDuravel duravel;
+    return consultarNoComponente(pIdEvento, pNumeroProtocolo);
+}
+
+int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
+{
+    try {
+        if (!m_componente->Consultar(pNumeroProtocolo.toStdString()))
+            return -1;
+    } catch (...) {
+        return -1;
+    }
+    auto& op = m_componente->WebServices().Consultar();
+    ApuracaoConsulta r(pNumeroProtocolo.toStdString());
+
+    if (!novaFamilia()) {
+        const auto& e = op.RetConsulta_R5011().evtTotalContrib;
+        r.tomarProtocolo(e.InfoRecEv.nrProtEntr);
+        r.tipo = e.InfoRecEv.tpEv;
+        if (!r.lerStatus(e.IdeStatus, e.InfoRecEv.dhProcess, false, false))
+            return r.status;
+    } else {
+        // An error page, an empty body or an unreadable status is no result: reading it would
+        // record an authorization nobody gave.
+        if (!resultadoLegivel(op.RetWS))
+            return -1;
+        const auto& lote = op.RetEnvioLote();
+        r.status = lote.Status.cdStatus;
+        r.data = shell::DataPadrao(lote.dadosRecepcaoLote.dhRecepcao);
+        r.tomarProtocolo(lote.dadosRecepcaoLote.protocoloEnvio);
+        switch (lote.Status.cdStatus) {
+        case 0: r.situacao = QStringLiteral("A"); break;
+        case 1:
+            // Still waiting at the authority: processing, not a rejection.
+            if (texto(lote.Status.descRetorno).toUpper().contains(QStringLiteral("AGUARDANDO PROCESSAMENTO"))) {
+                r.situacao = QStringLiteral("P");
+                r.status = 2;
+            } else {
+                r.situacao = QStringLiteral("NE");
+            }
+            break;
+        case 2: r.situacao = QStringLiteral("P"); break;
+        case 3: r.situacao = QStringLiteral("NE"); break;
+        default: break;
+        }
+        for (int i = 0; i < lote.Status.Ocorrencias.Count(); ++i) {
+            const auto& o = lote.Status.Ocorrencias.Items(i);
+            acrescentarLinha(r.mensagem, std::to_string(o.Codigo) + " - " + o.Descricao + " " + o.Localizacao);
+        }
+        for (int i = 0; i < lote.evento.Count(); ++i) {
+            const auto& ev = lote.evento.Items(i);
+            if (!ev.evtTotal.Id.empty()) {
+                const auto& t = ev.evtTotal;
+                r.tomarProtocolo(t.InfoRecEv.nrProtEntr);
+                r.tomarRecibo(t.InfoRecEv.nrRecArqBase);
+                r.tomarRecibo(t.InfoTotal.nrRecArqBase);
+                r.tipo = t.InfoRecEv.tpEv;
+                if (!r.lerStatus(t.IdeStatus, t.InfoRecEv.dhProcess, true, false))
+                    return r.status;
+            }
+            if (!ev.evtRet.Id.empty()) {
+                const auto& t = ev.evtRet;
+                r.tomarProtocolo(t.InfoRecEv.nrProtLote);
+                r.tomarRecibo(t.InfoRecEv.nrRecArqBase);
+                r.tomarRecibo(t.InfoTotal.nrRecArqBase);
+                r.tipo = ev.evtTotal.InfoRecEv.tpEv.empty() ? t.InfoRecEv.tpEv : ev.evtTotal.InfoRecEv.tpEv;
+                if (!r.lerStatus(t.IdeStatus, t.InfoRecEv.dhProcess, true, true))
+                    return r.status;
+            }
+        }
+        const auto& contrib = op.RetConsulta_R9011().evtTotalContrib;
+        if (!contrib.Id.empty()) {
+            r.tomarProtocolo(contrib.InfoRecEv.nrProtEntr);
+            r.tomarRecibo(contrib.InfoRecEv.nrRecArqBase);
+            r.tipo = contrib.InfoRecEv.tpEv;
+            if (!r.lerStatus(contrib.IdeStatus, contrib.InfoRecEv.dhProcess, true, false))
+                return r.status;
+        }
+        const auto& cons = op.RetConsulta_R9015().evtRetCons;
+        if (!cons.Id.empty()) {
+            r.tomarProtocolo(cons.InfoRecEv.nrProtLote);
+            r.tipo = cons.InfoRecEv.tpEv;
+            if (!r.lerStatus(cons.IdeStatus, cons.InfoRecEv.dhProcess, true, false))
+                return r.status;
+        }
+    }
+
+    // A status no map knows leaves the row where it was: still to send, or still to query.
+    if (r.situacao.isEmpty())
+        r.situacao = situacaoGravada(pIdEvento);
+    TGenericReinf::getInstance().atualizarEvento(pIdEvento, r.protocolo, r.mensagem, r.data, QString(), QString(),
+                                                 r.situacao, r.recibo);
+    return r.status;
+}
+
+// ---- code maps ----------------------------------------------------------------------------------------
+
+TindSusp TTransmissor::indicativoDeSuspencao(int pTipo) const
+{
+    // The model's codes are the database's in two digits (1 is "01").
+    bool ok = false;
+    const TindSusp valor = pTipo >= 0 && pTipo < 100 ? StrToindSusp(ok, dfe::padLeft(std::to_string(pTipo), 2))
+                                                     : TindSusp::siLiminarMandadoSeguranca;
+    if (!ok)
+        throw core::Error("Indicativo de suspensão inválido: " + std::to_string(pTipo));
+    return valor;
+}
+
+TpClassTrib TTransmissor::tipoClassificacaoTributaria(int pTipo) const
+{
+    bool ok = false;
+    const TpClassTrib valor =
+        pTipo >= 0 && pTipo < 100 ? StrToClassTrib(ok, dfe::padLeft(std::to_string(pTipo), 2)) : TpClassTrib::ct00;
+    if (!ok)
+        throw core::Error("Classificação tributária inválida: " + std::to_string(pTipo));
+    return valor;
+}
+
+} // namespace reinf

@@ -1,0 +1,660 @@
+// The transmitter end to end: configuration from the ERP database, real signed events sent over
+// HTTPS to the fake authority, and every answer recorded on the event's row.
+//
+// Against another server: KAVRO_REINF_TESTE_SERVICOS (its service table), KAVRO_REINF_TESTE_CAS
+// (the CA bundle of its certificate) and KAVRO_REINF_TESTE_PASTA (where the tests leave their CA
+// "ca.pem", the client certificate "cliente.pfx" and the database "erp/"). Tests that need
+// scripted answers are skipped there.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "erpdb/Database.h"
+#include "platform/db/Database.h"
+#include "platform/dfe/TDFeSSL.h"
+#include "reinf/ReinfEventosTeste.h"
+#include "reinf/apportionment/TGenericReinf.h"
+#include "reinf/apportionment/TTransmissor.h"
+#include "reinf/model/ReinfR2099.h"
+#include "reinf/model/ReinfR4099.h"
+#include "reinf/model/ReinfR9000.h"
+#include "reinf/model/TEventos.h"
+#include "reinf/service/ReinfWebServices.h"
+#include "reinf/service/TComponenteReinf.h"
+#include "support/FakeAuthority.h"
+#include "support/LibraryFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using reinf::TTransmissor;
+using reinfteste::erroDe;
+using reinfteste::Pki;
+using testsupport::FakeAuthority;
+using testsupport::PassoRoteiro;
+
+constexpr std::int64_t apuracao = 10;
+
+std::string ambiente(const char* nome)
+{
+    const char* v = std::getenv(nome);
+    return v ? v : "";
+}
+
+const testsupport::CertificadoServidor& servidor()
+{
+    static const testsupport::CertificadoServidor s = Pki::instancia().pki.emitirServidor(false, "servidor");
+    return s;
+}
+
+/// The state, protocol, receipt, message, both XML columns and the date of one row.
+struct Linha {
+    std::string situacao, protocolo, recibo, mensagem, xmlEnvio, xmlRetorno, data;
+};
+
+class TTransmissorTest : public testing_support::LibraryFixture {
+protected:
+    void SetUp() override
+    {
+        shell::Settings settings;
+        const std::string servicos = ambiente("KAVRO_REINF_TESTE_SERVICOS");
+        if (!servicos.empty()) {
+            const fs::path pasta = ambiente("KAVRO_REINF_TESTE_PASTA");
+            fs::create_directories(pasta / "erp");
+            fs::copy_file(Pki::instancia().pki.caPem(), pasta / "ca.pem", fs::copy_options::overwrite_existing);
+            fs::copy_file(Pki::instancia().certificado.pfx, pasta / "cliente.pfx",
+                          fs::copy_options::overwrite_existing);
+            pfx = (pasta / "cliente.pfx").string();
+            db::closeNativeHandle(handle);
+            const QString erp = QString::fromStdString((pasta / "erp").string());
+            if (!fs::exists(pasta / "erp" / "erp.db"))
+                erpdb::createDatabase(erp);
+            erpdb::SessionOptions options;
+            options.clock = serverClock;
+            handle = erpdb::openDatabase(erp, options);
+            sql("DELETE FROM KAVRO_FIS.REINF_EVENTO");
+            sql("DELETE FROM KAVRO_FIS.REINF_APURACAO");
+            sql("DELETE FROM KAVRO_NFE.PARAMETROS");
+            sql("DELETE FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1");
+            settings.reinfIniServicos = QString::fromStdString(servicos);
+            settings.reinfArquivoCAs = QString::fromStdString(ambiente("KAVRO_REINF_TESTE_CAS"));
+        } else {
+            testsupport::OpcoesFake o;
+            o.caClientes = Pki::instancia().pki.caPem();
+            o.certServidor = servidor().certPem;
+            o.chaveServidor = servidor().chavePem;
+            o.pastaSchemas = reinfteste::pastaSchemas().string();
+            fake = std::make_unique<FakeAuthority>(o);
+            pfx = Pki::instancia().certificado.pfx;
+            settings.reinfIniServicos = QString::fromStdString(
+                fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-transmissor").string()));
+            settings.reinfArquivoCAs = QString::fromStdString(Pki::instancia().pki.caPem());
+        }
+        // The host's schema folder, as an installation has it.
+        const fs::path schemas = fs::path(hostDir.path().toStdString()) / "Lib" / "Schemas";
+        fs::create_directories(schemas);
+        fs::create_directory_symlink(reinfteste::pastaSchemas(), schemas / "Reinf");
+
+        makeContext(settings);
+        attached();
+        sql("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'Empresa de Teste', "
+            "'12.345.678/0001-90', 'SP')");
+        sql("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, CAMINHO_CERTIFICADO, SENHA_CERTIFICADO, "
+            "NUMERO_SERIE_CERTIFICADO) VALUES (1, ?1, ?2, '0A1B')",
+            {pfx, senha()});
+        sql("INSERT INTO KAVRO_FIS.REINF_APURACAO (ID_REINF_APURACAO, CODIGO_EMPRESA, DATA_INICIAL, AMBIENTE) "
+            "VALUES (?1, 1, '2024-03-01 00:00:00', 1)",
+            {apuracao});
+        componente().OnGerarLog = [this](const std::string& linha, bool&) { log.push_back(linha); };
+        componente().OnTransmissaoEventos = [this](const std::string&, reinf::TEventosReinf tipo) {
+            // The row as it stands when the query goes out: what the send recorded.
+            if (tipo == reinf::TEventosReinf::erEnvioConsulta && idAcompanhado)
+                antesDaConsulta.push_back(linha(idAcompanhado));
+        };
+    }
+
+    void TearDown() override
+    {
+        // The password goes only into the component: no log line, message or row holds it.
+        for (const auto& l : log)
+            EXPECT_EQ(l.find(senha()), std::string::npos) << l;
+        for (const auto& r : rows("SELECT COALESCE(MENSAGEM, '') || COALESCE(XML_ENVIO, '') || "
+                                  "COALESCE(XML_RETORNO, '') FROM KAVRO_FIS.REINF_EVENTO"))
+            EXPECT_EQ(erpdb::asText(r[0]).find(senha()), std::string::npos);
+    }
+
+    static std::string senha() { return Pki::instancia().certificado.senha; }
+    TTransmissor& transmissor() { return TTransmissor::getInstance(); }
+    reinf::TComponenteReinf& componente() { return transmissor().vComponenteReinf(); }
+    reinf::TReinfEventos& eventos() { return componente().Eventos().ReinfEventos(); }
+
+    /// A row of the apportionment in state NE.
+    std::int64_t evento(std::int64_t id, const char* tipo)
+    {
+        sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_EVENTO, "
+            "SITUACAO_RFB) VALUES (?1, ?2, ?3, 'N', 'NE')",
+            {id, apuracao, tipo});
+        return id;
+    }
+
+    Linha linha(std::int64_t id)
+    {
+        const auto r = rows("SELECT SITUACAO_RFB, NUMERO_PROTOCOLO, NUMERO_RECIBO, MENSAGEM, XML_ENVIO, XML_RETORNO, "
+                            "DATA_TRANSMISSAO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1",
+                            {id});
+        if (r.size() != 1)
+            return {};
+        const auto t = [&](int i) { return erpdb::isNull(r[0][i]) ? std::string() : erpdb::asText(r[0][i]); };
+        return {t(0), t(1), t(2), t(3), t(4), t(5), t(6)};
+    }
+
+    /// Configures for the apportionment and loads one event of the kind for row `id`.
+    void carregar(std::int64_t id, reinf::EnumTipoEvento tipo)
+    {
+        transmissor().configurarTransmissor(apuracao);
+        transmissor().limparTransmissor();
+        using reinf::EnumTipoEvento;
+        const auto cabecalho = [](auto& e) {
+            e.ideEvento.ProcEmi = reinf::TprocEmi::peAplicEmpregador;
+            e.ideEvento.VerProc = "KAVRO 1.0";
+            e.ideContri.TpInsc = reinf::TtpInsc::tiCNPJ;
+            e.ideContri.NrInsc = "12345678000190";
+        };
+        const auto responsavel = [](auto& e) {
+            e.ideEvento.perApur = "2024-03";
+            e.ideRespInf.nmResp = "Ana Lúcia Pereira";
+            e.ideRespInf.cpfResp = "12345678909";
+            e.ideRespInf.telefone = "1133334444";
+            e.ideRespInf.email = "ana@exemplo.com.br";
+        };
+        switch (tipo) {
+        case EnumTipoEvento::teR2099: {
+            auto& e = eventos().R2099().New().evtFechaEvPer();
+            cabecalho(e);
+            responsavel(e);
+            e.infoFech.evtServTm = reinf::TtpSimNao::tpSim;
+            e.infoFech.evtServPr = reinf::TtpSimNao::tpNao;
+            e.infoFech.evtAssDespRec = reinf::TtpSimNao::tpNao;
+            e.infoFech.evtAssDespRep = reinf::TtpSimNao::tpNao;
+            e.infoFech.evtComProd = reinf::TtpSimNao::tpNao;
+            e.infoFech.evtCPRB = reinf::TtpSimNao::tpNao;
+            e.infoFech.evtAquis = reinf::TtpSimNao::tpNao;
+            e.Sequencial = static_cast<int>(id);
+            break;
+        }
+        case EnumTipoEvento::teR4099: {
+            auto& e = eventos().R4099().New().evtFech();
+            cabecalho(e);
+            responsavel(e);
+            e.infoFech.fechRet = reinf::TtpFechRet::tfrFechamento;
+            e.Sequencial = static_cast<int>(id);
+            break;
+        }
+        case EnumTipoEvento::teR9000: {
+            auto& e = eventos().R9000().New().evtExclusao();
+            cabecalho(e);
+            e.infoExclusao.tpEvento = "R-2010";
+            e.infoExclusao.nrRecEvt = "12345-01-2010-2403-67890";
+            e.infoExclusao.perApur = "2024-03";
+            e.Sequencial = static_cast<int>(id);
+            break;
+        }
+        default: {
+            auto& e = eventos().R1000().New().evtInfoContri();
+            reinfteste::preencherR1000(e, reinf::TTipoOperacao::toInclusao);
+            e.Sequencial = static_cast<int>(id);
+            break;
+        }
+        }
+    }
+
+    /// Sends row `id` watching what the send recorded before its query.
+    int enviar(std::int64_t id)
+    {
+        idAcompanhado = id;
+        return transmissor().enviarEvento(id);
+    }
+
+    std::vector<testsupport::RequisicaoRecebida> requisicoes() const
+    {
+        return fake ? fake->requisicoes() : std::vector<testsupport::RequisicaoRecebida>{};
+    }
+    /// The batch's protocol as the server gave it.
+    std::string protocoloDoLote() const
+    {
+        return fake ? fake->ultimoProtocolo() : TTransmissor::getInstance().vNumeroProtocolo().toStdString();
+    }
+
+    std::unique_ptr<FakeAuthority> fake;
+    std::string pfx;
+    std::vector<std::string> log;
+    std::int64_t idAcompanhado = 0;
+    std::vector<Linha> antesDaConsulta;
+};
+
+#define EXIGE_FAKE() \
+    if (!fake)       \
+    GTEST_SKIP() << "scripted answers need the project's fake"
+
+// ---- sends and queries under 2_01_02 ---------------------------------------------------------------
+
+TEST_F(TTransmissorTest, AceitoFicaPNoEnvioEAComReciboNaConsulta)
+{
+    const auto id = evento(41, "R1000");
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    EXPECT_EQ(enviar(id), 0);
+
+    const std::string protocolo = protocoloDoLote();
+    ASSERT_EQ(antesDaConsulta.size(), 1u);
+    const Linha& p = antesDaConsulta[0];
+    EXPECT_EQ(p.situacao, "P");
+    EXPECT_EQ(p.protocolo, protocolo);
+    EXPECT_EQ(p.recibo, "");
+    EXPECT_EQ(p.data, "2026-12-15 12:00:00"); // the session's time
+    EXPECT_EQ(p.mensagem, p.xmlRetorno);
+    EXPECT_EQ(p.xmlRetorno.rfind("<retornoLoteEventosAssincrono>", 0), 0u);
+    EXPECT_EQ(p.xmlEnvio.rfind("<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/envioLoteEventosAssincrono/", 0),
+              0u);
+
+    const Linha a = linha(id);
+    EXPECT_EQ(a.situacao, "A");
+    EXPECT_EQ(a.protocolo, protocolo);
+    EXPECT_EQ(a.recibo.rfind("1-00-1234-5678-", 0), 0u) << a.recibo;
+    EXPECT_EQ(a.mensagem, "");
+    EXPECT_EQ(a.xmlEnvio, p.xmlEnvio); // the query keeps the XML of the send
+    EXPECT_EQ(a.xmlRetorno, p.xmlRetorno);
+    EXPECT_EQ(a.data, "2024-03-05 14:07:11"); // the authority's processing time
+    EXPECT_EQ(transmissor().vNumeroProtocolo().toStdString(), protocolo);
+    EXPECT_EQ(transmissor().vMensagemRetorno().toStdString(), p.xmlRetorno);
+
+    if (!fake)
+        return;
+    const auto reqs = requisicoes();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[0].metodo, "POST");
+    EXPECT_EQ(reqs[1].caminho, "/consulta/lotes/" + protocolo);
+    ASSERT_EQ(reqs[0].eventos.size(), 1u);
+    EXPECT_TRUE(reqs[0].eventos[0].assinaturaValida) << reqs[0].eventos[0].falhas;
+    EXPECT_TRUE(reqs[0].eventos[0].schemaValido) << reqs[0].eventos[0].falhas;
+    EXPECT_EQ(reqs[0].eventos[0].id.substr(31), "00041");
+    // The batch carries the stored CNPJ's digits, its root as the contributor.
+    EXPECT_NE(reqs[0].corpo.find("<ideContribuinte><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc>"), std::string::npos);
+    // The signature, verified by xmlsec1 on the bytes as they travelled.
+    const auto inicio = reqs[0].corpo.find("\"> <Reinf") + 3;
+    const std::string bytes = reqs[0].corpo.substr(inicio, reqs[0].corpo.find("</evento>") - inicio);
+    std::string saida;
+    EXPECT_TRUE(reinfteste::xmlsecVerifica(bytes, "evtInfoContri", saida)) << saida;
+}
+
+TEST_F(TTransmissorTest, RejeitadoComDuasOcorrencias)
+{
+    EXIGE_FAKE();
+    const auto id = evento(42, "R1000");
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    fake->roteiro({PassoRoteiro::aceitar(),
+                   PassoRoteiro::rejeitar({{"MS1234", "Contato inválido", "/Reinf/evtInfoContri/infoCadastro"},
+                                           {"MS5678", "Período sem cadastro", "/Reinf/evtInfoContri/idePeriodo"}})});
+    EXPECT_EQ(enviar(id), 1);
+    const Linha r = linha(id);
+    EXPECT_EQ(r.situacao, "NE");
+    EXPECT_EQ(r.mensagem,
+              "MS1234 - Contato inválido /Reinf/evtInfoContri/infoCadastro\r"
+              "MS5678 - Período sem cadastro /Reinf/evtInfoContri/idePeriodo");
+    EXPECT_EQ(r.protocolo, fake->ultimoProtocolo());
+    EXPECT_EQ(r.recibo, "");
+    EXPECT_EQ(r.data, "2024-03-05 14:07:11");
+    EXPECT_EQ(r.xmlRetorno.rfind("<retornoLoteEventosAssincrono>", 0), 0u);
+    EXPECT_FALSE(r.xmlEnvio.empty());
+}
+
+TEST_F(TTransmissorTest, ProcessandoDepoisConcluidoPelaConsulta)
+{
+    EXIGE_FAKE();
+    const auto id = evento(43, "R1000");
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    fake->roteiro({PassoRoteiro::aceitar(), PassoRoteiro::processando(), PassoRoteiro::aceitar()});
+    // "Lote aguardando processamento": still processing, not rejected.
+    EXPECT_EQ(enviar(id), 2);
+    Linha r = linha(id);
+    EXPECT_EQ(r.situacao, "P");
+    EXPECT_EQ(r.protocolo, fake->ultimoProtocolo());
+    EXPECT_EQ(r.data, "2024-03-05 14:07:10"); // the batch's reception
+
+    EXPECT_EQ(transmissor().consultar(id, QString::fromStdString(r.protocolo)), 0);
+    const Linha a = linha(id);
+    EXPECT_EQ(a.situacao, "A");
+    EXPECT_EQ(a.recibo.rfind("1-00-1234-5678-", 0), 0u);
+    EXPECT_EQ(a.xmlEnvio, r.xmlEnvio);
+    EXPECT_EQ(fake->requisicoes().size(), 3u);
+}
+
+TEST_F(TTransmissorTest, ErrosDeHttpEConteudoIlegivel)
+{
+    EXIGE_FAKE();
+    const std::string html = "<html><body>Servico indisponivel</body></html>";
+    const std::string statusIlegivel = "<Reinf><retornoLoteEventosAssincrono><status><cdResposta>dois</cdResposta>"
+                                       "</status></retornoLoteEventosAssincrono></Reinf>";
+    struct Caso {
+        const char* nome;
+        std::vector<PassoRoteiro> roteiro;
+        std::string situacao; ///< the row after the send
+        bool mensagemEHtml; ///< the raw answer recorded as message (the POST failed)
+    };
+    const Caso casos[] = {
+        {"POST HTTP 500", {PassoRoteiro::erroHttp(500, html)}, "NE", true},
+        {"POST lixo", {PassoRoteiro::lixo()}, "NE", true},
+        {"GET HTTP 500", {PassoRoteiro::aceitar(), PassoRoteiro::erroHttp(500, html)}, "P", false},
+        {"GET lixo", {PassoRoteiro::aceitar(), PassoRoteiro::lixo()}, "P", false},
+        {"GET status ilegível", {PassoRoteiro::aceitar(), PassoRoteiro::erroHttp(200, statusIlegivel)}, "P", false},
+    };
+    std::int64_t id = 50;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        evento(++id, "R1000");
+        carregar(id, reinf::EnumTipoEvento::teR1000);
+        fake->roteiro(c.roteiro);
+        const auto antes = fake->requisicoes().size();
+        EXPECT_EQ(enviar(id), -1);
+        const Linha r = linha(id);
+        EXPECT_EQ(r.situacao, c.situacao);
+        EXPECT_EQ(r.recibo, "");
+        EXPECT_FALSE(r.xmlEnvio.empty());
+        EXPECT_EQ(r.data, "2026-12-15 12:00:00"); // only the send recorded
+        if (c.mensagemEHtml) {
+            EXPECT_EQ(r.protocolo, "");
+            EXPECT_EQ(r.mensagem,
+                      c.roteiro[0].tipo == testsupport::TipoResposta::Lixo ? "<html><body>Servico indisponivel" : html);
+            EXPECT_EQ(r.xmlRetorno, r.mensagem);
+            EXPECT_EQ(fake->requisicoes().size(), antes + 1); // no query without a protocol
+        } else {
+            EXPECT_EQ(r.protocolo, fake->ultimoProtocolo());
+            EXPECT_EQ(r.xmlRetorno.rfind("<retornoLoteEventosAssincrono>", 0), 0u);
+            EXPECT_EQ(fake->requisicoes().size(), antes + 2);
+            // Asked again on its own, the same answer records nothing either.
+            EXPECT_EQ(transmissor().consultar(id, QString::fromStdString(r.protocolo)), -1);
+            const Linha depois = linha(id);
+            EXPECT_EQ(depois.situacao, "P");
+            EXPECT_EQ(depois.mensagem, r.mensagem);
+            EXPECT_EQ(depois.data, r.data);
+        }
+    }
+}
+
+TEST_F(TTransmissorTest, TempoEsgotadoLevantaEDeixaALinha)
+{
+    EXIGE_FAKE();
+    const auto id = evento(44, "R1000");
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    fake->roteiro({PassoRoteiro::aceitar(8000)});
+    const auto inicio = std::chrono::steady_clock::now();
+    const std::string erro = erroDe([&] { enviar(id); });
+    const auto segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_NE(erro.find("Inativo ou Inoperante"), std::string::npos) << erro;
+    EXPECT_EQ(erro.find(senha()), std::string::npos);
+    EXPECT_GE(segundos, 4.5);
+    EXPECT_LT(segundos, 7.5);
+    const Linha r = linha(id);
+    EXPECT_EQ(r.situacao, "NE");
+    EXPECT_EQ(r.protocolo + r.mensagem + r.xmlEnvio + r.xmlRetorno + r.data, "");
+}
+
+TEST_F(TTransmissorTest, StatusDesconhecidoMantemASituacaoGravada)
+{
+    EXIGE_FAKE();
+    // Sent and still to be queried: stays P, never back to NE (which would send it twice).
+    const auto id = evento(45, "R1000");
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    PassoRoteiro novo = PassoRoteiro::statusLote(5, "Situação nova");
+    novo.ocorrencias = {{"123", "Aviso da Receita", "/Reinf"}};
+    fake->roteiro({PassoRoteiro::aceitar(), novo});
+    EXPECT_EQ(enviar(id), 5);
+    Linha r = linha(id);
+    EXPECT_EQ(r.situacao, "P");
+    EXPECT_EQ(r.mensagem, "123 - Aviso da Receita /Reinf");
+    EXPECT_EQ(r.protocolo, fake->ultimoProtocolo());
+
+    // A row still to be sent stays to be sent.
+    const auto ne = evento(46, "R1000");
+    EXPECT_EQ(transmissor().consultar(ne, QString::fromStdString(r.protocolo)), 5);
+    EXPECT_EQ(linha(ne).situacao, "NE");
+    EXPECT_EQ(linha(ne).mensagem, "123 - Aviso da Receita /Reinf");
+}
+
+TEST_F(TTransmissorTest, OcorrenciasQueAutorizamPeloTipoDoEvento)
+{
+    EXIGE_FAKE();
+    struct Caso {
+        const char* tipoRow;
+        reinf::EnumTipoEvento tipo;
+        const char* tipoFake;
+        const char* codigo;
+        const char* totalizador; ///< the totalizer the fake answered with
+    };
+    const Caso casos[] = {
+        {"R2099", reinf::EnumTipoEvento::teR2099, "R-2099", "MS1078", "<evtTotalContrib "},
+        {"R4099", reinf::EnumTipoEvento::teR4099, "R-4099", "MS1078", "<evtRetCons "},
+        {"R9000", reinf::EnumTipoEvento::teR9000, "R-9000", "MS0034", "<evtRet "},
+    };
+    std::int64_t id = 60;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipoFake);
+        // An R-1000 first: the steps aimed at the closing wait for it.
+        const auto outro = evento(++id, "R1000");
+        fake->roteiro({PassoRoteiro::aceitar().para(c.tipoFake),
+                       PassoRoteiro::rejeitar({{c.codigo, "Evento já recebido"}}).para(c.tipoFake)});
+        carregar(outro, reinf::EnumTipoEvento::teR1000);
+        EXPECT_EQ(enviar(outro), 0);
+
+        evento(++id, c.tipoRow);
+        carregar(id, c.tipo);
+        EXPECT_EQ(enviar(id), 0);
+        const Linha r = linha(id);
+        EXPECT_EQ(r.situacao, "A");
+        EXPECT_EQ(r.mensagem, std::string(c.codigo) + " - Evento já recebido /Reinf");
+        EXPECT_EQ(r.protocolo, fake->ultimoProtocolo());
+        const auto reqs = fake->requisicoes();
+        ASSERT_FALSE(reqs.empty());
+        ASSERT_EQ(reqs[reqs.size() - 2].eventos.size(), 1u);
+        EXPECT_TRUE(reqs[reqs.size() - 2].eventos[0].assinaturaValida) << reqs[reqs.size() - 2].eventos[0].falhas;
+        EXPECT_TRUE(reqs[reqs.size() - 2].eventos[0].schemaValido) << reqs[reqs.size() - 2].eventos[0].falhas;
+        const std::string resposta = componente().WebServices().Consultar().RetornoWS;
+        EXPECT_NE(resposta.find(c.totalizador), std::string::npos);
+        EXPECT_NE(resposta.find(std::string("<tpEv>") + c.tipoFake + "</tpEv>"), std::string::npos);
+        EXPECT_NE(resposta.find("<nrInsc>12345678</nrInsc></ideContri>"), std::string::npos);
+    }
+    // The same occurrences on a kind they do not concern reject it.
+    const auto r1000 = evento(++id, "R1000");
+    carregar(r1000, reinf::EnumTipoEvento::teR1000);
+    fake->roteiro({PassoRoteiro::aceitar(), PassoRoteiro::rejeitar({{"MS1078", "x"}, {"MS0034", "y"}})});
+    EXPECT_EQ(enviar(r1000), 1);
+    EXPECT_EQ(linha(r1000).situacao, "NE");
+}
+
+TEST_F(TTransmissorTest, MS0008NaoGravaNada)
+{
+    EXIGE_FAKE();
+    const auto id = evento(47, "R1000");
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    fake->roteiro({PassoRoteiro::aceitar(), PassoRoteiro::rejeitar({{"MS0008", "Aguarde"}})});
+    EXPECT_EQ(enviar(id), 1); // the status read so far
+    ASSERT_EQ(antesDaConsulta.size(), 1u);
+    const Linha r = linha(id);
+    EXPECT_EQ(r.situacao, "P");
+    EXPECT_EQ(r.mensagem, antesDaConsulta[0].mensagem);
+    EXPECT_EQ(r.data, antesDaConsulta[0].data);
+    EXPECT_EQ(r.recibo, "");
+}
+
+TEST_F(TTransmissorTest, RollbackDoChamadorNaoApagaOResultado)
+{
+    const auto id = evento(48, "R1000");
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    db::Database& base = context->dataModule().Database1;
+    base.StartTransaction();
+    sql("UPDATE KAVRO_FIS.REINF_APURACAO SET SITUACAO = 'FE' WHERE ID_REINF_APURACAO = ?1", {apuracao});
+    EXPECT_EQ(enviar(id), 0);
+    // A transaction is open again for the caller's remaining work; its rollback keeps the answer.
+    EXPECT_TRUE(base.InTransaction());
+    sql("UPDATE KAVRO_FIS.REINF_APURACAO SET USUARIO_TRANSMISSAO = 'X' WHERE ID_REINF_APURACAO = ?1", {apuracao});
+    base.Rollback();
+    EXPECT_EQ(linha(id).situacao, "A");
+    const auto ap = rows("SELECT SITUACAO, COALESCE(USUARIO_TRANSMISSAO, '-') FROM KAVRO_FIS.REINF_APURACAO "
+                         "WHERE ID_REINF_APURACAO = ?1",
+                         {apuracao});
+    EXPECT_EQ(erpdb::asText(ap[0][0]), "FE"); // committed before the exchange
+    EXPECT_EQ(erpdb::asText(ap[0][1]), "-");
+
+    // Without a caller's transaction none is left open.
+    const auto outro = evento(49, "R1000");
+    carregar(outro, reinf::EnumTipoEvento::teR1000);
+    EXPECT_EQ(enviar(outro), 0);
+    EXPECT_FALSE(base.InTransaction());
+}
+
+TEST_F(TTransmissorTest, ConjuntoVazioNaoEnviaNada)
+{
+    const auto id = evento(40, "R1000");
+    transmissor().configurarTransmissor(apuracao);
+    transmissor().limparTransmissor();
+    EXPECT_EQ(enviar(id), -1);
+    EXPECT_TRUE(requisicoes().empty());
+    EXPECT_EQ(linha(id).situacao, "NE");
+}
+
+// ---- the old family ---------------------------------------------------------------------------------
+
+TEST_F(TTransmissorTest, FamiliaAntigaGravaNESemConsulta)
+{
+    EXIGE_FAKE();
+    sql("DELETE FROM KAVRO_FIS.REINF_VERSAO WHERE CODIGO > 4"); // 1_05_01 in force
+    const auto id = evento(70, "R1000");
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    EXPECT_EQ(transmissor().vVersaoLayout(), 4);
+    EXPECT_EQ(enviar(id), 0);
+    const auto reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 1u); // no query
+    EXPECT_EQ(reqs[0].caminho, "/WsREINF/RecepcaoLoteReinf.svc");
+    ASSERT_EQ(reqs[0].eventos.size(), 1u);
+    EXPECT_TRUE(reqs[0].eventos[0].assinaturaValida) << reqs[0].eventos[0].falhas;
+    EXPECT_TRUE(reqs[0].eventos[0].schemaValido) << reqs[0].eventos[0].falhas;
+    const Linha r = linha(id);
+    EXPECT_EQ(r.situacao, "NE");
+    EXPECT_EQ(r.xmlRetorno, componente().WebServices().EnvioLote().RetWS);
+    EXPECT_NE(r.xmlRetorno.find("<retornoLoteEventos "), std::string::npos);
+    EXPECT_EQ(r.mensagem, r.xmlRetorno);
+    EXPECT_EQ(r.recibo, "");
+    EXPECT_EQ(r.data, "2026-12-15 12:00:00");
+}
+
+// ---- configuration ----------------------------------------------------------------------------------
+
+TEST_F(TTransmissorTest, ConfiguracaoAplicaATabelaEGuardaOsDadosDaInstalacao)
+{
+    auto& cfg = componente().Configuracoes();
+    const std::string servicos = cfg.Arquivos().IniServicos;
+    const std::string cas = cfg.Certificados().ArquivoCAs;
+    EXPECT_FALSE(servicos.empty());
+    EXPECT_FALSE(cas.empty());
+    for (int vez = 0; vez < 2; ++vez) {
+        transmissor().configurarTransmissor(apuracao);
+        EXPECT_EQ(cfg.Arquivos().IniServicos, servicos);
+        EXPECT_EQ(cfg.Certificados().ArquivoCAs, cas);
+    }
+    EXPECT_EQ(transmissor().vIdApuracaoReinf(), apuracao);
+    EXPECT_EQ(transmissor().vCnpjContribuinte(), QStringLiteral("12.345.678/0001-90"));
+    EXPECT_EQ(transmissor().vUF(), QStringLiteral("SP"));
+    EXPECT_EQ(transmissor().vAmbiente(), 1);
+    EXPECT_EQ(transmissor().vVersaoLayout(), 6);
+    EXPECT_EQ(transmissor().vNumeroSerie(), QStringLiteral("0A1B"));
+    EXPECT_EQ(cfg.Geral().IdContribuinte, "12345678000190");
+    EXPECT_EQ(cfg.Geral().VersaoDF, reinf::TVersaoReinf::v2_01_02);
+    EXPECT_EQ(cfg.Certificados().ArquivoPFX, pfx);
+    EXPECT_EQ(cfg.Certificados().Senha, senha());
+    EXPECT_TRUE(cfg.Certificados().VerificarValidade);
+    EXPECT_EQ(cfg.WebServices().Ambiente, dfe::TAmbiente::taHomologacao);
+    EXPECT_EQ(cfg.WebServices().TimeOut, 5000);
+    EXPECT_EQ(cfg.WebServices().ProxyHost, "");
+    EXPECT_FALSE(cfg.Arquivos().Salvar);
+    EXPECT_FALSE(cfg.Geral().Salvar);
+    EXPECT_EQ(cfg.Geral().FormatoAlerta, "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.");
+    EXPECT_EQ(cfg.Arquivos().PathSchemas(), hostDir.path().toStdString() + "/Lib/Schemas/Reinf/");
+    EXPECT_EQ(componente().SSL().SSLDgst, dfe::TSSLDgst::dgstSHA256);
+}
+
+TEST_F(TTransmissorTest, TipoDeTlsPelaPosicaoDoLayout)
+{
+    struct Caso {
+        int ultimoCodigo;
+        dfe::TSSLType tipo;
+    };
+    for (const Caso c : {Caso{5, dfe::TSSLType::LT_TLSv1_2}, Caso{4, dfe::TSSLType::LT_all}}) {
+        SCOPED_TRACE(c.ultimoCodigo);
+        sql("DELETE FROM KAVRO_FIS.REINF_VERSAO WHERE CODIGO > ?1", {static_cast<std::int64_t>(c.ultimoCodigo)});
+        transmissor().configurarTransmissor(apuracao);
+        EXPECT_EQ(transmissor().vVersaoLayout(), c.ultimoCodigo);
+        EXPECT_EQ(componente().SSL().SSLType, c.tipo);
+    }
+}
+
+TEST_F(TTransmissorTest, FalhasDeConfiguracaoSemConexao)
+{
+    const std::string semArquivo = hostDir.path().toStdString() + "/nao-existe.pfx";
+    struct Caso {
+        const char* nome;
+        std::string sql;
+        std::string mensagem;
+    };
+    const Caso casos[] = {
+        {"certificado ausente", "UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = '" + semArquivo + "'",
+         "Certificado não encontrado (" + semArquivo + ")! Verifique!"},
+        {"sem PARAMETROS", "DELETE FROM KAVRO_NFE.PARAMETROS",
+         "Não foi possivel localizar parametros NFe para a empresa correspondente! Verifique!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        sql(c.sql);
+        EXPECT_EQ(erroDe([&] { transmissor().configurarTransmissor(apuracao); }), c.mensagem);
+    }
+    EXPECT_TRUE(requisicoes().empty());
+    if (fake) {
+        EXPECT_EQ(fake->falhasTls(), 0);
+    }
+}
+
+TEST(TTransmissorMapas, CodigosDoBancoParaOModelo)
+{
+    // The maps need no database: any transmitter answers them.
+    TTransmissor t;
+    struct Susp {
+        int codigo;
+        reinf::TindSusp valor;
+    };
+    for (const Susp s :
+         {Susp{1, reinf::TindSusp::siLiminarMandadoSeguranca}, Susp{5, reinf::TindSusp::siLiminarMedidaCautelar},
+          Susp{8, reinf::TindSusp::siSentencaMandadoSegurancaFavoravelContribuinte},
+          Susp{13, reinf::TindSusp::siSentenca1instanciaNaoTransitadaJulgadoEfeitoSusp},
+          Susp{90, reinf::TindSusp::siDecisaoDefinitivaAFavorDoContribuinte},
+          Susp{92, reinf::TindSusp::siSemSuspensaoDaExigibilidade}}) {
+        SCOPED_TRACE(s.codigo);
+        EXPECT_EQ(t.indicativoDeSuspencao(s.codigo), s.valor);
+    }
+    struct Classe {
+        int codigo;
+        reinf::TpClassTrib valor;
+    };
+    for (const Classe c : {Classe{0, reinf::TpClassTrib::ct00}, Classe{6, reinf::TpClassTrib::ct06},
+                           Classe{22, reinf::TpClassTrib::ct22}, Classe{99, reinf::TpClassTrib::ct99}}) {
+        SCOPED_TRACE(c.codigo);
+        EXPECT_EQ(t.tipoClassificacaoTributaria(c.codigo), c.valor);
+    }
+    for (const int fora : {0, 6, 91, -1, 100, 1000})
+        EXPECT_EQ(erroDe([&] { t.indicativoDeSuspencao(fora); }),
+                  "Indicativo de suspensão inválido: " + std::to_string(fora));
+    for (const int fora : {5, 12, 98, -1, 100})
+        EXPECT_EQ(erroDe([&] { t.tipoClassificacaoTributaria(fora); }),
+                  "Classificação tributária inválida: " + std::to_string(fora));
+}
+
+} // namespace
