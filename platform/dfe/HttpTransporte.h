@@ -6,7 +6,7 @@
 
 namespace dfe {
 
-class TDFeSSL;
+class PfxCertificate;
 
 /// One exchange. An empty body makes it a GET, anything else a POST of the body.
 struct HttpRequisicao {
@@ -15,8 +15,8 @@ struct HttpRequisicao {
     std::string mimeType; ///< Content-Type of the body (also sent on a GET)
     std::string soapAction; ///< sent quoted in "SOAPAction" when not empty
     int timeoutMs = 5000; ///< bound of the whole exchange, connection included
-    /// Client certificate (borrowed; null: none). Its certificate must be loadable.
-    TDFeSSL* certificado = nullptr;
+    /// Client certificate with its key, already loaded (borrowed; null: none).
+    const PfxCertificate* certificado = nullptr;
     /// Extra PEM bundle trusted for the server beside the system store (empty: system alone).
     std::string arquivoCAs;
     std::string proxyHost; ///< empty: no proxy, whatever the environment says
@@ -33,7 +33,8 @@ struct HttpResposta {
 };
 
 /// Runs one exchange; never throws for transport failures (they come back in the answer).
-/// Only "https" addresses are followed; redirects are not followed.
+/// Only "https" addresses are followed; redirects are not followed. A libcurl that refuses any
+/// option of the exchange (one too old to restrict the protocols, say) fails it before connecting.
 HttpResposta ExecutarHttp(const HttpRequisicao& requisicao);
 
 /// One path segment of an address built from data: every byte outside RFC 3986's unreserved

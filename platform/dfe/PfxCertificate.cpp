@@ -11,6 +11,7 @@
 #include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/provider.h>
+#include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
 #include "platform/dfe/EDFeException.h"
@@ -192,6 +193,16 @@ std::vector<x509_st*> PfxCertificate::chain() const
         for (int i = 0; i < sk_X509_num(d->chain.get()); ++i)
             out.push_back(sk_X509_value(d->chain.get(), i));
     return out;
+}
+
+bool PfxCertificate::applyToTlsContext(ssl_ctx_st* context) const noexcept
+{
+    bool ok =
+        SSL_CTX_use_certificate(context, d->cert.get()) == 1 && SSL_CTX_use_PrivateKey(context, d->key.get()) == 1;
+    for (X509* issuer : chain())
+        ok = ok && SSL_CTX_add1_chain_cert(context, issuer) == 1;
+    ERR_clear_error();
+    return ok;
 }
 
 core::TDateTime PfxCertificate::notAfter() const { return toLocal(X509_get0_notAfter(d->cert.get())); }

@@ -8,6 +8,7 @@
 #include "platform/core/TDateTime.h"
 
 struct evp_pkey_st; // OpenSSL's EVP_PKEY
+struct ssl_ctx_st; // OpenSSL's SSL_CTX
 struct x509_st; // OpenSSL's X509
 
 namespace dfe {
@@ -34,6 +35,10 @@ public:
     x509_st* certificate() const;
     /// The other certificates of the file (issuers), in file order; owned by this object.
     std::vector<x509_st*> chain() const;
+
+    /// Puts the certificate, its key and its chain into a TLS context as the client
+    /// certificate (the key never goes through a file). False when OpenSSL refuses one of them.
+    bool applyToTlsContext(ssl_ctx_st* context) const noexcept;
 
     /// End of validity, in local time.
     core::TDateTime notAfter() const;

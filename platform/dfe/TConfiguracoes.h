@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-namespace dfe {
+#include "platform/dfe/TChaveIni.h"
 
-class IniFile;
+namespace dfe {
 
 // The original platform offered Windows libraries beside OpenSSL. Those names stay accepted so
 // that callers read as they always did; every value other than "none" runs on the one
@@ -36,15 +36,25 @@ std::string TpAmbToStr(TAmbiente ambiente);
 /// "1" / "2" back to the environment; anything else gives taProducao with ok = false.
 TAmbiente StrToTpAmb(bool& ok, const std::string& texto);
 
+/// A group a document model derives its own from: Assign copies every setting of the group
+/// (of a derived group too, when the other one is of the same kind), Chaves gives its INI keys,
+/// those of a derived group following the base group's.
+template <class G> class TGrupoConf {
+public:
+    TGrupoConf() = default;
+    TGrupoConf(const TGrupoConf&) = default;
+    TGrupoConf& operator=(const TGrupoConf&) = default;
+    virtual ~TGrupoConf() = default;
+    virtual void Assign(const G& other) { static_cast<G&>(*this) = other; }
+    virtual const TChavesIni<G>& Chaves() const = 0;
+};
+
 /// INI form: each group writes its keys into the section named by its Secao; enumerations are
 /// written as ordinals; a key missing from a file keeps the current value when read. A document
 /// model's derived group adds its own keys in its own section.
-class TGeralConf {
+class TGeralConf : public TGrupoConf<TGeralConf> {
 public:
-    virtual ~TGeralConf() = default;
-    virtual void Assign(const TGeralConf& other);
-    virtual void LerIni(const IniFile& ini);
-    virtual void GravarIni(IniFile& ini) const;
+    const TChavesIni<TGeralConf>& Chaves() const override;
 
     bool Salvar = false; ///< save documents, requests and answers
     bool ExibirErroSchema = true; ///< schema failures carry the validator's detail
@@ -63,11 +73,10 @@ public:
 
 class TWebServicesConf {
 public:
-    virtual ~TWebServicesConf() = default;
-    virtual void Assign(const TWebServicesConf& other);
-    virtual void LerIni(const IniFile& ini);
-    /// ProxyPass is never written: a secret does not go into a file in clear.
-    virtual void GravarIni(IniFile& ini) const;
+    void Assign(const TWebServicesConf& other) { *this = other; }
+    /// The group's INI keys. ProxyPass is neither read nor written: a secret does not go into a
+    /// file in clear.
+    static const TChavesIni<TWebServicesConf>& Chaves();
 
     TAmbiente Ambiente = TAmbiente::taHomologacao;
     std::string UF = "SP";
@@ -89,11 +98,10 @@ public:
 
 class TCertificadosConf {
 public:
-    virtual ~TCertificadosConf() = default;
-    virtual void Assign(const TCertificadosConf& other);
-    virtual void LerIni(const IniFile& ini);
-    /// Senha is never written: a secret does not go into a file in clear.
-    virtual void GravarIni(IniFile& ini) const;
+    void Assign(const TCertificadosConf& other) { *this = other; }
+    /// The group's INI keys. Senha is neither read nor written: a secret does not go into a
+    /// file in clear (the password comes from the caller).
+    static const TChavesIni<TCertificadosConf>& Chaves();
 
     std::string ArquivoPFX; ///< PKCS#12 file of the signing certificate
     std::string Senha; ///< secret: never logged, shown nor written to INI
@@ -106,12 +114,9 @@ public:
     static constexpr const char* Secao = "Certificados";
 };
 
-class TArquivosConf {
+class TArquivosConf : public TGrupoConf<TArquivosConf> {
 public:
-    virtual ~TArquivosConf() = default;
-    virtual void Assign(const TArquivosConf& other);
-    virtual void LerIni(const IniFile& ini);
-    virtual void GravarIni(IniFile& ini) const;
+    const TChavesIni<TArquivosConf>& Chaves() const override;
 
     /// Folder of the schema files, always ending with "/" (empty stays empty).
     std::string PathSchemas() const;

@@ -1,9 +1,6 @@
 // Certificate layer of a DFe component.
 #include "platform/dfe/TDFeSSL.h"
 
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-
 #include "platform/dfe/DFeUtil.h"
 #include "platform/dfe/EDFeException.h"
 #include "platform/dfe/PfxCertificate.h"
@@ -89,18 +86,6 @@ bool TDFeSSL::Validar(const std::string& xml, const std::string& arquivoSchema, 
     const XmlSchemaValidator::Result result = m_validador->Validate(xml, arquivoSchema);
     mensagem = result.message;
     return result.ok;
-}
-
-void TDFeSSL::ConfigurarContextoTLS(ssl_ctx_st* contexto)
-{
-    const PfxCertificate& certificado = Certificado();
-    bool ok = SSL_CTX_use_certificate(contexto, certificado.certificate()) == 1
-        && SSL_CTX_use_PrivateKey(contexto, certificado.privateKey()) == 1;
-    for (X509* emissor : certificado.chain())
-        ok = ok && SSL_CTX_add1_chain_cert(contexto, emissor) == 1;
-    ERR_clear_error();
-    if (!ok)
-        throw EDFeException("Falha ao usar o certificado digital na conexão: " + m_arquivoPFX);
 }
 
 } // namespace dfe

@@ -1,6 +1,5 @@
 // Certificate layer of a DFe component: the PFX certificate, the XML signature and the XML
-// Schema validation. The HTTPS exchange with the client certificate joins it later through
-// ConfigurarContextoTLS.
+// Schema validation. The HTTPS exchange is handed the loaded certificate (Certificado).
 #pragma once
 #include <memory>
 #include <string>
@@ -8,16 +7,14 @@
 #include "platform/core/TDateTime.h"
 #include "platform/dfe/TConfiguracoes.h"
 
-struct ssl_ctx_st; // OpenSSL's SSL_CTX
-
 namespace dfe {
 
 class PfxCertificate;
 class XmlSchemaValidator;
 
-/// Holds the signing certificate (read from the PFX file on first need and kept until
-/// DescarregarCertificado or a change of file or password), signs documents and validates them
-/// against schema files. Failures throw dfe::EDFeException; no message carries the password.
+/// Holds the signing certificate (read from the PFX file once on first need after a change of
+/// file or password, and kept until the next change or DescarregarCertificado), signs documents
+/// and validates them against schema files. Failures throw dfe::EDFeException; no message carries the password.
 class TDFeSSL {
 public:
     TDFeSSL();
@@ -52,7 +49,7 @@ public:
     /// Forgets the certificate; the next use reads the file again.
     void DescarregarCertificado();
     bool CertificadoCarregado() const;
-    /// The certificate, loaded on first need.
+    /// The certificate, loaded on first need; it stays valid until the file or password changes.
     const PfxCertificate& Certificado();
 
     core::TDateTime CertDataVenc();
@@ -76,11 +73,6 @@ public:
     /// Validates `xml` against the schema file. False with the validator's messages (joined by
     /// CR LF) in `mensagem` on failure, a missing schema file included.
     bool Validar(const std::string& xml, const std::string& arquivoSchema, std::string& mensagem);
-
-    // ---- seam of the HTTPS exchange --------------------------------------------------------
-    /// Puts the client certificate, its key and its chain into an OpenSSL context (the
-    /// transport calls it from its TLS set-up; the key never goes through a file).
-    void ConfigurarContextoTLS(ssl_ctx_st* contexto);
 
 private:
     std::string m_arquivoPFX;

@@ -6,6 +6,7 @@
 
 #include "platform/dfe/DFeUtil.h"
 #include "platform/dfe/EDFeException.h"
+#include "platform/dfe/PfxCertificate.h"
 #include "platform/dfe/TComponenteDFe.h"
 #include "platform/dfe/TDFeSSL.h"
 
@@ -102,6 +103,9 @@ void TDFeWebService::EnviarDados()
     const bool comCertificado = !conf.Certificados().ArquivoPFX.empty();
     if (comCertificado && conf.Certificados().VerificarValidade)
         ssl.VerificarValidade();
+    // Loaded here, before connecting (a wrong file or password is reported as such); the
+    // transport only reads it.
+    const PfxCertificate* certificado = (UseCertificateHTTP && comCertificado) ? &ssl.Certificado() : nullptr;
 
     if (!EnvelopeSoap.empty() && EnvelopeSoap.find("<Signature") == std::string::npos
         && !hasXmlDeclaration(EnvelopeSoap))
@@ -113,7 +117,7 @@ void TDFeWebService::EnviarDados()
     req.mimeType = MimeType;
     req.soapAction = SoapAction;
     req.timeoutMs = conf.WebServices().TimeOut;
-    req.certificado = (UseCertificateHTTP && comCertificado) ? &ssl : nullptr;
+    req.certificado = certificado;
     req.arquivoCAs = conf.Certificados().ArquivoCAs;
     req.proxyHost = conf.WebServices().ProxyHost;
     req.proxyPort = conf.WebServices().ProxyPort;

@@ -1,5 +1,5 @@
 // Groups shared by the readers of the authority's answers (status, occurrences, return-event
-// headers, receipt data, receipt lists) and the reading of those groups.
+// headers, receipt data, receipt lists) and the tables by which they are read.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -11,48 +11,30 @@
 #include "platform/core/TDateTime.h"
 #include "platform/dfe/TLeitor.h"
 #include "reinf/model/ConversaoReinf.h"
+#include "reinf/model/ReinfCamposRetorno.h"
+#include "reinf/model/TListaReinf.h"
 
 namespace CommonReinf {
 
 /// Owning list of a repeated return group. New and Add append an item at its initial values;
-/// Items raises core::Error for an index outside 0 .. Count() - 1.
-template <class T> class TColecaoRetorno {
+/// Items raises core::Error for an index outside 0 .. Count() - 1. Unlike the event model's
+/// lists it copies its items, so a reader's objects can be copied whole.
+template <class T> class TColecaoRetorno : public reinf::TListaReinf<T> {
 public:
     TColecaoRetorno() = default;
-    TColecaoRetorno(const TColecaoRetorno& outra) { *this = outra; }
+    TColecaoRetorno(const TColecaoRetorno& outra)
+    {
+        for (int i = 0; i < outra.Count(); ++i)
+            this->New() = outra.Items(i);
+    }
     TColecaoRetorno& operator=(const TColecaoRetorno& outra)
     {
-        if (this == &outra)
-            return *this;
-        std::vector<std::unique_ptr<T>> copia;
-        copia.reserve(outra.m_itens.size());
-        for (const auto& i : outra.m_itens)
-            copia.push_back(std::make_unique<T>(*i));
-        m_itens = std::move(copia);
+        if (this != &outra)
+            *this = TColecaoRetorno(outra);
         return *this;
     }
     TColecaoRetorno(TColecaoRetorno&&) noexcept = default;
     TColecaoRetorno& operator=(TColecaoRetorno&&) noexcept = default;
-
-    T& New()
-    {
-        m_itens.push_back(std::make_unique<T>());
-        return *m_itens.back();
-    }
-    T& Add() { return New(); }
-    int Count() const noexcept { return static_cast<int>(m_itens.size()); }
-    /// The item at a zero-based index; assign to it to replace it.
-    T& Items(int indice) { return *m_itens.at(verificar(indice)); }
-    const T& Items(int indice) const { return *m_itens.at(verificar(indice)); }
-
-private:
-    std::size_t verificar(int indice) const
-    {
-        if (indice < 0 || indice >= Count())
-            throw core::Error("Índice da lista fora dos limites (" + std::to_string(indice) + ")");
-        return static_cast<std::size_t>(indice);
-    }
-    std::vector<std::unique_ptr<T>> m_itens;
 };
 
 /// One occurrence of an event's return (element regOcorrs).
@@ -124,40 +106,60 @@ struct TRetornoEventosCollectionItemBase {
     std::string aplicacaoRecepcao;
 };
 
-// Reading of the shared groups. nivelRaiz is the level at which the return's root element was
-// extracted; the groups lie one level below it. Absent groups leave their objects alone; a value
-// that cannot be read raises dfe::ELeitorValor, which the reader's read operation turns into false.
+// Tables of the shared groups, as every reader reads them. Absent groups leave their objects
+// alone; a value that cannot be read raises dfe::ELeitorValor, which the reader's read operation
+// turns into false.
 
-void LerIdeEvento(dfe::TLeitor& leitor, int nivelRaiz, TIdeEvento1& ideEvento);
-void LerIdeContri(dfe::TLeitor& leitor, int nivelRaiz, TideContrib& ideContri);
-/// ideRecRetorno, inside it ideStatus and its every regOcorrs.
-void LerIdeRecRetorno(dfe::TLeitor& leitor, int nivelRaiz, TideStatus& ideStatus);
-/// ideStatus at nivel, its every regOcorrs at nivel + 1.
-void LerIdeStatus(dfe::TLeitor& leitor, int nivel, TideStatus& ideStatus);
-/// infoRecEv with the protocol leaf the return has (nrProtLote or nrProtEntr). True when the
-/// group was there; it is then the reader's current group.
-bool LerInfoRecEv(dfe::TLeitor& leitor, int nivelRaiz, TInfoRecEvBase& info, std::string_view tagProtocolo,
-                  std::string& protocolo);
-/// The leaves of one receipt; the current group is its evento element.
-void LerReciboEvento(dfe::TLeitor& leitor, TRetornoEventosCollectionItemBase& item);
+const TGrupoRetorno<TIdeEvento1>& DescIdeEvento();
+const TGrupoRetorno<TideContrib>& DescIdeContri();
+/// cdRetorno, descRetorno, then every regOcorrs at the next level.
+const TGrupoRetorno<TideStatus>& DescIdeStatus();
+/// The id attribute and the leaves of one receipt of a receipt-list answer.
+const TGrupoRetorno<TRetornoEventosCollectionItemBase>& DescReciboEvento();
 
-/// The receipt-list answer: the first Reinf element, its ideStatus and the receipts of its
-/// retornoEventos. lerExtras(leitor, item) reads the leaves a reader adds to each receipt.
-/// False when there is no Reinf element.
-template <class Item, class Extras>
-bool LerRetornoRecibos(dfe::TLeitor& leitor, TideStatus& ideStatus, TColecaoRetorno<Item>& recibos, Extras lerExtras)
+/// infoRecEv with the protocol leaf the return has (nrProtLote or nrProtEntr), then the leaves
+/// a return adds after hash.
+template <class I>
+TGrupoRetorno<I> DescInfoRecEv(std::string tagProtocolo, std::string I::*protocolo,
+                               std::vector<TLinhaRetorno<I>> depois = {})
 {
-    if (leitor.rExtrai(1, "Reinf").empty())
-        return false;
-    LerIdeStatus(leitor, 2, ideStatus);
-    if (leitor.rExtrai(2, "retornoEventos").empty())
-        return true;
-    for (int n = 1; !leitor.rExtrai(3, "evento", n).empty(); ++n) {
-        Item& item = recibos.New();
-        LerReciboEvento(leitor, item);
-        lerExtras(leitor, item);
-    }
-    return true;
+    std::vector<TLinhaRetorno<I>> linhas{
+        Texto<I>("nrRecArqBase", &I::nrRecArqBase),
+        Texto(std::move(tagProtocolo), protocolo),
+        DataHora<I>("dhProcess", &I::dhProcess),
+        DataHora<I>("dhRecepcao", &I::dhRecepcao),
+        Texto<I>("tpEv", &I::tpEv),
+        Texto<I>("idEv", &I::idEv),
+        Texto<I>("hash", &I::hash),
+    };
+    linhas.insert(linhas.end(), depois.begin(), depois.end());
+    return TGrupoRetorno<I>(std::move(linhas));
+}
+
+/// The groups every return event starts with, inside its root element: the root's id
+/// attribute, ideEvento, ideContri, ideRecRetorno with its ideStatus, and infoRecEv read by
+/// `infoRecEv`. E holds them as Id, IdeEvento, `ideContri`, IdeStatus and InfoRecEv.
+template <class E, class I>
+TLinhaRetorno<E> CabecalhoRetorno(std::string raiz, TideContrib E::*ideContri, TGrupoRetorno<I> infoRecEv)
+{
+    return Embutido<E>({
+        Atributo<E>("id", std::move(raiz), &E::Id),
+        Grupo("ideEvento", &E::IdeEvento, DescIdeEvento()),
+        Grupo("ideContri", ideContri, DescIdeContri()),
+        Grupo<E, TideStatus>("ideRecRetorno", &E::IdeStatus, {Grupo<TideStatus>("ideStatus", DescIdeStatus())}),
+        Grupo<E, I>("infoRecEv", &E::InfoRecEv, std::move(infoRecEv)),
+    });
+}
+
+/// The receipt-list answer: the first Reinf element, its ideStatus into IdeStatus and every
+/// evento of its retornoEventos into RetornoEventos, each read by `recibo`.
+template <class E, class Item> TLinhaRetorno<E> RetornoRecibos(TGrupoRetorno<Item> recibo)
+{
+    return Grupo<E>("Reinf",
+                    {
+                        Grupo("ideStatus", &E::IdeStatus, DescIdeStatus()),
+                        Grupo<E>("retornoEventos", {Lista("evento", &E::RetornoEventos, std::move(recibo))}),
+                    });
 }
 
 } // namespace CommonReinf

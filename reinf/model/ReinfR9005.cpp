@@ -3,66 +3,69 @@
 
 namespace ReinfR9005 {
 
+using namespace CommonReinf;
+
 namespace {
 
-using dfe::TLeitor;
+// Every item of one period list (the extra argument is the period part's row; none for the
+// monthly list): the leaves are all looked up inside the item's own element, as the tax values
+// sit in a nested group of the layout.
+#define KAVRO_R9005_TOTAPUR(Suf, ...)                                                                  \
+    Lista("totApur" #Suf, &TideEstab::totApur##Suf,                                                    \
+          TGrupoRetorno<TtotApur##Suf##CollectionItem>{                                                \
+              __VA_OPT__(__VA_ARGS__, ) Texto("CR" #Suf, &TtotApur##Suf##CollectionItem::CR##Suf),     \
+              Decimal("vlrBaseCR" #Suf, &TtotApur##Suf##CollectionItem::vlrBaseCR##Suf),               \
+              Decimal("vlrBaseCR" #Suf "Susp", &TtotApur##Suf##CollectionItem::vlrBaseCR##Suf##Susp),  \
+              Texto("natRend", &TtotApur##Suf##CollectionItem::natRend),                               \
+              Embutido(&TtotApur##Suf##CollectionItem::totApurTrib##Suf,                               \
+                       TGrupoRetorno<TtotApurTrib##Suf>{                                               \
+                           Decimal("vlrCR" #Suf "Inf", &TtotApurTrib##Suf::vlrCR##Suf##Inf),           \
+                           Decimal("vlrCR" #Suf "Calc", &TtotApurTrib##Suf::vlrCR##Suf##Calc),         \
+                           Decimal("vlrCR" #Suf "SuspInf", &TtotApurTrib##Suf::vlrCR##Suf##SuspInf),   \
+                           Decimal("vlrCR" #Suf "SuspCalc", &TtotApurTrib##Suf::vlrCR##Suf##SuspCalc), \
+                       }),                                                                             \
+          })
 
-// Leaves of one period item, all looked up inside the item's own element: the tax values sit
-// in a nested group of the layout.
-#define KAVRO_LER_TOTAPUR(Suf, lista, lerPeriodo)                                            \
-    for (int n = 1; !l.rExtrai(4, "totApur" #Suf, n).empty(); ++n) {                         \
-        auto& it = lista.New();                                                              \
-        lerPeriodo;                                                                          \
-        it.CR##Suf = l.rCampoStr("CR" #Suf);                                                 \
-        it.vlrBaseCR##Suf = l.rCampoDecimal("vlrBaseCR" #Suf);                               \
-        it.vlrBaseCR##Suf##Susp = l.rCampoDecimal("vlrBaseCR" #Suf "Susp");                  \
-        it.natRend = l.rCampoStr("natRend");                                                 \
-        it.totApurTrib##Suf.vlrCR##Suf##Inf = l.rCampoDecimal("vlrCR" #Suf "Inf");           \
-        it.totApurTrib##Suf.vlrCR##Suf##Calc = l.rCampoDecimal("vlrCR" #Suf "Calc");         \
-        it.totApurTrib##Suf.vlrCR##Suf##SuspInf = l.rCampoDecimal("vlrCR" #Suf "SuspInf");   \
-        it.totApurTrib##Suf.vlrCR##Suf##SuspCalc = l.rCampoDecimal("vlrCR" #Suf "SuspCalc"); \
-    }
-
-void lerIdeEstab(TLeitor& l, TideEstab& e)
+const TGrupoRetorno<TideEstab>& descIdeEstab()
 {
-    bool ok = false; // unknown codes store the enumeration's first value
-    e.tpInsc = reinf::StrTotpInsc(ok, l.rCampoStr("tpInsc"));
-    e.nrInsc = l.rCampoStr("nrInsc");
-    e.nrInscBenef = l.rCampoStr("nrInscBenef");
-    e.nmBenef = l.rCampoStr("nmBenef");
-    e.ideEvtAdic = l.rCampoStr("ideEvtAdic");
-    KAVRO_LER_TOTAPUR(Men, e.totApurMen, (void)0)
-    KAVRO_LER_TOTAPUR(Qui, e.totApurQui, it.perApurQui = reinf::StrTotpPerApurQui(ok, l.rCampoStr("perApurQui")))
-    KAVRO_LER_TOTAPUR(Dec, e.totApurDec, it.perApurDec = reinf::StrTotpPerApurDec(ok, l.rCampoStr("perApurDec")))
-    KAVRO_LER_TOTAPUR(Sem, e.totApurSem, it.perApurSem = reinf::StrTotpPerApurSem(ok, l.rCampoStr("perApurSem")))
-    KAVRO_LER_TOTAPUR(Dia, e.totApurDia, it.perApurDia = l.rCampoStr("perApurDia"))
+    using E = TideEstab;
+    static const TGrupoRetorno<E> d{
+        Codigo("tpInsc", &E::tpInsc, reinf::StrTotpInsc),
+        Texto("nrInsc", &E::nrInsc),
+        Texto("nrInscBenef", &E::nrInscBenef),
+        Texto("nmBenef", &E::nmBenef),
+        Texto("ideEvtAdic", &E::ideEvtAdic),
+        KAVRO_R9005_TOTAPUR(Men),
+        KAVRO_R9005_TOTAPUR(Qui,
+                            Codigo("perApurQui", &TtotApurQuiCollectionItem::perApurQui, reinf::StrTotpPerApurQui)),
+        KAVRO_R9005_TOTAPUR(Dec,
+                            Codigo("perApurDec", &TtotApurDecCollectionItem::perApurDec, reinf::StrTotpPerApurDec)),
+        KAVRO_R9005_TOTAPUR(Sem,
+                            Codigo("perApurSem", &TtotApurSemCollectionItem::perApurSem, reinf::StrTotpPerApurSem)),
+        KAVRO_R9005_TOTAPUR(Dia, Texto("perApurDia", &TtotApurDiaCollectionItem::perApurDia)),
+    };
+    return d;
 }
 
-#undef KAVRO_LER_TOTAPUR
+#undef KAVRO_R9005_TOTAPUR
+
+const TGrupoRetorno<TevtRet>& descEvtRet()
+{
+    using R = TevtRet;
+    static const TGrupoRetorno<R> d{
+        Grupo<R>("evtRet",
+                 {
+                     CabecalhoRetorno("evtRet", &R::IdeContrib,
+                                      DescInfoRecEv<TInfoRecEv>("nrProtLote", &TInfoRecEv::nrProtLote)),
+                     Grupo<R, TinfoTotal>("infoTotal", &R::InfoTotal,
+                                          {Texto("nrRecArqBase", &TinfoTotal::nrRecArqBase),
+                                           Grupo("ideEstab", &TinfoTotal::ideEstab, descIdeEstab())}),
+                 })};
+    return d;
+}
 
 } // namespace
 
-bool TevtRet::LerXML() noexcept
-{
-    try {
-        XML = Leitor.Arquivo();
-        if (Leitor.rExtrai(1, "evtRet").empty())
-            return true;
-        Id = Leitor.rAtributo("id", "evtRet");
-        CommonReinf::LerIdeEvento(Leitor, 1, IdeEvento);
-        CommonReinf::LerIdeContri(Leitor, 1, IdeContrib);
-        CommonReinf::LerIdeRecRetorno(Leitor, 1, IdeStatus);
-        CommonReinf::LerInfoRecEv(Leitor, 1, InfoRecEv, "nrProtLote", InfoRecEv.nrProtLote);
-        if (!Leitor.rExtrai(2, "infoTotal").empty()) {
-            InfoTotal.nrRecArqBase = Leitor.rCampoStr("nrRecArqBase");
-            if (!Leitor.rExtrai(3, "ideEstab").empty())
-                lerIdeEstab(Leitor, InfoTotal.ideEstab);
-        }
-        return true;
-    } catch (...) {
-        // A reader never raises: what was stored before the failure stays.
-        return false;
-    }
-}
+bool TevtRet::LerXML() noexcept { return LerRetorno(Leitor, descEvtRet(), *this, &XML); }
 
 } // namespace ReinfR9005

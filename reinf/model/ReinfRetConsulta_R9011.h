@@ -7,55 +7,23 @@
 #include "reinf/model/CommonReinfRetorno.h"
 #include "reinf/model/ConversaoReinf.h"
 #include "reinf/model/ReinfRetEventos.h"
+#include "reinf/model/ReinfTotalContrib.h"
 
 namespace ReinfRetConsulta_R9011 {
 
-// These lists have the same contents as in the batch return's totalizer.
-using ReinfRetEventos::TinfoCRTomCollection;
-using ReinfRetEventos::TinfoCRTomCollectionItem;
-using ReinfRetEventos::TRAquisCollection;
-using ReinfRetEventos::TRAquisCollectionItem;
-using ReinfRetEventos::TRComlCollection;
-using ReinfRetEventos::TRComlCollectionItem;
-using ReinfRetEventos::TRCPRBCollection;
-using ReinfRetEventos::TRCPRBCollectionItem;
-using ReinfRetEventos::TRRecRepADCollection;
-using ReinfRetEventos::TRRecRepADCollectionItem;
+// The lists with the same contents as in the batch return's totalizer.
+using namespace ReinfTotalContrib::Listas;
 
 /// Services taken, one item per provider.
-struct TRTomCollectionItem {
-    std::string cnpjPrestador;
-    double vlrTotalBaseRet = 0;
-    double vlrTotalRetPrinc = 0;
-    double vlrTotalRetAdic = 0;
-    double vlrTotalNRetPrinc = 0;
-    double vlrTotalNRetAdic = 0;
-    TinfoCRTomCollection infoCRTom;
-};
+struct TRTomCollectionItem : ReinfRetEventos::TRTom {};
 using TRTomCollection = CommonReinf::TColecaoRetorno<TRTomCollectionItem>;
 
 /// Services rendered, one item per taker.
-struct TRPrestCollectionItem {
-    reinf::TtpInsc tpInscTomador = reinf::TtpInsc::tiCNPJ;
-    std::string nrInscTomador;
-    double vlrTotalBaseRet = 0;
-    double vlrTotalRetPrinc = 0;
-    double vlrTotalRetAdic = 0;
-    double vlrTotalNRetPrinc = 0;
-    double vlrTotalNRetAdic = 0;
-};
+struct TRPrestCollectionItem : ReinfRetEventos::TRPrest {};
 using TRPrestCollection = CommonReinf::TColecaoRetorno<TRPrestCollectionItem>;
 
-struct TInfoTotalContrib {
-    std::string nrRecArqBase;
-    reinf::TindExistInfo indExistInfo = reinf::TindExistInfo::eiComMovComInfo;
+struct TInfoTotalContrib : ReinfTotalContrib::TInfoTotalContribBase<TRTomCollection, TRPrestCollection> {
     std::string identEscritDCTF; ///< identification of the related DCTF filing
-    TRTomCollection RTom;
-    TRPrestCollection RPrest;
-    TRRecRepADCollection RRecRepAD;
-    TRComlCollection RComl;
-    TRAquisCollection RAquis;
-    TRCPRBCollection RCPRB;
 };
 
 /// Receipt data with the delivery protocol.
@@ -72,25 +40,10 @@ struct TRetornoEventosCollectionItem : CommonReinf::TRetornoEventosCollectionIte
 };
 using TRetornoEventosCollection = CommonReinf::TColecaoRetorno<TRetornoEventosCollectionItem>;
 
-struct TEvtTotalContrib {
-    std::string Id; ///< empty after a receipt-list answer
-    CommonReinf::TIdeEvento1 IdeEvento;
-    CommonReinf::TideContrib IdeContri;
-    CommonReinf::TideStatus IdeStatus;
-    TInfoRecEv InfoRecEv;
-    TInfoTotalContrib InfoTotalContrib;
-    TRetornoEventosCollection RetornoEventos;
-};
+struct TEvtTotalContrib
+    : ReinfTotalContrib::TEvtTotalContribBase<TInfoRecEv, TInfoTotalContrib, TRetornoEventosCollection> {};
 
 /// Reader of R-9011. Put the text into Leitor.Arquivo and call LerXml.
-class TRetConsulta_R9011 {
-public:
-    dfe::TLeitor Leitor;
-    std::string XML; ///< the text that was read
-    TEvtTotalContrib evtTotalContrib;
-
-    /// Never raises: false when an unreadable value stopped the read, with what was read kept.
-    bool LerXml() noexcept;
-};
+class TRetConsulta_R9011 : public ReinfTotalContrib::TRetConsultaTotalContrib<TEvtTotalContrib> {};
 
 } // namespace ReinfRetConsulta_R9011

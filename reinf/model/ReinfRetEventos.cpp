@@ -5,48 +5,133 @@
 
 namespace ReinfRetEventos {
 
-namespace {
-
+using namespace CommonReinf;
 using dfe::TLeitor;
 
-template <class T> void lerCincoTotais(TLeitor& l, T& r)
+const TGrupoRetorno<TTotaisServico>& DescTotaisServico()
 {
-    r.vlrTotalBaseRet = l.rCampoDecimal("vlrTotalBaseRet");
-    r.vlrTotalRetPrinc = l.rCampoDecimal("vlrTotalRetPrinc");
-    r.vlrTotalRetAdic = l.rCampoDecimal("vlrTotalRetAdic");
-    r.vlrTotalNRetPrinc = l.rCampoDecimal("vlrTotalNRetPrinc");
-    r.vlrTotalNRetAdic = l.rCampoDecimal("vlrTotalNRetAdic");
+    using T = TTotaisServico;
+    static const TGrupoRetorno<T> d{
+        Decimal("vlrTotalBaseRet", &T::vlrTotalBaseRet),   Decimal("vlrTotalRetPrinc", &T::vlrTotalRetPrinc),
+        Decimal("vlrTotalRetAdic", &T::vlrTotalRetAdic),   Decimal("vlrTotalNRetPrinc", &T::vlrTotalNRetPrinc),
+        Decimal("vlrTotalNRetAdic", &T::vlrTotalNRetAdic),
+    };
+    return d;
 }
 
-void lerInfoTotal(TLeitor& l, int nivel, TinfoTotal& t)
+const TGrupoRetorno<TinfoCRTomCollectionItem>& DescInfoCRTom()
 {
-    bool ok = false; // unknown codes store the enumeration's first value
-    t.nrRecArqBase = l.rCampoStr("nrRecArqBase");
-    if (!l.rExtrai(nivel + 1, "RTom").empty()) {
-        t.RTom.cnpjPrestador = l.rCampoStr("cnpjPrestador");
-        lerCincoTotais(l, t.RTom);
-        for (int n = 1; !l.rExtrai(nivel + 2, "infoCRTom", n).empty(); ++n) {
-            auto& it = t.RTom.infoCRTom.New();
-            it.CRTom = l.rCampoStr("CRTom");
-            it.VlrCRTom = l.rCampoDecimal("VlrCRTom");
-            it.VlrCRTomSusp = l.rCampoDecimal("VlrCRTomSusp");
-        }
-    }
-    if (!l.rExtrai(nivel + 1, "RPrest").empty()) {
-        t.RPrest.tpInscTomador = reinf::StrTotpInsc(ok, l.rCampoStr("tpInscTomador"));
-        t.RPrest.nrInscTomador = l.rCampoStr("nrInscTomador");
-        lerCincoTotais(l, t.RPrest);
-    }
-    LerTotaisRepetidos(l, nivel + 1, t.RRecRepAD, t.RComl, t.RAquis, t.RCPRB);
-    if (!l.rExtrai(nivel + 1, "RRecEspetDesp").empty()) {
-        auto& r = t.RRecEspetDesp;
-        r.vlrReceitaTotal = l.rCampoDecimal("vlrReceitaTotal");
-        r.vlrCPApurTotal = l.rCampoDecimal("vlrCPApurTotal");
-        r.vlrCPSuspTotal = l.rCampoDecimal("vlrCPSuspTotal");
-        r.CRRecEspetDesp = l.rCampoStr("CRRecEspetDesp");
-        r.vlrCRRecEspetDesp = l.rCampoDecimal("vlrCRRecEspetDesp");
-        r.vlrCRRecEspetDespSusp = l.rCampoDecimal("vlrCRRecEspetDespSusp");
-    }
+    using I = TinfoCRTomCollectionItem;
+    static const TGrupoRetorno<I> d{
+        Texto("CRTom", &I::CRTom),
+        Decimal("VlrCRTom", &I::VlrCRTom),
+        Decimal("VlrCRTomSusp", &I::VlrCRTomSusp),
+    };
+    return d;
+}
+
+const TGrupoRetorno<TRTom>& DescRTom()
+{
+    static const TGrupoRetorno<TRTom> d{
+        Texto<TRTom>("cnpjPrestador", &TRTom::cnpjPrestador),
+        Embutido<TRTom>(DescTotaisServico()),
+        Lista<TRTom>("infoCRTom", &TRTom::infoCRTom, DescInfoCRTom()),
+    };
+    return d;
+}
+
+const TGrupoRetorno<TRPrest>& DescRPrest()
+{
+    static const TGrupoRetorno<TRPrest> d{
+        Codigo<TRPrest>("tpInscTomador", &TRPrest::tpInscTomador, reinf::StrTotpInsc),
+        Texto<TRPrest>("nrInscTomador", &TRPrest::nrInscTomador),
+        Embutido<TRPrest>(DescTotaisServico()),
+    };
+    return d;
+}
+
+const TGrupoRetorno<TRRecRepADCollectionItem>& DescRRecRepAD()
+{
+    using I = TRRecRepADCollectionItem;
+    static const TGrupoRetorno<I> d{
+        Texto("cnpjAssocDesp", &I::cnpjAssocDesp),
+        Decimal("vlrTotalRep", &I::vlrTotalRep),
+        Decimal("vlrTotalRet", &I::vlrTotalRet),
+        Decimal("vlrTotalNRet", &I::vlrTotalNRet),
+        Texto("CRRecRepAD", &I::CRRecRepAD),
+        Decimal("vlrCRRecRepAD", &I::vlrCRRecRepAD),
+        Decimal("vlrCRRecRepADSusp", &I::vlrCRRecRepADSusp),
+    };
+    return d;
+}
+
+const TGrupoRetorno<TRComlCollectionItem>& DescRComl()
+{
+    using I = TRComlCollectionItem;
+    static const TGrupoRetorno<I> d{
+        Decimal("vlrCPApur", &I::vlrCPApur),
+        Decimal("vlrRatApur", &I::vlrRatApur),
+        Decimal("vlrSenarApur", &I::vlrSenarApur),
+        Decimal("vlrCPSusp", &I::vlrCPSusp),
+        Decimal("vlrRatSusp", &I::vlrRatSusp),
+        Decimal("vlrSenarSusp", &I::vlrSenarSusp),
+        Texto("CRComl", &I::CRComl),
+        Decimal("vlrCRComl", &I::vlrCRComl),
+        Decimal("vlrCRComlSusp", &I::vlrCRComlSusp),
+    };
+    return d;
+}
+
+const TGrupoRetorno<TRAquisCollectionItem>& DescRAquis()
+{
+    using I = TRAquisCollectionItem;
+    static const TGrupoRetorno<I> d{
+        Texto("CRAquis", &I::CRAquis),
+        Decimal("vlrCRAquis", &I::vlrCRAquis),
+        Decimal("vlrCRAquisSusp", &I::vlrCRAquisSusp),
+    };
+    return d;
+}
+
+const TGrupoRetorno<TRCPRBCollectionItem>& DescRCPRB()
+{
+    using I = TRCPRBCollectionItem;
+    static const TGrupoRetorno<I> d{
+        Inteiro("codRec", &I::codRec),           Decimal("vlrCPApurTotal", &I::vlrCPApurTotal),
+        Decimal("vlrCPRBSusp", &I::vlrCPRBSusp), Texto("CRCPRB", &I::CRCPRB),
+        Decimal("vlrCRCPRB", &I::vlrCRCPRB),     Decimal("vlrCRCPRBSusp", &I::vlrCRCPRBSusp),
+    };
+    return d;
+}
+
+namespace {
+
+const TGrupoRetorno<TinfoTotal>& descInfoTotal()
+{
+    using T = TinfoTotal;
+    using E = TRRecEspetDesp;
+    static const TGrupoRetorno<T> d{
+        Texto("nrRecArqBase", &T::nrRecArqBase),
+        Grupo("RTom", &T::RTom, DescRTom()),
+        Grupo("RPrest", &T::RPrest, DescRPrest()),
+        TotaisRepetidos<T>(),
+        Grupo<T, E>("RRecEspetDesp", &T::RRecEspetDesp,
+                    {Decimal("vlrReceitaTotal", &E::vlrReceitaTotal), Decimal("vlrCPApurTotal", &E::vlrCPApurTotal),
+                     Decimal("vlrCPSuspTotal", &E::vlrCPSuspTotal), Texto("CRRecEspetDesp", &E::CRRecEspetDesp),
+                     Decimal("vlrCRRecEspetDesp", &E::vlrCRRecEspetDesp),
+                     Decimal("vlrCRRecEspetDespSusp", &E::vlrCRRecEspetDespSusp)}),
+    };
+    return d;
+}
+
+const TGrupoRetorno<TEvtTotal>& descEvtTotal()
+{
+    static const TGrupoRetorno<TEvtTotal> d{
+        CabecalhoRetorno("evtTotal", &TEvtTotal::IdeContrib,
+                         DescInfoRecEv<TInfoRecEv>("nrProtEntr", &TInfoRecEv::nrProtEntr)),
+        Grupo("infoTotal", &TEvtTotal::InfoTotal, descInfoTotal()),
+    };
+    return d;
 }
 
 // The first attribute written exactly "id=" in the group, from its start on. On an evento start
@@ -78,63 +163,90 @@ std::string conteudoEvento(std::string_view g)
     return std::string(g.substr(abre + 1, fecha - abre - 1));
 }
 
+// One returned event: its identifier and content; then the R-9005 inside it, read by its own
+// reader (its failure is its own: the next evento is still read), or else the evtTotal, read in
+// place (its failure ends the whole read).
+const TGrupoRetorno<TeventoCollectionItem>& descEvento()
+{
+    using I = TeventoCollectionItem;
+    static const TGrupoRetorno<I> d{
+        TLinhaRetorno<I>([](TLeitor& l, int, I& item) {
+            item.Id = primeiroId(l);
+            item.ArquivoReinf = conteudoEvento(l.Grupo());
+            return true;
+        }),
+        PrimeiroDe<I>({
+            Grupo<I>("evtRet", {TLinhaRetorno<I>([](TLeitor&, int, I& item) {
+                         item.evtRet.Leitor.Arquivo(item.ArquivoReinf);
+                         item.evtRet.LerXML();
+                         return true;
+                     })}),
+            Grupo("evtTotal", &I::evtTotal, descEvtTotal()),
+        }),
+    };
+    return d;
+}
+
+using R = TRetEnvioLote;
+
+TLinhaRetorno<R> retornoEventos() { return Grupo<R>("retornoEventos", {Lista("evento", &R::evento, descEvento())}); }
+
+const TGrupoRetorno<R>& descWebService()
+{
+    using S = CommonReinf::TStatus;
+    using O = CommonReinf::TOcorrenciasCollectionItem;
+    static const TGrupoRetorno<R> d{Grupo<R>(
+        "retornoLoteEventos",
+        {
+            Atributo<R>("id", "retornoLoteEventos", &R::Id),
+            Grupo<R, CommonReinf::TIdeTransmissor>("ideTransmissor", &R::IdeTransmissor,
+                                                   {Texto("IdTransmissor",
+                                                          &CommonReinf::TIdeTransmissor::IdTransmissor)}),
+            Grupo<R, S>("status", &R::Status,
+                        {Inteiro("cdStatus", &S::cdStatus), Texto("descRetorno", &S::descRetorno),
+                         Grupo<S>("dadosRegistroOcorrenciaLote",
+                                  {Lista<S>("ocorrencias", &S::Ocorrencias,
+                                            {Inteiro("tipo", &O::Tipo), Texto("localizacaoErroAviso", &O::Localizacao),
+                                             Inteiro("codigo", &O::Codigo), Texto("descricao", &O::Descricao)})})}),
+            retornoEventos(),
+        })};
+    return d;
+}
+
+const TGrupoRetorno<R>& descApiRest()
+{
+    using S = CommonReinf::TStatus;
+    using O = CommonReinf::TOcorrenciasCollectionItem;
+    using D = TdadosRecepcaoLote;
+    static const TGrupoRetorno<R> d{PrimeiroDe<R>({
+        Grupo<R>(
+            "retornoLoteEventosAssincrono",
+            {
+                Grupo("ideContribuinte", &R::IdeContribuinte, DescIdeContri()),
+                Grupo<R, S>("status", &R::Status,
+                            {InteiroEstrito("cdResposta", &S::cdStatus), Texto("descResposta", &S::descRetorno),
+                             Grupo<S>("ocorrencias",
+                                      {Lista<S>("ocorrencia", &S::Ocorrencias,
+                                                {Inteiro("codigo", &O::Codigo), Texto("descricao", &O::Descricao),
+                                                 Inteiro("tipo", &O::Tipo), Texto("localizacao", &O::Localizacao)})})}),
+                Grupo<R, D>("dadosRecepcaoLote", &R::dadosRecepcaoLote,
+                            {DataHora("dhRecepcao", &D::dhRecepcao),
+                             Texto("versaoAplicativoRecepcao", &D::versaoAplicativoRecepcao),
+                             Texto("protocoloEnvio", &D::protocoloEnvio)}),
+                Grupo<R, TdadosProcessamentoLote>("dadosProcessamentoLote", &R::dadosProcessamentoLote,
+                                                  {Texto("versaoAplicativoProcessamentoLote",
+                                                         &TdadosProcessamentoLote::versaoAplicativoProcessamentoLote)}),
+                retornoEventos(),
+            }),
+        Grupo<R>("Reinf",
+                 {Grupo<R, S>("ideStatus", &R::Status,
+                              {InteiroEstrito("cdRetorno", &S::cdStatus), Texto("descRetorno", &S::descRetorno)}),
+                  retornoEventos()}),
+    })};
+    return d;
+}
+
 } // namespace
-
-void LerTotaisRepetidos(TLeitor& leitor, int nivel, TRRecRepADCollection& RRecRepAD, TRComlCollection& RComl,
-                        TRAquisCollection& RAquis, TRCPRBCollection& RCPRB)
-{
-    for (int n = 1; !leitor.rExtrai(nivel, "RRecRepAD", n).empty(); ++n) {
-        auto& it = RRecRepAD.New();
-        it.cnpjAssocDesp = leitor.rCampoStr("cnpjAssocDesp");
-        it.vlrTotalRep = leitor.rCampoDecimal("vlrTotalRep");
-        it.vlrTotalRet = leitor.rCampoDecimal("vlrTotalRet");
-        it.vlrTotalNRet = leitor.rCampoDecimal("vlrTotalNRet");
-        it.CRRecRepAD = leitor.rCampoStr("CRRecRepAD");
-        it.vlrCRRecRepAD = leitor.rCampoDecimal("vlrCRRecRepAD");
-        it.vlrCRRecRepADSusp = leitor.rCampoDecimal("vlrCRRecRepADSusp");
-    }
-    for (int n = 1; !leitor.rExtrai(nivel, "RComl", n).empty(); ++n) {
-        auto& it = RComl.New();
-        it.vlrCPApur = leitor.rCampoDecimal("vlrCPApur");
-        it.vlrRatApur = leitor.rCampoDecimal("vlrRatApur");
-        it.vlrSenarApur = leitor.rCampoDecimal("vlrSenarApur");
-        it.vlrCPSusp = leitor.rCampoDecimal("vlrCPSusp");
-        it.vlrRatSusp = leitor.rCampoDecimal("vlrRatSusp");
-        it.vlrSenarSusp = leitor.rCampoDecimal("vlrSenarSusp");
-        it.CRComl = leitor.rCampoStr("CRComl");
-        it.vlrCRComl = leitor.rCampoDecimal("vlrCRComl");
-        it.vlrCRComlSusp = leitor.rCampoDecimal("vlrCRComlSusp");
-    }
-    for (int n = 1; !leitor.rExtrai(nivel, "RAquis", n).empty(); ++n) {
-        auto& it = RAquis.New();
-        it.CRAquis = leitor.rCampoStr("CRAquis");
-        it.vlrCRAquis = leitor.rCampoDecimal("vlrCRAquis");
-        it.vlrCRAquisSusp = leitor.rCampoDecimal("vlrCRAquisSusp");
-    }
-    for (int n = 1; !leitor.rExtrai(nivel, "RCPRB", n).empty(); ++n) {
-        auto& it = RCPRB.New();
-        it.codRec = leitor.rCampoInt("codRec");
-        it.vlrCPApurTotal = leitor.rCampoDecimal("vlrCPApurTotal");
-        it.vlrCPRBSusp = leitor.rCampoDecimal("vlrCPRBSusp");
-        it.CRCPRB = leitor.rCampoStr("CRCPRB");
-        it.vlrCRCPRB = leitor.rCampoDecimal("vlrCRCPRB");
-        it.vlrCRCPRBSusp = leitor.rCampoDecimal("vlrCRCPRBSusp");
-    }
-}
-
-bool LerEvtTotal(TLeitor& leitor, int nivel, TEvtTotal& evtTotal)
-{
-    if (leitor.rExtrai(nivel, "evtTotal").empty())
-        return false;
-    evtTotal.Id = leitor.rAtributo("id", "evtTotal");
-    CommonReinf::LerIdeEvento(leitor, nivel, evtTotal.IdeEvento);
-    CommonReinf::LerIdeContri(leitor, nivel, evtTotal.IdeContrib);
-    CommonReinf::LerIdeRecRetorno(leitor, nivel, evtTotal.IdeStatus);
-    CommonReinf::LerInfoRecEv(leitor, nivel, evtTotal.InfoRecEv, "nrProtEntr", evtTotal.InfoRecEv.nrProtEntr);
-    if (!leitor.rExtrai(nivel + 1, "infoTotal").empty())
-        lerInfoTotal(leitor, nivel + 1, evtTotal.InfoTotal);
-    return true;
-}
 
 bool TRetEnvioLote::LerXml() noexcept
 {
@@ -145,93 +257,10 @@ bool TRetEnvioLote::LerXml() noexcept
     return LerXmlRetornadoWebService();
 }
 
-bool TRetEnvioLote::LerXmlRetornadoWebService() noexcept
-{
-    try {
-        if (Leitor.rExtrai(1, "retornoLoteEventos").empty())
-            return true;
-        Id = Leitor.rAtributo("id", "retornoLoteEventos");
-        if (!Leitor.rExtrai(2, "ideTransmissor").empty())
-            IdeTransmissor.IdTransmissor = Leitor.rCampoStr("IdTransmissor");
-        if (!Leitor.rExtrai(2, "status").empty()) {
-            Status.cdStatus = Leitor.rCampoInt("cdStatus");
-            Status.descRetorno = Leitor.rCampoStr("descRetorno");
-            if (!Leitor.rExtrai(3, "dadosRegistroOcorrenciaLote").empty()) {
-                for (int n = 1; !Leitor.rExtrai(4, "ocorrencias", n).empty(); ++n) {
-                    auto& it = Status.Ocorrencias.New();
-                    it.Tipo = static_cast<std::uint8_t>(Leitor.rCampoInt("tipo"));
-                    it.Localizacao = Leitor.rCampoStr("localizacaoErroAviso");
-                    it.Codigo = Leitor.rCampoInt("codigo");
-                    it.Descricao = Leitor.rCampoStr("descricao");
-                }
-            }
-        }
-        LerRetornoEventos();
-        return true;
-    } catch (...) {
-        return false; // never raised to the caller; what was read stays
-    }
-}
+bool TRetEnvioLote::LerXmlRetornadoWebService() noexcept { return LerRetorno(Leitor, descWebService(), *this); }
 
-bool TRetEnvioLote::LerXmlRetornadoAPIRest() noexcept
-{
-    try {
-        if (!Leitor.rExtrai(1, "retornoLoteEventosAssincrono").empty()) {
-            if (!Leitor.rExtrai(2, "ideContribuinte").empty()) {
-                bool ok = false;
-                IdeContribuinte.TpInsc = reinf::StrTotpInsc(ok, Leitor.rCampoStr("tpInsc"));
-                IdeContribuinte.NrInsc = Leitor.rCampoStr("nrInsc");
-            }
-            if (!Leitor.rExtrai(2, "status").empty()) {
-                Status.cdStatus = Leitor.rCampoIntEstrito("cdResposta");
-                Status.descRetorno = Leitor.rCampoStr("descResposta");
-                if (!Leitor.rExtrai(3, "ocorrencias").empty()) {
-                    for (int n = 1; !Leitor.rExtrai(4, "ocorrencia", n).empty(); ++n) {
-                        auto& it = Status.Ocorrencias.New();
-                        it.Codigo = Leitor.rCampoInt("codigo");
-                        it.Descricao = Leitor.rCampoStr("descricao");
-                        it.Tipo = static_cast<std::uint8_t>(Leitor.rCampoInt("tipo"));
-                        it.Localizacao = Leitor.rCampoStr("localizacao");
-                    }
-                }
-            }
-            if (!Leitor.rExtrai(2, "dadosRecepcaoLote").empty()) {
-                dadosRecepcaoLote.dhRecepcao = Leitor.rCampoDataHora("dhRecepcao");
-                dadosRecepcaoLote.versaoAplicativoRecepcao = Leitor.rCampoStr("versaoAplicativoRecepcao");
-                dadosRecepcaoLote.protocoloEnvio = Leitor.rCampoStr("protocoloEnvio");
-            }
-            if (!Leitor.rExtrai(2, "dadosProcessamentoLote").empty())
-                dadosProcessamentoLote.versaoAplicativoProcessamentoLote =
-                    Leitor.rCampoStr("versaoAplicativoProcessamentoLote");
-            LerRetornoEventos();
-        } else if (!Leitor.rExtrai(1, "Reinf").empty()) {
-            if (!Leitor.rExtrai(2, "ideStatus").empty()) {
-                Status.cdStatus = Leitor.rCampoIntEstrito("cdRetorno");
-                Status.descRetorno = Leitor.rCampoStr("descRetorno");
-            }
-            LerRetornoEventos();
-        }
-        return true;
-    } catch (...) {
-        return false; // never raised to the caller; what was read stays
-    }
-}
+bool TRetEnvioLote::LerXmlRetornadoAPIRest() noexcept { return LerRetorno(Leitor, descApiRest(), *this); }
 
-void TRetEnvioLote::LerRetornoEventos()
-{
-    if (Leitor.rExtrai(2, "retornoEventos").empty())
-        return;
-    for (int n = 1; !Leitor.rExtrai(3, "evento", n).empty(); ++n) {
-        TeventoCollectionItem& item = evento.New();
-        item.Id = primeiroId(Leitor);
-        item.ArquivoReinf = conteudoEvento(Leitor.Grupo());
-        if (!Leitor.rExtrai(4, "evtRet").empty()) {
-            item.evtRet.Leitor.Arquivo(item.ArquivoReinf);
-            item.evtRet.LerXML(); // its failure is its own: the next evento is still read
-        } else {
-            LerEvtTotal(Leitor, 4, item.evtTotal);
-        }
-    }
-}
+void TRetEnvioLote::LerRetornoEventos() { retornoEventos().ler(Leitor, 1, *this); }
 
 } // namespace ReinfRetEventos

@@ -16,26 +16,26 @@ struct TinfoCRTomCollectionItem {
 };
 using TinfoCRTomCollection = CommonReinf::TColecaoRetorno<TinfoCRTomCollectionItem>;
 
-/// Services taken: base, main and additional withholding, main and additional not withheld.
-struct TRTom {
-    std::string cnpjPrestador;
+/// The five totals of services taken or rendered: base, main and additional withholding, main
+/// and additional not withheld.
+struct TTotaisServico {
     double vlrTotalBaseRet = 0;
     double vlrTotalRetPrinc = 0;
     double vlrTotalRetAdic = 0;
     double vlrTotalNRetPrinc = 0;
     double vlrTotalNRetAdic = 0;
+};
+
+/// Services taken.
+struct TRTom : TTotaisServico {
+    std::string cnpjPrestador;
     TinfoCRTomCollection infoCRTom;
 };
 
 /// Services rendered.
-struct TRPrest {
+struct TRPrest : TTotaisServico {
     reinf::TtpInsc tpInscTomador = reinf::TtpInsc::tiCNPJ;
     std::string nrInscTomador;
-    double vlrTotalBaseRet = 0;
-    double vlrTotalRetPrinc = 0;
-    double vlrTotalRetAdic = 0;
-    double vlrTotalNRetPrinc = 0;
-    double vlrTotalNRetAdic = 0;
 };
 
 /// Resources received by or passed to sports associations.
@@ -119,14 +119,30 @@ struct TEvtTotal {
     TinfoTotal InfoTotal;
 };
 
-/// The lists RRecRepAD, RComl, RAquis and RCPRB at level nivel, one list after the other.
-/// Raises dfe::ELeitorValor for an unreadable value.
-void LerTotaisRepetidos(dfe::TLeitor& leitor, int nivel, TRRecRepADCollection& RRecRepAD, TRComlCollection& RComl,
-                        TRAquisCollection& RAquis, TRCPRBCollection& RCPRB);
+// Tables of the groups the consolidated totals readers share with this totalizer.
 
-/// Reads the evtTotal element at level nivel of the reader's text into evtTotal (false when it
-/// is absent). Raises dfe::ELeitorValor for an unreadable value.
-bool LerEvtTotal(dfe::TLeitor& leitor, int nivel, TEvtTotal& evtTotal);
+/// cnpjPrestador, the five totals, then every infoCRTom.
+const CommonReinf::TGrupoRetorno<TRTom>& DescRTom();
+const CommonReinf::TGrupoRetorno<TTotaisServico>& DescTotaisServico();
+const CommonReinf::TGrupoRetorno<TinfoCRTomCollectionItem>& DescInfoCRTom();
+/// tpInscTomador, nrInscTomador, the five totals.
+const CommonReinf::TGrupoRetorno<TRPrest>& DescRPrest();
+const CommonReinf::TGrupoRetorno<TRRecRepADCollectionItem>& DescRRecRepAD();
+const CommonReinf::TGrupoRetorno<TRComlCollectionItem>& DescRComl();
+const CommonReinf::TGrupoRetorno<TRAquisCollectionItem>& DescRAquis();
+const CommonReinf::TGrupoRetorno<TRCPRBCollectionItem>& DescRCPRB();
+
+/// The lists RRecRepAD, RComl, RAquis and RCPRB of a totals group, one list after the other.
+template <class T> CommonReinf::TLinhaRetorno<T> TotaisRepetidos()
+{
+    using namespace CommonReinf;
+    return Embutido<T>({
+        Lista("RRecRepAD", &T::RRecRepAD, DescRRecRepAD()),
+        Lista("RComl", &T::RComl, DescRComl()),
+        Lista("RAquis", &T::RAquis, DescRAquis()),
+        Lista("RCPRB", &T::RCPRB, DescRCPRB()),
+    });
+}
 
 struct TdadosRecepcaoLote {
     core::TDateTime dhRecepcao;

@@ -1,67 +1,65 @@
-// Reading shared by the R-5011 and R-9011 readers, whose classes differ only in a few leaves
+// The table shared by the R-5011 and R-9011 readers, whose classes differ only in a few leaves
 // (cno of R-5011; identEscritDCTF and the receipt's linked data of R-9011).
 #pragma once
+#include <vector>
+
 #include "reinf/model/CommonReinfRetorno.h"
 #include "reinf/model/ReinfRetEventos.h"
+#include "reinf/model/ReinfTotalContrib.h"
 
 namespace ReinfTotalContrib_p {
 
-template <class Item> void lerCincoTotais(dfe::TLeitor& l, Item& it)
+/// evtTotalContrib, or else the receipt-list answer, into an event class of either reader.
+template <class Evt> const CommonReinf::TGrupoRetorno<Evt>& DescEvtTotalContrib()
 {
-    it.vlrTotalBaseRet = l.rCampoDecimal("vlrTotalBaseRet");
-    it.vlrTotalRetPrinc = l.rCampoDecimal("vlrTotalRetPrinc");
-    it.vlrTotalRetAdic = l.rCampoDecimal("vlrTotalRetAdic");
-    it.vlrTotalNRetPrinc = l.rCampoDecimal("vlrTotalNRetPrinc");
-    it.vlrTotalNRetAdic = l.rCampoDecimal("vlrTotalNRetAdic");
-}
+    using namespace CommonReinf;
+    using Info = decltype(Evt::InfoTotalContrib);
+    using RecEv = decltype(Evt::InfoRecEv);
+    using Tom = typename decltype(Info::RTom)::Item;
+    using Prest = typename decltype(Info::RPrest)::Item;
+    using Recibo = typename decltype(Evt::RetornoEventos)::Item;
+    // Rows of members that a base class declares are that class's rows, taken by the derived
+    // tables as they are.
+    static const TGrupoRetorno<Evt> d = [] {
+        std::vector<TLinhaRetorno<Tom>> tom{Texto<Tom>("cnpjPrestador", &Tom::cnpjPrestador)};
+        if constexpr (requires { &Tom::cno; })
+            tom.push_back(Texto<Tom>("cno", &Tom::cno));
+        tom.push_back(Embutido<Tom>(ReinfRetEventos::DescTotaisServico()));
+        tom.push_back(Lista("infoCRTom", &Tom::infoCRTom, ReinfRetEventos::DescInfoCRTom()));
 
-/// The whole read of LerXml, raising dfe::ELeitorValor for an unreadable value.
-template <class Evt> void lerEvtTotalContrib(dfe::TLeitor& l, Evt& evt)
-{
-    bool ok = false; // unknown codes store the enumeration's first value
-    if (l.rExtrai(1, "evtTotalContrib").empty()) {
-        CommonReinf::LerRetornoRecibos(l, evt.IdeStatus, evt.RetornoEventos, [](dfe::TLeitor& lr, auto& item) {
-            if constexpr (requires { item.tpEntLig; }) {
-                item.tpEntLig = lr.rCampoStr("tpEntLig");
-                item.cnpjLig = lr.rCampoStr("cnpjLig");
-                item.tpProc = lr.rCampoStr("tpProc");
-                item.nrProc = lr.rCampoStr("nrProc");
-            }
-        });
-        return;
-    }
-    evt.Id = l.rAtributo("id", "evtTotalContrib");
-    CommonReinf::LerIdeEvento(l, 1, evt.IdeEvento);
-    CommonReinf::LerIdeContri(l, 1, evt.IdeContri);
-    CommonReinf::LerIdeRecRetorno(l, 1, evt.IdeStatus);
-    CommonReinf::LerInfoRecEv(l, 1, evt.InfoRecEv, "nrProtEntr", evt.InfoRecEv.nrProtEntr);
-    if (l.rExtrai(2, "infoTotalContrib").empty())
-        return;
-    auto& t = evt.InfoTotalContrib;
-    t.nrRecArqBase = l.rCampoStr("nrRecArqBase");
-    t.indExistInfo = reinf::StrToindExistInfo(ok, l.rCampoStr("indExistInfo"));
-    if constexpr (requires { t.identEscritDCTF; })
-        t.identEscritDCTF = l.rCampoStr("identEscritDCTF");
-    for (int n = 1; !l.rExtrai(3, "RTom", n).empty(); ++n) {
-        auto& it = t.RTom.New();
-        it.cnpjPrestador = l.rCampoStr("cnpjPrestador");
-        if constexpr (requires { it.cno; })
-            it.cno = l.rCampoStr("cno");
-        lerCincoTotais(l, it);
-        for (int m = 1; !l.rExtrai(4, "infoCRTom", m).empty(); ++m) {
-            auto& cr = it.infoCRTom.New();
-            cr.CRTom = l.rCampoStr("CRTom");
-            cr.VlrCRTom = l.rCampoDecimal("VlrCRTom");
-            cr.VlrCRTomSusp = l.rCampoDecimal("VlrCRTomSusp");
-        }
-    }
-    for (int n = 1; !l.rExtrai(3, "RPrest", n).empty(); ++n) {
-        auto& it = t.RPrest.New();
-        it.tpInscTomador = reinf::StrTotpInsc(ok, l.rCampoStr("tpInscTomador"));
-        it.nrInscTomador = l.rCampoStr("nrInscTomador");
-        lerCincoTotais(l, it);
-    }
-    ReinfRetEventos::LerTotaisRepetidos(l, 3, t.RRecRepAD, t.RComl, t.RAquis, t.RCPRB);
+        std::vector<TLinhaRetorno<Info>> info{
+            Texto<Info>("nrRecArqBase", &Info::nrRecArqBase),
+            Codigo("indExistInfo", &Info::indExistInfo, reinf::StrToindExistInfo),
+        };
+        if constexpr (requires { &Info::identEscritDCTF; })
+            info.push_back(Texto<Info>("identEscritDCTF", &Info::identEscritDCTF));
+        info.push_back(Lista("RTom", &Info::RTom, TGrupoRetorno<Tom>(std::move(tom))));
+        info.push_back(Lista("RPrest", &Info::RPrest, {Embutido<Prest>(ReinfRetEventos::DescRPrest())}));
+        info.push_back(ReinfRetEventos::TotaisRepetidos<Info>());
+
+        std::vector<TLinhaRetorno<Recibo>> recibo{Embutido<Recibo>(DescReciboEvento())};
+        if constexpr (requires { &Recibo::nrProc; })
+            recibo.insert(recibo.end(),
+                          {Texto<Recibo>("tpEntLig", &Recibo::tpEntLig), Texto<Recibo>("cnpjLig", &Recibo::cnpjLig),
+                           Texto<Recibo>("tpProc", &Recibo::tpProc), Texto<Recibo>("nrProc", &Recibo::nrProc)});
+
+        return TGrupoRetorno<Evt>{PrimeiroDe<Evt>({
+            Grupo<Evt>("evtTotalContrib",
+                       {
+                           CabecalhoRetorno<Evt>("evtTotalContrib", &Evt::IdeContri,
+                                                 DescInfoRecEv<RecEv>("nrProtEntr", &RecEv::nrProtEntr)),
+                           Grupo<Evt, Info>("infoTotalContrib", &Evt::InfoTotalContrib,
+                                            TGrupoRetorno<Info>(std::move(info))),
+                       }),
+            RetornoRecibos<Evt>(TGrupoRetorno<Recibo>(std::move(recibo))),
+        })};
+    }();
+    return d;
 }
 
 } // namespace ReinfTotalContrib_p
+
+template <class Evt> bool ReinfTotalContrib::TRetConsultaTotalContrib<Evt>::LerXml() noexcept
+{
+    return CommonReinf::LerRetorno(Leitor, ReinfTotalContrib_p::DescEvtTotalContrib<Evt>(), evtTotalContrib, &XML);
+}

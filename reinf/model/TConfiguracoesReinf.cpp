@@ -3,95 +3,71 @@
 
 #include "platform/dfe/DFeUtil.h"
 #include "platform/dfe/IniFile.h"
+#include "platform/dfe/TChaveIni.h"
 
 namespace reinf {
 
 namespace {
 
-constexpr const char* S = TGeralConfReinf::SecaoReinf;
-
-template <typename E> E lerOrdinal(const dfe::IniFile& ini, const char* chave, E atual, E ultimo)
+const dfe::TChavesIni<TGeralConfReinf>& chavesGeral()
 {
-    const int v = ini.ReadInteger(S, chave, static_cast<int>(atual));
-    if (v < 0 || v > static_cast<int>(ultimo))
-        return atual;
-    return static_cast<E>(v);
+    using G = TGeralConfReinf;
+    const std::string s = G::SecaoReinf;
+    static const dfe::TChavesIni<G> chaves{
+        dfe::ChaveIni(s, "VersaoDF", &G::VersaoDF, TVersaoReinf::v2_01_02),
+        dfe::ChaveIni(s, "IdContribuinte", &G::IdContribuinte),
+        dfe::ChaveIni(s, "TipoContribuinte", &G::TipoContribuinte, TContribuinte::tcPessoaFisica),
+        dfe::ChaveIni(s, "IdTransmissor", &G::IdTransmissor),
+        dfe::ChaveIni(s, "NameSpaceServico", &G::NameSpaceServico),
+        dfe::ChaveIni(s, "NameSpaceSchemas", &G::NameSpaceSchemas),
+        dfe::ChaveIni(s, "HostSoapProducao", &G::HostSoapProducao),
+        dfe::ChaveIni(s, "HostSoapHomologacao", &G::HostSoapHomologacao),
+        dfe::ChaveIni(s, "HostRestProducao", &G::HostRestProducao),
+        dfe::ChaveIni(s, "HostRestHomologacao", &G::HostRestHomologacao),
+    };
+    return chaves;
+}
+
+const dfe::TChavesIni<TArquivosConfReinf>& chavesArquivos()
+{
+    using A = TArquivosConfReinf;
+    const std::string s = TGeralConfReinf::SecaoReinf;
+    static const dfe::TChavesIni<A> chaves{
+        dfe::ChaveIni(s, "PathReinf", &A::PathReinf),
+        dfe::ChaveIni(s, "EmissaoPathReinf", &A::EmissaoPathReinf),
+    };
+    return chaves;
+}
+
+// Another group of the same kind is copied whole; a platform group gives its own settings only.
+template <class Derivado, class Base> void atribuir(Derivado& destino, const Base& origem)
+{
+    if (const auto* o = dynamic_cast<const Derivado*>(&origem))
+        destino = *o;
+    else
+        static_cast<Base&>(destino) = origem;
 }
 
 } // namespace
 
 // ---- Geral ------------------------------------------------------------------------------------
 
-void TGeralConfReinf::Assign(const dfe::TGeralConf& other)
-{
-    dfe::TGeralConf::Assign(other);
-    if (const auto* o = dynamic_cast<const TGeralConfReinf*>(&other)) {
-        VersaoDF = o->VersaoDF;
-        IdContribuinte = o->IdContribuinte;
-        TipoContribuinte = o->TipoContribuinte;
-        IdTransmissor = o->IdTransmissor;
-        NameSpaceServico = o->NameSpaceServico;
-        NameSpaceSchemas = o->NameSpaceSchemas;
-        HostSoapProducao = o->HostSoapProducao;
-        HostSoapHomologacao = o->HostSoapHomologacao;
-        HostRestProducao = o->HostRestProducao;
-        HostRestHomologacao = o->HostRestHomologacao;
-    }
-}
+void TGeralConfReinf::Assign(const dfe::TGeralConf& other) { atribuir(*this, other); }
 
-void TGeralConfReinf::LerIni(const dfe::IniFile& ini)
+const dfe::TChavesIni<dfe::TGeralConf>& TGeralConfReinf::Chaves() const
 {
-    dfe::TGeralConf::LerIni(ini);
-    VersaoDF = lerOrdinal(ini, "VersaoDF", VersaoDF, TVersaoReinf::v2_01_02);
-    IdContribuinte = ini.ReadString(S, "IdContribuinte", IdContribuinte);
-    TipoContribuinte = lerOrdinal(ini, "TipoContribuinte", TipoContribuinte, TContribuinte::tcPessoaFisica);
-    IdTransmissor = ini.ReadString(S, "IdTransmissor", IdTransmissor);
-    NameSpaceServico = ini.ReadString(S, "NameSpaceServico", NameSpaceServico);
-    NameSpaceSchemas = ini.ReadString(S, "NameSpaceSchemas", NameSpaceSchemas);
-    HostSoapProducao = ini.ReadString(S, "HostSoapProducao", HostSoapProducao);
-    HostSoapHomologacao = ini.ReadString(S, "HostSoapHomologacao", HostSoapHomologacao);
-    HostRestProducao = ini.ReadString(S, "HostRestProducao", HostRestProducao);
-    HostRestHomologacao = ini.ReadString(S, "HostRestHomologacao", HostRestHomologacao);
-}
-
-void TGeralConfReinf::GravarIni(dfe::IniFile& ini) const
-{
-    dfe::TGeralConf::GravarIni(ini);
-    ini.WriteInteger(S, "VersaoDF", static_cast<int>(VersaoDF));
-    ini.WriteString(S, "IdContribuinte", IdContribuinte);
-    ini.WriteInteger(S, "TipoContribuinte", static_cast<int>(TipoContribuinte));
-    ini.WriteString(S, "IdTransmissor", IdTransmissor);
-    ini.WriteString(S, "NameSpaceServico", NameSpaceServico);
-    ini.WriteString(S, "NameSpaceSchemas", NameSpaceSchemas);
-    ini.WriteString(S, "HostSoapProducao", HostSoapProducao);
-    ini.WriteString(S, "HostSoapHomologacao", HostSoapHomologacao);
-    ini.WriteString(S, "HostRestProducao", HostRestProducao);
-    ini.WriteString(S, "HostRestHomologacao", HostRestHomologacao);
+    static const auto chaves = dfe::ChavesDerivadas(dfe::TGeralConf::Chaves(), chavesGeral());
+    return chaves;
 }
 
 // ---- Arquivos ---------------------------------------------------------------------------------
 
-void TArquivosConfReinf::Assign(const dfe::TArquivosConf& other)
-{
-    dfe::TArquivosConf::Assign(other);
-    if (const auto* o = dynamic_cast<const TArquivosConfReinf*>(&other)) {
-        PathReinf = o->PathReinf;
-        EmissaoPathReinf = o->EmissaoPathReinf;
-    }
-}
+void TArquivosConfReinf::Assign(const dfe::TArquivosConf& other) { atribuir(*this, other); }
 
-void TArquivosConfReinf::LerIni(const dfe::IniFile& ini)
+const dfe::TChavesIni<dfe::TArquivosConf>& TArquivosConfReinf::Chaves() const
 {
-    dfe::TArquivosConf::LerIni(ini);
-    PathReinf = ini.ReadString(S, "PathReinf", PathReinf);
-    EmissaoPathReinf = ini.ReadBool(S, "EmissaoPathReinf", EmissaoPathReinf);
-}
-
-void TArquivosConfReinf::GravarIni(dfe::IniFile& ini) const
-{
-    dfe::TArquivosConf::GravarIni(ini);
-    ini.WriteString(S, "PathReinf", PathReinf);
-    ini.WriteBool(S, "EmissaoPathReinf", EmissaoPathReinf);
+    static const auto chaves = dfe::ChavesDerivadas(dfe::TArquivosConf::Chaves(), chavesArquivos());
+    return chaves;
 }
 
 std::string TArquivosConfReinf::GetPathReinf(core::TDateTime data, const std::string& cnpj) const

@@ -12,8 +12,7 @@ namespace reinf {
 class TGeralConfReinf : public dfe::TGeralConf {
 public:
     void Assign(const dfe::TGeralConf& other) override;
-    void LerIni(const dfe::IniFile& ini) override;
-    void GravarIni(dfe::IniFile& ini) const override;
+    const dfe::TChavesIni<dfe::TGeralConf>& Chaves() const override;
 
     TVersaoReinf VersaoDF = TVersaoReinf::v1_03_00; ///< INI "VersaoDF" (ordinal)
     std::string IdContribuinte; ///< INI "IdContribuinte"
@@ -37,8 +36,7 @@ public:
 class TArquivosConfReinf : public dfe::TArquivosConf {
 public:
     void Assign(const dfe::TArquivosConf& other) override;
-    void LerIni(const dfe::IniFile& ini) override;
-    void GravarIni(dfe::IniFile& ini) const override;
+    const dfe::TChavesIni<dfe::TArquivosConf>& Chaves() const override;
 
     /// The contributor folder: PathReinf (or the save folder when empty), then, as the
     /// settings ask, the contributor's digits and the month "yyyymm"; always ending with "/".

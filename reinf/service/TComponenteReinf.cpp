@@ -47,11 +47,8 @@ void TComponenteReinf::AssinarEventos()
         m_eventos->SaveToFiles();
 }
 
-bool TComponenteReinf::Enviar()
-{
-    m_webServices->EnvioLote().Clear();
-    return m_webServices->Envia();
-}
+// Envia clears the batch operation before it runs it.
+bool TComponenteReinf::Enviar() { return m_webServices->Envia(); }
 
 bool TComponenteReinf::Consultar(const std::string& AProtocolo) { return m_webServices->Consulta(AProtocolo); }
 

@@ -298,7 +298,7 @@ TEST_F(CertificadoTest, ContextoTlsRecebeCertificadoEChave)
     ssl.SetArquivoPFX(emitido.pfx);
     ssl.SetSenha(emitido.senha);
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
-    ssl.ConfigurarContextoTLS(ctx);
+    EXPECT_TRUE(ssl.Certificado().applyToTlsContext(ctx));
     EXPECT_EQ(X509_cmp(SSL_CTX_get0_certificate(ctx), ssl.Certificado().certificate()), 0);
     EXPECT_EQ(SSL_CTX_check_private_key(ctx), 1);
     SSL_CTX_free(ctx);

@@ -1,6 +1,8 @@
 // Batch reception, query by protocol and receipt query end to end over HTTPS against the fake
 // authority on 127.0.0.1, in both layout families, with the transport's failures.
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -371,6 +373,32 @@ TEST(ReinfEnvioFake, CertificadoVencidoNaoChegaAoServidor)
     const std::string erro = erroDe([&] { c.comp->Enviar(); });
     EXPECT_NE(erro.find("Data de Validade do Certificado já expirou: "), std::string::npos) << erro;
     EXPECT_TRUE(fake->requisicoes().empty());
+}
+
+// The transport is handed the certificate loaded after the last change of file or password: the
+// file is read once, and again only when a setting changes.
+TEST(ReinfEnvioFake, CertificadoLidoUmaVezPorMudancaDeConfiguracao)
+{
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    const auto pfx = pastaTemporaria("pfx") / "cliente.pfx";
+    std::filesystem::copy_file(Pki::instancia().certificado.pfx, pfx);
+    auto& cert = c.comp->Configuracoes().Certificados();
+    cert.ArquivoPFX = pfx.string();
+    c.adicionarR1000();
+    ASSERT_TRUE(c.comp->Enviar());
+
+    std::ofstream(pfx, std::ios::binary | std::ios::trunc) << "não é um PFX";
+    ASSERT_TRUE(c.comp->Consultar(fake->ultimoProtocolo()));
+    auto reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_NE(reqs[1].certificadoCliente.find("EMPRESA DE TESTE LTDA:12345678000190"), std::string::npos);
+
+    cert.Senha += "-outra";
+    const std::string erro = erroDe([&] { c.comp->Consultar(fake->ultimoProtocolo()); });
+    EXPECT_NE(erro.find("O arquivo não é um certificado PFX (PKCS#12) válido: " + pfx.string()), std::string::npos)
+        << erro;
+    EXPECT_EQ(fake->requisicoes().size(), 2u);
 }
 
 TEST(ReinfEnvioFake, SenhaNuncaApareceEmLogNemArquivo)

@@ -195,6 +195,25 @@ TEST(TComponenteReinf, AssignCopiaOsQuatroGrupos)
     EXPECT_EQ(copia.WebServices().ProxyPass, "Senha-Do-Proxy-77");
 }
 
+TEST(TComponenteReinf, AssignDeGruposDaPlataformaCopiaSoOQueEles)
+{
+    TConfiguracoesReinf reinf;
+    configurarTudo(reinf);
+    dfe::TConfiguracoes plataforma;
+    plataforma.Geral().FormatoAlerta = "outro";
+    plataforma.Arquivos().IniServicos = "/tabela.ini";
+    reinf.Geral().Assign(plataforma.Geral());
+    reinf.Arquivos().Assign(plataforma.Arquivos());
+    EXPECT_EQ(reinf.Geral().FormatoAlerta, "outro");
+    EXPECT_EQ(reinf.Arquivos().IniServicos, "/tabela.ini");
+    // The Reinf settings are not in a platform group: they stay.
+    TConfiguracoesReinf referencia;
+    configurarTudo(referencia);
+    EXPECT_EQ(reinf.Geral().IdTransmissor, referencia.Geral().IdTransmissor);
+    EXPECT_EQ(reinf.Geral().VersaoDF, referencia.Geral().VersaoDF);
+    EXPECT_EQ(reinf.Arquivos().PathReinf, referencia.Arquivos().PathReinf);
+}
+
 TEST(TComponenteReinf, VersaoDoSchemaEmTexto)
 {
     TComponenteReinf comp;
