@@ -4,8 +4,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/core/Errors.h"
 #include "platform/core/Format.h"
+#include "platform/report/PrintDialogs.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ModalLoop.h"
@@ -58,6 +58,68 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(cxGrid1);
+    CriaRelatorio();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::CriaRelatorio()
+{
+    using report::ElementKind;
+    Relatorio.Title = windowTitle();
+    Relatorio.DataSet = &Q_Inconsistencia;
+    Relatorio.PageOrientation = report::Orientation::Portrait;
+    Relatorio.Margins = QMarginsF(6.35, 6.35, 6.35, 19.05);
+    Relatorio.BeforePrint = [this](report::Report&) { RelatorioBeforePrint(); };
+    const QFont arial8(QStringLiteral("Arial"), 8);
+    QFont bold8 = arial8;
+    bold8.setBold(true);
+
+    report::Band& header = Relatorio.addBand(report::BandKind::PageHeader, QStringLiteral("ppHeaderBand1"));
+    const double width = header.Width();
+    header.Height = 100;
+    report::Element& title = header.addLabel(QStringLiteral("ppLabel1"),
+                                             QStringLiteral("Relação Inconsistências Contabilização"), 0, 4, width);
+    title.Height = 24;
+    title.Alignment = Qt::AlignRight;
+    title.Font = QFont(QStringLiteral("Arial"), 14, QFont::Bold);
+    header.add(ElementKind::Line, QStringLiteral("ppLine1")).Top = 32;
+    header.element(QStringLiteral("ppLine1"))->Width = width;
+    header.addLabel(QStringLiteral("ppLabel2"), QStringLiteral("Empresa:"), 0, 40, 62).Font = bold8;
+    pplbEmpresa = &header.addLabel(QStringLiteral("pplbEmpresa"), {}, 66, 40, width - 66);
+    header.addLabel(QStringLiteral("ppLabel3"), QStringLiteral("Período:"), 0, 56, 62).Font = bold8;
+    pplbPeriodo = &header.addLabel(QStringLiteral("pplbPeriodo"), {}, 66, 56, width - 66);
+    header.add(ElementKind::Line, QStringLiteral("ppLine2")).Top = 74;
+    header.element(QStringLiteral("ppLine2"))->Width = width;
+    header.add(ElementKind::Line, QStringLiteral("ppLine3")).Top = 95;
+    header.element(QStringLiteral("ppLine3"))->Width = width;
+
+    report::Band& detail = Relatorio.addBand(report::BandKind::Detail, QStringLiteral("ppDetailBand1"));
+    detail.Height = 15;
+    // Each column title over its field.
+    struct Coluna {
+        const char* titulo;
+        const char* campo;
+        double left, width;
+        ElementKind kind;
+    };
+    const Coluna colunas[] = {
+        {"Empresa", "CODIGO_EMPRESA", 0, 50, ElementKind::DataText},
+        {"Espécie", "ESPECIE", 55, 45, ElementKind::DataText},
+        {"Documento", "DOCUMENTO", 100, 75, ElementKind::DataText},
+        {"Descrição", "DESCRICAO_ERRO", 180, 330, ElementKind::Memo},
+        {"Data", "DATA", 515, 70, ElementKind::DataText},
+        {"Chave", "CHAVE", 590, width - 590, ElementKind::DataText},
+    };
+    for (const Coluna& c : colunas) {
+        header.addLabel(QStringLiteral("ppLabel_") + c.campo, QString::fromUtf8(c.titulo), c.left, 79, c.width).Font =
+            bold8;
+        report::Element& e = detail.add(c.kind, QStringLiteral("ppDB_") + c.campo);
+        e.DataField = QString::fromUtf8(c.campo);
+        e.Left = c.left;
+        e.Top = 1;
+        e.Width = c.width;
+        e.Height = 13;
+        e.Font = arial8;
+    }
 }
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia()
@@ -75,17 +137,13 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
 
 void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint()
 {
-    Relatorio.pplbEmpresa = sEmpresaContabil;
-    Relatorio.pplbPeriodo = sPeriodoContabil;
+    pplbEmpresa->Caption = sEmpresaContabil;
+    pplbPeriodo->Caption = sPeriodoContabil;
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
 {
-    Relatorio.DeviceType = QStringLiteral("Printer");
-    RelatorioBeforePrint();
-    if (!Imprime)
-        throw core::Error("A impressão de relatórios não está disponível nesta versão.");
-    Imprime(Relatorio, Q_Inconsistencia);
+    report::print(Relatorio.Generate(m_context.clock().now()), m_context.printDialogs());
 }
 
 int TF_ProcessarContabilizacaoInconsistencia::ReabreConsulta()

@@ -33,7 +33,10 @@ LibraryContext::LibraryContext(Services services)
                                                        : services.hostDirectory),
       m_clock(services.clock ? std::move(services.clock) : std::make_shared<core::SystemClock>()),
       m_formatSettings(core::FormatSettings::brazil()), m_databaseOpener(std::move(services.databaseOpener)),
-      m_application(services.dialogs ? std::move(services.dialogs) : defaultDialogs(this)), m_previous(g_current)
+      m_application(services.dialogs ? std::move(services.dialogs) : defaultDialogs(this)),
+      m_printDialogs(services.printDialogs ? std::move(services.printDialogs)
+                                           : std::make_unique<report::WidgetPrintDialogs>()),
+      m_previous(g_current)
 {
     g_current = this;
 }

@@ -17,6 +17,7 @@
 #include "platform/core/FormatSettings.h"
 #include "platform/core/TDateTime.h"
 #include "platform/db/Database.h"
+#include "platform/report/PrintDialogs.h"
 #include "platform/ui/Application.h"
 #include "shell/Settings.h"
 
@@ -39,6 +40,8 @@ public:
     /// the data module's language, the system clock, the running executable's folder).
     struct Services {
         std::unique_ptr<ui::Dialogs> dialogs;
+        /// The print dialog; empty: Qt's.
+        std::unique_ptr<report::PrintDialogs> printDialogs;
         std::shared_ptr<const core::Clock> clock;
         QString hostDirectory;
         Settings settings;
@@ -62,6 +65,10 @@ public:
 
     ui::Application& application() { return m_application; }
     ui::Dialogs& dialogs() { return m_application.dialogs(); }
+    /// The print dialog service of every report.
+    report::PrintDialogs& printDialogs() { return *m_printDialogs; }
+    /// Replaces the print dialog service (tests install a scripted one).
+    void setPrintDialogs(std::unique_ptr<report::PrintDialogs> dialogs) { m_printDialogs = std::move(dialogs); }
     const core::Clock& clock() const { return *m_clock; }
     const Settings& settings() const { return m_settings; }
     /// The folder of the host executable (where the grid translation file is looked for).
@@ -126,6 +133,7 @@ private:
     db::Session m_session;
     db::Database::Opener m_databaseOpener;
     ui::Application m_application;
+    std::unique_ptr<report::PrintDialogs> m_printDialogs;
     std::array<QPointer<QWidget>, globalFormCount> m_globalForms;
     std::unique_ptr<TDataModule_Library> m_dataModule;
     std::vector<QPointer<QWidget>> m_modelessLists;

@@ -1,9 +1,14 @@
 // The accounting-inconsistency window: its query, header texts and the print seam.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include "forms/TF_ProcessarContabilizacaoInconsistencia.h"
+#include "platform/report/PrintDialogs.h"
 #include "platform/ui/GridView.h"
 #include "shell/EntryPoints.h"
 #include "shell/TF_Erro.h"
@@ -40,29 +45,74 @@ TEST_F(JanelaInconsistencias, ListsTheRecordedRowsByDateAndKind)
     EXPECT_EQ(captions.join('|'), "Empresa|Data|Chave|Espécie|Documento|Descrição");
 }
 
-TEST_F(JanelaInconsistencias, PrintsThroughTheSeamWithTheHeaderTexts)
+// A print dialog that prints to a PDF file, or is cancelled.
+class PdfPrintDialogs final : public report::PrintDialogs {
+public:
+    explicit PdfPrintDialogs(QString path) : m_path(std::move(path)) {}
+    bool setup(QPrinter& printer, int pageCount) override
+    {
+        ++calls;
+        pages = pageCount;
+        if (m_path.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_path);
+        return true;
+    }
+    int calls = 0, pages = 0;
+
+private:
+    QString m_path;
+};
+
+QString run(const QString& command)
 {
-    EXPECT_EQ(janela->sPeriodoContabil, "15/12/2026 a 15/12/2026"); // the server's date twice
-    janela->ReabreConsulta();
-    forms::RelatorioInconsistencia printed;
-    int rows = -1;
-    janela->Imprime = [&](const forms::RelatorioInconsistencia& relatorio, db::Dataset& dados) {
-        printed = relatorio;
-        rows = dados.RecordCount();
-    };
-    janela->findChild<QToolButton*>("B_Imprime")->click();
-    EXPECT_EQ(printed.DeviceType, "Printer");
-    EXPECT_EQ(printed.pplbEmpresa, janela->sEmpresaContabil);
-    EXPECT_EQ(printed.pplbPeriodo, "15/12/2026 a 15/12/2026");
-    EXPECT_EQ(printed.MargemInferior, 19.05);
-    EXPECT_EQ(rows, 2);
+    QProcess p;
+    p.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-TEST_F(JanelaInconsistencias, WithoutAReportLayerPrintingSaysSo)
+TEST_F(JanelaInconsistencias, PrintsTheReportThroughThePrintDialog)
 {
-    janela->findChild<QToolButton*>("B_Imprime")->click(); // the error goes to the handler
-    ASSERT_EQ(script->texts().size(), 1);
-    EXPECT_TRUE(script->texts()[0].contains("impressão")) << script->texts()[0].toStdString();
+    EXPECT_EQ(janela->sPeriodoContabil, "15/12/2026 a 15/12/2026"); // the server's date twice
+    const QString longa = QStringLiteral("Conta contábil de débito não encontrada para o histórico ")
+        + QString(60, u'w') + QStringLiteral(" fim da descrição");
+    sql("UPDATE KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO SET DESCRICAO_ERRO = ?1 WHERE ESPECIE = 'CTE'",
+        {longa.toStdString()});
+    janela->ReabreConsulta();
+    const QString pdf = hostDir.filePath(QStringLiteral("inconsistencias.pdf"));
+    auto dialogs = std::make_unique<PdfPrintDialogs>(pdf);
+    PdfPrintDialogs& d = *dialogs;
+    context->setPrintDialogs(std::move(dialogs));
+    janela->findChild<QToolButton*>("B_Imprime")->click();
+    ASSERT_EQ(d.calls, 1);
+    EXPECT_EQ(d.pages, 1);
+    const QString text = run(QStringLiteral("pdftotext -layout '%1' -").arg(pdf));
+    EXPECT_TRUE(text.contains(QStringLiteral("Relação Inconsistências Contabilização"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Empresa:")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Período:")));
+    EXPECT_TRUE(text.contains(QStringLiteral("15/12/2026 a 15/12/2026")));
+    EXPECT_TRUE(text.contains(janela->sEmpresaContabil)) << janela->sEmpresaContabil.toStdString();
+    // The memo wraps: every word of the long description is printed.
+    QString flat = text;
+    flat.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(flat.contains(QStringLiteral("Contacontábildedébitonãoencontradaparaohistórico")));
+    EXPECT_TRUE(flat.contains(QStringLiteral("dadescrição"))) << text.toStdString();
+    QDir().mkpath(QStringLiteral(KAVRO_BINARY_DIR "/screenshots"));
+    run(QStringLiteral("pdftoppm -png -r 80 -f 1 -l 1 '%1' '%2'")
+            .arg(pdf, QStringLiteral(KAVRO_BINARY_DIR "/screenshots/inconsistencias")));
+}
+
+TEST_F(JanelaInconsistencias, ACancelledPrintDialogPrintsNothing)
+{
+    janela->ReabreConsulta();
+    auto dialogs = std::make_unique<PdfPrintDialogs>(QString());
+    PdfPrintDialogs& d = *dialogs;
+    context->setPrintDialogs(std::move(dialogs));
+    janela->findChild<QToolButton*>("B_Imprime")->click();
+    EXPECT_EQ(d.calls, 1);
+    EXPECT_TRUE(script->texts().isEmpty());
 }
 
 } // namespace
