@@ -1,13 +1,13 @@
 // The data-access layer against the raw SQLite C API, measured in the same run: opening and
 // iterating a 100,000-row query, and applying 10,000 cached updates in one transaction.
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench/MedianReporter.h"
 #include "platform/core/TDateTime.h"
 #include "platform/db/Database.h"
 #include "platform/db/NativeHandle.h"
@@ -220,36 +220,6 @@ void BM_ApplyLayer(benchmark::State& state)
     db::closeNativeHandle(h);
 }
 
-// Prints our figure beside the raw one and the ratio, after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        print("open and iterate 100,000 rows", "BM_IterateLayer", "BM_IterateRaw");
-        print("  (raw keeping its rows too)", "BM_IterateLayer", "BM_IterateRawBuffered");
-        print("apply 10,000 cached updates", "BM_ApplyLayer", "BM_ApplyRaw");
-    }
-
-private:
-    void print(const char* what, const std::string& ours, const std::string& raw)
-    {
-        auto o = m_times.find(ours), r = m_times.find(raw);
-        if (o == m_times.end() || r == m_times.end() || r->second <= 0)
-            return;
-        std::printf("%-32s layer %10.2f ms   raw SQLite %10.2f ms   ratio %.2f (goal <= 1.50)\n", what, o->second,
-                    r->second, o->second / r->second);
-    }
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 BENCHMARK(BM_IterateRaw)->Unit(benchmark::kMillisecond);
@@ -261,8 +231,13 @@ BENCHMARK(BM_ApplyLayer)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nlayer / raw SQLite, medians:\n");
+    reporter.printRatio("open and iterate 100,000 rows", "BM_IterateLayer", "BM_IterateRaw", 1.5, "layer", "raw");
+    reporter.printRatio("  (raw keeping its rows too)", "BM_IterateLayer", "BM_IterateRawBuffered", 1.5, "layer",
+                        "raw");
+    reporter.printRatio("apply 10,000 cached updates", "BM_ApplyLayer", "BM_ApplyRaw", 1.5, "layer", "raw");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,20 +1,23 @@
-// Building the grid's model over 50,000 records and painting every visible row offscreen,
-// page after page, beside a plain Qt table over precomputed strings (the reference: the least a
-// Qt view costs) and the 16.7 ms budget of a 60 Hz frame.
+// Filling the dataset of 50,000 records, building the grid's model over it and painting every
+// visible row offscreen, page after page, beside a plain Qt table over the same records formatted
+// to strings (the reference: the least a Qt view costs) and the 16.7 ms budget of a 60 Hz frame.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTableView>
 
+#include "bench/MedianReporter.h"
 #include "platform/core/TDateTime.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataset.h"
@@ -25,53 +28,90 @@ namespace {
 constexpr int rowCount = 50000;
 constexpr int width = 1280, height = 800;
 
-struct Fixture {
-    Fixture()
-    {
-        dataset.addFieldDef("ID", db::FieldType::Integer);
-        dataset.addFieldDef("EMPRESA", db::FieldType::String, 60);
-        dataset.addFieldDef("NOME", db::FieldType::String, 60);
-        dataset.addFieldDef("DOCUMENTO", db::FieldType::String, 20);
-        dataset.addFieldDef("DATA", db::FieldType::Date);
-        dataset.addFieldDef("VALOR", db::FieldType::Float);
-        dataset.addFieldDef("VALOR_IR", db::FieldType::Float);
-        dataset.addFieldDef("MARCADO", db::FieldType::Integer);
-        dataset.CreateDataSet();
+// The rows, as a program holds them before any dataset or model sees them.
+struct Record {
+    int id;
+    QString empresa, nome, documento;
+    core::TDateTime data;
+    double valor, valorIr;
+    int marcado;
+};
+
+const std::vector<Record>& records()
+{
+    static const std::vector<Record> all = [] {
+        std::vector<Record> out;
+        out.reserve(rowCount);
         const core::TDateTime start = core::EncodeDate(2024, 1, 1);
-        for (int i = 0; i < rowCount; ++i) {
-            dataset.Append();
-            dataset.Fields(0).setValue(i + 1);
-            dataset.Fields(1).setValue(QStringLiteral("%1 - Empresa %1").arg(i % 7, 2, 10, QLatin1Char('0')));
-            dataset.Fields(2).setValue(QStringLiteral("Fornecedor número %1 Ltda").arg(i * 7919 % 100000));
-            dataset.Fields(3).setValue(QStringLiteral("NF %1").arg(100000 + i));
-            dataset.Fields(4).setValue(start + (i % 365));
-            dataset.Fields(5).setValue((i * 37 % 100000) / 100.0);
-            dataset.Fields(6).setValue((i * 11 % 10000) / 100.0);
-            dataset.Fields(7).setValue(i % 2);
-            dataset.Post();
-        }
-        dataset.First();
+        for (int i = 0; i < rowCount; ++i)
+            out.push_back({i + 1, QStringLiteral("%1 - Empresa %1").arg(i % 7, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("Fornecedor número %1 Ltda").arg(i * 7919 % 100000),
+                           QStringLiteral("NF %1").arg(100000 + i), start + (i % 365), (i * 37 % 100000) / 100.0,
+                           (i * 11 % 10000) / 100.0, i % 2});
+        return out;
+    }();
+    return all;
+}
+
+// The dataset the grid binds, filled with every record.
+void fill(db::MemDataset& dataset)
+{
+    dataset.addFieldDef("ID", db::FieldType::Integer);
+    dataset.addFieldDef("EMPRESA", db::FieldType::String, 60);
+    dataset.addFieldDef("NOME", db::FieldType::String, 60);
+    dataset.addFieldDef("DOCUMENTO", db::FieldType::String, 20);
+    dataset.addFieldDef("DATA", db::FieldType::Date);
+    dataset.addFieldDef("VALOR", db::FieldType::Float);
+    dataset.addFieldDef("VALOR_IR", db::FieldType::Float);
+    dataset.addFieldDef("MARCADO", db::FieldType::Integer);
+    dataset.CreateDataSet();
+    for (const Record& r : records()) {
+        dataset.Append();
+        dataset.Fields(0).setValue(r.id);
+        dataset.Fields(1).setValue(r.empresa);
+        dataset.Fields(2).setValue(r.nome);
+        dataset.Fields(3).setValue(r.documento);
+        dataset.Fields(4).setValue(r.data);
+        dataset.Fields(5).setValue(r.valor);
+        dataset.Fields(6).setValue(r.valorIr);
+        dataset.Fields(7).setValue(r.marcado);
+        dataset.Post();
+    }
+    dataset.First();
+}
+
+// The reference's cells: every record formatted to its strings by plain Qt.
+using Strings = std::vector<std::array<QString, 8>>;
+Strings format()
+{
+    Strings out;
+    out.reserve(records().size());
+    for (const Record& r : records())
+        out.push_back({QString::number(r.id), r.empresa, r.nome, r.documento,
+                       core::ToQDateTime(r.data).date().toString(QStringLiteral("dd/MM/yyyy")),
+                       QString::number(r.valor, 'f', 2), QString::number(r.valorIr, 'f', 2),
+                       QString::number(r.marcado)});
+    return out;
+}
+
+// A dataset filled once, for the benchmarks that time what follows the building.
+struct Filled {
+    Filled()
+    {
+        fill(dataset);
         source.setDataSet(&dataset);
-        // The reference's strings, formatted once.
-        for (int i = 0; i < rowCount; ++i) {
-            std::array<QString, 8> row;
-            for (int c = 0; c < 8; ++c)
-                row[c] = dataset.recordValue(i, c).toString();
-            strings.push_back(std::move(row));
-        }
     }
     db::MemDataset dataset;
     db::DataSource source;
-    std::vector<std::array<QString, 8>> strings;
 };
 
-Fixture& fixture()
+Filled& filled()
 {
-    static Fixture f;
+    static Filled f;
     return f;
 }
 
-std::unique_ptr<ui::GridView> makeGrid()
+std::unique_ptr<ui::GridView> makeGrid(db::DataSource& source)
 {
     auto grid = std::make_unique<ui::GridView>();
     const int band = grid->addBand(QStringLiteral("Documento"));
@@ -90,19 +130,23 @@ std::unique_ptr<ui::GridView> makeGrid()
         .setWidth(100)
         .setFooterSummary(ui::GridSummaryKind::Sum, ",0.00");
     grid->setFooterVisible(true);
-    grid->setDataSource(&fixture().source);
+    grid->setDataSource(&source);
     grid->resize(width, height);
     return grid;
 }
 
 class PlainModel : public QAbstractTableModel {
 public:
-    int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(fixture().strings.size()); }
+    explicit PlainModel(const Strings& strings) : m_strings(strings) {}
+    int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(m_strings.size()); }
     int columnCount(const QModelIndex& = {}) const override { return 8; }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        return role == Qt::DisplayRole ? QVariant(fixture().strings[index.row()][index.column()]) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(m_strings[index.row()][index.column()]) : QVariant();
     }
+
+private:
+    const Strings& m_strings;
 };
 
 void paint(QWidget& widget)
@@ -112,23 +156,28 @@ void paint(QWidget& widget)
     benchmark::DoNotOptimize(pixmap);
 }
 
-// Model bound, layout done and the first page painted.
+// The dataset filled, the model bound, the layout done and the first page painted.
 void BM_GridBuildAndPaint(benchmark::State& state)
 {
-    fixture();
+    records();
     for (auto _ : state) {
-        auto grid = makeGrid();
+        db::MemDataset dataset;
+        fill(dataset);
+        db::DataSource source(&dataset);
+        auto grid = makeGrid(source);
         paint(*grid);
     }
     state.counters["rows"] = rowCount;
 }
 BENCHMARK(BM_GridBuildAndPaint)->Unit(benchmark::kMillisecond);
 
+// The strings formatted, the plain model bound and the first page painted.
 void BM_ReferenceBuildAndPaint(benchmark::State& state)
 {
-    fixture();
+    records();
     for (auto _ : state) {
-        PlainModel model;
+        const Strings strings = format();
+        PlainModel model(strings);
         QTableView view;
         view.setModel(&model);
         view.verticalHeader()->hide();
@@ -142,7 +191,7 @@ BENCHMARK(BM_ReferenceBuildAndPaint)->Unit(benchmark::kMillisecond);
 // One frame of scrolling: jump a page and paint every visible row.
 void BM_GridScrollFrame(benchmark::State& state)
 {
-    auto grid = makeGrid();
+    auto grid = makeGrid(filled().source);
     paint(*grid);
     QScrollBar* bar = grid->tableView()->verticalScrollBar();
     int position = 0;
@@ -158,7 +207,8 @@ BENCHMARK(BM_GridScrollFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceScrollFrame(benchmark::State& state)
 {
-    PlainModel model;
+    const Strings strings = format();
+    PlainModel model(strings);
     QTableView view;
     view.setModel(&model);
     view.verticalHeader()->hide();
@@ -178,7 +228,7 @@ BENCHMARK(BM_ReferenceScrollFrame)->Unit(benchmark::kMillisecond);
 // Sorting the 50,000 rows by a title click, then painting.
 void BM_GridSortAndPaint(benchmark::State& state)
 {
-    auto grid = makeGrid();
+    auto grid = makeGrid(filled().source);
     paint(*grid);
     bool ascending = true;
     for (auto _ : state) {
@@ -190,19 +240,6 @@ void BM_GridSortAndPaint(benchmark::State& state)
 }
 BENCHMARK(BM_GridSortAndPaint)->Unit(benchmark::kMillisecond);
 
-// Captures each run's time to print the figures side by side at the end.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times; // milliseconds
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -211,18 +248,16 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto figure = [&](const char* name) {
-        auto it = reporter.times.find(name);
-        return it == reporter.times.end() ? -1.0 : it->second;
-    };
-    std::printf("\n50,000 rows, %dx%d offscreen        ours      reference (plain Qt table)\n", width, height);
-    std::printf("build model + paint first page  %8.2f ms  %8.2f ms\n", figure("BM_GridBuildAndPaint"),
-                figure("BM_ReferenceBuildAndPaint"));
-    std::printf("one scrolling frame (a page)    %8.2f ms  %8.2f ms   (60 Hz budget: 16.67 ms)\n",
-                figure("BM_GridScrollFrame"), figure("BM_ReferenceScrollFrame"));
-    std::printf("sort by a title + paint         %8.2f ms\n", figure("BM_GridSortAndPaint"));
+    std::printf("\n50,000 rows, %dx%d offscreen, medians; reference: a plain Qt table\n", width, height);
+    reporter.printRatio("fill + build model + paint a page", "BM_GridBuildAndPaint", "BM_ReferenceBuildAndPaint", 0);
+    reporter.printRatio("one scrolling frame (a page)", "BM_GridScrollFrame", "BM_ReferenceScrollFrame", 0);
+    if (const auto frame = reporter.median("BM_GridScrollFrame"))
+        std::printf("%-34s ours %10.2f ms   budget     16.67 ms (a 60 Hz frame)\n", "  against the frame budget",
+                    *frame);
+    if (const auto sort = reporter.median("BM_GridSortAndPaint"))
+        std::printf("%-34s ours %10.2f ms\n", "sort by a title + paint", *sort);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,12 +1,12 @@
 // Reading a batch return of 100 events with their totalizers (R-9001 and R-9005 alternating),
 // beside parsing the same bytes into a libxml2 DOM, in the same run; the ratio is printed last.
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
+#include "bench/MedianReporter.h"
 #include "reinf/model/ReinfRetEventos.h"
 
 namespace {
@@ -122,31 +122,6 @@ void BM_Libxml2Dom(benchmark::State& state)
 }
 BENCHMARK(BM_Libxml2Dom)->Unit(benchmark::kMicrosecond);
 
-// Console output as usual, plus the ratio of the two figures at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                m_tempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto nosso = m_tempos.find("BM_TRetEnvioLote");
-        const auto ref = m_tempos.find("BM_Libxml2Dom");
-        if (nosso != m_tempos.end() && ref != m_tempos.end() && ref->second > 0)
-            std::printf(
-                "Batch of 100 events (%zu bytes): TRetEnvioLote %.1f us, libxml2 DOM parse %.1f us, ratio %.2f\n",
-                lote().size(), nosso->second, ref->second, nosso->second / ref->second);
-    }
-
-private:
-    std::map<std::string, double> m_tempos;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,8 +130,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("Batch of 100 events (" + std::to_string(lote().size()) + " bytes)", "BM_TRetEnvioLote",
+                        "BM_Libxml2Dom", 2.0, "TRetEnvioLote", "libxml2 DOM parse");
     benchmark::Shutdown();
     xmlCleanupParser();
     return 0;

@@ -19,6 +19,7 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include "bench/MedianReporter.h"
 #include "platform/dfe/TDFeSSL.h"
 #include "tests/support/AmostrasReinf.h"
 #include "tests/support/TestPki.h"
@@ -171,45 +172,20 @@ void BM_AssinarValidar_Direto(benchmark::State& state)
 BENCHMARK(BM_AssinarValidar_Nosso)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AssinarValidar_Direto)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Prints, after the table, our time over the direct time of each event.
-class Comparacao : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs) {
-            const std::string nome = r.benchmark_name();
-            const double t = r.GetAdjustedRealTime();
-            if (nome.find("_Nosso") != std::string::npos)
-                m_nosso[r.report_label] = t;
-            else if (nome.find("_Direto") != std::string::npos)
-                m_direto[r.report_label] = t;
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nsign + validate, ours / direct xmlsec1+libxml2 (goal <= 1.30):\n");
-        for (const auto& [rotulo, nosso] : m_nosso) {
-            const auto direto = m_direto.find(rotulo);
-            if (direto != m_direto.end() && direto->second > 0)
-                std::printf("  %-10s ours %9.1f us   direct %9.1f us   ratio %.2f\n", rotulo.c_str(), nosso,
-                            direto->second, nosso / direto->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_nosso;
-    std::map<std::string, double> m_direto;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    Comparacao reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Each event's pair of runs, by its argument: ours over the direct calls.
+    std::printf("\nsign + validate, ours / direct xmlsec1+libxml2, medians:\n");
+    for (const char* argument : {"/0", "/1"}) {
+        const std::string ours = std::string("BM_AssinarValidar_Nosso") + argument;
+        reporter.printRatio("  " + reporter.label(ours), ours, std::string("BM_AssinarValidar_Direto") + argument, 1.3,
+                            "ours", "direct");
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -6,7 +6,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QUrl>
 
 #include <cmath>
 
@@ -14,7 +16,9 @@
 #include "erpdb/SchemaFiles.h"
 #include "erpdb/Session.h"
 #include "erpdb/Sql.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/NativeHandle.h"
+#include "platform/db/Savepoint.h"
 
 namespace erpdb {
 
@@ -36,10 +40,7 @@ QString mainFilePath(const QString& folder) { return QDir(folder).filePath("erp.
 
 namespace {
 
-struct HandleCloser {
-    void operator()(sqlite3* h) const { db::closeNativeHandle(h); }
-};
-using Handle = std::unique_ptr<sqlite3, HandleCloser>;
+using Handle = db::OwnedHandle;
 
 int versionOf(std::string_view fileName)
 {
@@ -52,14 +53,55 @@ int versionOf(std::string_view fileName)
     return version;
 }
 
-void attachSchemas(sqlite3* handle, const QString& folder)
+QString schemaFilePath(const QString& folder, const std::string& schema)
+{
+    return QDir(folder).filePath(QString::fromStdString(schema) + ".db");
+}
+
+std::string incomplete(const QString& folder, const std::string& what)
+{
+    return "Banco de dados incompleto em " + QDir::toNativeSeparators(folder).toStdString() + ": " + what;
+}
+
+// The text and SQLite code of a failure of either layer, for a message of our own.
+std::string detailOf(const core::Error& e)
+{
+    return e.technical() == e.what() ? e.what() : std::string(e.what()) + " (" + e.technical() + ")";
+}
+
+int codeOf(const core::Error& e)
+{
+    if (const auto* sql = dynamic_cast<const SqlError*>(&e))
+        return sql->code();
+    if (const auto* database = dynamic_cast<const db::EDatabaseError*>(&e))
+        return database->code();
+    return 0;
+}
+
+// Attaches every schema under its name. Opening an existing folder never creates a file: SQLite is
+// told to open the schema's file read-write only (a URI with mode=rw), so a file gone since the
+// folder was looked at fails instead of coming back empty.
+void attachSchemas(sqlite3* handle, const QString& folder, db::OpenMode mode)
 {
     for (const std::string& schema : schemaNames()) {
-        const std::string path = folder.isEmpty()
-            ? std::string(":memory:")
-            : QDir(folder).filePath(QString::fromStdString(schema) + ".db").toStdString();
-        execute(handle, "ATTACH DATABASE ?1 AS " + schema, {path});
+        std::string path = ":memory:";
+        if (!folder.isEmpty()) {
+            const QString file = QFileInfo(schemaFilePath(folder, schema)).absoluteFilePath();
+            path = mode == db::OpenMode::ExistingOnly
+                ? QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toStdString() + "?mode=rw"
+                : file.toStdString();
+        }
+        try {
+            execute(handle, "ATTACH DATABASE ?1 AS " + schema, {path});
+        } catch (const SqlError& e) {
+            throw SqlError(schema + ".db: " + e.what(), e.code());
+        }
     }
+}
+
+bool hasVersionTable(sqlite3* handle)
+{
+    return !select(handle, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'SCHEMA_VERSION'").empty();
 }
 
 void applySchemaFiles(sqlite3* handle)
@@ -72,17 +114,16 @@ void applySchemaFiles(sqlite3* handle)
         const int version = versionOf(file.name);
         if (version <= current)
             continue;
-        executeScript(handle, "BEGIN IMMEDIATE");
         try {
+            db::Savepoint applying(handle);
             executeScript(handle, file.sql);
             execute(handle,
                     "INSERT INTO main.SCHEMA_VERSION (VERSAO, ARQUIVO, APLICADO_EM) "
                     "VALUES (?1, ?2, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))",
                     {std::int64_t(version), std::string(file.name)});
-            executeScript(handle, "COMMIT");
-        } catch (const SqlError& e) {
-            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw SqlError("Arquivo de esquema " + std::string(file.name) + ": " + e.what(), e.code());
+            applying.release();
+        } catch (const core::Error& e) {
+            throw SqlError("Arquivo de esquema " + std::string(file.name) + ": " + e.what(), codeOf(e));
         }
     }
 }
@@ -99,10 +140,25 @@ void writeShellScript(const QString& folder)
     file.write(text.toUtf8());
 }
 
-Handle openAttached(const QString& folder)
+// The handle of a folder (in memory when empty) with its schemas attached and its schema files
+// applied; ExistingOnly creates nothing and wants the schema version a created folder has.
+Handle openAttached(const QString& folder, db::OpenMode mode)
 {
-    Handle handle(db::openNativeHandle(folder.isEmpty() ? QStringLiteral(":memory:") : mainFilePath(folder)));
-    attachSchemas(handle.get(), folder);
+    Handle handle;
+    bool versioned = true;
+    try {
+        handle.reset(db::openNativeHandle(folder.isEmpty() ? QStringLiteral(":memory:") : mainFilePath(folder), mode));
+        attachSchemas(handle.get(), folder, mode);
+        if (mode == db::OpenMode::ExistingOnly)
+            versioned = hasVersionTable(handle.get()) && schemaVersion(handle.get()) > 0;
+    } catch (const core::Error& e) {
+        if (folder.isEmpty())
+            throw;
+        throw SqlError("Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": " + detailOf(e),
+                       codeOf(e));
+    }
+    if (!versioned)
+        throw SqlError(incomplete(folder, "erp.db não tem a versão do esquema (tabela SCHEMA_VERSION)"));
     applySchemaFiles(handle.get());
     return handle;
 }
@@ -116,27 +172,53 @@ std::string hashOf(const std::string& salt, const std::string& password)
 
 } // namespace
 
+FolderState inspectFolder(const QString& folder)
+{
+    const QFileInfo main(mainFilePath(folder));
+    std::vector<std::string> missing;
+    if (!main.exists())
+        missing.push_back("erp.db");
+    for (const std::string& schema : schemaNames())
+        if (!QFileInfo::exists(schemaFilePath(folder, schema)))
+            missing.push_back(schema + ".db");
+    if (missing.size() == schemaNames().size() + 1)
+        return FolderState::NoDatabase;
+    std::string what;
+    if (main.exists() && main.size() == 0)
+        what = "erp.db está vazio (0 bytes)";
+    if (!missing.empty()) {
+        what += what.empty() ? "" : "; ";
+        what += missing.size() == 1 ? "falta o arquivo " : "faltam os arquivos ";
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            what += (i ? ", " : "") + missing[i];
+    }
+    if (!what.empty())
+        throw SqlError(incomplete(folder, what));
+    return FolderState::Database;
+}
+
 int createDatabase(const QString& folder)
 {
+    inspectFolder(folder);
     if (!QDir().mkpath(folder))
         throw SqlError("Não foi possível criar a pasta " + folder.toStdString());
-    Handle handle = openAttached(folder);
+    Handle handle = openAttached(folder, db::OpenMode::CreateIfMissing);
     writeShellScript(folder);
     return schemaVersion(handle.get());
 }
 
 sqlite3* openDatabase(const QString& folder, const SessionOptions& options)
 {
-    if (!QFile::exists(mainFilePath(folder)))
-        throw SqlError("Banco de dados não encontrado em " + folder.toStdString());
-    Handle handle = openAttached(folder);
+    if (inspectFolder(folder) == FolderState::NoDatabase)
+        throw SqlError("Banco de dados não encontrado em " + QDir::toNativeSeparators(folder).toStdString());
+    Handle handle = openAttached(folder, db::OpenMode::ExistingOnly);
     registerRoutines(handle.get(), options);
     return handle.release();
 }
 
 sqlite3* openMemoryDatabase(const SessionOptions& options)
 {
-    Handle handle = openAttached(QString());
+    Handle handle = openAttached(QString(), db::OpenMode::CreateIfMissing);
     registerRoutines(handle.get(), options);
     return handle.release();
 }

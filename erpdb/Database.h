@@ -25,13 +25,26 @@ const std::vector<std::string>& schemaNames();
 /// The main file of a database folder ("erp.db"); it holds dual, sequences and roles.
 QString mainFilePath(const QString& folder);
 
+/// What a folder holds, seen from its files alone.
+enum class FolderState {
+    NoDatabase, ///< no database file: a missing or empty folder, or one holding other files only
+    Database, ///< erp.db and the file of every schema
+};
+/// Looks at the files of `folder` without opening any. Throws SqlError, naming the folder and what
+/// is wrong, for part of a database: erp.db of 0 bytes, or erp.db or a schema's file missing
+/// beside the others.
+FolderState inspectFolder(const QString& folder);
+
 /// Creates the folder (when missing) with its files and applies every schema file not yet applied;
-/// also writes "attach.sql" for the sqlite3 shell. Returns the schema version. Throws SqlError.
+/// also writes "attach.sql" for the sqlite3 shell. Refuses part of a database (inspectFolder).
+/// Returns the schema version. Throws SqlError.
 int createDatabase(const QString& folder);
 
-/// Opens a database folder through db::openNativeHandle: attaches the schemas, applies pending
-/// schema files and registers the routines on the handle. The caller owns the handle and closes it
-/// with db::closeNativeHandle. Throws SqlError (or db::EDatabaseError from the opening).
+/// Opens an existing database folder through db::openNativeHandle: attaches the schemas, applies
+/// pending schema files and registers the routines on the handle. Never creates a file: a missing
+/// folder, a missing file or an erp.db without its schema version is an error naming the folder
+/// and what is missing. The caller owns the handle and closes it with db::closeNativeHandle.
+/// Throws SqlError.
 sqlite3* openDatabase(const QString& folder, const SessionOptions& options = {});
 
 /// The same database held in memory (tests): every schema an in-memory attachment.

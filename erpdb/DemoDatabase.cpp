@@ -3,13 +3,18 @@
 
 #include <sqlite3.h>
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
-#include <memory>
+#include <algorithm>
+#include <filesystem>
+#include <vector>
 
 #include "erpdb/Database.h"
 #include "erpdb/Sql.h"
 #include "platform/db/NativeHandle.h"
+#include "platform/db/Savepoint.h"
 
 namespace erpdb {
 
@@ -46,8 +51,8 @@ void fillDemoData(sqlite3* handle, const DemoOptions& options)
         {3, "Transportadora Pampa Ltda.", "Pampa Cargas", "445556660001", "0960123456", "Avenida Sertório, 6600",
          "Sarandi", "Porto Alegre", "RS", "91110-580", "(51) 3363-2200", "contato@pampacargas.com.br"},
     };
-    executeScript(handle, "BEGIN");
-    try {
+    {
+        db::Savepoint filling(handle);
         for (const Empresa& e : empresas)
             execute(
                 handle,
@@ -80,22 +85,66 @@ void fillDemoData(sqlite3* handle, const DemoOptions& options)
                         "?2, ?3, ?4)",
                         {u.usuario, u.noInsert, u.noUpdate, u.noDelete});
         }
-        executeScript(handle, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+        filling.release();
     }
     if (!options.rolePassword.empty())
         setRolePassword(handle, "KAVRO_USER", options.rolePassword);
 }
 
+namespace {
+
+// Moves the files of `from` into the folder `to`: the whole folder at once when `to` is missing or
+// empty, else file after file with erp.db last (a folder without it holds no database), taking back
+// what was moved when one fails.
+void moveInto(const QString& from, const QString& to)
+{
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(from.toStdString()), target = fs::path(to.toStdString());
+    std::error_code error;
+    if (!fs::exists(target) || fs::is_empty(target)) {
+        fs::rename(source, target, error); // replaces an empty folder in one step
+        if (!error)
+            return;
+    }
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(source))
+        names.push_back(entry.path().filename());
+    std::stable_partition(names.begin(), names.end(), [](const fs::path& n) { return n != "erp.db"; });
+    std::vector<fs::path> moved;
+    for (const fs::path& name : names) {
+        fs::rename(source / name, target / name, error);
+        if (error) {
+            const std::string why = error.message();
+            for (const fs::path& back : moved)
+                fs::rename(target / back, source / back, error);
+            throw SqlError("Não foi possível mover o banco de dados criado para " + to.toStdString() + ": " + why);
+        }
+        moved.push_back(name);
+    }
+}
+
+} // namespace
+
 void createDemoDatabase(const QString& folder, const DemoOptions& options)
 {
-    if (QFile::exists(mainFilePath(folder)))
+    if (inspectFolder(folder) == FolderState::Database)
         throw SqlError("Já existe um banco de dados em " + folder.toStdString());
-    createDatabase(folder);
-    std::unique_ptr<sqlite3, void (*)(sqlite3*)> handle(openDatabase(folder), &db::closeNativeHandle);
-    fillDemoData(handle.get(), options);
+    // Built beside the target and moved in once whole: a failure leaves nothing half-made.
+    const QFileInfo target(QDir::cleanPath(QDir(folder).absolutePath()));
+    if (!QDir().mkpath(target.absolutePath()))
+        throw SqlError("Não foi possível criar a pasta " + target.absolutePath().toStdString());
+    QTemporaryDir building(QDir(target.absolutePath()).filePath("." + target.fileName() + "-criando-XXXXXX"));
+    if (!building.isValid())
+        throw SqlError("Não foi possível criar uma pasta temporária ao lado de " + folder.toStdString() + ": "
+                       + building.errorString().toStdString());
+    createDatabase(building.path());
+    {
+        db::OwnedHandle handle(openDatabase(building.path()));
+        fillDemoData(handle.get(), options);
+        // The certificate's path names the final folder, not the one being built.
+        fillDemoMonth(handle.get(), target.filePath());
+    }
+    moveInto(building.path(), target.filePath());
 }
 
 } // namespace erpdb

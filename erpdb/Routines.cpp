@@ -8,6 +8,8 @@
 
 #include "erpdb/OraDate.h"
 #include "erpdb/Session.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Savepoint.h"
 
 namespace erpdb {
 
@@ -118,6 +120,8 @@ int codeOf(const std::exception& e)
 {
     if (const auto* sql = dynamic_cast<const SqlError*>(&e))
         return sql->code() ? sql->code() : SQLITE_ERROR;
+    if (const auto* database = dynamic_cast<const db::EDatabaseError*>(&e))
+        return database->code() ? database->code() : SQLITE_ERROR;
     return SQLITE_ERROR;
 }
 
@@ -129,15 +133,10 @@ void trampoline(sqlite3_context* context, int argc, sqlite3_value** argv)
     const bool procedure = entry->routine.kind == RoutineKind::Procedure;
     try {
         if (procedure) {
-            executeScript(handle, "SAVEPOINT ERPDB_CALL");
-            try {
-                entry->routine.body(call);
-            } catch (...) {
-                // The procedure's own writes go; the caller's transaction stays as it was.
-                sqlite3_exec(handle, "ROLLBACK TO ERPDB_CALL; RELEASE ERPDB_CALL", nullptr, nullptr, nullptr);
-                throw;
-            }
-            executeScript(handle, "RELEASE ERPDB_CALL");
+            // When the body raises, the procedure's own writes go; the caller's transaction stays.
+            db::Savepoint atomic(handle);
+            entry->routine.body(call);
+            atomic.release();
             call.resultNull();
         } else {
             entry->routine.body(call);

@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace host {
@@ -13,10 +14,19 @@ QString defaultDataDir()
         .filePath(QStringLiteral("kavro-reinf/demo"));
 }
 
-std::optional<HostOptions> parseHostOptions(const QStringList& arguments, const QString& executableDir, QString& error,
-                                            bool& help)
+QString programName(const QStringList& arguments)
 {
-    help = false;
+    const QString name = QFileInfo(arguments.value(0)).fileName();
+    return name.isEmpty() ? QStringLiteral("kavro-host") : name;
+}
+
+ParsedOptions parseHostOptions(const QStringList& arguments, const QString& executableDir)
+{
+    ParsedOptions result;
+    auto fail = [&](const QString& error) {
+        result.message = error + QStringLiteral("\nTry '%1 --help' for the options.").arg(programName(arguments));
+        return result;
+    };
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in ERP host: opens the ERP database, hands it to the Kavro "
                                                     "Reinf library and opens the apportionment list."));
@@ -41,38 +51,36 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, const 
     const QCommandLineOption library(QStringLiteral("library"), QStringLiteral("The library to load."),
                                      QStringLiteral("file"));
     parser.addOptions({helpOption, dataDir, language, company, modeless, closeAtOnce, library});
-    if (!parser.parse(arguments)) {
-        error = parser.errorText();
-        return std::nullopt;
-    }
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
     if (parser.isSet(helpOption)) {
-        help = true;
-        error = parser.helpText();
-        return std::nullopt;
+        result.help = true;
+        result.message = parser.helpText();
+        return result;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        error = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().constFirst());
-        return std::nullopt;
-    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
     HostOptions options;
     options.dataDir = parser.isSet(dataDir) ? parser.value(dataDir) : defaultDataDir();
     bool ok = false;
     options.language = parser.value(language).toInt(&ok);
-    if (!ok) {
-        error = QStringLiteral("--language needs a number");
-        return std::nullopt;
+    if (!ok)
+        return fail(QStringLiteral("--language needs a number"));
+    if (options.language < 1 || options.language > 3) {
+        result.notices
+            << QStringLiteral("--language %1 is none of 1, 2 and 3: 1 (Portuguese) is used").arg(options.language);
+        options.language = 1;
     }
     options.company = parser.value(company).toInt(&ok);
-    if (!ok || options.company <= 0) {
-        error = QStringLiteral("--company needs a positive number");
-        return std::nullopt;
-    }
+    if (!ok || options.company <= 0)
+        return fail(QStringLiteral("--company needs a positive number"));
     options.modal = !parser.isSet(modeless);
     options.closeAtOnce = parser.isSet(closeAtOnce);
     options.library = parser.isSet(library)
         ? parser.value(library)
         : QDir(executableDir).absoluteFilePath(QStringLiteral(KAVRO_DEFAULT_LIBRARY));
-    return options;
+    result.options = std::move(options);
+    return result;
 }
 
 } // namespace host

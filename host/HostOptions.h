@@ -16,10 +16,23 @@ struct HostOptions {
     QString library; // the shared object to load
 };
 
-/// Reads the arguments (argv[0] first). Returns nullopt and fills `error` when they are wrong; a
-/// --help request returns nullopt with `error` holding the usage text and `help` set.
-std::optional<HostOptions> parseHostOptions(const QStringList& arguments, const QString& executableDir, QString& error,
-                                            bool& help);
+/// What the command line asks for.
+struct ParsedOptions {
+    /// The options of the run; nullopt when the program stops at once (help, or an error).
+    std::optional<HostOptions> options;
+    /// True when --help was asked for: `message` is the usage text.
+    bool help = false;
+    /// The usage text or the error (an error ends with the hint to --help).
+    QString message;
+    /// What was set right and is said before the run goes on (a --language outside 1 to 3).
+    QStringList notices;
+};
+
+/// Reads the arguments (argv[0] first).
+ParsedOptions parseHostOptions(const QStringList& arguments, const QString& executableDir);
+
+/// The program's name as it was started (argv[0] without its folder), for its messages.
+QString programName(const QStringList& arguments);
 
 /// The default database folder: the user's data folder + "/kavro-reinf/demo".
 QString defaultDataDir();

@@ -3,13 +3,17 @@
 // session parameters as "*BDE*" rows, loads the library and calls DBSync, Ex_F_ApuracaoReinf and
 // LibExit, then unloads it before Qt goes.
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,10 +21,17 @@
 #include "erpdb/DemoDatabase.h"
 #include "erpdb/Sql.h"
 #include "host/HostOptions.h"
+#include "host/SessionRows.h"
 #include "library/KavroReinf.h"
 #include "platform/db/NativeHandle.h"
 
 namespace {
+
+// Every message of the host starts with the program's name.
+void say(FILE* to, const QString& message)
+{
+    std::fprintf(to, "%s: %s\n", qUtf8Printable(QCoreApplication::applicationName()), qUtf8Printable(message));
+}
 
 // The last line of defence of the host: an error that escaped a handler unguarded is written to the
 // log instead of ending the process.
@@ -32,53 +43,39 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "kavro-host: unhandled error: %s\n", e.what());
+            say(stderr, QStringLiteral("unhandled error: %1").arg(QString::fromUtf8(e.what())));
         } catch (...) {
-            std::fprintf(stderr, "kavro-host: unhandled error\n");
+            say(stderr, QStringLiteral("unhandled error"));
         }
         return false;
     }
 };
-
-void fail(const QString& message) { std::fprintf(stderr, "kavro-host: %s\n", qUtf8Printable(message)); }
-
-struct HandleCloser {
-    void operator()(sqlite3* handle) const { db::closeNativeHandle(handle); }
-};
-using Handle = std::unique_ptr<sqlite3, HandleCloser>;
 
 struct LibraryCloser {
     void operator()(void* library) const { dlclose(library); }
 };
 using Library = std::unique_ptr<void, LibraryCloser>;
 
-Handle openErpDatabase(const QString& folder)
+db::OwnedHandle openErpDatabase(const QString& folder)
 {
-    if (!QFileInfo::exists(erpdb::mainFilePath(folder))) {
-        std::fprintf(stderr, "kavro-host: creating the demo database in %s\n", qUtf8Printable(folder));
+    if (erpdb::inspectFolder(folder) == erpdb::FolderState::NoDatabase) {
+        say(stderr, QStringLiteral("creating the demo database in %1").arg(folder));
         erpdb::createDemoDatabase(folder);
     }
-    return Handle(erpdb::openDatabase(folder));
+    return db::OwnedHandle(erpdb::openDatabase(folder));
 }
 
 // What the ERP's own session does before it calls the library: its company and the parameters.
-void prepareSession(sqlite3* handle, const host::HostOptions& options)
+host::SessionRows::Parameters prepareSession(sqlite3* handle, const host::HostOptions& options)
 {
     erpdb::select(handle, "SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(?1)", {static_cast<double>(options.company)});
     const std::string user = erpdb::asText(erpdb::select(handle, "SELECT \"USER\"()").at(0).at(0));
-    const struct {
-        const char* name;
-        std::string value;
-    } rows[] = {
-        {"*BDE*LANGUAGE", std::to_string(options.language)},
-        {"*BDE*SERVER NAME", QDir(options.dataDir).absolutePath().toStdString()},
-        {"*BDE*USER NAME", user},
-        {"*BDE*DEFAULT COMPANY", std::to_string(options.company)},
+    return {
+        {"LANGUAGE", std::to_string(options.language)},
+        {"SERVER NAME", QDir(options.dataDir).absolutePath().toStdString()},
+        {"USER NAME", user},
+        {"DEFAULT COMPANY", std::to_string(options.company)},
     };
-    std::int64_t order = 1;
-    for (const auto& row : rows)
-        erpdb::execute(handle, "INSERT INTO KAVRO.KAVRO_SESSION (NAME, C_VALUE, N_VALUE) VALUES (?1, ?2, ?3)",
-                       {std::string(row.name), row.value, order++});
 }
 
 // Closes every window that shows, so a run ends without anyone at the screen.
@@ -107,6 +104,37 @@ void quitWhenNoWindowShows(QApplication& app)
     timer->start(100);
 }
 
+// Interrupted or told to stop, the host leaves every event loop (a modal list's too) and so ends
+// the ordinary way: LibExit, unloading, the session rows removed. The handler only writes the
+// signal's number into a pipe, all a signal handler may do; the event loop reads it.
+int g_signalPipe[2] = {-1, -1};
+
+void onStopSignal(int signal)
+{
+    const char number = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &number, 1);
+}
+
+void leaveOnStopSignals(QApplication& app, int& stoppedBy)
+{
+    if (pipe(g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&stoppedBy] {
+        char number = 0;
+        if (read(g_signalPipe[0], &number, 1) == 1) {
+            say(stderr, QStringLiteral("stopped by signal %1").arg(int(number)));
+            stoppedBy = number;
+            QCoreApplication::exit(128 + number);
+        }
+    });
+    struct sigaction action = {};
+    action.sa_handler = &onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
 template <typename Fn> Fn symbol(void* library, const char* name) { return reinterpret_cast<Fn>(dlsym(library, name)); }
 
 } // namespace
@@ -114,59 +142,72 @@ template <typename Fn> Fn symbol(void* library, const char* name) { return reint
 int main(int argc, char* argv[])
 {
     HostApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kavro-host"));
+    QApplication::setApplicationName(host::programName(QApplication::arguments()));
     QApplication::setApplicationDisplayName(QStringLiteral("Kavro"));
 
-    QString error;
-    bool help = false;
-    const std::optional<host::HostOptions> options =
-        host::parseHostOptions(QApplication::arguments(), QApplication::applicationDirPath(), error, help);
-    if (!options) {
-        std::fprintf(help ? stdout : stderr, "%s\n", qUtf8Printable(error));
-        return help ? 0 : 2;
+    const host::ParsedOptions parsed =
+        host::parseHostOptions(QApplication::arguments(), QApplication::applicationDirPath());
+    if (parsed.help) {
+        std::fprintf(stdout, "%s\n", qUtf8Printable(parsed.message));
+        return 0;
     }
+    if (!parsed.options) {
+        say(stderr, parsed.message);
+        return 2;
+    }
+    for (const QString& notice : parsed.notices)
+        say(stderr, notice);
+    const host::HostOptions& options = *parsed.options;
+    int stoppedBy = 0;
+    leaveOnStopSignals(app, stoppedBy);
 
-    Handle handle;
+    // Declared in this order, they end in the reverse one: the library is unloaded, then the
+    // session rows it did not take are removed, then the database closes.
+    db::OwnedHandle handle;
+    std::optional<host::SessionRows> session;
     try {
-        handle = openErpDatabase(options->dataDir);
-        prepareSession(handle.get(), *options);
+        handle = openErpDatabase(options.dataDir);
+        session.emplace(handle.get(), prepareSession(handle.get(), options));
     } catch (const std::exception& e) {
-        fail(QStringLiteral("database %1: %2").arg(options->dataDir, QString::fromUtf8(e.what())));
+        // The database's own messages name the folder; the others get it in front.
+        const QString message = QString::fromUtf8(e.what());
+        say(stderr,
+            message.contains(QDir::toNativeSeparators(options.dataDir))
+                ? message
+                : QStringLiteral("database %1: %2").arg(options.dataDir, message));
         return 1;
     }
 
-    int status = 0;
-    {
-        Library library(dlopen(QFile::encodeName(options->library).constData(), RTLD_NOW | RTLD_LOCAL));
-        if (!library) {
-            fail(QStringLiteral("cannot load %1: %2").arg(options->library, QString::fromUtf8(dlerror())));
-            return 1;
-        }
-        const auto dbSync = symbol<KavroDBSyncFn>(library.get(), "DBSync");
-        const auto openList = symbol<KavroExFApuracaoReinfFn>(library.get(), "Ex_F_ApuracaoReinf");
-        const auto libExit = symbol<KavroLibExitFn>(library.get(), "LibExit");
-        if (!dbSync || !openList || !libExit) {
-            fail(QStringLiteral("%1 lacks its entry points").arg(options->library));
-            return 1;
-        }
-        if (options->closeAtOnce)
-            closeWindowsAsTheyShow(app);
+    Library library(dlopen(QFile::encodeName(options.library).constData(), RTLD_NOW | RTLD_LOCAL));
+    if (!library) {
+        say(stderr, QStringLiteral("cannot load %1: %2").arg(options.library, QString::fromUtf8(dlerror())));
+        return 1;
+    }
+    const auto dbSync = symbol<KavroDBSyncFn>(library.get(), "DBSync");
+    const auto openList = symbol<KavroExFApuracaoReinfFn>(library.get(), "Ex_F_ApuracaoReinf");
+    const auto libExit = symbol<KavroLibExitFn>(library.get(), "LibExit");
+    if (!dbSync || !openList || !libExit) {
+        say(stderr, QStringLiteral("%1 lacks its entry points").arg(options.library));
+        return 1;
+    }
+    if (options.closeAtOnce)
+        closeWindowsAsTheyShow(app);
 
-        if (const char* message = dbSync(nullptr, handle.get(), nullptr)) {
-            fail(QStringLiteral("DBSync: %1").arg(QString::fromUtf8(message)));
-            status = 1;
-        } else if (const char* message = openList(nullptr, options->modal)) {
-            fail(QStringLiteral("Ex_F_ApuracaoReinf: %1").arg(QString::fromUtf8(message)));
-            status = 1;
-        } else if (!options->modal) {
-            // The modeless list runs on our event loop.
-            quitWhenNoWindowShows(app);
-            app.exec();
-        }
-        if (const char* message = libExit()) {
-            fail(QStringLiteral("LibExit: %1").arg(QString::fromUtf8(message)));
-            status = 1;
-        }
-    } // unloaded here, while the QApplication still lives
-    return status;
+    int status = 0;
+    if (const char* message = dbSync(nullptr, handle.get(), nullptr)) {
+        say(stderr, QStringLiteral("DBSync: %1").arg(QString::fromUtf8(message)));
+        status = 1;
+    } else if (const char* message = openList(nullptr, options.modal)) {
+        say(stderr, QStringLiteral("Ex_F_ApuracaoReinf: %1").arg(QString::fromUtf8(message)));
+        status = 1;
+    } else if (!options.modal) {
+        // The modeless list runs on our event loop.
+        quitWhenNoWindowShows(app);
+        status = app.exec();
+    }
+    if (const char* message = libExit()) {
+        say(stderr, QStringLiteral("LibExit: %1").arg(QString::fromUtf8(message)));
+        status = 1;
+    }
+    return stoppedBy ? 128 + stoppedBy : status; // unloaded here, while the QApplication still lives
 }

@@ -22,7 +22,8 @@ inline constexpr const char* libraryName = "kavroreinf";
 /// Throws what a step throws (a translation file that cannot be read); earlier steps stay done.
 void startUp(shell::LibraryContext& context);
 
-/// The stand-in for the apportionment list: an empty window titled by the library's name.
+/// The stand-in for the apportionment list: a window titled by the library's name whose text,
+/// in the active language, says that it stands in for the list.
 QWidget* createStandInList(shell::LibraryContext& context, QWidget* owner);
 
 } // namespace kavro

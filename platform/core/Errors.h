@@ -4,7 +4,7 @@
 
 namespace core {
 
-/// Base of every failure the system raises: a user message (Portuguese, as the Parts give it)
+/// Base of every failure the system raises: a user message (in Portuguese, the users' language)
 /// and, apart, the raw technical text the error dialog offers for copying.
 class Error : public std::runtime_error {
 public:

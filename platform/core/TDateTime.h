@@ -10,7 +10,7 @@ class QDate;
 namespace core {
 
 /// The original platform's date-time: a day count with fraction since 1899-12-30 (0 = no date).
-/// The arithmetic of the Parts (adding 0.125 day, "> 0" tests) stays literal on this value.
+/// Date arithmetic (adding 0.125 day, "> 0" tests) works on this value as it stands.
 struct TDateTime {
     double value = 0.0;
 

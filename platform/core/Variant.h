@@ -1,5 +1,5 @@
 #pragma once
-// The original platform's variant: Null or one typed value, with the conversions the Parts use.
+// The original platform's variant: Null or one typed value, with the conversions the forms use.
 #include <cstdint>
 #include <variant>
 

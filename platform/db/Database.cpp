@@ -9,6 +9,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/NativeHandle.h"
 #include "platform/db/OracleDialect.h"
+#include "platform/db/Statement.h"
 
 namespace db {
 
@@ -46,8 +47,7 @@ Database::~Database()
     for (Dataset* d : std::vector<Dataset*>(m_datasets))
         d->databaseGone();
     m_dialect.reset();
-    if (m_owned)
-        closeNativeHandle(m_handle);
+    m_own.reset();
     if (m_session) {
         auto& list = m_session->m_databases;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -71,12 +71,15 @@ void Database::setFormatSettings(const core::FormatSettings* settings)
     m_formatSettings = settings ? settings : &core::FormatSettings::brazil();
 }
 
-void Database::useHandle(sqlite3* handle, bool owned)
+void Database::useHandle(sqlite3* handle, OwnedHandle owned)
 {
+    // Whoever opened it: a column name the database does not know is an error here, never a text.
+    disableQuotedTextFallback(handle);
+    // The dialect first: when its names cannot be read, nothing changes (an own handle closes).
+    auto dialect = std::make_unique<OracleDialect>(handle);
     m_handle = handle;
-    m_owned = owned;
-    m_dialect = std::make_unique<OracleDialect>(handle);
-    m_dialect->refresh();
+    m_own = std::move(owned);
+    m_dialect = std::move(dialect);
     ++m_generation;
 }
 
@@ -87,10 +90,8 @@ void Database::releaseHandle()
     for (Dataset* d : std::vector<Dataset*>(m_datasets))
         d->releaseStatements();
     m_dialect.reset();
-    if (m_owned)
-        closeNativeHandle(m_handle);
+    m_own.reset();
     m_handle = nullptr;
-    m_owned = false;
     ++m_generation;
 }
 
@@ -101,16 +102,16 @@ void Database::attachHandle(sqlite3* borrowed)
     if (!isNativeHandle(borrowed))
         throw EDatabaseError("O handle de banco de dados informado não foi aberto pela camada de acesso a dados "
                              "(openNativeHandle) e não pode ser usado");
-    if (m_handle == borrowed && !m_owned)
+    if (m_handle == borrowed && !m_own)
         return;
     if (m_handle)
         releaseHandle();
-    useHandle(borrowed, false);
+    useHandle(borrowed, nullptr);
 }
 
 void Database::detachHandle()
 {
-    if (m_handle && !m_owned)
+    if (m_handle && !m_own)
         releaseHandle();
 }
 
@@ -140,16 +141,14 @@ void Database::Open()
         throw EDatabaseError("Banco de dados '" + m_name.toStdString()
                              + "': a conexão aberta não é da camada de acesso a dados (openNativeHandle)");
     }
+    useHandle(handle, OwnedHandle(handle)); // owned from here: releaseHandle closes it
     try {
-        useHandle(handle, true); // owned from its first line: releaseHandle closes it
         if (AfterConnect)
             AfterConnect(*this);
     } catch (...) {
         // A half-prepared session (no role, no company) must not serve the next query.
         if (m_handle == handle)
             releaseHandle();
-        else
-            closeNativeHandle(handle);
         throw;
     }
 }
@@ -171,31 +170,28 @@ void Database::StartTransaction()
         throw EDatabaseError("Banco de dados '" + m_name.toStdString() + "' não está conectado");
     if (InTransaction())
         throw EDatabaseError("Já existe uma transação ativa");
-    checkSqlite(sqlite3_exec(m_handle, "BEGIN", nullptr, nullptr, nullptr), m_handle, "Iniciar transação");
+    Statement::runScript(m_handle, "BEGIN");
 }
 
 void Database::Commit()
 {
     if (!InTransaction())
         return;
-    checkSqlite(sqlite3_exec(m_handle, "COMMIT", nullptr, nullptr, nullptr), m_handle, "Confirmar transação");
+    Statement::runScript(m_handle, "COMMIT");
 }
 
 void Database::Rollback()
 {
     if (!InTransaction())
         return;
-    checkSqlite(sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr), m_handle, "Desfazer transação");
+    Statement::runScript(m_handle, "ROLLBACK");
 }
 
 void Database::executeDirect(const QString& sql)
 {
     if (!m_handle)
         Open();
-    char* error = nullptr;
-    const int rc = sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    sqlite3_free(error);
-    checkSqlite(rc, m_handle, "");
+    Statement::runScript(m_handle, sql.toUtf8().toStdString());
 }
 
 const OracleDialect& Database::dialect() const
@@ -208,7 +204,7 @@ const OracleDialect& Database::dialect() const
 void Database::refreshDialect()
 {
     if (m_dialect) {
-        m_dialect->refresh();
+        m_dialect->refresh(); // throws before changing anything
         ++m_generation;
     }
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "platform/core/FormatSettings.h"
+#include "platform/db/NativeHandle.h"
 
 struct sqlite3;
 
@@ -68,7 +69,7 @@ public:
     /// The handle in use (null when not connected).
     sqlite3* Handle() const { return m_handle; }
     bool Connected() const { return m_handle != nullptr; }
-    bool ownsHandle() const { return m_owned; }
+    bool ownsHandle() const { return m_own != nullptr; }
 
     /// Makes our own connection from the database's parameters. The handle must come from
     /// openNativeHandle (the marker is checked) and becomes ours: Close closes it. Throws to refuse.
@@ -96,12 +97,15 @@ public:
     /// No-op when no transaction is active.
     void Rollback();
 
-    /// Runs statements without parameters (set-up texts, DDL). Prefer Query with bound parameters.
+    /// Runs SQLite statements without parameters (set-up texts, DDL) one after the other, all or
+    /// nothing when there are several; the dialect does not translate them. Prefer Query with
+    /// bound parameters.
     void executeDirect(const QString& sql);
 
     /// The translator of the handle in use. Throws when not connected.
     const OracleDialect& dialect() const;
-    /// Re-reads the routines registered on the handle (after registering more).
+    /// Re-reads the routines registered on the handle (after registering more). Throws when they
+    /// cannot be read; the names read before stay.
     void refreshDialect();
     /// Bumped whenever the handle or the dialect changes; queries re-prepare when it moves.
     std::uint64_t generation() const { return m_generation; }
@@ -118,13 +122,13 @@ public:
 private:
     friend class Session;
     void releaseHandle();
-    void useHandle(sqlite3* handle, bool owned);
+    void useHandle(sqlite3* handle, OwnedHandle owned);
 
     QString m_name;
     Session* m_session;
     QStringList m_params;
-    sqlite3* m_handle = nullptr;
-    bool m_owned = false;
+    sqlite3* m_handle = nullptr; // the handle in use: m_own's, or the host's
+    OwnedHandle m_own; // our own connection, when it is one
     Opener m_opener;
     std::unique_ptr<OracleDialect> m_dialect;
     std::uint64_t m_generation = 1;

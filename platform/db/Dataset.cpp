@@ -3,11 +3,10 @@
 
 #include <algorithm>
 
-#include <sqlite3.h>
-
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Savepoint.h"
 #include "platform/db/Statement.h"
 #include "platform/db/UpdateSQL.h"
 
@@ -22,21 +21,6 @@ void fire(const Dataset::Event& event, Dataset& dataset)
         event(dataset);
 }
 
-// Runs `work` inside a savepoint: all of it stays, or none of it.
-template <class Work> void atomically(sqlite3* handle, Work&& work)
-{
-    checkSqlite(sqlite3_exec(handle, "SAVEPOINT kavro_apply_updates", nullptr, nullptr, nullptr), handle,
-                "Aplicar atualizações");
-    try {
-        work();
-    } catch (...) {
-        sqlite3_exec(handle, "ROLLBACK TO kavro_apply_updates", nullptr, nullptr, nullptr);
-        sqlite3_exec(handle, "RELEASE kavro_apply_updates", nullptr, nullptr, nullptr);
-        throw;
-    }
-    checkSqlite(sqlite3_exec(handle, "RELEASE kavro_apply_updates", nullptr, nullptr, nullptr), handle,
-                "Aplicar atualizações");
-}
 } // namespace
 
 Dataset::Dataset() = default;
@@ -766,10 +750,13 @@ void Dataset::applyRow(Row& row, UpdateStatus as, bool single, std::vector<Bindi
             throw EDatabaseError("Falha na exclusão do registro: " + std::to_string(changes)
                                  + " registros excluídos em vez de um (chave não única)");
     };
-    if (single)
-        atomically(db->Handle(), run);
-    else
+    if (single) {
+        Savepoint post(db->Handle());
         run();
+        post.release();
+    } else {
+        run();
+    }
 }
 
 void Dataset::ApplyUpdates()
@@ -784,14 +771,14 @@ void Dataset::ApplyUpdates()
     if (!db->Connected())
         db->Open();
     std::vector<Binding> maps[3]; // parameter-to-field maps, found once per apply
-    atomically(db->Handle(), [&] {
-        for (Row* row : m_rows) {
-            if (row->status == UpdateStatus::Unmodified)
-                continue;
-            const int k = row->status == UpdateStatus::Inserted ? 1 : row->status == UpdateStatus::Deleted ? 2 : 0;
-            applyRow(*row, row->status, false, &maps[k]);
-        }
-    });
+    Savepoint apply(db->Handle());
+    for (Row* row : m_rows) {
+        if (row->status == UpdateStatus::Unmodified)
+            continue;
+        const int k = row->status == UpdateStatus::Inserted ? 1 : row->status == UpdateStatus::Deleted ? 2 : 0;
+        applyRow(*row, row->status, false, &maps[k]);
+    }
+    apply.release();
 }
 
 void Dataset::CommitUpdates()

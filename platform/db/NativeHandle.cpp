@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Statement.h"
 
 namespace db {
 
@@ -23,12 +24,13 @@ void checkSqlite(int rc, sqlite3* handle, const char* context)
     throw EDatabaseError(message, handle ? sqlite3_extended_errcode(handle) : rc, raw);
 }
 
-sqlite3* openNativeHandle(const QString& path)
+sqlite3* openNativeHandle(const QString& path, OpenMode mode)
 {
     sqlite3* handle = nullptr;
     const QByteArray utf8 = path.toUtf8();
-    int rc = sqlite3_open_v2(utf8.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                             nullptr);
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(utf8.constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string raw = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
         sqlite3_close_v2(handle);
@@ -37,9 +39,10 @@ sqlite3* openNativeHandle(const QString& path)
     sqlite3_extended_result_codes(handle, 1);
     sqlite3_busy_timeout(handle, 5000);
     try {
-        checkSqlite(sqlite3_exec(handle, "PRAGMA encoding = 'UTF-8'; PRAGMA foreign_keys = ON;", nullptr, nullptr,
-                                 nullptr),
-                    handle, "Configuração da conexão");
+        disableQuotedTextFallback(handle);
+        // One at a time: foreign_keys does nothing inside a savepoint.
+        Statement::runScript(handle, "PRAGMA encoding = 'UTF-8'");
+        Statement::runScript(handle, "PRAGMA foreign_keys = ON");
         checkSqlite(sqlite3_create_function_v2(handle, markerName, 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                                &markerFunction, nullptr, nullptr, nullptr),
                     handle, "Configuração da conexão");
@@ -48,6 +51,13 @@ sqlite3* openNativeHandle(const QString& path)
         throw;
     }
     return handle;
+}
+
+void disableQuotedTextFallback(sqlite3* handle)
+{
+    // Per connection: it holds for every database attached to it as well.
+    for (const int option : {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL})
+        checkSqlite(sqlite3_db_config(handle, option, 0, nullptr), handle, "Configuração da conexão");
 }
 
 void closeNativeHandle(sqlite3* handle)
@@ -61,7 +71,7 @@ bool isNativeHandle(sqlite3* handle)
     if (!handle)
         return false;
     sqlite3_stmt* stmt = nullptr;
-    // Preparing fails with "no such function" on a handle we did not open.
+    // Preparing (never stepping) fails with "no such function" on a handle we did not open.
     const std::string sql = std::string("SELECT ") + markerName + "()";
     int rc = sqlite3_prepare_v2(handle, sql.c_str(), -1, &stmt, nullptr);
     sqlite3_finalize(stmt);

@@ -1,19 +1,37 @@
 #pragma once
 // Opening and closing SQLite connections that the data-access layer recognises as its own.
+#include <memory>
+
 #include <QString>
 
 struct sqlite3;
 
 namespace db {
 
-/// Opens (creating when missing) a SQLite database at `path` (":memory:" for an in-memory one)
-/// set up as the layer expects: UTF-8, foreign keys on, extended result codes, a busy timeout,
-/// and a marker function by which Database::attachHandle recognises the handle as ours.
-/// The caller owns the handle and closes it with closeNativeHandle. Throws db::EDatabaseError.
-sqlite3* openNativeHandle(const QString& path);
+/// Whether opening may create the file.
+enum class OpenMode { CreateIfMissing, ExistingOnly };
+
+/// Opens a SQLite database at `path` (":memory:" for an in-memory one) set up as the layer
+/// expects: UTF-8, foreign keys on, extended result codes, a busy timeout, SQLite's fallback that
+/// reads an unknown "quoted name" as a text turned off (for DML and DDL, so an unknown column is
+/// an error), and a marker function by which Database::attachHandle recognises the handle as ours.
+/// ExistingOnly refuses a missing file instead of creating it. The caller owns the handle and
+/// closes it with closeNativeHandle. Throws db::EDatabaseError.
+sqlite3* openNativeHandle(const QString& path, OpenMode mode = OpenMode::CreateIfMissing);
 
 /// Closes a handle opened by openNativeHandle (null is ignored). Never throws.
 void closeNativeHandle(sqlite3* handle);
+
+/// Closes a handle of openNativeHandle when its owner goes.
+struct NativeHandleCloser {
+    void operator()(sqlite3* handle) const noexcept { closeNativeHandle(handle); }
+};
+/// A handle of openNativeHandle owned by a scope.
+using OwnedHandle = std::unique_ptr<sqlite3, NativeHandleCloser>;
+
+/// Turns off SQLite's fallback that reads an unknown "quoted name" as a text, for DML and DDL, on
+/// the connection and so on every database attached to it. Throws db::EDatabaseError.
+void disableQuotedTextFallback(sqlite3* handle);
 
 /// True when the handle was opened by openNativeHandle.
 bool isNativeHandle(sqlite3* handle);

@@ -1,11 +1,12 @@
 // Token-level translation of the Oracle constructs of the library's SQL texts (rules in the header).
 #include "platform/db/OracleDialect.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Statement.h"
 
 namespace db {
 
@@ -425,22 +426,22 @@ OracleDialect::OracleDialect(sqlite3* handle) : m_handle(handle) { refresh(); }
 
 void OracleDialect::refresh()
 {
-    m_functions.clear();
-    if (!m_handle)
-        return;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_handle, "SELECT name, narg FROM pragma_function_list WHERE builtin = 0", -1, &stmt,
-                           nullptr)
-        != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return;
+    std::map<std::string, std::vector<int>> functions;
+    if (m_handle) {
+        try {
+            Statement list(m_handle, "SELECT name, narg FROM pragma_function_list WHERE builtin = 0");
+            list.open();
+            while (list.next())
+                functions[upper(list.cell(0).toString().toStdString())].push_back(
+                    static_cast<int>(list.cell(1).toInt64()));
+        } catch (const EDatabaseError& e) {
+            // Without the names every dotted call would stay untranslated and fail later, far away.
+            throw EDatabaseError("Não foi possível ler as rotinas registradas no banco de dados: "
+                                     + std::string(e.what()),
+                                 e.code(), e.technical());
+        }
     }
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        if (name)
-            m_functions[upper(name)].push_back(sqlite3_column_int(stmt, 1));
-    }
-    sqlite3_finalize(stmt);
+    m_functions = std::move(functions);
 }
 
 bool OracleDialect::isRegistered(std::string_view name) const { return m_functions.count(upper(name)) != 0; }

@@ -24,11 +24,11 @@ namespace db {
 ///     `SELECT "P"(args)` (also for a name not registered: only a call can stand there, and
 ///     SQLite then reports "no such function"); DML (INSERT, UPDATE, DELETE, COMMIT, ROLLBACK,
 ///     SAVEPOINT) is translated by these same rules; `NULL;` vanishes. Other PL/SQL (DECLARE,
-///     IF, EXCEPTION, `:=`) is not supported and fails in SQLite. A failing statement does not
-///     undo the block's earlier ones (Oracle undoes the whole block). SQLite's own BEGIN [TRANSACTION|DEFERRED|
-///     IMMEDIATE|EXCLUSIVE] is left alone. Whoever runs the result prepares statement after
-///     statement (sqlite3_prepare_v2's tail), binds each one's parameters and stops at the first
-///     failure; every registered procedure is atomic by itself.
+///     IF, EXCEPTION, `:=`) is not supported and fails in SQLite. SQLite's own BEGIN
+///     [TRANSACTION|DEFERRED|IMMEDIATE|EXCLUSIVE] is left alone. The statements of the result
+///     are run as one (Statement::execute: prepared one after the other, each one's parameters
+///     bound, inside a savepoint): a failing statement undoes the block's earlier ones, as
+///     Oracle undoes a block that fails; every registered procedure is atomic by itself too.
 ///  3. `sysdate` becomes `"SYSDATE"()` and `user` becomes `"USER"()`, when the handle has those
 ///     functions (the database's clock, the session's user). `current_date` needs no rewrite:
 ///     the database overrides SQLite's function of that name (session date and time).
@@ -45,9 +45,11 @@ namespace db {
 /// Sequences are told by the NEXTVAL pseudo-column.
 class OracleDialect {
 public:
-    /// Reads the names of the functions, procedures and sequences registered on the handle.
+    /// Reads the names of the functions and procedures registered on the handle.
+    /// Throws db::EDatabaseError when they cannot be read.
     explicit OracleDialect(sqlite3* handle);
-    /// Re-reads the registered names (after routines were registered on the handle).
+    /// Re-reads the registered names (after routines were registered on the handle). Throws
+    /// db::EDatabaseError when they cannot be read; the names read before stay.
     void refresh();
     /// UTF-8 Oracle text in, UTF-8 SQLite text out. Literals and comments stay untouched.
     std::string translate(std::string_view oracleSql) const;

@@ -1,8 +1,6 @@
 // The query dataset: preparing through the dialect, binding, fetching and master-detail.
 #include "platform/db/Query.h"
 
-#include <sqlite3.h>
-
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
@@ -116,11 +114,14 @@ Statement& Query::prepared()
     if (!db->Connected())
         db->Open(); // our own connection, from the parameters
     db->registerDataset(this);
-    if (m_paramsDirty || !m_statement)
-        params();
-    const QString text = m_sql.Text();
-    if (!m_statement || !m_statement->validFor(*db, text))
-        m_statement = std::make_unique<Statement>(*db, text);
+    const QString& text = m_sql.Text();
+    if (!m_statement || !m_statement->validFor(*db, text)) {
+        // The names read from the text once: the statement's parameter i is params()[i].
+        QStringList names;
+        for (int i = 0; i < params().Count(); ++i)
+            names.append(m_params.Items(i).Name());
+        m_statement = std::make_unique<Statement>(*db, text, &names);
+    }
     return *m_statement;
 }
 
@@ -131,7 +132,9 @@ void Query::bindParams(Statement& statement)
     Dataset* master = m_master && m_master->active() ? m_master->dataSet() : nullptr;
     const QStringList& names = statement.paramNames();
     for (int i = 0; i < names.size(); ++i) {
-        const Param* p = m_params.FindParam(names[i]);
+        // The first params().Count() names are the parameters, in order; any further one the
+        // dialect's translation brought in binds Null.
+        const Param* p = i < m_params.Count() ? &m_params.Items(i) : nullptr;
         if (p && p->Bound()) {
             statement.bind(i, p->Value(), p->DataType());
             continue;
@@ -158,61 +161,25 @@ void Query::openData(std::vector<Column>& columns, RowSink& sink)
 {
     Statement& st = prepared();
     bindParams(st);
-    sqlite3_stmt* stmt = st.query();
-    const int count = sqlite3_column_count(stmt);
+    st.open();
+    const int count = st.columnCount();
     if (count == 0)
         throw EDatabaseError("O comando não devolve registros: use ExecSQL");
     columns.resize(static_cast<std::size_t>(count));
     std::vector<bool> dated(static_cast<std::size_t>(count));
     for (int c = 0; c < count; ++c) {
         Column& col = columns[static_cast<std::size_t>(c)];
-        col.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
-        const char* decl = sqlite3_column_decltype(stmt, c);
-        col.type = fieldTypeFromDeclared(decl ? QString::fromUtf8(decl) : QString(), col.size);
+        col.name = st.columnName(c);
+        col.type = fieldTypeFromDeclared(st.columnDeclaredType(c), col.size);
         dated[static_cast<std::size_t>(c)] = isDateTimeType(col.type);
     }
-    int rc;
     std::vector<core::Variant*> firstRows; // kept to decide the kinds of untyped columns
-    std::size_t fetched = 0;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    while (st.next()) {
         core::Variant* row = sink.add(static_cast<std::size_t>(count));
-        if (fetched++ < 64)
+        if (firstRows.size() < 64)
             firstRows.push_back(row);
-        for (int c = 0; c < count; ++c) {
-            core::Variant& v = row[c];
-            // One column lookup per cell; the value readers take no lock (a handle is used by one
-            // thread at a time, the host's user-interface thread).
-            sqlite3_value* cell = sqlite3_column_value(stmt, c);
-            switch (sqlite3_value_type(cell)) {
-            case SQLITE_INTEGER: v = core::Variant(static_cast<std::int64_t>(sqlite3_value_int64(cell))); break;
-            case SQLITE_FLOAT: v = core::Variant(sqlite3_value_double(cell)); break;
-            case SQLITE_TEXT: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-                const int len = sqlite3_value_bytes(cell);
-                if (dated[static_cast<std::size_t>(c)]) {
-                    if (auto dt = core::FromIsoText(std::string_view(text, static_cast<std::size_t>(len)))) {
-                        v = core::Variant(*dt);
-                        break;
-                    }
-                }
-                v = core::Variant(QString::fromUtf8(text, len));
-                break;
-            }
-            case SQLITE_BLOB:
-                v = core::Variant(
-                    QByteArray(static_cast<const char*>(sqlite3_value_blob(cell)), sqlite3_value_bytes(cell)));
-                break;
-            default: break;
-            }
-        }
+        st.readRow(row, dated);
     }
-    if (rc != SQLITE_DONE) {
-        const std::string raw = sqlite3_errmsg(st.handle());
-        const int code = sqlite3_extended_errcode(st.handle());
-        sqlite3_reset(stmt);
-        throw EDatabaseError(raw, code, raw + "\n" + m_sql.Text().toStdString());
-    }
-    sqlite3_reset(stmt);
     // Columns without a declared type (expressions) take the kind of their first value.
     for (std::size_t c = 0; c < columns.size(); ++c) {
         Column& col = columns[c];

@@ -1,7 +1,8 @@
-// Prepared statements: translation, parameters by name and binding of values.
+// The statement engine: preparing, binding, stepping, reading cells and checking results.
 #include "platform/db/Statement.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -11,48 +12,90 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/OracleDialect.h"
 #include "platform/db/Params.h"
+#include "platform/db/Savepoint.h"
 
 namespace db {
 
-Statement::Statement(Database& database, const QString& sql)
+namespace {
+
+// The one check of SQLite's results: its message, its extended code and the text that failed.
+[[noreturn]] void raise(sqlite3* handle, std::string_view sql)
+{
+    const std::string raw = sqlite3_errmsg(handle);
+    throw EDatabaseError(raw, sqlite3_extended_errcode(handle), raw + "\n" + std::string(sql));
+}
+
+void readValue(sqlite3_value* cell, bool dated, core::Variant& v)
+{
+    switch (sqlite3_value_type(cell)) {
+    case SQLITE_INTEGER: v = core::Variant(static_cast<std::int64_t>(sqlite3_value_int64(cell))); break;
+    case SQLITE_FLOAT: v = core::Variant(sqlite3_value_double(cell)); break;
+    case SQLITE_TEXT: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        const int len = sqlite3_value_bytes(cell);
+        if (dated) {
+            if (auto dt = core::FromIsoText(std::string_view(text, static_cast<std::size_t>(len)))) {
+                v = core::Variant(*dt);
+                break;
+            }
+        }
+        v = core::Variant(QString::fromUtf8(text, len));
+        break;
+    }
+    case SQLITE_BLOB:
+        v = core::Variant(QByteArray(static_cast<const char*>(sqlite3_value_blob(cell)), sqlite3_value_bytes(cell)));
+        break;
+    default: v = core::Variant(); break;
+    }
+}
+
+} // namespace
+
+Statement::Statement(Database& database, const QString& sql, const QStringList* names)
     : m_handle(database.Handle()), m_generation(database.generation()), m_sql(sql)
 {
     if (!m_handle)
         throw EDatabaseError("Banco de dados '" + database.DatabaseName().toStdString() + "' não está conectado");
-    const std::string translated = database.dialect().translate(sql.toUtf8().toStdString());
-    const char* tail = translated.c_str();
-    const char* end = tail + translated.size();
-    try {
-        while (tail < end) {
-            sqlite3_stmt* stmt = nullptr;
-            const char* next = nullptr;
-            const int rc = sqlite3_prepare_v3(m_handle, tail, static_cast<int>(end - tail), SQLITE_PREPARE_PERSISTENT,
-                                              &stmt, &next);
-            if (rc != SQLITE_OK) {
-                const std::string raw = sqlite3_errmsg(m_handle);
-                throw EDatabaseError(raw, sqlite3_extended_errcode(m_handle), raw + "\n" + translated);
+    if (names)
+        for (const QString& name : *names)
+            m_names.append(name.toUpper());
+    prepareAll(database.dialect().translate(sql.toUtf8().toStdString()));
+}
+
+Statement::Statement(sqlite3* handle, std::string_view sqliteSql) : m_handle(handle)
+{
+    if (!m_handle)
+        throw EDatabaseError("Banco de dados não está conectado");
+    prepareAll(sqliteSql);
+}
+
+void Statement::prepareAll(std::string_view text)
+{
+    const char* tail = text.data();
+    const char* end = tail + text.size();
+    while (tail < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* next = nullptr;
+        if (sqlite3_prepare_v3(m_handle, tail, static_cast<int>(end - tail), SQLITE_PREPARE_PERSISTENT, &stmt, &next)
+            != SQLITE_OK)
+            raise(m_handle, text);
+        tail = next;
+        if (!stmt)
+            continue; // blanks or comments only
+        Part part{Prepared(stmt), {}};
+        const int count = sqlite3_bind_parameter_count(stmt);
+        part.slotToName.resize(static_cast<std::size_t>(count) + 1, -1);
+        for (int slot = 1; slot <= count; ++slot) {
+            const char* raw = sqlite3_bind_parameter_name(stmt, slot);
+            const QString name = raw ? QString::fromUtf8(raw + 1).toUpper() : QString::number(slot);
+            int index = static_cast<int>(m_names.indexOf(name));
+            if (index < 0) {
+                index = static_cast<int>(m_names.size());
+                m_names.append(name);
             }
-            tail = next;
-            if (!stmt)
-                continue; // blanks or comments only
-            Part part{std::unique_ptr<sqlite3_stmt, Finalizer>(stmt), {}};
-            const int count = sqlite3_bind_parameter_count(stmt);
-            part.slotToName.resize(static_cast<std::size_t>(count) + 1, -1);
-            for (int slot = 1; slot <= count; ++slot) {
-                const char* raw = sqlite3_bind_parameter_name(stmt, slot);
-                const QString name = raw ? QString::fromUtf8(raw + 1).toUpper() : QString::number(slot);
-                int index = static_cast<int>(m_names.indexOf(name));
-                if (index < 0) {
-                    index = static_cast<int>(m_names.size());
-                    m_names.append(name);
-                }
-                part.slotToName[static_cast<std::size_t>(slot)] = index;
-            }
-            m_parts.push_back(std::move(part));
+            part.slotToName[static_cast<std::size_t>(slot)] = index;
         }
-    } catch (...) {
-        m_parts.clear();
-        throw;
+        m_parts.push_back(std::move(part));
     }
 }
 
@@ -80,49 +123,132 @@ void Statement::bind(const Param& param)
         bind(index, param.Value(), param.DataType());
 }
 
+bool Statement::step(sqlite3_stmt* stmt)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const std::string raw = sqlite3_errmsg(m_handle);
+    const int code = sqlite3_extended_errcode(m_handle);
+    const std::string text = sqlite3_sql(stmt);
+    sqlite3_reset(stmt);
+    throw EDatabaseError(raw, code, raw + "\n" + text);
+}
+
 int Statement::execute()
 {
+    m_reading = nullptr;
     // Several statements (a translated block) are one call: all of them stay, or none, as
     // Oracle undoes a block that fails.
-    const bool block = m_parts.size() > 1;
-    if (block)
-        checkSqlite(sqlite3_exec(m_handle, "SAVEPOINT kavro_block", nullptr, nullptr, nullptr), m_handle, "Bloco");
+    std::optional<Savepoint> block;
+    if (m_parts.size() > 1)
+        block.emplace(m_handle);
     int changes = 0;
     for (Part& p : m_parts) {
         sqlite3_reset(p.stmt.get());
-        int rc;
-        while ((rc = sqlite3_step(p.stmt.get())) == SQLITE_ROW) {}
-        if (rc != SQLITE_DONE) {
-            const std::string raw = sqlite3_errmsg(m_handle);
-            const int code = sqlite3_extended_errcode(m_handle);
-            const std::string text = sqlite3_sql(p.stmt.get());
-            sqlite3_reset(p.stmt.get());
-            if (block) {
-                sqlite3_exec(m_handle, "ROLLBACK TO kavro_block", nullptr, nullptr, nullptr);
-                sqlite3_exec(m_handle, "RELEASE kavro_block", nullptr, nullptr, nullptr);
-            }
-            throw EDatabaseError(raw, code, raw + "\n" + text);
-        }
+        while (step(p.stmt.get())) {}
         changes = sqlite3_changes(m_handle);
         sqlite3_reset(p.stmt.get());
     }
     if (block)
-        checkSqlite(sqlite3_exec(m_handle, "RELEASE kavro_block", nullptr, nullptr, nullptr), m_handle, "Bloco");
+        block->release();
     return changes;
 }
 
-sqlite3_stmt* Statement::query()
+void Statement::open()
 {
     if (m_parts.empty())
         throw EDatabaseError("O texto SQL não contém um comando");
-    sqlite3_reset(m_parts.front().stmt.get());
-    return m_parts.front().stmt.get();
+    m_reading = m_parts.front().stmt.get();
+    sqlite3_reset(m_reading);
+}
+
+bool Statement::next()
+{
+    if (!m_reading)
+        throw EDatabaseError("O comando não foi aberto para leitura");
+    if (step(m_reading))
+        return true;
+    sqlite3_reset(m_reading);
+    return false;
+}
+
+int Statement::columnCount() const { return m_parts.empty() ? 0 : sqlite3_column_count(m_parts.front().stmt.get()); }
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_parts.front().stmt.get(), column));
+}
+
+QString Statement::columnDeclaredType(int column) const
+{
+    const char* declared = sqlite3_column_decltype(m_parts.front().stmt.get(), column);
+    return declared ? QString::fromUtf8(declared) : QString();
+}
+
+core::Variant Statement::cell(int column, bool dated) const
+{
+    core::Variant v;
+    readValue(sqlite3_column_value(m_reading, column), dated, v);
+    return v;
+}
+
+void Statement::readRow(core::Variant* cells, const std::vector<bool>& dated) const
+{
+    // One column lookup per cell; the value readers take no lock (a handle is used by one
+    // thread at a time, the host's user-interface thread).
+    const int count = static_cast<int>(dated.size());
+    for (int c = 0; c < count; ++c)
+        readValue(sqlite3_column_value(m_reading, c), dated[static_cast<std::size_t>(c)], cells[c]);
 }
 
 void Statement::reset()
 {
+    m_reading = nullptr;
     for (Part& p : m_parts)
         sqlite3_reset(p.stmt.get());
+}
+
+void Statement::runScript(sqlite3* handle, std::string_view sqliteSql)
+{
+    if (!handle)
+        throw EDatabaseError("Banco de dados não está conectado");
+    std::optional<Savepoint> script;
+    const char* tail = sqliteSql.data();
+    const char* end = tail + sqliteSql.size();
+    while (tail < end) {
+        sqlite3_stmt* raw = nullptr;
+        const char* next = nullptr;
+        if (sqlite3_prepare_v2(handle, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK)
+            raise(handle, std::string_view(tail, static_cast<std::size_t>(end - tail)));
+        Prepared stmt(raw);
+        const std::string_view rest(next, static_cast<std::size_t>(end - next));
+        tail = next;
+        if (!stmt)
+            continue;
+        // Only a text of several statements needs the savepoint.
+        if (!script && rest.find_first_not_of(" \t\r\n;") != std::string_view::npos)
+            script.emplace(handle);
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {}
+        if (rc != SQLITE_DONE)
+            raise(handle, sqlite3_sql(stmt.get()));
+    }
+    if (script)
+        script->release();
+}
+
+int Statement::runQuietly(sqlite3* handle, const char* sqliteSql) noexcept
+{
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sqliteSql, -1, &raw, nullptr);
+    const Prepared stmt(raw);
+    if (rc != SQLITE_OK || !stmt)
+        return rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {}
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 void bindValue(sqlite3_stmt* stmt, int slot, const core::Variant& value, FieldType type)
@@ -166,7 +292,8 @@ void bindValue(sqlite3_stmt* stmt, int slot, const core::Variant& value, FieldTy
         break;
     }
     }
-    checkSqlite(rc, sqlite3_db_handle(stmt), "Parâmetro");
+    if (rc != SQLITE_OK)
+        raise(sqlite3_db_handle(stmt), sqlite3_sql(stmt));
 }
 
 FieldType fieldTypeFromDeclared(const QString& declared, int& size)

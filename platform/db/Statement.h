@@ -1,8 +1,10 @@
 #pragma once
-// A prepared statement of the layer: translated once, parameters found by name, values bound.
+// The statement engine of the layer: preparing, binding, stepping, reading cells and the one
+// check of SQLite's results. Queries, procedures, datasets and the database run SQL through it.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -19,11 +21,17 @@ namespace db {
 class Database;
 class Param;
 
-/// One SQL text prepared on a database: run through the Oracle dialect, split into its
-/// statements, every ":name" bound by name without regard to case. Not copyable.
+/// One SQL text prepared on a handle and split into its statements, every ":name" bound by name
+/// without regard to case. Every failure throws db::EDatabaseError with SQLite's extended code,
+/// SQLite's message, and the statement's text in the technical text. Not copyable.
 class Statement {
 public:
-    Statement(Database& database, const QString& sql);
+    /// Prepares the library's (Oracle) text on the database, through its dialect. `names`, when
+    /// given, are the text's parameter names as already read (parseParamNames): paramNames() then
+    /// keeps their order, so that index i is the caller's parameter i.
+    Statement(Database& database, const QString& sql, const QStringList* names = nullptr);
+    /// Prepares SQLite's own text, as it stands, on a handle (the layer's own statements).
+    Statement(sqlite3* handle, std::string_view sqliteSql);
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     ~Statement();
@@ -42,26 +50,52 @@ public:
     /// Runs every statement to the end, several of them all or nothing (a savepoint); returns
     /// the rows changed by the last one.
     int execute();
+
     /// Starts the first statement (the others are ignored) for reading rows.
-    sqlite3_stmt* query();
+    void open();
+    /// Steps to the next row of the opened statement; false (and reset) after the last one.
+    bool next();
+    int columnCount() const;
+    QString columnName(int column) const;
+    /// The declared type of the column ("" for an expression).
+    QString columnDeclaredType(int column) const;
+    /// The cell of the current row: Null, integer, float, text or blob; with `dated`, a text in
+    /// the stored date form is read as a date.
+    core::Variant cell(int column, bool dated = false) const;
+    /// Every cell of the current row into `cells` (columnCount() of them, in order); `dated`
+    /// tells, per column, whether a date text is read as a date.
+    void readRow(core::Variant* cells, const std::vector<bool>& dated) const;
     /// Resets every statement (bindings stay).
     void reset();
 
     sqlite3* handle() const { return m_handle; }
 
+    /// Prepares and runs SQLite statements one after the other (set-up texts, DDL: each one may
+    /// need what the one before made), all or nothing when there are several.
+    static void runScript(sqlite3* handle, std::string_view sqliteSql);
+    /// Runs one statement of SQLite's own without parameters or rows; 0 or SQLite's code, never
+    /// throws (cleaning up after a failure).
+    static int runQuietly(sqlite3* handle, const char* sqliteSql) noexcept;
+
 private:
     struct Finalizer {
         void operator()(sqlite3_stmt* stmt) const noexcept;
     };
+    using Prepared = std::unique_ptr<sqlite3_stmt, Finalizer>;
     struct Part {
-        std::unique_ptr<sqlite3_stmt, Finalizer> stmt;
+        Prepared stmt;
         std::vector<int> slotToName; // bind slot -> index in m_names
     };
+    void prepareAll(std::string_view text);
+    /// Steps once: true for a row, false when done; throws for a failure.
+    bool step(sqlite3_stmt* stmt);
+
     sqlite3* m_handle; // borrowed from the database
-    std::uint64_t m_generation;
+    std::uint64_t m_generation = 0;
     QString m_sql;
     QStringList m_names;
     std::vector<Part> m_parts;
+    sqlite3_stmt* m_reading = nullptr; // the statement opened for rows
 };
 
 /// How a value is bound: dates in the database's stored form "yyyy-mm-dd hh:nn:ss" (Date at

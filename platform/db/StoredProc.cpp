@@ -1,10 +1,9 @@
 // Stored procedures called as the application routines registered on the handle.
 #include "platform/db/StoredProc.h"
 
-#include <sqlite3.h>
-
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Savepoint.h"
 #include "platform/db/Statement.h"
 
 namespace db {
@@ -35,41 +34,24 @@ void StoredProc::ExecProc()
     // The routine's full dotted name is one identifier; its quotes are doubled inside.
     QString sql = QStringLiteral("SELECT \"") + QString(m_name).replace(QStringLiteral("\""), QStringLiteral("\"\""))
         + QStringLiteral("\"(");
-    for (int i = 0; i < m_params.Count(); ++i)
-        sql += (i ? QStringLiteral(", :P") : QStringLiteral(":P")) + QString::number(i + 1);
+    QStringList names;
+    for (int i = 0; i < m_params.Count(); ++i) {
+        names.append(QStringLiteral("P") + QString::number(i + 1));
+        sql += (i ? QStringLiteral(", :") : QStringLiteral(":")) + names.back();
+    }
     sql += u')';
     if (!m_statement || !m_statement->validFor(*m_database, sql))
-        m_statement = std::make_unique<Statement>(*m_database, sql);
-    for (int i = 0; i < m_params.Count(); ++i) {
-        const int index =
-            static_cast<int>(m_statement->paramNames().indexOf(QStringLiteral("P") + QString::number(i + 1)));
-        if (index >= 0)
-            m_statement->bind(index, m_params.Items(i).Value(), m_params.Items(i).DataType());
-    }
-    sqlite3_stmt* stmt = m_statement->query();
-    const int rc = sqlite3_step(stmt);
+        m_statement = std::make_unique<Statement>(*m_database, sql, &names);
+    for (int i = 0; i < m_params.Count(); ++i)
+        m_statement->bind(i, m_params.Items(i).Value(), m_params.Items(i).DataType());
     m_result = core::Variant();
-    if (rc == SQLITE_ROW) {
-        switch (sqlite3_column_type(stmt, 0)) {
-        case SQLITE_INTEGER: m_result = core::Variant(static_cast<std::int64_t>(sqlite3_column_int64(stmt, 0))); break;
-        case SQLITE_FLOAT: m_result = core::Variant(sqlite3_column_double(stmt, 0)); break;
-        case SQLITE_TEXT:
-            m_result = core::Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                                                       sqlite3_column_bytes(stmt, 0)));
-            break;
-        case SQLITE_BLOB:
-            m_result = core::Variant(
-                QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, 0)), sqlite3_column_bytes(stmt, 0)));
-            break;
-        default: break;
-        }
-    } else if (rc != SQLITE_DONE) {
-        const std::string raw = sqlite3_errmsg(m_statement->handle());
-        const int code = sqlite3_extended_errcode(m_statement->handle());
-        sqlite3_reset(stmt);
-        throw EDatabaseError(raw, code, raw);
-    }
-    sqlite3_reset(stmt);
+    // The call is all or nothing, whatever the routine does inside.
+    Savepoint call(m_database->Handle());
+    m_statement->open();
+    if (m_statement->next())
+        m_result = m_statement->cell(0);
+    m_statement->reset();
+    call.release();
 }
 
 } // namespace db

@@ -176,6 +176,9 @@ std::string SignXmlEnveloped(std::string_view xml, const XmlSignatureRequest& re
         fail("Falha ao criar o contexto da assinatura.", capture);
     ctx->signKey = makeSigningKey(certificate, capture).release();
     ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+    // "#id" is the attribute registered above: looked up directly, without building an XPath
+    // context per signature (the same node set, so the same digest).
+    ctx->flags |= XMLSEC_DSIG_FLAGS_USE_VISA3D_HACK;
     if (xmlSecDSigCtxSign(ctx.get(), signature) < 0)
         fail("Falha ao assinar o XML.", capture);
 

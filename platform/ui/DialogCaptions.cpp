@@ -21,7 +21,7 @@ Captions titleCaptions(MsgDlgType type)
     switch (type) {
     case MsgDlgType::Warning: return {{"Advertência", "Warning", "Warning"}};
     case MsgDlgType::Error: return {{"Erro", "Error", "Error"}};
-    case MsgDlgType::Information: return {{"Informação", "Informacíon", "Information"}};
+    case MsgDlgType::Information: return {{"Informação", "Información", "Information"}};
     case MsgDlgType::Confirmation: return {{"Confirmação", "Confirm", "Confirm"}};
     case MsgDlgType::Custom: return {{"", "", ""}};
     }

@@ -184,6 +184,19 @@ TCondicaoIni IniAlteracao()
     };
 }
 
+TCondicaoIni IniAPartirDe(TVersaoReinf v)
+{
+    return [v](const TLeituraIni& l, const std::string&) { return l.Contexto.VersaoDF >= v; };
+}
+
+void LerIniCabecalhoApuracao(const dfe::IniFile& ini, const std::string& elemento, TReinf& evento,
+                             TIdeEvento3& ideEvento, TideContri& ideContri, TContribuinte tipoContribuinte)
+{
+    LerIniRetificacao(ini, ideEvento.indRetif, ideEvento.NrRecibo);
+    ideEvento.dtApuracao = LerDataIni(ini.ReadString("ideEvento", "dtApuracao", "0"), "ideEvento", "dtApuracao");
+    LerIniCabecalho(ini, elemento, evento, ideEvento, ideContri, nullptr, tipoContribuinte);
+}
+
 const TGrupoCampos<TidePeriodo>& GrupoPeriodo()
 {
     static const TGrupoCampos<TidePeriodo> d{

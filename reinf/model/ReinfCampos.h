@@ -66,8 +66,8 @@ void LerIniCabecalhoPeriodico(const dfe::IniFile& ini, const std::string& elemen
 /// "indRetif" ("1") and "nrRecibo" of "ideEvento", for every periodic event (R-3010 included).
 void LerIniRetificacao(const dfe::IniFile& ini, TIndRetificacao& indRetif, std::string& nrRecibo);
 /// The INI import of the events: `ler` fills the event from the text, then the event is
-/// generated and its document stored through the XML property (signed and validated); errors
-/// reach the caller. Returns true.
+/// generated and its document stored through the XML property (signed, and validated when its
+/// kind has a schema); errors reach the caller. Returns true.
 bool ImportarIni(TReinfEvento& evento, const std::string& AIniString,
                  const std::function<void(const dfe::IniFile&)>& ler);
 
@@ -135,6 +135,9 @@ template <class T> struct TOpcoes {
     std::string secaoIni{};
     std::string padraoIni{};
     bool semIni = false;
+    /// Lists: the list goes on while this holds for the next numbered section, in place of the
+    /// sentinel-key test (a sentinel made of several keys).
+    TCondicaoIni continuaIni{};
 };
 
 /// One row of a group: its writer and its INI reader. `chaveIni` is the key a field reads (the
@@ -397,9 +400,12 @@ TLinha<T> Lista(const char* nome, L T::*membro, const TGrupoCampos<typename L::I
                 std::string secao = base + l.Sufixo + numero;
                 if (!detalhe::deveLer(op.seIni, l, secao))
                     break;
-                std::string valor = l.Ler(secao, sentinela, "FIM");
-                if (valor.empty() || valor == "FIM")
+                if (op.continuaIni) {
+                    if (!op.continuaIni(l, secao))
+                        break;
+                } else if (std::string valor = l.Ler(secao, sentinela, "FIM"); valor.empty() || valor == "FIM") {
                     break;
+                }
                 TLeituraIni filho{l.Ini, l.Contexto, l.Sufixo + numero};
                 d->Ler((obj.*membro).New(), secao, filho);
             }
@@ -448,6 +454,13 @@ TCondicaoIni ChavePreenchida(std::string chave);
 /// INI: the event's mode is not exclusion / is alteration.
 TCondicaoIni IniForaDeExclusao();
 TCondicaoIni IniAlteracao();
+/// INI: layout version `v` or later (keys the writer gates on the same version).
+TCondicaoIni IniAPartirDe(TVersaoReinf v);
+
+/// The header of R-3010, dated by day: "indRetif" ("1"), "nrRecibo" and "dtApuracao" (a date,
+/// "0") of "ideEvento", then the frame of LerIniCabecalho.
+void LerIniCabecalhoApuracao(const dfe::IniFile& ini, const std::string& elemento, TReinf& evento,
+                             TIdeEvento3& ideEvento, TideContri& ideContri, TContribuinte tipoContribuinte);
 
 /// iniValid (7-7, mandatory) and fimValid (7-7, optional): idePeriodo and novaValidade.
 const TGrupoCampos<TidePeriodo>& GrupoPeriodo();

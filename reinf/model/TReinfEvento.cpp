@@ -2,6 +2,7 @@
 #include "reinf/model/TReinfEvento.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/core/Errors.h"
 #include "platform/dfe/DFeUtil.h"
@@ -44,6 +45,8 @@ std::string atributoId(const std::string& xml)
 }
 
 } // namespace
+
+bool TipoComSchema(TTipoEvento tipo) { return tipo != TTipoEvento::teR2070; }
 
 TReinfEvento::TReinfEvento(dfe::TComponenteDFe* AComponenteReinf) : m_componente(AComponenteReinf)
 {
@@ -163,6 +166,14 @@ void TReinfEvento::GerarIdeContri(const TideContri& ide, bool group)
         Gerador.wGrupo("/ideContri");
 }
 
+void TReinfEvento::GerarIdeContriCom(const TideContri& ide, const std::function<void()>& dentro)
+{
+    Gerador.wGrupo("ideContri");
+    GerarIdeContri(ide, false);
+    dentro();
+    Gerador.wGrupo("/ideContri");
+}
+
 void TReinfEvento::AbrirModoLancamento(TTipoOperacao modo) { Gerador.wGrupo(nomeModo(modo)); }
 void TReinfEvento::FecharModoLancamento(TTipoOperacao modo) { Gerador.wGrupo(std::string("/") + nomeModo(modo)); }
 
@@ -225,6 +236,13 @@ void TReinfEvento::Validar(TReinfSchema Schema)
 {
     const std::string nome = SchemaReinfToStr(Schema) + "-v" + VersaoDoSchema();
     const std::string arquivo = Configuracoes().Arquivos().PathSchemas() + nome + ".xsd";
+    // Without a schema nothing was checked: neither a pass nor a data failure.
+    std::error_code ec;
+    if (Schema == TReinfSchema::schevtPgtosDivs || !std::filesystem::is_regular_file(arquivo, ec)) {
+        ErroValidacao = "Não há schema para validar o evento: " + nome + ".xsd";
+        ErroValidacaoCompleto = ErroValidacao;
+        throw EReinfException(ErroValidacao);
+    }
     if (XMLAssinado.empty()) {
         bool ok = false;
         const TTipoEvento tipo = StringXMLToTipoEvento(ok, m_xml);
@@ -254,7 +272,8 @@ void TReinfEvento::SetXML(const std::string& AValue)
     const TTipoEvento tipo = StringXMLToTipoEvento(ok, AValue);
     m_xml = Assinar(AValue, TipoEventoToStrEvento(tipo));
     Id = atributoId(XMLAssinado);
-    Validar(TipoEventoToSchemaReinf(tipo));
+    if (TipoComSchema(tipo))
+        Validar(TipoEventoToSchemaReinf(tipo));
 }
 
 } // namespace reinf

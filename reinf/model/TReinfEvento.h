@@ -60,6 +60,10 @@ struct TidePeriodo {
 
 // ---- event base -------------------------------------------------------------------------------
 
+/// Whether a schema validates events of the kind: R-2070 never went into production and has none,
+/// so it is signed and stored but never validated.
+bool TipoComSchema(TTipoEvento tipo);
+
 /// Identifier of an event.
 class TReinf {
 public:
@@ -99,7 +103,7 @@ public:
     const std::string& XML() const { return m_xml; }
     /// Stores a document from outside. One without a signature is signed with its kind's
     /// element, `Id` is read from the signed text and it is validated against its kind's
-    /// schema; a signed one is only stored.
+    /// schema (R-2070, which has none, only signed); a signed one is only stored.
     void SetXML(const std::string& AValue);
 
     dfe::TComponenteDFe& ComponenteReinf() const { return *m_componente; }
@@ -119,6 +123,9 @@ public:
     void GerarIdeEvento2(const TIdeEvento2& ide, bool group = true, bool retif = true);
     void GerarIdeEvento3(const TIdeEvento3& ide);
     void GerarIdeContri(const TideContri& ide, bool group = true);
+    /// ideContri opened by the writer itself: its content, then what the event keeps inside it
+    /// (the establishments of R-2030, R-2040 and R-3010), then the closing.
+    void GerarIdeContriCom(const TideContri& ide, const std::function<void()>& dentro);
     /// "alteracao", "exclusao", otherwise "inclusao".
     void AbrirModoLancamento(TTipoOperacao modo);
     void FecharModoLancamento(TTipoOperacao modo);
@@ -131,7 +138,8 @@ public:
     std::string Assinar(const std::string& XMLEvento, const std::string& NomeEvento);
     /// Validates the signed document (the event's XML is signed first when none is) against
     /// Arquivos.PathSchemas + schema text + "-v" + VersaoDoSchema + ".xsd". Raises
-    /// EReinfException on failure.
+    /// EReinfException on failure; without a schema (R-2070, or no file for the layout) it
+    /// raises "Não há schema para validar o evento: " + file name, whatever ExibirErroSchema says.
     void Validar(TReinfSchema Schema);
     /// Writes `XML` (UTF-8) at the path with its extension replaced by ".xml".
     void SaveToFile(const std::string& CaminhoArquivo) const;

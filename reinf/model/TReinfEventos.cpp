@@ -19,14 +19,18 @@ const std::array<TTipoEvento, 20>& TReinfEventos::OrdemDosEventos()
     return ordem;
 }
 
-bool TReinfEventos::ValidaTipo(TTipoEvento tipo) { return tipo != TTipoEvento::teR2070; }
+bool TReinfEventos::ValidaTipo(TTipoEvento tipo) { return TipoComSchema(tipo); }
 
 TReinfEventos::TReinfEventos(dfe::TComponenteDFe* AOwner)
-    : m_owner(AOwner), m_R1000(AOwner), m_R1050(AOwner), m_R1070(AOwner), m_R2098(AOwner), m_R2099(AOwner),
-      m_R4099(AOwner), m_R9000(AOwner)
+    : m_owner(AOwner), m_R1000(AOwner), m_R1050(AOwner), m_R1070(AOwner), m_R2010(AOwner), m_R2020(AOwner),
+      m_R2030(AOwner), m_R2040(AOwner), m_R2050(AOwner), m_R2055(AOwner), m_R2060(AOwner), m_R2070(AOwner),
+      m_R2098(AOwner), m_R2099(AOwner), m_R3010(AOwner), m_R4099(AOwner), m_R9000(AOwner), m_R4010(AOwner),
+      m_R4020(AOwner), m_R4040(AOwner), m_R4080(AOwner)
 {
     // Every collection of the build, placed by its kind's position in the batch order.
-    std::vector<IColecaoEventos*> todas = {&m_R1000, &m_R1050, &m_R1070, &m_R2098, &m_R2099, &m_R4099, &m_R9000};
+    std::vector<IColecaoEventos*> todas = {&m_R1000, &m_R1050, &m_R1070, &m_R2010, &m_R2020, &m_R2030, &m_R2040,
+                                           &m_R2050, &m_R2055, &m_R2060, &m_R2070, &m_R2098, &m_R2099, &m_R3010,
+                                           &m_R4099, &m_R9000, &m_R4010, &m_R4020, &m_R4040, &m_R4080};
     for (TTipoEvento tipo : OrdemDosEventos())
         for (IColecaoEventos* c : todas)
             if (c->TipoEvento() == tipo)

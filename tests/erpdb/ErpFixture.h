@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "erpdb/Database.h"
 #include "erpdb/DemoDatabase.h"
 #include "erpdb/Sql.h"
@@ -50,6 +54,27 @@ inline std::string errorOf(sqlite3* h, const std::string& sql, const std::vector
         return e.what();
     }
     return {};
+}
+
+/// The names of the entries of a folder, hidden ones too, sorted (none when it is missing).
+inline QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+/// Copies a whole demo database folder, made once per test program, into `to`; returns `to`.
+inline QString copyDemoDatabase(const QString& to)
+{
+    static QTemporaryDir temp;
+    static const QString demo = [] {
+        const QString folder = temp.filePath("demo");
+        createDemoDatabase(folder);
+        return folder;
+    }();
+    QDir().mkpath(to);
+    for (const QString& name : entriesOf(demo))
+        QFile::copy(QDir(demo).filePath(name), QDir(to).filePath(name));
+    return to;
 }
 
 } // namespace erpdb::testing

@@ -164,7 +164,7 @@ TEST(ErpServices, EveryNameOfTheApportionmentPackageIsRegistered)
         EXPECT_TRUE(dialect.isRegistered(routine.name));
     }
     EXPECT_EQ(errorOf(h.get(), dialect.translate("BEGIN KAVRO_FIS.PKG_REINF_APURACAO.GERAREVENTOR2099(7); END;")),
-              "ORA-20999: KAVRO_FIS.PKG_REINF_APURACAO.GERAREVENTOR2099 ainda não calculado neste banco de dados.");
+              "ORA-20003: Apuração 7 não cadastrada.");
     EXPECT_EQ(scalar(h.get(),
                      dialect.translate(
                          "select KAVRO_FIS.PKG_REINF_APURACAO.BuscaCodigoVersaoREINF(sysdate) from dual")),

@@ -325,20 +325,14 @@ TEST_F(ReinfApuracaoPackage, ReleasesFreeTheExcludedData)
     EXPECT_EQ(text("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO"), "19");
 }
 
-TEST_F(ReinfApuracaoPackage, OnlyTheComputationsAreStillPending)
+TEST_F(ReinfApuracaoPackage, EveryRoutineIsComputed)
 {
     db::OracleDialect dialect(handle.get());
     const std::vector<erpdb::Routine> routines = erpdb::reinfApuracaoPackage();
     EXPECT_EQ(routines.size(), 39u);
     for (const erpdb::Routine& r : routines)
         EXPECT_TRUE(dialect.isRegistered(r.name)) << r.name;
-    const auto pending = erpdb::pendingReinfRoutines();
-    ASSERT_EQ(pending.size(), 15u);
-    for (const std::string& name : pending) {
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(name.find(".GERAREVENTOR") != std::string::npos || name.find(".APURAR") != std::string::npos
-                    || name.find(".REABRIRAPURACAO") != std::string::npos);
-    }
+    EXPECT_TRUE(erpdb::pendingReinfRoutines().empty());
 }
 
 } // namespace

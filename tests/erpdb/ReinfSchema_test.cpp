@@ -201,7 +201,7 @@ TEST(ReinfSchema, TablesThatGetRowsHaveTheirSequence)
     const auto tables = erpdb::select(h.get(),
                                       "SELECT name FROM KAVRO_FIS.sqlite_master WHERE type = 'table' AND name "
                                       "LIKE 'REINF%' AND name NOT IN ('REINF_TABELA_CODIGO', 'REINF_VERSAO')");
-    EXPECT_EQ(tables.size(), 21u);
+    EXPECT_EQ(tables.size(), 22u);
     for (const auto& t : tables) {
         const std::string sequence = "SQ_" + erpdb::asText(t[0]);
         SCOPED_TRACE(sequence);

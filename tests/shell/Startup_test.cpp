@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 
 #include "library/Startup.h"
 #include "shell/EntryPoints.h"
+#include "shell/TDataModule_Library.h"
 #include "support/LibraryFixture.h"
 
 namespace {
@@ -29,6 +31,14 @@ TEST_F(Startup, CreatesTheDataModuleAndTheStandInList)
     EXPECT_EQ(context->F_ApuracaoReinf->windowTitle(), QStringLiteral("kavroreinf"));
     EXPECT_TRUE(context->F_ApuracaoReinf->isWindow());
     EXPECT_EQ(context->F_ApuracaoReinf->parentWidget(), context->application().owner());
+    // It says what it is, in the session's language.
+    auto* text = context->F_ApuracaoReinf->findChild<QLabel*>(QStringLiteral("lblStandIn"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().contains(QStringLiteral("ocupa o lugar da lista de apurações")))
+        << text->text().toStdString();
+    context->dataModule().siLangDispatcher_Main.setActiveLanguage(3);
+    EXPECT_TRUE(text->text().contains(QStringLiteral("stands in for the apportionment list")))
+        << text->text().toStdString();
 }
 
 TEST_F(Startup, KeepsARegisteredListFactory)

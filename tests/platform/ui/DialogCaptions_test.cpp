@@ -21,7 +21,7 @@ TEST(DialogCaptions, TitlesPerLanguage)
         {MsgDlgType::Information, 1, "Informação"},
         {MsgDlgType::Warning, 1, "Advertência"},
         {MsgDlgType::Error, 2, "Error"},
-        {MsgDlgType::Information, 2, "Informacíon"},
+        {MsgDlgType::Information, 2, "Información"},
         {MsgDlgType::Warning, 2, "Warning"},
         {MsgDlgType::Confirmation, 2, "Confirm"},
         {MsgDlgType::Confirmation, 3, "Confirm"},

@@ -1,7 +1,11 @@
 // The dialogs service on real message boxes and file dialogs, driven while they are open.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -19,21 +23,58 @@ struct Seen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
-// Once the modal box is up: note what it shows and click the button with `caption`.
-void answerWith(const QString& caption, Seen& seen)
+// Acts on the modal dialog of kind T as soon as it shows, for as long as the object lives. Anything
+// else modal fails the test at once and is rejected, so the call under test returns; a dialog that
+// never came fails the test when the object goes. Nothing waits for CTest's time-out.
+template <class T> class OnModal {
+public:
+    explicit OnModal(std::function<void(T&)> act) : m_act(std::move(act))
+    {
+        m_poll.setInterval(5);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
+        m_poll.start();
+    }
+    ~OnModal()
+    {
+        if (!m_done)
+            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " showed";
+    }
+
+private:
+    void poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return; // not yet: the event loop of the dialog's exec runs this
+        m_poll.stop();
+        m_done = true;
+        if (auto* dialog = qobject_cast<T*>(modal))
+            return m_act(*dialog);
+        ADD_FAILURE() << "expected a " << T::staticMetaObject.className() << ", " << modal->metaObject()->className()
+                      << " showed";
+        if (auto* other = qobject_cast<QDialog*>(modal))
+            other->reject();
+        else
+            modal->close();
+    }
+    std::function<void(T&)> m_act;
+    QTimer m_poll;
+    bool m_done = false;
+};
+
+// Once the box is up: note what it shows and click the button with `caption`.
+std::function<void(QMessageBox&)> answerWith(const QString& caption, Seen& seen)
 {
-    QTimer::singleShot(0, [caption, &seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        seen.title = box->windowTitle();
-        seen.icon = box->icon();
-        for (QAbstractButton* b : box->buttons())
+    return [caption, &seen](QMessageBox& box) {
+        seen.title = box.windowTitle();
+        seen.icon = box.icon();
+        for (QAbstractButton* b : box.buttons())
             seen.buttons << b->text();
-        for (QAbstractButton* b : box->buttons())
+        for (QAbstractButton* b : box.buttons())
             if (b->text() == caption)
                 return b->click();
-        box->reject();
-    });
+        box.reject();
+    };
 }
 
 class WidgetDialogsTest : public testing_support::QtFixture {
@@ -45,7 +86,7 @@ protected:
 TEST_F(WidgetDialogsTest, ConfirmationInPortugueseAndSpanish)
 {
     Seen seen;
-    answerWith("&Não", seen);
+    OnModal<QMessageBox> answer(answerWith("&Não", seen));
     EXPECT_EQ(dialogs.messageDlg("Deseja excluir registro?", ui::MsgDlgType::Confirmation,
                                  ui::MsgDlgBtn::Yes | ui::MsgDlgBtn::No),
               ui::DialogResult::No);
@@ -55,18 +96,18 @@ TEST_F(WidgetDialogsTest, ConfirmationInPortugueseAndSpanish)
 
     language = 2;
     Seen spanish;
-    answerWith("&Si", spanish);
+    OnModal<QMessageBox> answerSpanish(answerWith("&Si", spanish));
     EXPECT_EQ(dialogs.messageDlg("?", ui::MsgDlgType::Information,
                                  ui::MsgDlgBtn::Yes | ui::MsgDlgBtn::No | ui::MsgDlgBtn::Cancel),
               ui::DialogResult::Yes);
-    EXPECT_EQ(spanish.title, QStringLiteral("Informacíon"));
+    EXPECT_EQ(spanish.title, QStringLiteral("Información"));
     EXPECT_EQ(spanish.buttons.size(), 3);
 }
 
 TEST_F(WidgetDialogsTest, MessageBoxWithTheCallersCaption)
 {
     Seen seen;
-    answerWith("OK", seen);
+    OnModal<QMessageBox> answer(answerWith("OK", seen));
     EXPECT_EQ(dialogs.messageBox("Atenção!\rFalhou", "Apuração Reinf", ui::MessageIcon::Error, ui::MessageButtons::OK),
               ui::DialogResult::Ok);
     EXPECT_EQ(seen.title, QStringLiteral("Apuração Reinf"));
@@ -74,17 +115,31 @@ TEST_F(WidgetDialogsTest, MessageBoxWithTheCallersCaption)
     EXPECT_EQ(seen.buttons, QStringList{"OK"});
 }
 
+// The helper itself: a box of another kind, or none at all, fails at once instead of hanging.
+TEST_F(WidgetDialogsTest, AWrongOrMissingBoxFailsAtOnce)
+{
+    ui::FileDialogOptions options;
+    options.title = "Exportar dados do grid";
+    Seen seen;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            OnModal<QMessageBox> answer(answerWith("OK", seen));
+            EXPECT_EQ(dialogs.saveFileName(options), std::nullopt); // a file dialog shows instead
+        },
+        "expected a QMessageBox, QFileDialog showed");
+    EXPECT_NONFATAL_FAILURE({ OnModal<QMessageBox> answer(answerWith("OK", seen)); }, "no QMessageBox showed");
+    EXPECT_TRUE(seen.title.isEmpty());
+}
+
 TEST_F(WidgetDialogsTest, SaveDialogAppliesTheDefaultExtension)
 {
     QTemporaryDir dir;
     const QString typed = QDir(dir.path()).filePath("dados");
-    QTimer::singleShot(0, [typed] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Exportar dados do grid"));
-        EXPECT_EQ(dialog->nameFilters(), (QStringList{"Excel XLSX (*.XLSX *.xlsx)", "Excel XLS (*.XLS *.xls)"}));
-        dialog->selectFile(typed);
-        QMetaObject::invokeMethod(dialog, "accept");
+    OnModal<QFileDialog> save([typed](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Exportar dados do grid"));
+        EXPECT_EQ(dialog.nameFilters(), (QStringList{"Excel XLSX (*.XLSX *.xlsx)", "Excel XLS (*.XLS *.xls)"}));
+        dialog.selectFile(typed);
+        QMetaObject::invokeMethod(&dialog, "accept");
     });
     ui::FileDialogOptions options;
     options.title = "Exportar dados do grid";
@@ -93,7 +148,7 @@ TEST_F(WidgetDialogsTest, SaveDialogAppliesTheDefaultExtension)
     options.initialDir = dir.path();
     EXPECT_EQ(dialogs.saveFileName(options), std::optional<QString>(typed + ".Null"));
 
-    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    OnModal<QFileDialog> cancel([](QFileDialog& dialog) { dialog.close(); });
     EXPECT_EQ(dialogs.saveFileName(options), std::nullopt);
 }
 

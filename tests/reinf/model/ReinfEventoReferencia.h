@@ -49,7 +49,7 @@ inline void conferirAssinado(reinf::TReinfEvento& e, const std::string& signedXm
 }
 
 /// A generated event of a layout that publishes no schema for it: it signs and verifies, and
-/// its validation fails naming the file it looked for.
+/// its validation says there is no schema, naming the file it looked for.
 inline void conferirSemSchema(reinf::TReinfEvento& e, const std::string& elemento, reinf::TReinfSchema schema)
 {
     e.Assinar(e.XML(), elemento);
@@ -61,8 +61,7 @@ inline void conferirSemSchema(reinf::TReinfEvento& e, const std::string& element
         e.Validar(schema);
         ADD_FAILURE() << "validou sem schema";
     } catch (const reinf::EReinfException& ex) {
-        EXPECT_EQ(std::string(ex.what()).rfind("Falha na validação dos dados do evento: " + nome + "\r\n", 0), 0u)
-            << ex.what();
+        EXPECT_EQ(std::string(ex.what()), "Não há schema para validar o evento: " + nome + ".xsd");
     }
 }
 

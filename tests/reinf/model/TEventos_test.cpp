@@ -186,6 +186,31 @@ TEST(TEventos, CarregarIni)
     EXPECT_EQ(deArquivo.Count(), 1);
 }
 
+TEST(TEventos, AssociacoesPagamentosDiversosEEspetaculoNaOrdemDoLote)
+{
+    auto comp = novoComponente(TVersaoReinf::v2_01_02);
+    comp->Configuracoes().Arquivos().SetPathSalvar(pastaTemporaria("ordem-periodicos").string());
+    TEventos ev(comp.get());
+    auto& r = ev.ReinfEventos();
+    EXPECT_EQ(r.Colecao(TTipoEvento::teR2030), &r.R2030());
+    EXPECT_EQ(r.Colecao(TTipoEvento::teR2040), &r.R2040());
+    EXPECT_EQ(r.Colecao(TTipoEvento::teR2070), &r.R2070());
+    EXPECT_EQ(r.Colecao(TTipoEvento::teR3010), &r.R3010());
+    // Filled out of order, generated and saved in the batch order.
+    r.R3010().New().evtEspDesportivo().ideContri.NrInsc = "12345678000190";
+    r.R2070().New().evtPgtosDivs().ideContri.NrInsc = "12345678000190";
+    r.R2040().New().evtAssocDespRep().ideContri.NrInsc = "12345678000190";
+    r.R2030().New().evtAssocDespRec().ideContri.NrInsc = "12345678000190";
+    novoR1000(ev, 1);
+    EXPECT_EQ(r.R2070().Items(0).TipoEvento(), TTipoEvento::teR2070);
+    ev.Gerar();
+    ev.SaveToFiles();
+    std::string ordem;
+    for (int i = 0; i < ev.Gerados().Count(); ++i)
+        ordem += TipoEventoToStr(ev.Gerados().Items(i).TipoEvento) + " ";
+    EXPECT_EQ(ordem, "R-1000 R-2030 R-2040 R-2070 R-3010 ");
+}
+
 TEST(TEventos, TabelasFechamentosEExclusaoNaOrdemDoLote)
 {
     auto comp = novoComponente(TVersaoReinf::v2_01_02);

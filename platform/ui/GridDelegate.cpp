@@ -1,0 +1,248 @@
+// The grid's delegate: paints and edits the column kinds.
+#include "platform/ui/GridDelegate.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include "platform/core/Format.h"
+#include "platform/db/Field.h"
+#include "platform/ui/GridColumn.h"
+#include "platform/ui/GridModel.h"
+#include "platform/ui/GridView.h"
+
+namespace ui {
+
+namespace {
+
+constexpr const char* initialTextProperty = "gridInitialText";
+
+} // namespace
+
+GridDelegate::GridDelegate(GridView& view) : QStyledItemDelegate(&view), m_view(view) {}
+
+GridColumn* GridDelegate::columnAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.column() >= m_view.ColumnCount() || m_view.isGroupRow(index.row()))
+        return nullptr;
+    return &m_view.Columns(index.column());
+}
+
+QWidget* GridDelegate::track(QWidget* editor) const
+{
+    m_openEditor = editor;
+    return editor;
+}
+
+void GridDelegate::closeOpenEditor()
+{
+    if (QWidget* editor = m_openEditor) {
+        m_openEditor = nullptr;
+        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
+QRect GridDelegate::buttonRect(const QRect& cell)
+{
+    const int w = std::min(cell.width() / 2, std::max(18, cell.height()));
+    return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    GridColumn* column = columnAt(index);
+    if (!column || column->Kind() != GridColumnKind::ButtonEdit) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem textOption = option;
+    textOption.rect.setRight(buttonRect(option.rect).left() - 1);
+    QStyledItemDelegate::paint(painter, textOption, index);
+    QStyleOptionButton button;
+    button.rect = buttonRect(option.rect);
+    button.text = column->ButtonCaption().isEmpty() ? QStringLiteral("…") : column->ButtonCaption();
+    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    const QWidget* widget = option.widget;
+    (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+}
+
+bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                               const QModelIndex& index)
+{
+    GridColumn* column = columnAt(index);
+    if (column && column->Kind() == GridColumnKind::ButtonEdit && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && buttonRect(option.rect).contains(mouse->position().toPoint())) {
+            m_view.buttonPressed(index.row(), *column);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    GridColumn* column = columnAt(index);
+    if (!column)
+        return nullptr;
+    const bool editable = m_view.canEdit(*column);
+    const int row = index.row();
+    auto changed = [this, row, column](const QString& text) {
+        m_view.startEditing(row, *column);
+        emit m_view.editValueChanged(column, text);
+    };
+    switch (column->Kind()) {
+    case GridColumnKind::CheckBox: return nullptr;
+    case GridColumnKind::LookupCombo: {
+        if (!editable)
+            return nullptr;
+        auto* combo = new QComboBox(parent);
+        for (const GridLookupItem& item : column->LookupItems())
+            combo->addItem(item.text);
+        connect(combo, &QComboBox::activated, combo, [combo, changed](int) { changed(combo->currentText()); });
+        return track(combo);
+    }
+    case GridColumnKind::PopupMemo: {
+        auto* memo = new QPlainTextEdit(parent);
+        memo->setReadOnly(!editable);
+        memo->setObjectName(QStringLiteral("gridPopupMemo"));
+        if (editable)
+            connect(memo, &QPlainTextEdit::textChanged, memo, [memo, changed] { changed(memo->toPlainText()); });
+        return track(memo);
+    }
+    case GridColumnKind::ButtonEdit: {
+        auto* box = new QWidget(parent);
+        box->setAutoFillBackground(true);
+        auto* layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* edit = new QLineEdit(box);
+        edit->setObjectName(QStringLiteral("gridButtonEditText"));
+        edit->setReadOnly(!editable);
+        edit->setFrame(false);
+        auto* button = new QToolButton(box);
+        button->setObjectName(QStringLiteral("gridButtonEditButton"));
+        button->setText(column->ButtonCaption().isEmpty() ? QStringLiteral("…") : column->ButtonCaption());
+        layout->addWidget(edit);
+        layout->addWidget(button);
+        box->setFocusProxy(edit);
+        connect(edit, &QLineEdit::textEdited, edit, changed);
+        connect(button, &QToolButton::clicked, box, [this, row, column] { m_view.buttonPressed(row, *column); });
+        return track(box);
+    }
+    default: {
+        if (!editable)
+            return nullptr;
+        auto* edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        if (db::Field* f = m_view.model()->field(*column); f && f->Size() > 0 && f->DataType() == db::FieldType::String)
+            edit->setMaxLength(f->Size());
+        connect(edit, &QLineEdit::textEdited, edit, changed);
+        return track(edit);
+    }
+    }
+    (void)option;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    GridColumn* column = columnAt(index);
+    if (!column)
+        return;
+    const QString text = index.data(Qt::EditRole).toString();
+    editor->setProperty(initialTextProperty, text);
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        const QString shown = index.data(Qt::DisplayRole).toString();
+        combo->setCurrentIndex(combo->findText(shown));
+        editor->setProperty(initialTextProperty, shown);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
+        const QSignalBlocker block(memo);
+        memo->setPlainText(text);
+    } else if (auto* edit = editor->findChild<QLineEdit*>(QStringLiteral("gridButtonEditText"))) {
+        edit->setText(text);
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->setText(text);
+    }
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
+{
+    GridColumn* column = columnAt(index);
+    if (!column || !m_view.canEdit(*column))
+        return;
+    QString text;
+    core::Variant value;
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        text = combo->currentText();
+        const int i = combo->currentIndex();
+        if (i >= 0 && i < static_cast<int>(column->LookupItems().size()))
+            value = column->LookupItems()[i].key;
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
+        text = memo->toPlainText();
+        value = text;
+    } else if (auto* edit = editor->findChild<QLineEdit*>(QStringLiteral("gridButtonEditText"))) {
+        text = edit->text();
+        value = text;
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        text = line->text();
+        value = text;
+    }
+    if (text == editor->property(initialTextProperty).toString())
+        return; // nothing typed: nothing to validate or write
+    if (column->Kind() == GridColumnKind::Currency && !text.trimmed().isEmpty()) {
+        const auto number = core::TryStrToFloat(text.trimmed().remove(QLatin1Char('.')));
+        if (!number) {
+            m_view.commitValue(index.row(), *column, core::Variant(), text); // validation sees Null
+            return;
+        }
+        value = *number;
+    } else if (column->Kind() == GridColumnKind::Currency) {
+        value = core::Variant();
+    } else if (column->Kind() == GridColumnKind::Date) {
+        if (text.trimmed().isEmpty()) {
+            value = core::Variant();
+        } else if (const auto date = core::TryStrToDate(text.trimmed())) {
+            value = *date;
+        } else {
+            m_view.commitValue(index.row(), *column, core::Variant(text), text);
+            return;
+        }
+    }
+    m_view.commitValue(index.row(), *column, value, text);
+}
+
+void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
+{
+    GridColumn* column = columnAt(index);
+    if (column && column->Kind() == GridColumnKind::PopupMemo) {
+        // Opens as a pop-up below the cell, the column's pop-up width wide.
+        QRect r(option.rect.left(), option.rect.top(), column->PopupWidth(), 160);
+        editor->setGeometry(r);
+        editor->raise();
+        return;
+    }
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && m_view.m_nextCellOnEnter) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit*>(object)) {
+            auto* editor = qobject_cast<QWidget*>(object);
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+} // namespace ui

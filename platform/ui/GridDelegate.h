@@ -1,0 +1,41 @@
+#pragma once
+// The grid's delegate: paints and edits the column kinds.
+// An inner widget of the grid view, not for use outside platform/ui.
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+namespace ui {
+
+class GridColumn;
+class GridView;
+
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit GridDelegate(GridView& view);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+    /// Closes the editor open in the grid, dropping what was typed.
+    void closeOpenEditor();
+    /// Where a button column draws its button inside the cell.
+    static QRect buttonRect(const QRect& cell);
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override;
+
+private:
+    GridColumn* columnAt(const QModelIndex& index) const;
+    QWidget* track(QWidget* editor) const;
+    GridView& m_view;
+    mutable QPointer<QWidget> m_openEditor;
+};
+
+} // namespace ui

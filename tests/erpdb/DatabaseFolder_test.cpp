@@ -1,0 +1,158 @@
+// A database folder as start-up finds it: whole, missing, or part of one. Opening never creates a
+// file, creating leaves nothing half-made, and every connection refuses an unknown quoted name.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "ErpFixture.h"
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+
+namespace {
+
+using namespace erpdb::testing;
+
+void writeFile(const QString& path, const QByteArray& bytes = {})
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make; // fills the folder
+        bool opens; // openDatabase succeeds
+        std::vector<std::string> message; // parts of the error, the folder besides
+    };
+    const Case cases[] = {
+        {"whole", [](const QString& f) { copyDemoDatabase(f); }, true, {}},
+        {"missing folder", [](const QString&) {}, false, {"Banco de dados não encontrado em"}},
+        {"empty folder", [](const QString& f) { QDir().mkpath(f); }, false, {"Banco de dados não encontrado em"}},
+        {"zero-byte erp.db",
+         [](const QString& f) {
+             QDir().mkpath(f);
+             writeFile(erpdb::mainFilePath(f));
+         },
+         false,
+         {"Banco de dados incompleto em", "erp.db está vazio (0 bytes)", "faltam os arquivos KAVRO.db, KAVRO_FIS.db"}},
+        {"only an empty erp.db beside nothing",
+         [](const QString& f) {
+             QDir().mkpath(f);
+             db::OwnedHandle h(db::openNativeHandle(erpdb::mainFilePath(f)));
+             erpdb::executeScript(h.get(), "CREATE TABLE SCHEMA_VERSION (VERSAO NUMBER(6))");
+         },
+         false,
+         {"Banco de dados incompleto em", "faltam os arquivos KAVRO.db", "KAVRO_PCP.db"}},
+        {"every file, erp.db without its schema version",
+         [](const QString& f) {
+             copyDemoDatabase(f);
+             QFile::remove(erpdb::mainFilePath(f));
+             db::OwnedHandle h(db::openNativeHandle(erpdb::mainFilePath(f)));
+             erpdb::executeScript(h.get(), "CREATE TABLE DUAL (DUMMY VARCHAR2(1))");
+         },
+         false,
+         {"Banco de dados incompleto em", "erp.db não tem a versão do esquema"}},
+        {"a schema file missing",
+         [](const QString& f) {
+             copyDemoDatabase(f);
+             QFile::remove(QDir(f).filePath("KAVRO_FIS.db"));
+         },
+         false,
+         {"Banco de dados incompleto em", "falta o arquivo KAVRO_FIS.db"}},
+        {"erp.db missing beside the schema files",
+         [](const QString& f) {
+             copyDemoDatabase(f);
+             QFile::remove(erpdb::mainFilePath(f));
+         },
+         false,
+         {"falta o arquivo erp.db"}},
+        {"erp.db that is no database",
+         [](const QString& f) {
+             copyDemoDatabase(f);
+             QFile::remove(erpdb::mainFilePath(f));
+             writeFile(erpdb::mainFilePath(f), QByteArray(4096, 'x'));
+         },
+         false,
+         {"Banco de dados em", "file is not a database"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const QString folder = temp.filePath("pasta");
+        c.make(folder);
+        const QStringList before = entriesOf(folder);
+        try {
+            Handle h(erpdb::openDatabase(folder));
+            EXPECT_TRUE(c.opens);
+            EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3");
+        } catch (const erpdb::SqlError& e) {
+            EXPECT_FALSE(c.opens) << e.what();
+            const std::string message = e.what();
+            EXPECT_NE(message.find(QDir::toNativeSeparators(folder).toStdString()), std::string::npos) << message;
+            for (const std::string& part : c.message)
+                EXPECT_NE(message.find(part), std::string::npos) << message;
+        }
+        EXPECT_EQ(entriesOf(folder), before); // nothing created, nothing removed
+        EXPECT_EQ(entriesOf(temp.path()).size(), QFileInfo::exists(folder) ? 1 : 0);
+    }
+}
+
+TEST(DatabaseFolder, DemoCreationIsWholeOrNothing)
+{
+    QTemporaryDir temp;
+    // An empty folder and one holding other files both receive a whole database.
+    const QString empty = temp.filePath("vazia"), other = temp.filePath("outros");
+    QDir().mkpath(empty);
+    QDir().mkpath(other);
+    writeFile(QDir(other).filePath("leia-me.txt"), "meu");
+    for (const QString& folder : {empty, other}) {
+        erpdb::createDemoDatabase(folder);
+        EXPECT_EQ(erpdb::inspectFolder(folder), erpdb::FolderState::Database);
+        Handle h(erpdb::openDatabase(folder));
+        EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO.USUARIO"), "4");
+    }
+    EXPECT_TRUE(QFile::exists(QDir(other).filePath("leia-me.txt")));
+    // Nothing of the building is left beside them.
+    EXPECT_EQ(entriesOf(temp.path()), (QStringList{"outros", "vazia"}));
+
+    // Part of a database is refused, and stays as it was.
+    const QString part = temp.filePath("parte");
+    QDir().mkpath(part);
+    writeFile(erpdb::mainFilePath(part));
+    EXPECT_THROW(erpdb::createDemoDatabase(part), erpdb::SqlError);
+    EXPECT_EQ(entriesOf(part), QStringList{"erp.db"});
+    EXPECT_EQ(entriesOf(temp.path()), (QStringList{"outros", "parte", "vazia"}));
+}
+
+TEST(DatabaseFolder, EveryConnectionRefusesAnUnknownQuotedName)
+{
+    const char* texts[] = {
+        "SELECT 1 FROM DUAL WHERE \"NO_SUCH_COLUMN\" = 'NO_SUCH_COLUMN'",
+        "SELECT 1 FROM KAVRO.KAVRO_SESSION WHERE \"NO_SUCH_COLUMN\" = 'NO_SUCH_COLUMN'", // an attached schema
+    };
+    Handle memory(erpdb::openMemoryDatabase());
+    QTemporaryDir temp;
+    Handle folder(erpdb::openDatabase(copyDemoDatabase(temp.filePath("demo"))));
+    for (sqlite3* h : {memory.get(), folder.get()}) {
+        for (const char* text : texts) {
+            // The ERP's own helpers and the library's layer alike.
+            EXPECT_EQ(errorOf(h, text), "no such column: NO_SUCH_COLUMN") << text;
+            db::Database database(QStringLiteral("Data_Base"));
+            database.attachHandle(h);
+            db::Query q(&database);
+            q.SQL().Add(QString::fromUtf8(text));
+            EXPECT_THROW(q.Open(), db::EDatabaseError) << text;
+            database.detachHandle();
+        }
+    }
+}
+
+} // namespace

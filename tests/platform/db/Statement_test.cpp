@@ -1,0 +1,178 @@
+// The statement engine under the layer: its one error check, savepoints, the quoted-name fallback
+// turned off on every connection, the dialect's registry that must be readable, atomic procedures.
+#include <gtest/gtest.h>
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/DbFixture.h"
+#include "platform/db/OracleDialect.h"
+#include "platform/db/Query.h"
+#include "platform/db/Savepoint.h"
+#include "platform/db/Statement.h"
+#include "platform/db/StoredProc.h"
+
+using namespace db;
+
+namespace {
+
+class StatementTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        exec("CREATE TABLE DUAL(DUMMY VARCHAR2(1)); INSERT INTO DUAL VALUES ('X');"
+             "CREATE TABLE t(ID INTEGER PRIMARY KEY, NOME VARCHAR2(20))");
+    }
+    // The error a query text raises on the layer ("" when it runs).
+    std::string errorOf(const QString& sql, EDatabaseError* caught = nullptr)
+    {
+        Query q(&database);
+        q.SQL().Add(sql);
+        try {
+            q.Open();
+        } catch (const EDatabaseError& e) {
+            if (caught)
+                *caught = e;
+            return e.what();
+        }
+        return {};
+    }
+};
+
+TEST_F(StatementTest, AnUnknownQuotedNameIsAnErrorNotAText)
+{
+    exec("ATTACH DATABASE ':memory:' AS KAVRO; CREATE TABLE KAVRO.KAVRO_SESSION(NAME VARCHAR2(60));"
+         "INSERT INTO KAVRO.KAVRO_SESSION VALUES ('a')");
+    // Handed over by a host that turned the fallback back on: the hand-over turns it off again.
+    for (const int option : {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL})
+        sqlite3_db_config(handle, option, 1, nullptr);
+    database.detachHandle();
+    database.attachHandle(handle);
+    const struct {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"SELECT 1 FROM DUAL WHERE \"NO_SUCH_COLUMN\" = 'NO_SUCH_COLUMN'", "no such column: NO_SUCH_COLUMN"},
+        {"SELECT 1 FROM KAVRO.KAVRO_SESSION WHERE \"NO_SUCH_COLUMN\" = 'NO_SUCH_COLUMN'", // an attached schema
+         "no such column: NO_SUCH_COLUMN"},
+        {"SELECT \"ZZ\" FROM DUAL", "no such column: ZZ"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf(QString::fromUtf8(c.sql)), c.message) << c.sql;
+    // A quoted name that exists still reads the column.
+    EXPECT_EQ(errorOf(QStringLiteral("SELECT 1 FROM DUAL WHERE \"DUMMY\" = 'X'")), "");
+    // In DDL as well: an index on a column that is not there.
+    EXPECT_THROW(database.executeDirect(QStringLiteral("CREATE INDEX I_T ON t(\"NO_SUCH_COLUMN\")")), EDatabaseError);
+}
+
+TEST_F(StatementTest, FailuresCarrySqlitesCodeMessageAndTheText)
+{
+    EDatabaseError error("");
+    EXPECT_EQ(errorOf(QStringLiteral("SELECT NOPE FROM t"), &error), "no such column: NOPE");
+    EXPECT_EQ(error.code(), SQLITE_ERROR);
+    EXPECT_NE(error.technical().find("SELECT NOPE FROM t"), std::string::npos) << error.technical();
+
+    Query insert(&database);
+    insert.SQL().Add(QStringLiteral("INSERT INTO t (ID, NOME) VALUES (:ID, 'a')"));
+    insert.ParamByName(QStringLiteral("ID")).setAsInteger(1);
+    insert.ExecSQL();
+    try {
+        insert.ExecSQL();
+        FAIL() << "a second row with the same key";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.code(), SQLITE_CONSTRAINT_PRIMARYKEY);
+        EXPECT_NE(e.technical().find("INSERT INTO t"), std::string::npos) << e.technical();
+    }
+}
+
+TEST_F(StatementTest, SavepointKeepsOnlyWhatWasReleased)
+{
+    database.StartTransaction();
+    exec("INSERT INTO t VALUES (1, 'antes')");
+    {
+        Savepoint kept(handle);
+        exec("INSERT INTO t VALUES (2, 'mantido')");
+        {
+            Savepoint undone(handle); // left without release: only its own work goes
+            exec("INSERT INTO t VALUES (3, 'desfeito')");
+        }
+        kept.release();
+    }
+    try {
+        Savepoint failed(handle);
+        exec("INSERT INTO t VALUES (4, 'desfeito')");
+        throw EDatabaseError("falhou");
+    } catch (const EDatabaseError&) {
+    }
+    EXPECT_TRUE(database.InTransaction()); // the transaction around goes on
+    database.Commit();
+    EXPECT_EQ(rows("SELECT ID FROM t ORDER BY ID"), "1;2");
+}
+
+TEST_F(StatementTest, ScriptsRunStatementByStatementAllOrNothing)
+{
+    // Each statement may need what the one before made.
+    database.executeDirect(QStringLiteral("CREATE TABLE u(x); INSERT INTO u VALUES (1); INSERT INTO u VALUES (2)"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM u"), "2");
+    EXPECT_THROW(database.executeDirect(QStringLiteral("INSERT INTO u VALUES (3); INSERT INTO nada VALUES (4)")),
+                 EDatabaseError);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM u"), "2");
+    EXPECT_FALSE(database.InTransaction());
+}
+
+int deniesPragmas(void*, int action, const char*, const char*, const char*, const char*)
+{
+    return action == SQLITE_PRAGMA ? SQLITE_DENY : SQLITE_OK;
+}
+
+TEST_F(StatementTest, AnUnreadableRegistryRaisesInsteadOfTranslatingNothing)
+{
+    auto marker = [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, 7); };
+    ASSERT_EQ(sqlite3_create_function_v2(handle, "KAVRO.PKG.SETE", 0, SQLITE_UTF8, nullptr, marker, nullptr, nullptr,
+                                         nullptr),
+              SQLITE_OK);
+    database.refreshDialect();
+    sqlite3_set_authorizer(handle, &deniesPragmas, nullptr);
+    try {
+        database.refreshDialect();
+        FAIL() << "the registry could not be read";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("rotinas registradas"), std::string::npos) << e.what();
+        EXPECT_EQ(e.primaryCode(), SQLITE_AUTH);
+    }
+    EXPECT_TRUE(database.dialect().isRegistered("KAVRO.PKG.SETE")); // the names read before stay
+    EXPECT_THROW(OracleDialect{handle}, EDatabaseError);
+    // A new hand-over of such a handle fails and leaves the database without one.
+    database.detachHandle();
+    EXPECT_THROW(database.attachHandle(handle), EDatabaseError);
+    EXPECT_FALSE(database.Connected());
+    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    database.attachHandle(handle);
+}
+
+// A routine that writes, then fails: its write is a statement of its own, which only the call's
+// savepoint undoes.
+void writesThenFails(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    sqlite3_exec(sqlite3_context_db_handle(ctx), "INSERT INTO t VALUES (9, 'metade')", nullptr, nullptr, nullptr);
+    sqlite3_result_error(ctx, "ORA-20001: falhou no meio", -1);
+}
+
+TEST_F(StatementTest, AProcedureThatFailsLeavesNothingBehind)
+{
+    ASSERT_EQ(sqlite3_create_function_v2(handle, "KAVRO.PKG.METADE", 0, SQLITE_UTF8, nullptr, &writesThenFails, nullptr,
+                                         nullptr, nullptr),
+              SQLITE_OK);
+    database.refreshDialect();
+    StoredProc proc(&database);
+    proc.setStoredProcName(QStringLiteral("KAVRO.PKG.METADE"));
+    try {
+        proc.ExecProc();
+        FAIL() << "the routine failed";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "ORA-20001: falhou no meio");
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM t"), "0");
+    EXPECT_FALSE(database.InTransaction());
+}
+
+} // namespace
