@@ -7,9 +7,12 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <benchmark/benchmark.h>
+
+#include "MedianReporter.h"
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
 
@@ -179,24 +182,23 @@ BENCHMARK(BM_GerarXMLs_R4020)->MinTime(3)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_Etapa_R4020)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AssinaturaRSA)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints, after the table, both rates and their ratio.
-class Comparacao : public benchmark::ConsoleReporter {
+// Prints, after the table, both rates and their ratio, from the medians of the runs (also under
+// --benchmark_repetitions). Each iteration handles kEventos events or signatures; times are in ms.
+class Comparacao : public bench::MedianReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
-            const auto c = r.counters.find("eventos/s");
-            const std::string nome = r.benchmark_name();
-            if (c != r.counters.end())
-                m_taxas[nome.substr(0, nome.find('/'))] = c->second.value;
+            const std::string nome = r.run_name.str();
+            m_nomes.emplace(nome.substr(0, nome.find('/')), nome);
         }
+        MedianReporter::ReportRuns(runs);
     }
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
-        const double nosso = m_taxas["BM_GerarXMLs_R4020"];
-        const double rsa = m_taxas["BM_AssinaturaRSA"];
+        MedianReporter::Finalize();
+        const double nosso = taxa("BM_GerarXMLs_R4020");
+        const double rsa = taxa("BM_AssinaturaRSA");
         std::printf("\nR-4020 GerarXMLs: %.0f events/s   raw RSA-2048 SHA-256 signing: %.0f signatures/s\n", nosso,
                     rsa);
         if (nosso > 0)
@@ -204,7 +206,13 @@ public:
     }
 
 private:
-    std::map<std::string, double> m_taxas;
+    double taxa(const std::string& prefixo) const
+    {
+        const auto n = m_nomes.find(prefixo);
+        const auto ms = n == m_nomes.end() ? std::nullopt : median(n->second);
+        return ms && *ms > 0 ? kEventos * 1000.0 / *ms : 0.0;
+    }
+    std::map<std::string, std::string> m_nomes;
 };
 
 } // namespace

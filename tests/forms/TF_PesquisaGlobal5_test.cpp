@@ -217,7 +217,7 @@ TEST_F(TFPesquisaGlobal5, ABoundCompanyRootSurvivesSearchAndTitleOrder)
     EXPECT_EQ(depois, "2,1");
 }
 
-TEST_F(TFPesquisaGlobal5, DISABLED_AQuotedOrderFieldStaysOneName)
+TEST_F(TFPesquisaGlobal5, AQuotedOrderFieldStaysOneName)
 {
     EXPECT_ANY_THROW(abre(empresas, 2, 1, "CIDADE\" DESC, \"RAZAO_SOCIAL"));
     EXPECT_EQ(dlg->Query.SQL().lines().last(), "ORDER BY \"CIDADE\"\" DESC, \"\"RAZAO_SOCIAL\"");
