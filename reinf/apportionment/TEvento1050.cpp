@@ -8,7 +8,7 @@ namespace reinf {
 
 using namespace apuracao;
 
-TEvento1050::TEvento1050(std::int64_t pIdApuracaoReinf) : FIdReinfApuracao(pIdApuracaoReinf) {}
+TEvento1050::TEvento1050(std::int64_t pIdApuracaoReinf) : TEventoApuracao(pIdApuracaoReinf) {}
 
 void TEvento1050::apurarEvento() { executarPacote("APURARENTIDADESLIGADAS", FIdReinfApuracao); }
 

@@ -1,12 +1,13 @@
 #pragma once
 // R-1050 of an apportionment: the linked entities the package computed, sent one by one.
 #include <cstdint>
-#include <optional>
+
+#include "reinf/apportionment/TEventoApuracao.h"
 
 namespace reinf {
 
 /// The apportionment's linked entities (R-1050).
-class TEvento1050 {
+class TEvento1050 : public TEventoApuracao {
 public:
     /// Keeps the apportionment.
     explicit TEvento1050(std::int64_t pIdApuracaoReinf);
@@ -22,12 +23,6 @@ public:
     /// Runs GERAREVENTOEXCLUSAOR1050 for the authorized row `pIdReinfEvento`: it creates the
     /// pending R-9000 row that excludes it.
     void gerarEventoExclusao(std::int64_t pIdReinfEvento);
-    /// The row being sent: always empty here.
-    const std::optional<std::int64_t>& IdEvento() const { return FIdEvento; }
-
-private:
-    std::int64_t FIdReinfApuracao;
-    std::optional<std::int64_t> FIdEvento;
 };
 
 } // namespace reinf

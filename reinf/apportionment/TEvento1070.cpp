@@ -10,7 +10,7 @@ namespace reinf {
 
 using namespace apuracao;
 
-TEvento1070::TEvento1070(std::int64_t pIdApuracaoReinf) : FIdReinfApuracao(pIdApuracaoReinf) {}
+TEvento1070::TEvento1070(std::int64_t pIdApuracaoReinf) : TEventoApuracao(pIdApuracaoReinf) {}
 
 void TEvento1070::apurarEvento() { executarPacote("APURARPROCESSOSJUDICIAIS", FIdReinfApuracao); }
 

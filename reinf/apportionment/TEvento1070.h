@@ -1,12 +1,13 @@
 #pragma once
 // R-1070 of an apportionment: the judicial and administrative processes the package computed.
 #include <cstdint>
-#include <optional>
+
+#include "reinf/apportionment/TEventoApuracao.h"
 
 namespace reinf {
 
 /// The apportionment's processes (R-1070). Authorized processes are never excluded from here.
-class TEvento1070 {
+class TEvento1070 : public TEventoApuracao {
 public:
     /// Keeps the apportionment.
     explicit TEvento1070(std::int64_t pIdApuracaoReinf);
@@ -19,12 +20,6 @@ public:
     /// Clears the component's R-1070 collection and adds the event of row `pIdEvento` with the process's
     /// suspension of the lowest identifier (nothing when the row has no data).
     void carregarDados(std::int64_t pIdEvento);
-    /// The row being sent: always empty here.
-    const std::optional<std::int64_t>& IdEvento() const { return FIdEvento; }
-
-private:
-    std::int64_t FIdReinfApuracao;
-    std::optional<std::int64_t> FIdEvento;
 };
 
 } // namespace reinf

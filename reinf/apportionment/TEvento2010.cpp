@@ -83,7 +83,7 @@ TtpProc tipoProcesso(db::Query& q, const QString& coluna, const std::string& num
 
 } // namespace
 
-TEvento2010::TEvento2010(std::int64_t pIdApuracaoReinf) : FIdReinfApuracao(pIdApuracaoReinf) {}
+TEvento2010::TEvento2010(std::int64_t pIdApuracaoReinf) : TEventoApuracao(pIdApuracaoReinf) {}
 
 void TEvento2010::apurarEvento() { executarPacote("APURARSERVICOSTOMADOS", FIdReinfApuracao); }
 

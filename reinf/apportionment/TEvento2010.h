@@ -1,12 +1,13 @@
 #pragma once
 // R-2010 of an apportionment: services taken, sent per supplier and invoice company.
 #include <cstdint>
-#include <optional>
+
+#include "reinf/apportionment/TEventoApuracao.h"
 
 namespace reinf {
 
 /// The apportionment's services taken (R-2010).
-class TEvento2010 {
+class TEvento2010 : private TEventoApuracao {
 public:
     /// Keeps the apportionment.
     explicit TEvento2010(std::int64_t pIdApuracaoReinf);
@@ -27,10 +28,6 @@ public:
     void gerarEventoExclusao();
     /// Whether the apportionment has an authorized R-2010 row.
     bool EventoAutorizado() const;
-
-private:
-    std::int64_t FIdReinfApuracao;
-    std::optional<std::int64_t> FIdEvento;
 };
 
 } // namespace reinf

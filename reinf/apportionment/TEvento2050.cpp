@@ -25,7 +25,7 @@ QString totalSuspenso(const char* coluna)
 
 } // namespace
 
-TEvento2050::TEvento2050(std::int64_t pIdApuracaoReinf) : FIdReinfApuracao(pIdApuracaoReinf) {}
+TEvento2050::TEvento2050(std::int64_t pIdApuracaoReinf) : TEventoApuracao(pIdApuracaoReinf) {}
 
 void TEvento2050::apurarEvento() { executarPacote("GERAREVENTOR2050", FIdReinfApuracao); }
 

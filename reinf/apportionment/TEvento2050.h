@@ -1,12 +1,13 @@
 #pragma once
 // R-2050 of an apportionment: sales of the rural production of an establishment.
 #include <cstdint>
-#include <optional>
+
+#include "reinf/apportionment/TEventoApuracao.h"
 
 namespace reinf {
 
 /// The apportionment's sales of rural production (R-2050).
-class TEvento2050 {
+class TEvento2050 : public TEventoApuracao {
 public:
     /// Keeps the apportionment.
     explicit TEvento2050(std::int64_t pIdApuracaoReinf);
@@ -22,12 +23,6 @@ public:
     /// Runs GERAREVENTOEXCLUSAOR2050 for the authorized row `pIdReinfEvento`: it creates the
     /// pending R-9000 row that excludes it.
     void gerarEventoExclusao(std::int64_t pIdReinfEvento);
-    /// The event row being sent (set before each load).
-    const std::optional<std::int64_t>& IdEvento() const { return FIdEvento; }
-
-private:
-    std::int64_t FIdReinfApuracao;
-    std::optional<std::int64_t> FIdEvento;
 };
 
 } // namespace reinf

@@ -22,7 +22,7 @@ TdetAquis indicativoAquisicao(std::int64_t codigo, std::int64_t registro, bool v
 
 } // namespace
 
-TEvento2055::TEvento2055(std::int64_t pIdApuracaoReinf) : FIdReinfApuracao(pIdApuracaoReinf) {}
+TEvento2055::TEvento2055(std::int64_t pIdApuracaoReinf) : TEventoApuracao(pIdApuracaoReinf) {}
 
 void TEvento2055::apurarEvento() { executarPacote("APURARPRODUCAORURAL", FIdReinfApuracao); }
 

@@ -9,7 +9,7 @@ namespace reinf {
 
 using namespace apuracao;
 
-TEvento2060::TEvento2060(std::int64_t pIdApuracaoReinf) : FIdReinfApuracao(pIdApuracaoReinf) {}
+TEvento2060::TEvento2060(std::int64_t pIdApuracaoReinf) : TEventoApuracao(pIdApuracaoReinf) {}
 
 void TEvento2060::apurarEvento() { executarPacote("GERAREVENTOR2060", FIdReinfApuracao); }
 

@@ -8,7 +8,7 @@ namespace reinf {
 
 using namespace apuracao;
 
-TEvento4010::TEvento4010(std::int64_t pIdApuracaoReinf) : FIdReinfApuracao(pIdApuracaoReinf) {}
+TEvento4010::TEvento4010(std::int64_t pIdApuracaoReinf) : TEventoApuracao(pIdApuracaoReinf) {}
 
 void TEvento4010::ApurarEvento() { executarPacote("APURARCREDITOPESSOAFISICA", FIdReinfApuracao); }
 

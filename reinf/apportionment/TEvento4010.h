@@ -1,12 +1,13 @@
 #pragma once
 // R-4010 of an apportionment: payments and credits to individuals.
 #include <cstdint>
-#include <optional>
+
+#include "reinf/apportionment/TEventoApuracao.h"
 
 namespace reinf {
 
 /// The apportionment's payments to individuals (R-4010).
-class TEvento4010 {
+class TEvento4010 : public TEventoApuracao {
 public:
     /// Keeps the apportionment.
     explicit TEvento4010(std::int64_t pIdApuracaoReinf);
@@ -22,12 +23,6 @@ public:
     /// Runs GERAREVENTOEXCLUSAOR4010 for the authorized row `pIdReinfEvento`: it creates the
     /// pending R-9000 row that excludes it.
     void gerarEventoExclusao(std::int64_t pIdReinfEvento);
-    /// The event row being sent (set before each load).
-    const std::optional<std::int64_t>& IdEvento() const { return FIdEvento; }
-
-private:
-    std::int64_t FIdReinfApuracao;
-    std::optional<std::int64_t> FIdEvento;
 };
 
 } // namespace reinf

@@ -9,7 +9,7 @@ namespace reinf {
 
 using namespace apuracao;
 
-TEvento4020::TEvento4020(std::int64_t pIdApuracaoReinf) : FIdReinfApuracao(pIdApuracaoReinf) {}
+TEvento4020::TEvento4020(std::int64_t pIdApuracaoReinf) : TEventoApuracao(pIdApuracaoReinf) {}
 
 void TEvento4020::ApurarEvento() { executarPacote("APURARCREDITOPESSOAJURIDICA", FIdReinfApuracao); }
 

@@ -21,7 +21,7 @@ const QString condicaoPendentes = QStringLiteral(" WHERE r.id_reinf_apuracao = :
 
 } // namespace
 
-TEvento4040::TEvento4040(std::int64_t pIdApuracaoReinf) : FIdReinfApuracao(pIdApuracaoReinf) {}
+TEvento4040::TEvento4040(std::int64_t pIdApuracaoReinf) : TEventoApuracao(pIdApuracaoReinf) {}
 
 void TEvento4040::ApurarEvento() { executarPacote("GERAREVENTOR4040", FIdReinfApuracao); }
 

@@ -1,12 +1,13 @@
 #pragma once
 // R-4040 of an apportionment: payments to unidentified beneficiaries, per company.
 #include <cstdint>
-#include <optional>
+
+#include "reinf/apportionment/TEventoApuracao.h"
 
 namespace reinf {
 
 /// The apportionment's payments to unidentified beneficiaries (R-4040).
-class TEvento4040 {
+class TEvento4040 : public TEventoApuracao {
 public:
     /// Keeps the apportionment.
     explicit TEvento4040(std::int64_t pIdApuracaoReinf);
@@ -23,12 +24,6 @@ public:
     /// Runs GERAREVENTOEXCLUSAOR4040 for the authorized row `pIdReinfEvento`: it creates the
     /// pending R-9000 row that excludes it.
     void gerarEventoExclusao(std::int64_t pIdReinfEvento);
-    /// The event row being sent (set before each load).
-    const std::optional<std::int64_t>& IdEvento() const { return FIdEvento; }
-
-private:
-    std::int64_t FIdReinfApuracao;
-    std::optional<std::int64_t> FIdEvento;
 };
 
 } // namespace reinf

@@ -21,7 +21,7 @@ const QString condicaoPendentes = QStringLiteral(" WHERE r.id_reinf_apuracao = :
 
 } // namespace
 
-TEvento4080::TEvento4080(std::int64_t pIdApuracaoReinf) : FIdReinfApuracao(pIdApuracaoReinf) {}
+TEvento4080::TEvento4080(std::int64_t pIdApuracaoReinf) : TEventoApuracao(pIdApuracaoReinf) {}
 
 void TEvento4080::ApurarEvento() { executarPacote("GERAREVENTOR4080", FIdReinfApuracao); }
 
