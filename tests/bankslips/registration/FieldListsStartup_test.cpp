@@ -9,29 +9,31 @@
 
 namespace {
 
+// The five lists with the number of entries each holds.
+struct Counted {
+    const bankslips::FieldList* (*list)();
+    int count;
+};
+constexpr Counted lists[] = {{&bankslips::ListaCamposTitulo, 58},
+                             {&bankslips::ListaCamposImpressao, 1},
+                             {&bankslips::ListaCamposCedente, 11},
+                             {&bankslips::ListaCamposConta, 10},
+                             {&bankslips::ListaCamposConvenio, 15}};
+
 void expectWholeLists()
 {
-    ASSERT_NE(bankslips::ListaCamposTitulo(), nullptr);
-    ASSERT_NE(bankslips::ListaCamposImpressao(), nullptr);
-    ASSERT_NE(bankslips::ListaCamposCedente(), nullptr);
-    ASSERT_NE(bankslips::ListaCamposConta(), nullptr);
-    ASSERT_NE(bankslips::ListaCamposConvenio(), nullptr);
-    EXPECT_EQ(bankslips::ListaCamposTitulo()->count(), 58);
-    EXPECT_EQ(bankslips::ListaCamposImpressao()->count(), 1);
-    EXPECT_EQ(bankslips::ListaCamposCedente()->count(), 11);
-    EXPECT_EQ(bankslips::ListaCamposConta()->count(), 10);
-    EXPECT_EQ(bankslips::ListaCamposConvenio()->count(), 15);
+    for (const Counted& l : lists) {
+        ASSERT_NE(l.list(), nullptr);
+        EXPECT_EQ(l.list()->count(), l.count);
+    }
     EXPECT_EQ(bankslips::ListaCamposTitulo()->key(0), "LOCAL_PAGAMENTO");
     EXPECT_EQ(bankslips::ListaCamposConvenio()->key(14), "ConvenioNossoNumeroBanco");
 }
 
 void expectNoLists()
 {
-    EXPECT_EQ(bankslips::ListaCamposTitulo(), nullptr);
-    EXPECT_EQ(bankslips::ListaCamposImpressao(), nullptr);
-    EXPECT_EQ(bankslips::ListaCamposCedente(), nullptr);
-    EXPECT_EQ(bankslips::ListaCamposConta(), nullptr);
-    EXPECT_EQ(bankslips::ListaCamposConvenio(), nullptr);
+    for (const Counted& l : lists)
+        EXPECT_EQ(l.list(), nullptr);
 }
 
 class FieldListsStartup : public testing_support::LibraryFixture {};
