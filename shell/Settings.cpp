@@ -21,6 +21,11 @@ Settings Settings::fromEnvironment()
     s.reinfHostSoapHomologacao = env.value(QStringLiteral("KAVRO_REINF_HOST_SOAP_HOMOLOGACAO"));
     s.reinfHostRestProducao = env.value(QStringLiteral("KAVRO_REINF_HOST_REST_PRODUCAO"));
     s.reinfHostRestHomologacao = env.value(QStringLiteral("KAVRO_REINF_HOST_REST_HOMOLOGACAO"));
+    s.reinfSoftHouseCnpj = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_CNPJ"));
+    s.reinfSoftHouseRazao = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_RAZAO"));
+    s.reinfSoftHouseContato = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_CONTATO"));
+    s.reinfSoftHouseTelefone = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_TELEFONE"));
+    s.reinfSoftHouseEmail = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_EMAIL"));
     return s;
 }
 

@@ -25,9 +25,18 @@ struct Settings {
     QString reinfHostRestProducao;
     QString reinfHostRestHomologacao;
 
+    /// The software house the contributor event declares (the maker of this software); no item
+    /// is declared while the tax number is empty.
+    QString reinfSoftHouseCnpj; ///< 14 digits
+    QString reinfSoftHouseRazao;
+    QString reinfSoftHouseContato;
+    QString reinfSoftHouseTelefone; ///< digits with area code
+    QString reinfSoftHouseEmail;
+
     /// From the environment: KAVRO_ROLE_PASSWORD, KAVRO_SERVER_NAME, KAVRO_USER_NAME, KAVRO_PASSWORD,
     /// and KAVRO_REINF_SERVICOS, KAVRO_REINF_CAS, KAVRO_REINF_NS_SERVICO, KAVRO_REINF_NS_SCHEMAS,
-    /// KAVRO_REINF_HOST_SOAP_PRODUCAO, _SOAP_HOMOLOGACAO, _REST_PRODUCAO, _REST_HOMOLOGACAO.
+    /// KAVRO_REINF_HOST_SOAP_PRODUCAO, _SOAP_HOMOLOGACAO, _REST_PRODUCAO, _REST_HOMOLOGACAO,
+    /// KAVRO_REINF_SOFTHOUSE_CNPJ, _RAZAO, _CONTATO, _TELEFONE, _EMAIL.
     static Settings fromEnvironment();
 };
 

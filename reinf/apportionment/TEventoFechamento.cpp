@@ -1,0 +1,73 @@
+// The closings' gate, their one row per action and what the last send left.
+#include "reinf/apportionment/TEventoFechamento.h"
+
+#include <QStringList>
+
+#include "reinf/apportionment/TTransmissor.h"
+#include "shell/U_KAVRO.h"
+
+namespace reinf {
+
+using namespace apuracao;
+
+TEventoFechamento::TEventoFechamento(std::int64_t pIdApuracaoReinf, QString tipoEvento,
+                                     std::vector<QString> tiposBloqueio)
+    : TEventoApuracao(pIdApuracaoReinf), m_tipoEvento(std::move(tipoEvento)), m_tiposBloqueio(std::move(tiposBloqueio))
+{
+}
+
+bool TEventoFechamento::enviarPrimeiro(const std::function<void(std::int64_t)>& carregar)
+{
+    FStatus = -1;
+    // The gate kinds are the classes' own constants; a row with no state never holds a closing back.
+    QStringList tipos;
+    for (const QString& t : m_tiposBloqueio)
+        tipos << QStringLiteral("'") + t + QStringLiteral("'");
+    auto q = consulta(QStringLiteral("SELECT e.id_reinf_evento FROM KAVRO_FIS.REINF_EVENTO e"
+                                     " WHERE e.id_reinf_apuracao = :ID_REINF_APURACAO AND e.situacao_rfb = 'NE'"
+                                     "   AND e.tipo_evento = :TIPO_EVENTO"
+                                     "   AND NOT EXISTS (SELECT 1 FROM KAVRO_FIS.REINF_EVENTO g"
+                                     "                    WHERE g.id_reinf_apuracao = e.id_reinf_apuracao"
+                                     "                      AND g.id_reinf_evento < e.id_reinf_evento"
+                                     "                      AND g.situacao_rfb <> 'A' AND g.tipo_evento IN (%1))"
+                                     " ORDER BY e.id_reinf_evento")
+                          .arg(tipos.join(QStringLiteral(", "))));
+    q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(FIdReinfApuracao);
+    q->ParamByName(QStringLiteral("TIPO_EVENTO")).setAsString(m_tipoEvento);
+    const std::vector<Chave> linhas = lerChaves(*q, {QStringLiteral("id_reinf_evento")});
+    if (linhas.empty())
+        return false;
+    TTransmissor& transmissor = TTransmissor::getInstance();
+    transmissor.limparTransmissor();
+    FIdEvento = linhas.front()[0];
+    carregar(*FIdEvento);
+    FStatus = transmissor.enviarEvento(*FIdEvento);
+    FNumeroProtocolo = transmissor.vNumeroProtocolo();
+    FDataTransmissao = shell::DataPadrao(transmissor.vDataProcessamento());
+    return true;
+}
+
+void TEventoFechamento::consultar(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
+{
+    const int resultado = TTransmissor::getInstance().consultar(pIdEvento, pNumeroProtocolo);
+    if (resultado >= 0)
+        FStatus = resultado;
+}
+
+std::unique_ptr<db::Query> TEventoFechamento::linhaFechamento(std::int64_t pIdEvento, const QString& extra) const
+{
+    auto q = consulta(QStringLiteral("SELECT ") + colunasCabecalho(QStringLiteral("e.id_reinf_evento"), true)
+                      + QStringLiteral(", a.contato_nome nm_Resp, a.contato_cpf cpf_Resp,"
+                                       " a.contato_tel_celular telefone, a.contato_email email")
+                      + extra + QStringLiteral(" FROM KAVRO_FIS.REINF_EVENTO e") + juncaoApuracao()
+                      + QStringLiteral(" WHERE e.id_reinf_evento = :ID_REINF_EVENTO"
+                                       "   AND e.id_reinf_apuracao = a.id_reinf_apuracao"
+                                       "   AND e.tipo_evento = :TIPO_EVENTO AND e.situacao_rfb = 'NE'"));
+    q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(FIdReinfApuracao);
+    q->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(pIdEvento);
+    q->ParamByName(QStringLiteral("TIPO_EVENTO")).setAsString(m_tipoEvento);
+    q->Open();
+    return q;
+}
+
+} // namespace reinf

@@ -1,0 +1,200 @@
+// The apportionment engine: the order of a whole send, the closing waits and the wrapping of its
+// failures.
+#include "reinf/apportionment/TReinfApuracao.h"
+
+#include <thread>
+
+#include "platform/core/Errors.h"
+#include "reinf/apportionment/EventoApuracao.h"
+#include "reinf/apportionment/TEvento1000.h"
+#include "reinf/apportionment/TEvento1050.h"
+#include "reinf/apportionment/TEvento1070.h"
+#include "reinf/apportionment/TEvento2010.h"
+#include "reinf/apportionment/TEvento2050.h"
+#include "reinf/apportionment/TEvento2055.h"
+#include "reinf/apportionment/TEvento2060.h"
+#include "reinf/apportionment/TEvento2098.h"
+#include "reinf/apportionment/TEvento2099.h"
+#include "reinf/apportionment/TEvento4010.h"
+#include "reinf/apportionment/TEvento4020.h"
+#include "reinf/apportionment/TEvento4040.h"
+#include "reinf/apportionment/TEvento4080.h"
+#include "reinf/apportionment/TEvento4099.h"
+#include "reinf/apportionment/TEvento9000.h"
+#include "reinf/apportionment/TGenericReinf.h"
+#include "reinf/apportionment/TTransmissor.h"
+
+namespace reinf {
+
+namespace {
+
+constexpr std::chrono::milliseconds esperaFechamento{3000};
+
+} // namespace
+
+TReinfApuracao::TReinfApuracao(std::int64_t pIdAPuracao)
+    : FIdApuracaoReinf(pIdAPuracao), m_espera([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }),
+      FEvento1000(std::make_unique<TEvento1000>(pIdAPuracao)), FEvento1050(std::make_unique<TEvento1050>(pIdAPuracao)),
+      FEvento1070(std::make_unique<TEvento1070>(pIdAPuracao)), FEvento2010(std::make_unique<TEvento2010>(pIdAPuracao)),
+      FEvento2050(std::make_unique<TEvento2050>(pIdAPuracao)), FEvento2055(std::make_unique<TEvento2055>(pIdAPuracao)),
+      FEvento2060(std::make_unique<TEvento2060>(pIdAPuracao)), FEvento2098(std::make_unique<TEvento2098>(pIdAPuracao)),
+      FEvento2099(std::make_unique<TEvento2099>(pIdAPuracao)), FEvento4010(std::make_unique<TEvento4010>(pIdAPuracao)),
+      FEvento4020(std::make_unique<TEvento4020>(pIdAPuracao)), FEvento4040(std::make_unique<TEvento4040>(pIdAPuracao)),
+      FEvento4080(std::make_unique<TEvento4080>(pIdAPuracao)), FEvento4099(std::make_unique<TEvento4099>(pIdAPuracao)),
+      FEvento9000(std::make_unique<TEvento9000>(pIdAPuracao))
+{
+}
+
+TReinfApuracao::~TReinfApuracao() = default;
+
+// ---- computations ------------------------------------------------------------------------------------
+
+void TReinfApuracao::gerarDadosContribuinteReinf() { FEvento1000->apurarEvento(); }
+void TReinfApuracao::gerarEntidadesLigadas() { FEvento1050->apurarEvento(); }
+void TReinfApuracao::gerarProcessosJudiciais() { FEvento1070->apurarEvento(); }
+void TReinfApuracao::gerarServicosTomados() { FEvento2010->apurarEvento(); }
+void TReinfApuracao::gerarComercializacaoProducao() { FEvento2050->apurarEvento(); }
+void TReinfApuracao::gerarAquisicaoProducaoRural() { FEvento2055->apurarEvento(); }
+void TReinfApuracao::gerarCPRB() { FEvento2060->apurarEvento(); }
+void TReinfApuracao::GerarPagamentosCreditosPessoaFisica() { FEvento4010->ApurarEvento(); }
+void TReinfApuracao::GerarPagamentosCreditosPessoaJuridica() { FEvento4020->ApurarEvento(); }
+void TReinfApuracao::GerarPagamentosCreditosNaoIdentificados() { FEvento4040->ApurarEvento(); }
+void TReinfApuracao::GerarRetencaRecebimento() { FEvento4080->ApurarEvento(); }
+void TReinfApuracao::gerarFechamento() { FEvento2099->apurarEvento(); }
+void TReinfApuracao::gerarFechamento4099() { FEvento4099->apurarEvento(); }
+void TReinfApuracao::reabrirApuracao() { apuracao::executarPacote("REABRIRAPURACAO", FIdApuracaoReinf); }
+
+// ---- actions -------------------------------------------------------------------------------------------
+
+void TReinfApuracao::configurar() { TTransmissor::getInstance().configurarTransmissor(FIdApuracaoReinf); }
+
+void TReinfApuracao::reiniciarStatus()
+{
+    FEvento2098->reiniciarStatus();
+    FEvento2099->reiniciarStatus();
+    FEvento4099->reiniciarStatus();
+}
+
+template <class TFechamento> void TReinfApuracao::esperarEConsultar(TFechamento& fechamento)
+{
+    if (fechamento.Status() != 2 || fechamento.NumeroProtocolo().isEmpty() || !fechamento.IdEvento())
+        return;
+    m_espera(esperaFechamento);
+    fechamento.consultar(*fechamento.IdEvento(), fechamento.NumeroProtocolo());
+}
+
+void TReinfApuracao::enviarApuracao()
+{
+    reiniciarStatus();
+    try {
+        configurar();
+        FEvento9000->enviar();
+        FEvento1000->enviar();
+        FEvento1050->enviar();
+        FEvento1070->enviar();
+        FEvento2010->enviar();
+        FEvento2050->enviar();
+        FEvento2055->enviar();
+        FEvento2060->enviar();
+        FEvento4010->Enviar();
+        FEvento4020->Enviar();
+        FEvento4040->Enviar();
+        FEvento4080->Enviar();
+        if (FEvento2099->enviar())
+            esperarEConsultar(*FEvento2099);
+        if (FEvento4099->enviar(0))
+            esperarEConsultar(*FEvento4099);
+    } catch (const std::exception& erro) {
+        throw core::Error(std::string("Erro ao Tentar Transmitir. ") + erro.what());
+    }
+}
+
+void TReinfApuracao::consultarRegistro(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
+{
+    configurar();
+    const int resultado = TTransmissor::getInstance().consultar(pIdEvento, pNumeroProtocolo);
+    // A contributor event authorized by a later query: its validity is the authorized one now.
+    if (resultado != 0)
+        return;
+    auto q = apuracao::consulta(QStringLiteral("SELECT tipo_evento FROM KAVRO_FIS.REINF_EVENTO"
+                                               " WHERE id_reinf_evento = :ID_REINF_EVENTO"
+                                               "   AND id_reinf_apuracao = :ID_REINF_APURACAO"));
+    q->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(pIdEvento);
+    q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(FIdApuracaoReinf);
+    q->Open();
+    if (!q->IsEmpty() && q->FieldByName(QStringLiteral("tipo_evento")).AsString() == QLatin1String("R1000"))
+        FEvento1000->gravarValidadeAutorizada();
+}
+
+void TReinfApuracao::consultarFechamento(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
+{
+    configurar();
+    FEvento2099->consultar(pIdEvento, pNumeroProtocolo);
+}
+
+void TReinfApuracao::consultarFechamento4099(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
+{
+    configurar();
+    FEvento4099->consultar(pIdEvento, pNumeroProtocolo);
+}
+
+void TReinfApuracao::reabrirReinf()
+{
+    reiniciarStatus();
+    configurar();
+    FEvento2098->apurarEvento();
+    FEvento2098->enviar();
+    FEvento4099->apurarEvento();
+    FEvento4099->enviar(1);
+}
+
+template <class F> void TReinfApuracao::excluir(F gerarExclusao)
+{
+    configurar();
+    gerarExclusao();
+    FEvento9000->enviar();
+}
+
+void TReinfApuracao::excluirServicosTomados()
+{
+    excluir([this] { FEvento2010->gerarEventoExclusao(); });
+}
+void TReinfApuracao::ExcluirEntidadeLigada(std::int64_t id)
+{
+    excluir([&] { FEvento1050->gerarEventoExclusao(id); });
+}
+void TReinfApuracao::excluirComercializacaoProducao(std::int64_t id)
+{
+    excluir([&] { FEvento2050->gerarEventoExclusao(id); });
+}
+void TReinfApuracao::excluiraAquisicaoProducaoRural(std::int64_t id)
+{
+    excluir([&] { FEvento2055->gerarEventoExclusao(id); });
+}
+void TReinfApuracao::excluirCPRB(std::int64_t id)
+{
+    excluir([&] { FEvento2060->gerarEventoExclusao(id); });
+}
+void TReinfApuracao::ExcluirPagamentosCreditosPessoaFisica(std::int64_t id)
+{
+    excluir([&] { FEvento4010->gerarEventoExclusao(id); });
+}
+void TReinfApuracao::ExcluirPagamentosCreditosPessoaJuridica(std::int64_t id)
+{
+    excluir([&] { FEvento4020->gerarEventoExclusao(id); });
+}
+void TReinfApuracao::ExcluirPagamentosCreditosBeneficiarioNI(std::int64_t id)
+{
+    excluir([&] { FEvento4040->gerarEventoExclusao(id); });
+}
+void TReinfApuracao::ExcluirRetencaoRecebimento(std::int64_t id)
+{
+    excluir([&] { FEvento4080->gerarEventoExclusao(id); });
+}
+
+bool TReinfApuracao::PossuiFechamentoAutrorizado() const
+{
+    return TGenericReinf::getInstance().eventoAutorizadoNaReceita(FIdApuracaoReinf, EnumTipoEvento::teR2099) > 0;
+}
+
+} // namespace reinf

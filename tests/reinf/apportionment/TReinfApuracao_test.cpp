@@ -1,0 +1,488 @@
+// The apportionment engine over the demo month: computed and closed as the detail form does it,
+// sent to the fake authority in the order the authority needs, reopened and excluded; then the
+// scenarios of gates, waits and failures as one table.
+//
+// Against another server: KAVRO_REINF_TESTE_SERVICOS (its service table), KAVRO_REINF_TESTE_CAS
+// (the CA bundle of its certificate) and KAVRO_REINF_TESTE_PASTA, where the month test leaves its
+// demo database ("apuracao/"), the CA "ca.pem" and the client certificate "cliente.pfx". The
+// scenarios need scripted answers and are skipped there.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "erpdb/Database.h"
+#include "erpdb/DemoDatabase.h"
+#include "reinf/ReinfEventosTeste.h"
+#include "reinf/apportionment/TEvento1000.h"
+#include "reinf/apportionment/TEvento2060.h"
+#include "reinf/apportionment/TEvento2099.h"
+#include "reinf/apportionment/TEvento4099.h"
+#include "reinf/apportionment/TGenericReinf.h"
+#include "reinf/apportionment/TReinfApuracao.h"
+#include "reinf/apportionment/TTransmissor.h"
+#include "reinf/model/ReinfR1000.h"
+#include "reinf/model/TEventos.h"
+#include "reinf/service/TComponenteReinf.h"
+#include "support/FakeAuthority.h"
+#include "support/LibraryFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using reinf::TReinfApuracao;
+using reinfteste::erroDe;
+using reinfteste::Pki;
+using testsupport::FakeAuthority;
+using testsupport::PassoRoteiro;
+
+std::string ambiente(const char* nome)
+{
+    const char* v = std::getenv(nome);
+    return v ? v : "";
+}
+
+const testsupport::CertificadoServidor& servidor()
+{
+    static const testsupport::CertificadoServidor s = Pki::instancia().pki.emitirServidor(false, "servidor");
+    return s;
+}
+
+// Public: the scenario table drives the fixture from outside.
+class TReinfApuracaoTest : public testing_support::LibraryFixture {
+public:
+    using LibraryFixture::hostDir;
+    using LibraryFixture::rows;
+    using LibraryFixture::sql;
+
+    void SetUp() override
+    {
+        shell::Settings settings;
+        std::string pfx = Pki::instancia().certificado.pfx;
+        const std::string servicos = ambiente("KAVRO_REINF_TESTE_SERVICOS");
+        if (!servicos.empty()) {
+            outroServidor = true;
+            const fs::path pasta = ambiente("KAVRO_REINF_TESTE_PASTA");
+            fs::create_directories(pasta);
+            fs::copy_file(Pki::instancia().pki.caPem(), pasta / "ca.pem", fs::copy_options::overwrite_existing);
+            fs::copy_file(pfx, pasta / "cliente.pfx", fs::copy_options::overwrite_existing);
+            pfx = (pasta / "cliente.pfx").string();
+            // A fresh demo database each run, left there afterwards.
+            fs::remove_all(pasta / "apuracao");
+            const QString erp = QString::fromStdString((pasta / "apuracao").string());
+            erpdb::createDemoDatabase(erp);
+            db::closeNativeHandle(handle);
+            erpdb::SessionOptions options;
+            options.clock = serverClock;
+            handle = erpdb::openDatabase(erp, options);
+            settings.reinfIniServicos = QString::fromStdString(servicos);
+            settings.reinfArquivoCAs = QString::fromStdString(ambiente("KAVRO_REINF_TESTE_CAS"));
+        } else {
+            testsupport::OpcoesFake o;
+            o.caClientes = Pki::instancia().pki.caPem();
+            o.certServidor = servidor().certPem;
+            o.chaveServidor = servidor().chavePem;
+            o.pastaSchemas = reinfteste::pastaSchemas().string();
+            fake = std::make_unique<FakeAuthority>(o);
+            settings.reinfIniServicos = QString::fromStdString(
+                fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-apuracao").string()));
+            settings.reinfArquivoCAs = QString::fromStdString(Pki::instancia().pki.caPem());
+            erpdb::fillDemoData(handle);
+            erpdb::fillDemoMonth(handle, hostDir.path());
+        }
+        const fs::path schemas = fs::path(hostDir.path().toStdString()) / "Lib" / "Schemas";
+        fs::create_directories(schemas);
+        fs::create_directory_symlink(reinfteste::pastaSchemas(), schemas / "Reinf");
+        makeContext(settings);
+        attached();
+        sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1, SENHA_CERTIFICADO = ?2 WHERE CODIGO_EMPRESA = 1",
+            {pfx, Pki::instancia().certificado.senha});
+        marco = numero("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
+                       " AND DATA_INICIAL = '2024-03-01 00:00:00'");
+        fevereiro = numero("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
+                           " AND DATA_INICIAL = '2024-02-01 00:00:00'");
+        motor = std::make_unique<TReinfApuracao>(marco);
+        motor->definirEspera([this](std::chrono::milliseconds ms) { esperas.push_back(ms.count()); });
+    }
+
+    std::int64_t numero(const std::string& consulta, const std::vector<erpdb::SqlValue>& binds = {})
+    {
+        const auto r = rows(consulta, binds);
+        return r.empty() || erpdb::isNull(r[0][0]) ? -1 : std::get<std::int64_t>(r[0][0]);
+    }
+    std::string texto(const std::string& consulta, const std::vector<erpdb::SqlValue>& binds = {})
+    {
+        const auto r = rows(consulta, binds);
+        return r.empty() || erpdb::isNull(r[0][0]) ? std::string() : erpdb::asText(r[0][0]);
+    }
+
+    /// The "Apurar" families, then the closing's generators in the detail form's order, in one
+    /// committed transaction.
+    void apurarEFechar()
+    {
+        auto& base = context->dataModule().Database1;
+        base.StartTransaction();
+        motor->gerarServicosTomados();
+        motor->gerarAquisicaoProducaoRural();
+        motor->GerarPagamentosCreditosPessoaFisica();
+        motor->GerarPagamentosCreditosPessoaJuridica();
+        motor->gerarDadosContribuinteReinf();
+        motor->gerarEntidadesLigadas();
+        motor->gerarProcessosJudiciais();
+        motor->gerarComercializacaoProducao();
+        motor->GerarPagamentosCreditosNaoIdentificados();
+        motor->GerarRetencaRecebimento();
+        motor->gerarCPRB();
+        motor->gerarFechamento();
+        motor->gerarFechamento4099();
+        base.Commit();
+    }
+
+    /// The requests from `desde` on: "POST R-1000" (the kind of the batch's first event) or "GET".
+    std::vector<std::string> pedidos(std::size_t desde = 0) const
+    {
+        std::vector<std::string> r;
+        if (!fake)
+            return r;
+        const auto todos = fake->requisicoes();
+        for (std::size_t i = desde; i < todos.size(); ++i) {
+            const auto& q = todos[i];
+            r.push_back(q.metodo == "GET" || q.eventos.empty() ? q.metodo : q.metodo + " " + q.eventos[0].tipoEvento);
+        }
+        return r;
+    }
+    std::size_t totalPedidos() const { return fake ? fake->requisicoes().size() : 0; }
+
+    /// The rows of the month not in state `situacao`, as "R2010:123".
+    std::vector<std::string> linhasFora(const char* situacao)
+    {
+        std::vector<std::string> r;
+        for (const auto& l : rows("SELECT TIPO_EVENTO, ID_REINF_EVENTO FROM KAVRO_FIS.REINF_EVENTO"
+                                  " WHERE ID_REINF_APURACAO = ?1 AND COALESCE(SITUACAO_RFB, '') <> ?2 ORDER BY 2",
+                                  {marco, std::string(situacao)}))
+            r.push_back(erpdb::asText(l[0]) + ":" + erpdb::asText(l[1]));
+        return r;
+    }
+    std::string situacao(std::int64_t id)
+    {
+        return texto("SELECT SITUACAO_RFB FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {id});
+    }
+    /// The first row of a kind in the month.
+    std::int64_t primeiro(const char* tipo)
+    {
+        return numero("SELECT MIN(ID_REINF_EVENTO) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                      " AND TIPO_EVENTO = ?2",
+                      {marco, std::string(tipo)});
+    }
+
+    bool outroServidor = false;
+    std::unique_ptr<FakeAuthority> fake;
+    std::int64_t marco = 0;
+    std::int64_t fevereiro = 0;
+    std::unique_ptr<TReinfApuracao> motor;
+    std::vector<long long> esperas;
+};
+
+// ---- the month, end to end -----------------------------------------------------------------------
+
+TEST_F(TReinfApuracaoTest, MesDasNotasAosRecibosEDeVolta)
+{
+    apurarEFechar();
+    motor->enviarApuracao();
+
+    if (fake) {
+        const std::vector<std::string> esperado = {"POST R-1000", "GET", "POST R-1050", "GET", "POST R-1070", "GET",
+                                                   "POST R-2010", "GET", "POST R-2010", "GET", "POST R-2050", "GET",
+                                                   "POST R-2055", "GET", "POST R-2060", "GET", "POST R-4010", "GET",
+                                                   "POST R-4010", "GET", "POST R-4020", "GET", "POST R-4040", "GET",
+                                                   "POST R-4080", "GET", "POST R-2099", "GET", "POST R-4099", "GET"};
+        EXPECT_EQ(pedidos(), esperado);
+        for (const auto& q : fake->requisicoes())
+            for (const auto& e : q.eventos) {
+                EXPECT_TRUE(e.assinaturaValida && e.formaAssinatura && e.schemaValido) << e.tipoEvento << e.falhas;
+                EXPECT_EQ(e.perApur.empty() ? std::string("2024-03") : e.perApur, "2024-03") << e.tipoEvento;
+            }
+        // The R-2010 groups: by supplier, then company (head office before the branch).
+        const auto todos = fake->requisicoes();
+        std::vector<std::string> r2010;
+        for (const auto& q : todos)
+            if (!q.eventos.empty() && q.eventos[0].tipoEvento == "R-2010")
+                r2010.push_back(q.corpo);
+        ASSERT_EQ(r2010.size(), 2u);
+        // R-1000: an alteration from the validity February authorized to March's.
+        for (const auto& q : todos)
+            if (!q.eventos.empty() && q.eventos[0].tipoEvento == "R-1000") {
+                EXPECT_NE(q.corpo.find("<alteracao>"), std::string::npos);
+                EXPECT_NE(q.corpo.find("<idePeriodo><iniValid>2024-01</iniValid>"), std::string::npos);
+                EXPECT_NE(q.corpo.find("<novaValidade><iniValid>2024-03</iniValid>"), std::string::npos);
+            }
+    }
+    EXPECT_EQ(linhasFora("A"), std::vector<std::string>{});
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                     " AND NUMERO_RECIBO IS NULL AND TIPO_EVENTO NOT IN ('R2099', 'R4099')",
+                     {marco}),
+              0);
+    EXPECT_EQ(motor->Evento2099().Status(), 0);
+    EXPECT_EQ(motor->Evento4099().Status(), 0);
+    EXPECT_EQ(motor->Evento2099().IdEvento(), std::optional<std::int64_t>(primeiro("R2099")));
+    EXPECT_FALSE(motor->Evento2099().NumeroProtocolo().isEmpty());
+    EXPECT_TRUE(esperas.empty());
+    EXPECT_TRUE(motor->PossuiFechamentoAutrorizado());
+    EXPECT_EQ(texto("SELECT VALIDADE_INICIAL_AUTORIZADA FROM KAVRO_FIS.REINF_APURACAO WHERE ID_REINF_APURACAO = ?1",
+                    {marco}),
+              texto("SELECT VALIDADE_INICIAL_CONTRIBUINTE FROM KAVRO_FIS.REINF_APURACAO WHERE ID_REINF_APURACAO = ?1",
+                    {marco}));
+
+    // Reopening at the authority: R-2098, then R-4099 as a reopening.
+    std::size_t antes = totalPedidos();
+    motor->reabrirReinf();
+    if (fake) {
+        EXPECT_EQ(pedidos(antes), (std::vector<std::string>{"POST R-2098", "GET", "POST R-4099", "GET"}));
+        EXPECT_NE(fake->requisicoes()[antes + 2].corpo.find("<fechRet>1</fechRet>"), std::string::npos);
+    }
+    EXPECT_EQ(situacao(primeiro("R2098")), "A");
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                     " AND TIPO_EVENTO = 'R4099' AND SITUACAO_RFB = 'A'",
+                     {marco}),
+              2);
+    EXPECT_EQ(motor->Evento4099().Status(), 0);
+    EXPECT_EQ(motor->Evento2099().Status(), -1);
+
+    // The exclusion of the authorized R-2050: R-9000 accepted, its data released.
+    auto& generico = reinf::TGenericReinf::getInstance();
+    const std::int64_t r2050 = primeiro("R2050");
+    EXPECT_GT(generico.eventoAutorizadoNaReceita(marco, reinf::EnumTipoEvento::teR2050), 0);
+    antes = totalPedidos();
+    motor->excluirComercializacaoProducao(r2050);
+    if (fake) {
+        EXPECT_EQ(pedidos(antes), (std::vector<std::string>{"POST R-9000", "GET"}));
+        EXPECT_NE(fake->requisicoes()[antes].corpo.find("<tpEvento>R-2050</tpEvento>"), std::string::npos);
+    }
+    const std::int64_t r9000 = primeiro("R9000");
+    EXPECT_EQ(numero("SELECT ID_REINF_EVENTO_REFERENCIA FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1",
+                     {r9000}),
+              r2050);
+    EXPECT_EQ(situacao(r9000), "A");
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_EVENTO = ?1", {r2050}), 0);
+    EXPECT_EQ(generico.eventoAutorizadoNaReceita(marco, reinf::EnumTipoEvento::teR2050), 0);
+    EXPECT_TRUE(esperas.empty());
+}
+
+// ---- scenarios against the fake ------------------------------------------------------------------
+
+struct Cenario {
+    const char* nome;
+    std::function<void(TReinfApuracaoTest&)> executar;
+};
+
+class TReinfApuracaoCenarios : public TReinfApuracaoTest, public testing::WithParamInterface<Cenario> {};
+
+TEST_P(TReinfApuracaoCenarios, Cenario)
+{
+    if (outroServidor)
+        GTEST_SKIP() << "scripted answers need the fake";
+    GetParam().executar(*this);
+}
+
+/// Every row the closing covers already authorized, as a month sent before would have them.
+void autorizarAteFechamentos(TReinfApuracaoTest& t, std::int64_t marco)
+{
+    t.sql("UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'A', NUMERO_RECIBO = '1-' || ID_REINF_EVENTO"
+          " WHERE ID_REINF_APURACAO = ?1 AND TIPO_EVENTO NOT IN ('R2099', 'R4099')",
+          {marco});
+}
+
+const Cenario cenarios[] = {
+    {"SegundoEnvioNaoEnviaNada",
+     [](TReinfApuracaoTest& t) {
+         t.apurarEFechar();
+         t.motor->enviarApuracao();
+         const std::size_t antes = t.totalPedidos();
+         t.motor->enviarApuracao();
+         EXPECT_EQ(t.totalPedidos(), antes);
+         EXPECT_EQ(t.motor->Evento2099().Status(), -1);
+         EXPECT_EQ(t.motor->Evento4099().Status(), -1);
+     }},
+    {"R2010RejeitadoSeguraSoOR2099",
+     [](TReinfApuracaoTest& t) {
+         t.apurarEFechar();
+         t.fake->roteiro({PassoRoteiro::aceitar().para("R-2010"),
+                          PassoRoteiro::rejeitar({{"MS1234", "Serviço inválido", "/Reinf/evtServTom"}}).para("R-2010"),
+                          PassoRoteiro::aceitar()});
+         t.motor->enviarApuracao();
+         const auto p = t.pedidos();
+         EXPECT_EQ(std::count(p.begin(), p.end(), "POST R-2099"), 0);
+         EXPECT_EQ(std::count(p.begin(), p.end(), "POST R-4099"), 1);
+         EXPECT_EQ(t.motor->Evento2099().Status(), -1);
+         EXPECT_EQ(t.motor->Evento4099().Status(), 0);
+         EXPECT_EQ(t.situacao(t.primeiro("R2010")), "NE");
+         EXPECT_EQ(t.situacao(t.primeiro("R2099")), "NE");
+     }},
+    {"R2099ProcessandoDepoisAceito",
+     [](TReinfApuracaoTest& t) {
+         t.apurarEFechar();
+         autorizarAteFechamentos(t, t.marco);
+         t.fake->roteiro({PassoRoteiro::aceitar().para("R-2099"), PassoRoteiro::processando().para("R-2099"),
+                          PassoRoteiro::aceitar()});
+         t.motor->enviarApuracao();
+         EXPECT_EQ(t.pedidos(), (std::vector<std::string>{"POST R-2099", "GET", "GET", "POST R-4099", "GET"}));
+         EXPECT_EQ(t.esperas, std::vector<long long>{3000});
+         EXPECT_EQ(t.motor->Evento2099().Status(), 0);
+         EXPECT_EQ(t.situacao(t.primeiro("R2099")), "A");
+     }},
+    {"R2099AindaProcessando",
+     [](TReinfApuracaoTest& t) {
+         t.apurarEFechar();
+         autorizarAteFechamentos(t, t.marco);
+         t.fake->roteiro({PassoRoteiro::aceitar().para("R-2099"), PassoRoteiro::processando().para("R-2099"),
+                          PassoRoteiro::processando().para("R-2099"), PassoRoteiro::aceitar()});
+         t.motor->enviarApuracao();
+         EXPECT_EQ(t.esperas, std::vector<long long>{3000});
+         EXPECT_EQ(t.motor->Evento2099().Status(), 2);
+         EXPECT_EQ(t.situacao(t.primeiro("R2099")), "P");
+         EXPECT_EQ(t.motor->Evento4099().Status(), 0);
+     }},
+    {"CertificadoAusente",
+     [](TReinfApuracaoTest& t) {
+         t.apurarEFechar();
+         const std::string caminho = (fs::path(t.hostDir.path().toStdString()) / "nao-existe.pfx").string();
+         t.sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1 WHERE CODIGO_EMPRESA = 1", {caminho});
+         EXPECT_EQ(erroDe([&] { t.motor->enviarApuracao(); }),
+                   "Erro ao Tentar Transmitir. Certificado não encontrado (" + caminho + ")! Verifique!");
+         EXPECT_EQ(t.totalPedidos(), 0u);
+         EXPECT_EQ(t.fake->falhasTls(), 0);
+     }},
+    {"Layout1_05_01FechamentoAutorizadoNoEnvio",
+     [](TReinfApuracaoTest& t) {
+         t.apurarEFechar();
+         autorizarAteFechamentos(t, t.marco);
+         t.sql("UPDATE KAVRO_FIS.REINF_VERSAO SET DATA_INICIO = '2099-01-01 00:00:00' WHERE CODIGO > 4");
+         t.motor->enviarApuracao();
+         EXPECT_EQ(t.pedidos(), (std::vector<std::string>{"POST R-2099", "POST R-4099"}));
+         EXPECT_EQ(t.motor->Evento2099().Status(), 0);
+         EXPECT_EQ(t.motor->Evento4099().Status(), 0);
+         EXPECT_TRUE(t.esperas.empty());
+     }},
+    {"R9000RejeitadoNaoLiberaEOutroSegue",
+     [](TReinfApuracaoTest& t) {
+         t.apurarEFechar();
+         t.motor->enviarApuracao();
+         const std::int64_t r2050 = t.primeiro("R2050");
+         const std::int64_t r2060 = t.primeiro("R2060");
+         // Two pending exclusions; the first is rejected.
+         reinf::TEvento2060(t.marco).gerarEventoExclusao(r2060);
+         t.fake->roteiro({PassoRoteiro::aceitar().para("R-9000"),
+                          PassoRoteiro::rejeitar({{"MS0099", "Recibo inexistente"}}).para("R-9000"),
+                          PassoRoteiro::aceitar()});
+         const std::size_t antes = t.totalPedidos();
+         t.motor->excluirComercializacaoProducao(r2050);
+         EXPECT_EQ(t.pedidos(antes), (std::vector<std::string>{"POST R-9000", "GET", "POST R-9000", "GET"}));
+         const auto exclusao = [&](std::int64_t ref) {
+             return t.numero("SELECT ID_REINF_EVENTO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO_REFERENCIA = ?1",
+                             {ref});
+         };
+         EXPECT_EQ(t.situacao(exclusao(r2060)), "NE");
+         EXPECT_EQ(t.numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_2060 WHERE ID_REINF_EVENTO = ?1", {r2060}), 1);
+         EXPECT_EQ(t.situacao(exclusao(r2050)), "A");
+         EXPECT_EQ(t.numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_EVENTO = ?1", {r2050}), 0);
+     }},
+    {"ReabrirComPortaDo4099Fechada",
+     [](TReinfApuracaoTest& t) {
+         t.apurarEFechar();
+         t.motor->enviarApuracao();
+         t.sql("UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'NE' WHERE ID_REINF_EVENTO = ?1",
+               {t.primeiro("R4020")});
+         const std::size_t antes = t.totalPedidos();
+         t.motor->reabrirReinf();
+         EXPECT_EQ(t.pedidos(antes), (std::vector<std::string>{"POST R-2098", "GET"}));
+         EXPECT_EQ(t.motor->Evento4099().Status(), -1);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Motor, TReinfApuracaoCenarios, testing::ValuesIn(cenarios),
+                         [](const testing::TestParamInfo<Cenario>& i) { return std::string(i.param.nome); });
+
+// ---- R-1000: inclusion or alteration, and the validity it declares -------------------------------
+
+TEST_F(TReinfApuracaoTest, R1000InclusaoAlteracaoEValidade)
+{
+    if (outroServidor)
+        GTEST_SKIP();
+    motor->gerarDadosContribuinteReinf();
+    const std::int64_t r1000 = primeiro("R1000");
+    ASSERT_GT(r1000, 0);
+    reinf::TTransmissor::getInstance().configurarTransmissor(marco);
+    auto& colecao = reinf::TTransmissor::getInstance().vComponenteReinf().Eventos().ReinfEventos().R1000();
+    struct Caso {
+        const char* nome;
+        const char* autorizadoFevereiro; ///< 'A' or 'NE': February's R-1000
+        const char* iniAutorizada;
+        const char* fimAutorizada;
+        const char* iniContribuinte;
+        const char* fimContribuinte;
+        reinf::TTipoOperacao modo;
+        const char* iniPeriodo;
+        const char* fimPeriodo;
+        const char* iniNova; ///< nullptr: no new validity
+    };
+    const Caso casos[] = {
+        {"primeira da raiz", "NE", nullptr, nullptr, "2024-03-01", nullptr, reinf::TTipoOperacao::toInclusao, "2024-03",
+         "", nullptr},
+        {"mesma validade", "A", "2024-01-01", nullptr, "2024-01-01", nullptr, reinf::TTipoOperacao::toAlteracao,
+         "2024-01", "", nullptr},
+        {"nova validade 2024-06", "A", "2024-01-01", nullptr, "2024-06-01", nullptr, reinf::TTipoOperacao::toAlteracao,
+         "2024-01", "", "2024-06"},
+        {"final diferente", "A", "2024-01-01", "2024-12-01", "2024-01-01", nullptr, reinf::TTipoOperacao::toAlteracao,
+         "2024-01", "2024-12", "2024-01"},
+    };
+    const auto data = [](const char* d) {
+        return d ? erpdb::SqlValue(std::string(d) + " 00:00:00") : erpdb::SqlValue(nullptr);
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        sql("UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = ?1 WHERE ID_REINF_APURACAO = ?2 AND TIPO_EVENTO = "
+            "'R1000'",
+            {std::string(c.autorizadoFevereiro), fevereiro});
+        sql("UPDATE KAVRO_FIS.REINF_APURACAO SET VALIDADE_INICIAL_AUTORIZADA = ?1, VALIDADE_FINAL_AUTORIZADA = ?2"
+            " WHERE ID_REINF_APURACAO = ?3",
+            {data(c.iniAutorizada), data(c.fimAutorizada), fevereiro});
+        sql("UPDATE KAVRO_FIS.REINF_APURACAO SET VALIDADE_INICIAL_CONTRIBUINTE = ?1, VALIDADE_FINAL_CONTRIBUINTE = ?2"
+            " WHERE ID_REINF_APURACAO = ?3",
+            {data(c.iniContribuinte), data(c.fimContribuinte), marco});
+        reinf::TEvento1000(marco).carregarDados(r1000);
+        ASSERT_EQ(colecao.Count(), 1);
+        auto& e = colecao.Items(0).evtInfoContri();
+        EXPECT_EQ(e.ModoLancamento, c.modo);
+        EXPECT_EQ(e.infoContribuinte.idePeriodo.IniValid, c.iniPeriodo);
+        EXPECT_EQ(e.infoContribuinte.idePeriodo.FimValid, c.fimPeriodo);
+        EXPECT_EQ(e.infoContribuinte.novaValidadeInst(), c.iniNova != nullptr);
+        if (c.iniNova)
+            EXPECT_EQ(e.infoContribuinte.novaValidade().IniValid, c.iniNova);
+    }
+}
+
+// An R-1000 the send left processing and a later query authorized: its validity is written too.
+TEST_F(TReinfApuracaoTest, R1000AutorizadoPorConsultaGravaValidade)
+{
+    if (outroServidor)
+        GTEST_SKIP();
+    motor->gerarDadosContribuinteReinf();
+    const std::int64_t r1000 = primeiro("R1000");
+    fake->roteiro(
+        {PassoRoteiro::aceitar().para("R-1000"), PassoRoteiro::processando().para("R-1000"), PassoRoteiro::aceitar()});
+    motor->enviarApuracao();
+    ASSERT_EQ(situacao(r1000), "P");
+    const std::string consulta = "SELECT COALESCE(VALIDADE_INICIAL_AUTORIZADA, '') FROM KAVRO_FIS.REINF_APURACAO"
+                                 " WHERE ID_REINF_APURACAO = ?1";
+    EXPECT_EQ(texto(consulta, {marco}), "");
+    motor->consultarRegistro(r1000,
+                             QString::fromStdString(
+                                 texto("SELECT NUMERO_PROTOCOLO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1",
+                                       {r1000})));
+    EXPECT_EQ(situacao(r1000), "A");
+    EXPECT_EQ(texto(consulta, {marco}), "2024-03-01 00:00:00");
+}
+
+} // namespace
