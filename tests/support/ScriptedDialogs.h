@@ -56,8 +56,8 @@ public:
     void showMessage(const QString& text) override;
     std::optional<QString> saveFileName(const ui::FileDialogOptions& options) override;
     std::optional<QString> openFileName(const ui::FileDialogOptions& options) override;
-    /// Answers the queued caption; without one the question counts as unanswered and returns "".
-    /// A queued caption the question does not offer fails the test's expectation the same way.
+    /// Answers the queued caption. Without one, or with one the question does not offer, it
+    /// counts as unanswered and returns "".
     QString chooseCaption(const QString& title, const QString& text, const QStringList& captions) override;
 
 private:
