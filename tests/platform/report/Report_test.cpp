@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -15,37 +14,14 @@
 #include "platform/report/Document.h"
 #include "platform/report/PageView.h"
 #include "platform/report/Report.h"
+#include "support/PdfTools.h"
 #include "support/QtApp.h"
 
 namespace {
 
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdfText(const QString& path) { return run(QStringLiteral("pdftotext"), {"-layout", path, "-"}); }
-
-struct PdfInfo {
-    int pages = 0;
-    QString size; // "595 x 842"
-};
-
-PdfInfo pdfInfo(const QString& path)
-{
-    const QString out = run(QStringLiteral("pdfinfo"), {path});
-    PdfInfo info;
-    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
-    info.pages = pages.hasMatch() ? pages.captured(1).toInt() : 0;
-    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(out);
-    if (size.hasMatch())
-        info.size =
-            QStringLiteral("%1 x %2").arg(qRound(size.captured(1).toDouble())).arg(qRound(size.captured(2).toDouble()));
-    return info;
-}
+using testing_support::pdfInfo;
+using testing_support::PdfInfo;
+using testing_support::pdfText;
 
 /// The texts of page `index`, in drawing order.
 QStringList texts(const report::Document& doc, int index)
