@@ -221,18 +221,18 @@ TEST_F(ReportLayout, SystemTextsPrintThePageAndTheTimeInTheirFormat)
 TEST_F(ReportLayout, LabelsCutToTheirWidthUnlessAutoSized)
 {
     const QString longText = QString(200, u'x');
-    report::Element& cut = header->addLabel("Cortado", longText, 0, 15, 50);
-    report::Element& grown = header->addLabel("Livre", longText, 0, 15, 50);
-    grown.AutoSize = true;
+    header->addLabel("Cortado", longText, 0, 15, 50);
+    header->addLabel("Livre", longText, 0, 15, 50).AutoSize = true;
     const report::Document doc = rep.Generate(printedAt);
-    QStringList t = texts(doc, 0);
-    EXPECT_TRUE(t.contains(longText));
-    const auto shortened = std::find_if(t.begin(), t.end(), [&](const QString& s) {
-        return s.startsWith("xxx") && s.size() < longText.size();
-    });
-    ASSERT_NE(shortened, t.end());
-    EXPECT_GT(shortened->size(), 3);
-    (void)cut;
+    const report::Item *cut = nullptr, *grown = nullptr;
+    for (const report::Item& item : doc.pages[0].items)
+        if (item.text.startsWith("xxx"))
+            (item.text == longText ? grown : cut) = &item;
+    ASSERT_TRUE(cut && grown);
+    EXPECT_GT(cut->text.size(), 3);
+    EXPECT_LT(cut->text.size(), longText.size());
+    EXPECT_EQ(cut->rect.width(), 50);
+    EXPECT_GT(grown->rect.width(), 500); // the width follows the text
 }
 
 TEST_F(ReportLayout, ABandTallerThanAPageContinuesOnTheNextWithoutEmptyPages)
