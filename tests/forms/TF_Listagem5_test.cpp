@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
@@ -353,6 +354,8 @@ TEST_F(Listagem, PreviewOpensMaximizedOnTheWholePageAndSavesAsPdfThroughTheSaveD
         EXPECT_EQ(view.currentPage(), count - 1);
         preview->findChild<QToolButton*>("First")->click();
         EXPECT_EQ(view.currentPage(), 1);
+        QDir().mkpath(QStringLiteral(KAVRO_BINARY_DIR "/screenshots"));
+        preview->grab().save(QStringLiteral(KAVRO_BINARY_DIR "/screenshots/listagem-preview.png"));
         preview->findChild<QToolButton*>("Save")->click();
         preview->findChild<QToolButton*>("Print")->click();
         preview->findChild<QToolButton*>("Close")->click();
