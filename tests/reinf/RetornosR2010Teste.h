@@ -1,10 +1,16 @@
 #pragma once
 // Returns of a rejected R-2010 as the event store keeps them: the batch's answer with the event's
 // totalizer (R-9001) and its occurrences, located at the invoices ("nfs[n]") or not.
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <QString>
+
+#include "erpdb/DemoDatabase.h"
+#include "erpdb/Sql.h"
 
 namespace reinfteste {
 
@@ -75,6 +81,40 @@ inline std::string validaTotalizador(const std::string& xml, const std::string& 
             return {};
     }
     return saida.empty() ? "xmllint failed" : saida;
+}
+
+/// The demo month with a second invoice (999, entered after 1001 but numbered before it) of the
+/// cleaning supplier at the head office; the branch keeps its one invoice (1002). Not computed.
+struct MesDemoR2010 {
+    std::int64_t marco = 0;
+    std::int64_t fevereiro = 0;
+    std::int64_t fornecedor = 0;
+};
+
+inline MesDemoR2010 preparaMesDemoR2010(sqlite3* handle, const QString& pasta)
+{
+    erpdb::fillDemoData(handle);
+    erpdb::fillDemoMonth(handle, pasta);
+    const auto inteiro = [handle](const char* select) {
+        return std::get<std::int64_t>(erpdb::select(handle, select).at(0).at(0));
+    };
+    MesDemoR2010 mes;
+    mes.marco = inteiro("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
+                        " AND DATA_INICIAL = '2024-03-01 00:00:00'");
+    mes.fevereiro = inteiro("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
+                            " AND DATA_INICIAL = '2024-02-01 00:00:00'");
+    mes.fornecedor = inteiro("SELECT CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR WHERE RAZAO_SOCIAL LIKE 'Limpeza%'");
+    erpdb::execute(handle,
+                   "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
+                   " CODIGO_CATEGORIA, ESPECIE, SERIE, NUMERO_NOTA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL) VALUES"
+                   " (9001, 1, ?1, 1, 'NFS-e', '1', 999, '2024-03-25 00:00:00', '2024-03-25 00:00:00', 2000)",
+                   {mes.fornecedor});
+    erpdb::execute(
+        handle,
+        "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+        " CODIGO_MATERIAL, VALOR_TOTAL, PREV_POSSUI_CONTRIBUICAO, CODIGO_TIPO_SERVICO, PREV_BASE_CALCULO,"
+        " PREV_ALIQUOTA, PREV_RETENCAO_PRINCIPAL) VALUES (9001, 9001, 1, 2000, 1, 100000001, 2000, 11, 220)");
+    return mes;
 }
 
 } // namespace reinfteste

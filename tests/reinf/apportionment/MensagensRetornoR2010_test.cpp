@@ -9,7 +9,6 @@
 
 #include <QTemporaryDir>
 
-#include "erpdb/DemoDatabase.h"
 #include "reinf/RetornosR2010Teste.h"
 #include "reinf/apportionment/MensagensRetornoR2010.h"
 #include "support/LibraryFixture.h"
@@ -136,23 +135,9 @@ protected:
     void SetUp() override
     {
         attached();
-        erpdb::fillDemoData(handle);
-        erpdb::fillDemoMonth(handle, hostDir.path());
-        marco = std::get<std::int64_t>(
-            rows("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
-                 " AND DATA_INICIAL = '2024-03-01 00:00:00'")
-                .at(0)
-                .at(0));
-        fornecedor = std::get<std::int64_t>(
-            rows("SELECT CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR WHERE RAZAO_SOCIAL LIKE 'Limpeza%'").at(0).at(0));
-        // Entered after 1001 but numbered before it.
-        sql("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
-            " CODIGO_CATEGORIA, ESPECIE, SERIE, NUMERO_NOTA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL) VALUES"
-            " (9001, 1, ?1, 1, 'NFS-e', '1', 999, '2024-03-25 00:00:00', '2024-03-25 00:00:00', 2000)",
-            {fornecedor});
-        sql("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
-            " VALOR_TOTAL, PREV_POSSUI_CONTRIBUICAO, CODIGO_TIPO_SERVICO, PREV_BASE_CALCULO, PREV_ALIQUOTA,"
-            " PREV_RETENCAO_PRINCIPAL) VALUES (9001, 9001, 1, 2000, 1, 100000001, 2000, 11, 220)");
+        const reinfteste::MesDemoR2010 mes = reinfteste::preparaMesDemoR2010(handle, hostDir.path());
+        marco = mes.marco;
+        fornecedor = mes.fornecedor;
         sql("SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.APURARSERVICOSTOMADOS\"(?1)", {marco});
     }
     std::int64_t marco = 0;

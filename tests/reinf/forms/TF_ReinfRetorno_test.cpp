@@ -10,7 +10,6 @@
 #include <QTableView>
 #include <QTest>
 
-#include "erpdb/DemoDatabase.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/GridView.h"
 #include "reinf/RetornosR2010Teste.h"
@@ -36,21 +35,10 @@ protected:
     void SetUp() override
     {
         attached();
-        erpdb::fillDemoData(handle);
-        erpdb::fillDemoMonth(handle, hostDir.path());
-        marco = inteiro("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
-                        " AND DATA_INICIAL = '2024-03-01 00:00:00'");
-        fevereiro = inteiro("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
-                            " AND DATA_INICIAL = '2024-02-01 00:00:00'");
-        fornecedor = inteiro("SELECT CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR WHERE RAZAO_SOCIAL LIKE 'Limpeza%'");
-        // A second invoice of the cleaning supplier at the head office, numbered before 1001.
-        sql("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
-            " CODIGO_CATEGORIA, ESPECIE, SERIE, NUMERO_NOTA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL) VALUES"
-            " (9001, 1, ?1, 1, 'NFS-e', '1', 999, '2024-03-25 00:00:00', '2024-03-25 00:00:00', 2000)",
-            {fornecedor});
-        sql("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
-            " VALOR_TOTAL, PREV_POSSUI_CONTRIBUICAO, CODIGO_TIPO_SERVICO, PREV_BASE_CALCULO, PREV_ALIQUOTA,"
-            " PREV_RETENCAO_PRINCIPAL) VALUES (9001, 9001, 1, 2000, 1, 100000001, 2000, 11, 220)");
+        const reinfteste::MesDemoR2010 mes = reinfteste::preparaMesDemoR2010(handle, hostDir.path());
+        marco = mes.marco;
+        fevereiro = mes.fevereiro;
+        fornecedor = mes.fornecedor;
         for (const char* p : {"APURARSERVICOSTOMADOS", "APURARPRODUCAORURAL", "APURARCREDITOPESSOAFISICA",
                               "APURARCREDITOPESSOAJURIDICA", "GERAREVENTOR1000", "APURARENTIDADESLIGADAS",
                               "APURARPROCESSOSJUDICIAIS", "GERAREVENTOR2050", "GERAREVENTOR4040", "GERAREVENTOR4080",
