@@ -349,6 +349,18 @@ TEST_F(AcoesXml, SalvarWritesTheStoredBytes)
     EXPECT_EQ(le(destino), envio);
 }
 
+TEST_F(AcoesXml, AFailedWriteReachesTheApplicationsHandler)
+{
+    const QString destino = hostDir.filePath(QStringLiteral("sem-pasta/envio.xml"));
+    script->answerCaption(QStringLiteral("Salvar"));
+    script->answerFile(destino);
+    clicaReticencias(janela->cxGrid1DBTableView1BOTA_XML_ENVIO, 0);
+    ASSERT_EQ(erros().size(), 1);
+    EXPECT_TRUE(erros()[0].startsWith(QStringLiteral("Não foi possível gravar o arquivo ")))
+        << erros()[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(destino));
+}
+
 TEST_F(AcoesXml, VisualizarWritesOnePrivateFileAndNeverFollowsALink)
 {
     script->answerCaption(QStringLiteral("Visualizar"));
