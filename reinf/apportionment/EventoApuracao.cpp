@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/StoredProc.h"
 #include "reinf/apportionment/TGenericReinf.h"

@@ -11,7 +11,6 @@
 
 #include <QString>
 
-#include "platform/core/Errors.h"
 #include "platform/core/TDateTime.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

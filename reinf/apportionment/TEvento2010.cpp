@@ -52,7 +52,8 @@ std::unique_ptr<db::Query> processos(const char* tipo, const char* sufixo, std::
     auto q =
         consulta(QStringLiteral("SELECT decode(pr.codigo_tipo_processo, 1, 0, 2, 1) tp_ProcRet%1,"
                                 " pr.codigo_tipo_processo, pr.numero_processo nr_ProcRet%1,"
-                                " ps.codigo_suspensao cod_Susp%1, SUM(iep.valor) valor_%1")
+                                " ps.codigo_suspensao cod_Susp%1, SUM(iep.valor) valor_%1,"
+                                " MIN(pr.id_reinf_processo) id_reinf_processo")
                      .arg(s)
                  + itensDoFornecedor
                  + QStringLiteral(" JOIN KAVRO_MAT.ITEM_ENTRADA_PROCESSO iep"
@@ -72,11 +73,12 @@ std::unique_ptr<db::Query> processos(const char* tipo, const char* sufixo, std::
 }
 
 /// A process type the SELECT gives no position for names its stored code.
-TtpProc tipoProcesso(db::Query& q, const QString& coluna, const std::string& numero)
+TtpProc tipoProcesso(db::Query& q, const QString& coluna)
 {
     const db::Field& f = q.FieldByName(coluna);
     if (f.IsNull())
-        codigoSemCorrespondencia("KAVRO_FIS.REINF_PROCESSO.CODIGO_TIPO_PROCESSO (processo " + numero + ")", 0,
+        codigoSemCorrespondencia("KAVRO_FIS.REINF_PROCESSO.CODIGO_TIPO_PROCESSO",
+                                 inteiro(q.FieldByName(QStringLiteral("id_reinf_processo"))),
                                  texto(q.FieldByName(QStringLiteral("codigo_tipo_processo"))));
     return static_cast<TtpProc>(inteiro(f));
 }
@@ -224,7 +226,7 @@ void TEvento2010::carregarDados(std::int64_t pCodigoFornecedor, std::int64_t pId
         for (principais->First(); !principais->Eof(); principais->Next()) {
             auto& p = prest.infoProcRetPr.Add();
             p.nrProcRetPrinc = texto(pc("nr_ProcRetPrinc"));
-            p.tpProcRetPrinc = tipoProcesso(*principais, QStringLiteral("tp_ProcRetPrinc"), p.nrProcRetPrinc);
+            p.tpProcRetPrinc = tipoProcesso(*principais, QStringLiteral("tp_ProcRetPrinc"));
             p.codSuspPrinc = inteiro(pc("cod_SuspPrinc"));
             p.valorPrinc = valor(pc("valor_Princ"));
         }
@@ -233,7 +235,7 @@ void TEvento2010::carregarDados(std::int64_t pCodigoFornecedor, std::int64_t pId
         for (adicionais->First(); !adicionais->Eof(); adicionais->Next()) {
             auto& p = prest.infoProcRetAd.Add();
             p.nrProcRetAdic = texto(ac("nr_ProcRetAdic"));
-            p.tpProcRetAdic = tipoProcesso(*adicionais, QStringLiteral("tp_ProcRetAdic"), p.nrProcRetAdic);
+            p.tpProcRetAdic = tipoProcesso(*adicionais, QStringLiteral("tp_ProcRetAdic"));
             p.codSuspAdic = inteiro(ac("cod_SuspAdic"));
             p.valorAdic = valor(ac("valor_Adic"));
         }

@@ -97,15 +97,16 @@ void TEvento2050::carregarDados(std::int64_t pIdReinf2050)
                        " WHERE p.id_reinf_2050_comercializacao = :ID_REINF_2050_COMERCIALIZACAO"
                        " ORDER BY p.id_reinf_2050_processo"));
     estab.tipoCom.Clear();
+    const Colunas vc(*vendas);
     for (; !vendas->Eof(); vendas->Next()) {
-        const std::int64_t venda = inteiro(vendas->FieldByName(QStringLiteral("id_reinf_2050_comercializacao")));
+        const std::int64_t venda = inteiro(vc("id_reinf_2050_comercializacao"));
         // Only 1, 7, 8 and 9 name a kind of sale; any other code is not sent as one.
-        if (vendas->FieldByName(QStringLiteral("ind_Com")).IsNull())
+        if (vc("ind_Com").IsNull())
             codigoSemCorrespondencia("KAVRO_FIS.REINF_2050_COMERCIALIZACAO.INDICATIVO_COMERCIALIZACAO", venda,
-                                     texto(vendas->FieldByName(QStringLiteral("indicativo_comercializacao"))));
+                                     texto(vc("indicativo_comercializacao")));
         auto& tipo = estab.tipoCom.Add();
-        tipo.indCom = static_cast<TindCom>(inteiro(vendas->FieldByName(QStringLiteral("ind_Com"))));
-        tipo.vlrRecBruta = valor(vendas->FieldByName(QStringLiteral("vlr_RecBruta")));
+        tipo.indCom = static_cast<TindCom>(inteiro(vc("ind_Com")));
+        tipo.vlrRecBruta = valor(vc("vlr_RecBruta"));
         reabrir(*processos, "ID_REINF_2050_COMERCIALIZACAO", venda);
         for (; !processos->Eof(); processos->Next()) {
             const Colunas pc(*processos);

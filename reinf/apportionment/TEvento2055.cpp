@@ -2,6 +2,9 @@
 // KAVRO_FIS.REINF_2055 with its acquisitions and their processes.
 #include "reinf/apportionment/TEvento2055.h"
 
+#include <string>
+#include <utility>
+
 #include "reinf/apportionment/EventoApuracao.h"
 #include "reinf/model/TReinfEventos.h"
 
@@ -67,8 +70,8 @@ void TEvento2055::carregarDados(std::int64_t pIdReinf2055)
     estab.nrInscAdq = texto(campo("nr_InscEstab"));
     estab.tpInscProd = posicao<TtpInsc>(campo("tp_InscProd"), 4, "KAVRO_FIS.REINF_2055.TIPO_INSCRICAO", pIdReinf2055);
     estab.nrInscProd = texto(campo("nr_InscProd"));
-    if (texto(campo("ind_OpcCP")) == "S")
-        estab.indOpcCP = "S";
+    if (std::string opcao = texto(campo("ind_OpcCP")); opcao == "S")
+        estab.indOpcCP = std::move(opcao);
 
     auto aquisicoes = consulta(QStringLiteral(
         "SELECT aq.id_reinf_2055_aquisicao, aq.ind_aquisicao ind_Aquisicao, aq.valor_receita_bruta vlr_RecBruta,"

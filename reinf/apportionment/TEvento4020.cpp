@@ -52,7 +52,7 @@ void TEvento4020::carregarDados(std::int64_t pIdEvento, std::int64_t pCodigoForn
         p.dtFG = data(c("dt_FG"));
         p.vlrBruto = valor(c("vlr_Bruto"));
         p.indFciScp = texto(c("ind_FciScp"));
-        p.indJud = "N";
+        p.indJud = std::string(1, 'N');
         p.paisResidExt = texto(c("pais_ResidExt"));
         p.dtEscrCont = data(c("dt_EscrCont"));
         p.observ = texto(c("observ"));
