@@ -40,8 +40,12 @@ protected:
     void naTela(std::function<void()> steps)
     {
         QTimer::singleShot(0, dlg.get(), [this, steps] {
-            if (!QTest::qWaitForWindowExposed(dlg.get()))
-                ADD_FAILURE() << "the dialog was not shown";
+            // The offscreen platform keeps a hidden window as its focus window, so showing it
+            // again activates nothing: activate it as a window system would.
+            if (QApplication::activeWindow() != dlg.get())
+                QApplication::setActiveWindow(dlg.get());
+            if (!QTest::qWaitForWindowActive(dlg.get()) || QApplication::activeWindow() != dlg.get())
+                ADD_FAILURE() << "the dialog did not become active";
             steps();
         });
         QTimer::singleShot(15000, dlg.get(), [this] {
@@ -57,7 +61,12 @@ protected:
         dlg->Word_Search->setFocus();
         dlg->Word_Search->selectAll();
         QTest::keyClick(dlg->Word_Search, Qt::Key_Backspace);
-        QTest::keyClicks(dlg->Word_Search, text);
+        for (const QChar c : text)
+            // keyClicks knows only ASCII: the others go as a key with their text.
+            if (c.unicode() < 0x80)
+                QTest::keyClick(dlg->Word_Search, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, dlg->Word_Search, Qt::Key(c.toUpper().unicode()), QString(c), {});
         QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
     }
     void clicaTitulo(const QString& campo)
@@ -128,7 +137,7 @@ TEST_F(TFPesquisaGlobal5, TwoMatchesStayOpenASecondSearchReplacesAndTheTitleOrde
     EXPECT_EQ(sql.last(), "ORDER BY \"CIDADE\"");
 }
 
-TEST_F(TFPesquisaGlobal5, DISABLED_DoubleClickAndF3AndOkOnEmpty)
+TEST_F(TFPesquisaGlobal5, DoubleClickAndF3AndOkOnEmpty)
 {
     naTela([&] {
         QTest::keyClick(dlg->Word_Search, Qt::Key_F3); // empty text: every row
@@ -163,7 +172,7 @@ TEST_F(TFPesquisaGlobal5, RowidIsHiddenAndOrderFieldIsQuoted)
         abre("SELECT ROWID, CODIGO_EMPRESA, RAZAO_SOCIAL NOME FROM KAVRO_FIS.EMPRESA", 3, 1, " NOME ").isNull());
 }
 
-TEST_F(TFPesquisaGlobal5, DISABLED_CaseModesOnAccentedNamesAndWildcards)
+TEST_F(TFPesquisaGlobal5, CaseModesOnAccentedNamesAndWildcards)
 {
     struct Caso {
         const char *nome, *radio, *texto;
