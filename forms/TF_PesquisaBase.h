@@ -23,6 +23,10 @@ class QRadioButton;
 class QToolButton;
 class QHBoxLayout;
 
+namespace ui {
+class DbGrid;
+}
+
 namespace shell {
 class LibraryContext;
 }
@@ -104,6 +108,10 @@ protected:
 
     /// The grid, for the focus.
     virtual QWidget* grade() const = 0;
+    /// The read-only standard data grid on `DataSource1` below the search panel, with bold titles.
+    ui::DbGrid* criaGrade();
+    /// The search panel's row, for the controls of a variant.
+    QHBoxLayout* linhaPainel() const { return m_painel; }
     /// Adds the column list, the operator list (`operadores` in order) and the case choice.
     void criaPainelColunas(const QStringList& operadores);
     /// Fills the column list with `campos` and selects `campoPadrao` - 1, then the operator
