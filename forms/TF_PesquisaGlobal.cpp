@@ -55,7 +55,6 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(shell::LibraryContext& context, QWidget* pa
         auto* r = new QRadioButton(QString::fromUtf8(caption), Panel1);
         r->setObjectName(QString::fromLatin1(name));
         linhaPainel()->addWidget(r);
-        ui::connectGuarded(r, &QRadioButton::clicked, this, &TF_PesquisaGlobal::B_LocalizaClick);
         return r;
     };
     RadioConteudo = radio("RadioConteudo", "Conteúdo");
@@ -132,7 +131,12 @@ void TF_PesquisaGlobal::B_LocalizaClick()
     Query.Open();
 }
 
-void TF_PesquisaGlobal::Word_SearchChange() { B_LocalizaClick(); }
+void TF_PesquisaGlobal::Word_SearchChange()
+{
+    // The query is the caller's until the dialog shows it.
+    if (isVisible())
+        B_LocalizaClick();
+}
 
 void TF_PesquisaGlobal::DBGrid1TitleClick(ui::GridColumn* Column)
 {

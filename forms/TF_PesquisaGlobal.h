@@ -32,7 +32,7 @@ public:
     /// Gives WordSearch the typed text, trimmed and in upper case, with % where the kind of
     /// match wants it, and opens the query again.
     void B_LocalizaClick() override;
-    /// Every change of the text searches again.
+    /// Every change of the text searches again while the dialog is shown.
     void Word_SearchChange() override;
     virtual void DBGrid1TitleClick(ui::GridColumn* Column);
     /// Clicks B_OK.
