@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "forms/TF_Global_Form5.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -27,9 +28,7 @@ namespace ui {
 class DbGrid;
 }
 
-namespace shell {
-class LibraryContext;
-}
+#include "shell/LibraryContext.h"
 
 namespace forms {
 
@@ -143,5 +142,15 @@ private:
     bool m_temPesquisa = false;
     ValoresParametros m_valores;
 };
+
+/// The lookup dialog of the global `slot` of the library context, named `name` in the error
+/// thrown when it does not exist.
+template <typename Form> Form& dialogoGlobal(shell::LibraryContext& context, shell::GlobalForm slot, const char* name)
+{
+    auto* form = qobject_cast<Form*>(context.globalForm(slot).data());
+    if (!form)
+        throw core::Error(std::string("O diálogo de pesquisa ") + name + " não existe.");
+    return *form;
+}
 
 } // namespace forms

@@ -170,10 +170,7 @@ void OrdenaGrid(ui::Dialogs& dialogs, ui::DbGrid& grid, ui::GridColumn& column)
 
 TF_PesquisaGlobal& F_PesquisaGlobal(shell::LibraryContext& context)
 {
-    auto* form = qobject_cast<TF_PesquisaGlobal*>(context.globalForm(shell::GlobalForm::F_PesquisaGlobal).data());
-    if (!form)
-        throw core::Error("O diálogo de pesquisa F_PesquisaGlobal não existe.");
-    return *form;
+    return dialogoGlobal<TF_PesquisaGlobal>(context, shell::GlobalForm::F_PesquisaGlobal, "F_PesquisaGlobal");
 }
 
 } // namespace forms

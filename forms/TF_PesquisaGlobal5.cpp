@@ -144,10 +144,7 @@ void TF_PesquisaGlobal5::Word_SearchChange()
 
 TF_PesquisaGlobal5& F_PesquisaGlobal5(shell::LibraryContext& context)
 {
-    auto* form = qobject_cast<TF_PesquisaGlobal5*>(context.globalForm(shell::GlobalForm::F_PesquisaGlobal5).data());
-    if (!form)
-        throw core::Error("O diálogo de pesquisa F_PesquisaGlobal5 não existe.");
-    return *form;
+    return dialogoGlobal<TF_PesquisaGlobal5>(context, shell::GlobalForm::F_PesquisaGlobal5, "F_PesquisaGlobal5");
 }
 
 } // namespace forms

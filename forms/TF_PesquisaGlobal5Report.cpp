@@ -342,11 +342,8 @@ void TF_PesquisaGlobal5Report::GridView1DblClick(ui::GridColumn*)
 
 TF_PesquisaGlobal5Report& F_PesquisaGlobal5Report(shell::LibraryContext& context)
 {
-    auto* form =
-        qobject_cast<TF_PesquisaGlobal5Report*>(context.globalForm(shell::GlobalForm::F_PesquisaGlobal5Report).data());
-    if (!form)
-        throw core::Error("O diálogo de pesquisa F_PesquisaGlobal5Report não existe.");
-    return *form;
+    return dialogoGlobal<TF_PesquisaGlobal5Report>(context, shell::GlobalForm::F_PesquisaGlobal5Report,
+                                                   "F_PesquisaGlobal5Report");
 }
 
 } // namespace forms

@@ -1,6 +1,6 @@
 #pragma once
-// Driving the lookup dialogs in tests: a run inside the modal loop, typing and Enter in the
-// search box, a click on a column title.
+// Driving the lookup dialogs in tests: a fixture over the demo data, a run inside the modal loop,
+// typing and Enter in the search box, a click on a column title.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +11,13 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include "erpdb/DemoDatabase.h"
+#include "forms/TF_Global_Form5.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/GridColumn.h"
+#include "support/LibraryFixture.h"
 
 namespace pesquisa_teste {
 
@@ -62,5 +69,42 @@ inline void clicaTitulo(QTableView* table, int section)
     const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
 }
+
+/// Clicks the title of the column of `grid` on `campo`.
+inline void clicaTitulo(ui::DbGrid* grid, const QString& campo)
+{
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        if (grid->Columns(i).FieldName() == campo)
+            return clicaTitulo(grid->tableView(), i);
+    ADD_FAILURE() << "no column " << campo.toStdString();
+}
+
+/// The first column of every row of `dados`, in order, joined by commas; the first row is
+/// current afterwards.
+inline QString codigos(db::Dataset& dados)
+{
+    QStringList out;
+    for (dados.First(); !dados.Eof(); dados.Next())
+        out << dados.Fields(0).AsString();
+    dados.First();
+    return out.join(',');
+}
+
+/// A fresh library context over the demo data, with one dialog `dlg` of kind Form on it.
+template <typename Form> class PesquisaFixture : public testing_support::LibraryFixture {
+public:
+    PesquisaFixture()
+    {
+        erpdb::fillDemoData(handle);
+        attached();
+        dlg = forms::Create<Form>(*context);
+    }
+    ~PesquisaFixture() override { dlg.reset(); }
+
+    void naTela(std::function<void()> steps) { pesquisa_teste::naTela(dlg.get(), std::move(steps)); }
+    QString codigos() { return pesquisa_teste::codigos(dlg->Query); }
+
+    forms::FormPtr<Form> dlg;
+};
 
 } // namespace pesquisa_teste

@@ -19,28 +19,7 @@ namespace {
 
 const char* const empresas = "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, CIDADE FROM KAVRO_FIS.EMPRESA";
 
-class TFPesquisaGlobal2 : public testing_support::LibraryFixture {
-protected:
-    TFPesquisaGlobal2()
-    {
-        erpdb::fillDemoData(handle);
-        attached();
-        dlg = forms::Create<forms::TF_PesquisaGlobal2>(*context);
-    }
-    ~TFPesquisaGlobal2() override { dlg.reset(); }
-
-    void naTela(std::function<void()> steps) { pesquisa_teste::naTela(dlg.get(), std::move(steps)); }
-    QString codigos()
-    {
-        QStringList out;
-        for (dlg->Query.First(); !dlg->Query.Eof(); dlg->Query.Next())
-            out << dlg->Query.Fields(0).AsString();
-        dlg->Query.First();
-        return out.join(',');
-    }
-
-    forms::FormPtr<forms::TF_PesquisaGlobal2> dlg;
-};
+using TFPesquisaGlobal2 = pesquisa_teste::PesquisaFixture<forms::TF_PesquisaGlobal2>;
 
 TEST_F(TFPesquisaGlobal2, OperatorsAndSearchesWithoutTheSingleMatchPick)
 {

@@ -29,17 +29,8 @@ const char* const comSelecao = "SELECT 0 SEL, CODIGO_EMPRESA, RAZAO_SOCIAL, CIDA
                                "  FROM KAVRO_FIS.EMPRESA";
 const char* const simples = "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, CIDADE FROM KAVRO_FIS.EMPRESA";
 
-class TFPesquisaGlobal5Report : public testing_support::LibraryFixture {
+class TFPesquisaGlobal5Report : public pesquisa_teste::PesquisaFixture<forms::TF_PesquisaGlobal5Report> {
 public: // the table's steps drive the dialog through the fixture
-    TFPesquisaGlobal5Report()
-    {
-        erpdb::fillDemoData(handle);
-        attached();
-        dlg = forms::Create<forms::TF_PesquisaGlobal5Report>(*context);
-    }
-    ~TFPesquisaGlobal5Report() override { dlg.reset(); }
-
-    void naTela(std::function<void()> steps) { pesquisa_teste::naTela(dlg.get(), std::move(steps)); }
     QStringList abre(const QString& sql, bool multipla, int resultado = 1)
     {
         dlg->parametrosPesquisa.Sql = sql;
@@ -78,8 +69,6 @@ public: // the table's steps drive the dialog through the fixture
         EXPECT_EQ(p.Style, forms::pgWordSearch);
         EXPECT_FALSE(p.utilizaMultiplasSelecao);
     }
-
-    forms::FormPtr<forms::TF_PesquisaGlobal5Report> dlg;
 };
 
 TEST_F(TFPesquisaGlobal5Report, SingleAndMultipleResults)

@@ -29,41 +29,16 @@ namespace {
 
 const char* const empresas = "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, CIDADE FROM KAVRO_FIS.EMPRESA";
 
-class TFPesquisaGlobal5 : public testing_support::LibraryFixture {
+class TFPesquisaGlobal5 : public pesquisa_teste::PesquisaFixture<forms::TF_PesquisaGlobal5> {
 protected:
-    TFPesquisaGlobal5()
-    {
-        erpdb::fillDemoData(handle);
-        attached();
-        dlg = forms::Create<forms::TF_PesquisaGlobal5>(*context);
-    }
-    ~TFPesquisaGlobal5() override { dlg.reset(); }
-
-    void naTela(std::function<void()> steps) { pesquisa_teste::naTela(dlg.get(), std::move(steps)); }
     void pesquisa(const QString& text) { pesquisa_teste::pesquisa(dlg->Word_Search, text); }
-    void clicaTitulo(const QString& campo)
-    {
-        for (int i = 0; i < dlg->DBGrid1->ColumnCount(); ++i)
-            if (dlg->DBGrid1->Columns(i).FieldName() == campo)
-                return pesquisa_teste::clicaTitulo(dlg->DBGrid1->tableView(), i);
-        ADD_FAILURE() << "no column " << campo.toStdString();
-    }
+    void clicaTitulo(const QString& campo) { pesquisa_teste::clicaTitulo(dlg->DBGrid1, campo); }
     core::Variant abre(const QString& sql, int campo = 2, int operador = 1, const QString& ordem = {},
                        forms::ValoresParametros valores = {})
     {
         return dlg->Open(sql, 1, campo, operador, forms::pgWordSearch, ordem, std::move(valores));
     }
-    QString codigos()
-    {
-        QStringList out;
-        for (dlg->Query.First(); !dlg->Query.Eof(); dlg->Query.Next())
-            out << dlg->Query.Fields(0).AsString();
-        dlg->Query.First();
-        return out.join(',');
-    }
     std::string banco(const std::string& s) { return erpdb::testing::scalar(handle, s); }
-
-    forms::FormPtr<forms::TF_PesquisaGlobal5> dlg;
 };
 
 TEST_F(TFPesquisaGlobal5, OneMatchClosesAndReturnsItsCode)

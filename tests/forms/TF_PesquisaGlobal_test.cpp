@@ -21,17 +21,8 @@ namespace {
 const char* const porRazao = "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, CIDADE FROM KAVRO_FIS.EMPRESA\n"
                              "WHERE Upper(RAZAO_SOCIAL) LIKE :WordSearch";
 
-class TFPesquisaGlobal : public testing_support::LibraryFixture {
+class TFPesquisaGlobal : public pesquisa_teste::PesquisaFixture<forms::TF_PesquisaGlobal> {
 protected:
-    TFPesquisaGlobal()
-    {
-        erpdb::fillDemoData(handle);
-        attached();
-        dlg = forms::Create<forms::TF_PesquisaGlobal>(*context);
-    }
-    ~TFPesquisaGlobal() override { dlg.reset(); }
-
-    void naTela(std::function<void()> steps) { pesquisa_teste::naTela(dlg.get(), std::move(steps)); }
     core::Variant abre(const QString& sql, int resultado = 1)
     {
         dlg->Query.SQL().setText(sql);
@@ -39,23 +30,7 @@ protected:
         dlg->WordSearch = true;
         return dlg->Open();
     }
-    void clicaTitulo(const QString& campo)
-    {
-        for (int i = 0; i < dlg->DBGrid1->ColumnCount(); ++i)
-            if (dlg->DBGrid1->Columns(i).FieldName() == campo)
-                return pesquisa_teste::clicaTitulo(dlg->DBGrid1->tableView(), i);
-        ADD_FAILURE() << "no column " << campo.toStdString();
-    }
-    QString codigos()
-    {
-        QStringList out;
-        for (dlg->Query.First(); !dlg->Query.Eof(); dlg->Query.Next())
-            out << dlg->Query.Fields(0).AsString();
-        dlg->Query.First();
-        return out.join(',');
-    }
-
-    forms::FormPtr<forms::TF_PesquisaGlobal> dlg;
+    void clicaTitulo(const QString& campo) { pesquisa_teste::clicaTitulo(dlg->DBGrid1, campo); }
 };
 
 TEST_F(TFPesquisaGlobal, SearchModesOnWordSearch)
