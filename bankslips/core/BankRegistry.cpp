@@ -50,14 +50,20 @@ QString FormatarMensagem(const char* message, std::initializer_list<QStringView>
     return text;
 }
 
-const BankRuleClass& FindBankClass(const QString& codigo, const DispatchMessages& messages, QString& code3)
+Code3::Code3(const QString& codigo)
 {
-    code3 = AjustarCampo(codigo, 3, false, u'0');
+    // AjustarCampo gives a stored code back as it is, without a copy.
+    const QString code = AjustarCampo(codigo, 3, false, u'0');
+    std::copy_n(reinterpret_cast<const char16_t*>(code.constData()), 3, digits);
+}
+
+const BankRuleClass& FindBankClass(const Code3& code3, const DispatchMessages& messages)
+{
     char16_t name[11] = {u'T', u'q', u'x', u'B', u'a', u'n', u'c', u'o'};
-    std::copy_n(reinterpret_cast<const char16_t*>(code3.constData()), 3, name + 8);
+    std::copy_n(code3.digits, 3, name + 8);
     const BankRuleClass* found = BankRegistry::instance().FindClass(QStringView(name, 11));
     if (!found)
-        throw core::Error(FormatarMensagem(messages.semClasse, {code3}).toStdString());
+        throw core::Error(FormatarMensagem(messages.semClasse, {code3.text()}).toStdString());
     return *found;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The process-wide registry of bank rule classes by name, their hooks by name, and the dispatch
 // every caller of a bank's rule goes through.
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -52,10 +54,16 @@ template <auto Method, class C, class R, class... A> struct HookAdapter<Method, 
 /// The hook of a rule class's const member function, as published under a name.
 template <auto Method> Hook publish() { return Hook(&detail::HookAdapter<Method>::call); }
 
+/// Room for one rule object: rule classes have no fields, so a call makes its object in place.
+struct alignas(std::max_align_t) RuleStorage {
+    unsigned char bytes[64];
+};
+
 /// A rule class: its name, how to make one, and the hooks it publishes by name.
 struct BankRuleClass {
     QString name;
-    std::unique_ptr<BankRule> (*create)() = nullptr;
+    /// Makes a rule object in the given storage.
+    BankRule* (*create)(RuleStorage&) = nullptr;
     std::vector<std::pair<QString, Hook>> hooks;
 
     /// The hook published under exactly this name with this signature; nullptr when none.
@@ -71,7 +79,9 @@ struct BankRuleClass {
     /// The class of rule type T.
     template <class T> static BankRuleClass of(QString name, std::vector<std::pair<QString, Hook>> hooks)
     {
-        return {std::move(name), [] { return std::unique_ptr<BankRule>(new T); }, std::move(hooks)};
+        static_assert(sizeof(T) <= sizeof(RuleStorage) && alignof(T) <= alignof(RuleStorage));
+        return {std::move(name), [](RuleStorage& storage) -> BankRule* { return new (storage.bytes) T; },
+                std::move(hooks)};
     }
 };
 
@@ -108,23 +118,48 @@ struct DispatchMessages {
     const char* semHook;
 };
 
-/// The class of the bank `codigo` (made 3 wide, no remapping): "TqxBanco" + code3; throws the
-/// no-class message with code3 when none is registered. Sets `code3`.
-const BankRuleClass& FindBankClass(const QString& codigo, const DispatchMessages& messages, QString& code3);
+/// A bank code made 3 wide (right-aligned, "0" in front), as the dispatch looks it up.
+struct Code3 {
+    char16_t digits[3];
+    explicit Code3(const QString& codigo);
+    QString text() const { return QString(reinterpret_cast<const QChar*>(digits), 3); }
+};
+
+/// The class "TqxBanco" + code3 of the bank `codigo` (no remapping); throws the no-class message
+/// with code3 when none is registered.
+const BankRuleClass& FindBankClass(const Code3& code3, const DispatchMessages& messages);
+
+namespace detail {
+// Releases the rule object made in place, on every path.
+struct RuleObject {
+    RuleStorage storage;
+    BankRule* rule;
+    explicit RuleObject(const BankRuleClass& c) : rule(c.create(storage)) {}
+    ~RuleObject() { rule->~BankRule(); }
+    RuleObject(const RuleObject&) = delete;
+    RuleObject& operator=(const RuleObject&) = delete;
+};
+} // namespace detail
 
 /// Calls the hook `hookName` of the rule class of bank `codigo`: finds the class (no-class
 /// message), makes a rule object, finds the hook (no-hook message), calls it and releases the
 /// object on every path. What the hook throws passes on unchanged.
 template <class H, class... Args>
-auto Dispatch(const QString& codigo, QStringView hookName, const DispatchMessages& messages, Args&&... args)
+auto Dispatch(const Code3& code3, QStringView hookName, const DispatchMessages& messages, Args&&... args)
 {
-    QString code3;
-    const BankRuleClass& ruleClass = FindBankClass(codigo, messages, code3);
-    const std::unique_ptr<BankRule> rule = ruleClass.create();
+    const BankRuleClass& ruleClass = FindBankClass(code3, messages);
+    detail::RuleObject object(ruleClass);
     const H hook = ruleClass.MethodAddress<H>(hookName);
     if (!hook)
-        throw core::Error(FormatarMensagem(messages.semHook, {code3}).toStdString());
-    return hook(*rule, std::forward<Args>(args)...);
+        throw core::Error(FormatarMensagem(messages.semHook, {code3.text()}).toStdString());
+    return hook(*object.rule, std::forward<Args>(args)...);
+}
+
+/// The same for the bank code as stored.
+template <class H, class... Args>
+auto Dispatch(const QString& codigo, QStringView hookName, const DispatchMessages& messages, Args&&... args)
+{
+    return Dispatch<H>(Code3(codigo), hookName, messages, std::forward<Args>(args)...);
 }
 
 } // namespace bankslips

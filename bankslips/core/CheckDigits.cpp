@@ -8,13 +8,11 @@ namespace bankslips {
 
 namespace digits {
 
-int valueOf(QChar c)
+void conversionError(QChar c)
 {
-    if (c >= u'0' && c <= u'9')
-        return c.unicode() - u'0';
     // The platform's own conversion error, with its message.
     core::StrToInt(QString(c));
-    throw core::Error(("'" + QString(c) + "' não é um valor inteiro válido").toStdString());
+    throw core::Error(QString(u"'" + QString(c) + u"' não é um valor inteiro válido").toStdString());
 }
 
 int diasDesdeBase(core::TDateTime date)
@@ -51,33 +49,47 @@ int resto11(QStringView value, int base)
 
 } // namespace digits
 
+namespace {
+
+// The results "0" to "10", made once and shared: a check digit costs no allocation.
+const QString& digitText(int value)
+{
+    static const QString texts[11] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                      QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                                      QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                                      QStringLiteral("9"), QStringLiteral("10")};
+    return texts[value];
+}
+
+} // namespace
+
 QString CalcularFatorVencimento(core::TDateTime AVencimento)
 {
     return QString::number(digits::fatorCiclico(digits::diasDesdeBase(AVencimento)));
 }
 
-QString Modulo10(QStringView AValor) { return QString(QChar(u'0' + digits::modulo10(AValor))); }
+QString Modulo10(const QString& AValor) { return digitText(digits::modulo10(AValor)); }
 
-QString Modulo11(QStringView AValor, int ABase, bool ARaw)
+QString Modulo11(const QString& AValor, int ABase, bool ARaw)
 {
     const int r = digits::resto11(AValor, ABase);
     if (ARaw)
-        return QString::number(r);
+        return digitText(r);
     const int dv = 11 - r;
-    return QString(QChar(u'0' + (dv > 9 ? 0 : dv)));
+    return digitText(dv > 9 ? 0 : dv);
 }
 
-QString Modulo11Base9(QStringView AValor) { return Modulo11(AValor, 9, false); }
+QString Modulo11Base9(const QString& AValor) { return Modulo11(AValor, 9, false); }
 
-QString Modulo11Alternativo(QStringView AValor, int ABase, bool ARaw)
+QString Modulo11Alternativo(const QString& AValor, int ABase, bool ARaw)
 {
     const int r = digits::resto11(AValor, ABase);
     if (ARaw)
-        return QString::number(r);
-    return QString(QChar(u'0' + (r == 0 ? 1 : r == 1 ? 0 : 11 - r)));
+        return digitText(r);
+    return digitText(r == 0 ? 1 : r == 1 ? 0 : 11 - r);
 }
 
-QString Modulo10Pesos(QStringView AValor)
+QString Modulo10Pesos(const QString& AValor)
 {
     static constexpr char16_t weights[] = u"019731973197319731973";
     constexpr qsizetype count = std::size(weights) - 1;
@@ -87,7 +99,7 @@ QString Modulo10Pesos(QStringView AValor)
     int sum = 0;
     for (qsizetype i = 0; i < AValor.size(); ++i)
         sum += digits::valueOf(AValor[i]) * (weights[i] - u'0');
-    return QString(QChar(u'0' + sum % 10));
+    return digitText(sum % 10);
 }
 
 } // namespace bankslips

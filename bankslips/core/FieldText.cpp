@@ -1,6 +1,7 @@
 // Field text: the cleaning and widening every fixed-width text of the slips goes through.
 #include "bankslips/core/FieldText.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/core/EditMask.h"
@@ -69,9 +70,18 @@ char16_t cleaned(char16_t c)
 
 bool isTrimmed(char16_t c) { return c <= u' '; }
 
+bool isClean(const QString& value)
+{
+    const char16_t* c = reinterpret_cast<const char16_t*>(value.constData());
+    for (qsizetype i = 0, n = value.size(); i < n; ++i)
+        if (c[i] >= 128 || asciiTable[c[i]] != c[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
-QString AjustarCampo(QStringView AValor, int ATamanho, bool AAlinharEsquerda, QChar APreenchimento, Excesso AExcesso)
+QString AjustarCampo(const QString& AValor, int ATamanho, bool AAlinharEsquerda, QChar APreenchimento, Excesso AExcesso)
 {
     char16_t fill = APreenchimento.unicode();
     const bool fillKept =
@@ -86,6 +96,10 @@ QString AjustarCampo(QStringView AValor, int ATamanho, bool AAlinharEsquerda, QC
         --end;
     const qsizetype width = ATamanho > 0 ? ATamanho : 0;
     const qsizetype n = end - begin;
+
+    // A value already clean and exactly as wide is the result itself (shared, not copied).
+    if (n == width && n == AValor.size() && isClean(AValor))
+        return AValor;
 
     QString out(width, Qt::Uninitialized);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
@@ -123,12 +137,12 @@ QString AplicarMascara(const QString& AMascara, const QString& AValor)
     return core::EditMask(AMascara).format(AValor);
 }
 
-QString RemoverZerosEsquerda(QStringView AValor)
+QString RemoverZerosEsquerda(const QString& AValor)
 {
     for (qsizetype i = 0; i < AValor.size(); ++i) {
         const QChar c = AValor[i];
         if (c == u'-' || (c >= u'1' && c <= u'9'))
-            return AValor.mid(i).toString();
+            return AValor.mid(i);
     }
     return {};
 }

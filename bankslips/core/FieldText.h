@@ -1,7 +1,6 @@
 #pragma once
 // Fixed-width field text of barcodes, display texts and bank files, and the edit masks of the forms.
 #include <QString>
-#include <QStringView>
 
 namespace bankslips {
 
@@ -20,7 +19,7 @@ enum class Excesso {
 /// and keeps the last characters. A fill that is not a digit or an ASCII letter becomes a blank.
 /// Throws core::Error when a right-aligned, "0"-filled value has more significant characters than
 /// the width, unless `AExcesso` is `Excesso::Cortar`; leading zeros may always go.
-QString AjustarCampo(QStringView AValor, int ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
+QString AjustarCampo(const QString& AValor, int ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
                      Excesso AExcesso = Excesso::Recusar);
 
 /// The value formatted by an edit mask of the platform ("!000\.000\.000\-00;0; ": a leading "!"
@@ -28,6 +27,6 @@ QString AjustarCampo(QStringView AValor, int ATamanho, bool AAlinharEsquerda, QC
 QString AplicarMascara(const QString& AMascara, const QString& AValor);
 
 /// The value from its first "-" or digit 1 to 9 on; empty when it has none ("00123" gives "123").
-QString RemoverZerosEsquerda(QStringView AValor);
+QString RemoverZerosEsquerda(const QString& AValor);
 
 } // namespace bankslips

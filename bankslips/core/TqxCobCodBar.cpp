@@ -22,14 +22,48 @@ QStringView part(const QString& s, qsizetype from, qsizetype count)
 constexpr const char* digitPatterns[10] = {"00110", "10001", "01001", "11000", "00101",
                                            "10100", "01100", "00011", "10010", "01010"};
 
+// The line of a code of 44 characters, written in place.
+QString linhaDe44(const QString& code)
+{
+    const char16_t* b = reinterpret_cast<const char16_t*>(code.constData());
+    char16_t first[9];
+    std::copy_n(b, 4, first);
+    std::copy_n(b + 19, 5, first + 4);
+    const int dv1 = digits::modulo10(QStringView(first, 9));
+    const int dv2 = digits::modulo10(QStringView(b + 24, 10));
+    const int dv3 = digits::modulo10(QStringView(b + 34, 10));
+
+    QString line(54, Qt::Uninitialized);
+    char16_t* l = reinterpret_cast<char16_t*>(line.data());
+    const auto dotted = [](char16_t* at, const char16_t* digits, int count, int dv) {
+        std::copy_n(digits, 5, at);
+        at[5] = u'.';
+        std::copy_n(digits + 5, count - 5, at + 6);
+        at[count + 1] = static_cast<char16_t>(u'0' + dv);
+        at[count + 2] = u' ';
+    };
+    dotted(l, first, 9, dv1);
+    dotted(l + 12, b + 24, 10, dv2);
+    dotted(l + 25, b + 34, 10, dv3);
+    l[38] = b[4];
+    l[39] = u' ';
+    std::copy_n(b + 5, 14, l + 40);
+    return line;
+}
+
 } // namespace
 
 QString TqxCobCodBar::LinhaDigitavel() const
 {
     const QString& b = Codigo;
+    if (b.size() == 44)
+        return linhaDe44(b);
     // Field 1 is the bank and currency with the first five free-field digits.
-    QString field1 = part(b, 0, 4).toString();
-    field1 += part(b, 19, 5);
+    char16_t first[9];
+    const QStringView head = part(b, 0, 4), tail = part(b, 19, 5);
+    std::copy_n(reinterpret_cast<const char16_t*>(head.data()), head.size(), first);
+    std::copy_n(reinterpret_cast<const char16_t*>(tail.data()), tail.size(), first + head.size());
+    const QStringView field1(first, head.size() + tail.size());
     const QStringView field2 = part(b, 24, 10), field3 = part(b, 34, 10);
     const int dv1 = digits::modulo10(field1), dv2 = digits::modulo10(field2), dv3 = digits::modulo10(field3);
 

@@ -55,7 +55,7 @@ QString TqxTitulo::CalcularDigitoNossoNumero() const
 std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
 {
     const QString& codigo = Cedente().ContaBancaria().Banco().Codigo();
-    const QString banco = AjustarCampo(codigo, 3, false, u'0');
+    const Code3 banco(codigo);
 
     // The federation's factors run 1000 to 9999 and then again from 1000; a due date before
     // 03/07/2000 (an unset one among them) has none, and a made-up one would be a wrong code.
@@ -73,28 +73,28 @@ std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
                               .arg(FormatarValor(ValorDocumento))
                               .toStdString());
 
-    const QString livre = Dispatch<TituloHook>(codigo, u"GetCampoLivreCodigoBarra", codigoBarraMessages, *this);
+    const QString livre = Dispatch<TituloHook>(banco, u"GetCampoLivreCodigoBarra", codigoBarraMessages, *this);
 
     // Bank, currency, check digit (filled in below), factor, amount, free field.
-    QString code(19, Qt::Uninitialized);
+    QString code(19 + livre.size(), Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(code.data());
-    std::copy_n(reinterpret_cast<const char16_t*>(banco.constData()), 3, d);
+    std::copy_n(banco.digits, 3, d);
     d[3] = u'9';
     d[4] = u'0';
     writeNumber(d + 5, fator, 4);
     writeNumber(d + 9, cents, 10);
-    code += livre;
+    std::copy_n(reinterpret_cast<const char16_t*>(livre.constData()), livre.size(), d + 19);
 
     // The check digit covers the other 43 digits; 0, 10 and 11 all give 1.
     int sum = 0, weight = 2;
     for (qsizetype i = code.size() - 1; i >= 0; --i) {
         if (i == 4)
             continue;
-        sum += digits::valueOf(code[i]) * weight;
+        sum += digits::valueOf(d[i]) * weight;
         weight = weight == 9 ? 2 : weight + 1;
     }
     const int dv = 11 - sum % 11;
-    code[4] = QChar(u'0' + (dv > 9 ? 1 : dv));
+    d[4] = static_cast<char16_t>(u'0' + (dv > 9 ? 1 : dv));
 
     auto barcode = std::make_unique<TqxCobCodBar>();
     barcode->Codigo = std::move(code);

@@ -30,25 +30,25 @@ QString digitoBanco(const char* codigo)
 TEST(CheckDigits, TabelaDeCasos)
 {
     const Caso casos[] = {
-        {"Modulo10 de 0", [] { return Modulo10(u"0"); }, "0"},
-        {"Modulo10 de 1", [] { return Modulo10(u"1"); }, "8"},
-        {"Modulo10 vazio", [] { return Modulo10(u""); }, "0"},
+        {"Modulo10 de 0", [] { return Modulo10("0"); }, "0"},
+        {"Modulo10 de 1", [] { return Modulo10("1"); }, "8"},
+        {"Modulo10 vazio", [] { return Modulo10(""); }, "0"},
         // Itaú's manual: DAC of agency/account 0057/12345 and of 0057 12345 110 12345678.
-        {"Itaú agência e conta", [] { return Modulo10(u"005712345"); }, "7"},
-        {"Itaú nosso número", [] { return Modulo10(u"00571234511012345678"); }, "8"},
-        {"Modulo11 de 237", [] { return Modulo11(u"237", 9, false); }, "2"},
-        {"Modulo11 de 748 (resto 1)", [] { return Modulo11(u"748", 9, false); }, "0"},
-        {"Modulo11 bruto com soma 21", [] { return Modulo11(u"53", 9, true); }, "10"},
-        {"Modulo11 resto 10", [] { return Modulo11(u"53", 9, false); }, "1"},
-        {"Modulo11 base 5 volta ao peso 2", [] { return Modulo11(u"12345", 5, true); }, "2"},
-        {"Modulo11Base9", [] { return Modulo11Base9(u"341"); }, "7"},
-        {"Modulo11Alternativo resto 0", [] { return Modulo11Alternativo(u"0", 9, false); }, "1"},
-        {"Modulo11Alternativo resto 1", [] { return Modulo11Alternativo(u"703", 9, false); }, "0"},
-        {"Modulo11Alternativo resto 10", [] { return Modulo11Alternativo(u"53", 9, false); }, "1"},
-        {"Modulo11Alternativo bruto", [] { return Modulo11Alternativo(u"703", 9, true); }, "1"},
-        {"Modulo10Pesos de 21 dígitos", [] { return Modulo10Pesos(u"000000000000000000009"); }, "7"},
-        {"Modulo10Pesos peso 0 na primeira", [] { return Modulo10Pesos(u"1"); }, "0"},
-        {"Modulo10Pesos sem subtrair", [] { return Modulo10Pesos(u"01"); }, "1"},
+        {"Itaú agência e conta", [] { return Modulo10("005712345"); }, "7"},
+        {"Itaú nosso número", [] { return Modulo10("00571234511012345678"); }, "8"},
+        {"Modulo11 de 237", [] { return Modulo11("237", 9, false); }, "2"},
+        {"Modulo11 de 748 (resto 1)", [] { return Modulo11("748", 9, false); }, "0"},
+        {"Modulo11 bruto com soma 21", [] { return Modulo11("53", 9, true); }, "10"},
+        {"Modulo11 resto 10", [] { return Modulo11("53", 9, false); }, "1"},
+        {"Modulo11 base 5 volta ao peso 2", [] { return Modulo11("12345", 5, true); }, "2"},
+        {"Modulo11Base9", [] { return Modulo11Base9("341"); }, "7"},
+        {"Modulo11Alternativo resto 0", [] { return Modulo11Alternativo("0", 9, false); }, "1"},
+        {"Modulo11Alternativo resto 1", [] { return Modulo11Alternativo("703", 9, false); }, "0"},
+        {"Modulo11Alternativo resto 10", [] { return Modulo11Alternativo("53", 9, false); }, "1"},
+        {"Modulo11Alternativo bruto", [] { return Modulo11Alternativo("703", 9, true); }, "1"},
+        {"Modulo10Pesos de 21 dígitos", [] { return Modulo10Pesos("000000000000000000009"); }, "7"},
+        {"Modulo10Pesos peso 0 na primeira", [] { return Modulo10Pesos("1"); }, "0"},
+        {"Modulo10Pesos sem subtrair", [] { return Modulo10Pesos("01"); }, "1"},
         // The bank code's digit as every slip prints it ("001-9"); 748 has remainder 1.
         {"banco 001", [] { return digitoBanco("001"); }, "9"},
         {"banco 033", [] { return digitoBanco("033"); }, "7"},
@@ -77,9 +77,9 @@ TEST(CheckDigits, NaoDigitoLevantaOErroDeConversaoDaPlataforma)
         platformMessage = e.what();
     }
     ASSERT_FALSE(platformMessage.empty());
-    const std::function<void()> calls[] = {[] { Modulo10(u"12x"); }, [] { Modulo11(u"1x2", 9, false); },
-                                           [] { Modulo11Base9(u"x"); }, [] { Modulo11Alternativo(u"x1", 9, true); },
-                                           [] { Modulo10Pesos(u"x"); }};
+    const std::function<void()> calls[] = {[] { Modulo10("12x"); }, [] { Modulo11("1x2", 9, false); },
+                                           [] { Modulo11Base9("x"); }, [] { Modulo11Alternativo("x1", 9, true); },
+                                           [] { Modulo10Pesos("x"); }};
     for (const auto& call : calls) {
         try {
             call();
@@ -89,9 +89,9 @@ TEST(CheckDigits, NaoDigitoLevantaOErroDeConversaoDaPlataforma)
         }
     }
     // A blank, a sign: each raises too.
-    EXPECT_THROW(Modulo10(u"1 2"), core::Error);
-    EXPECT_THROW(Modulo11(u"-12", 9, false), core::Error);
-    EXPECT_THROW(Modulo10Pesos(u"0000000000000000000001"), core::Error); // 22 digits
+    EXPECT_THROW(Modulo10("1 2"), core::Error);
+    EXPECT_THROW(Modulo11("-12", 9, false), core::Error);
+    EXPECT_THROW(Modulo10Pesos("0000000000000000000001"), core::Error); // 22 digits
 }
 
 TEST(CheckDigits, FatorDeVencimentoNoCicloDaFederacao)

@@ -50,17 +50,17 @@ TEST(FieldText, NumeroMaiorQueOCampoNuncaECortado)
 {
     // Cutting our-number 1234567890 to 34567890 would name another slip.
     try {
-        AjustarCampo(u"1234567890", 8, false, u'0');
+        AjustarCampo("1234567890", 8, false, u'0');
         FAIL() << "cut silently";
     } catch (const core::Error& e) {
         EXPECT_STREQ(e.what(), "O valor 1234567890 não cabe no campo de 8 posições");
     }
-    EXPECT_THROW(AjustarCampo(u"A12", 2, false, u'0'), core::Error);
+    EXPECT_THROW(AjustarCampo("A12", 2, false, u'0'), core::Error);
     // On purpose, in the call.
-    EXPECT_EQ(AjustarCampo(u"1234567890", 8, false, u'0', Excesso::Cortar).toStdString(), "34567890");
+    EXPECT_EQ(AjustarCampo("1234567890", 8, false, u'0', Excesso::Cortar).toStdString(), "34567890");
     // Texts are cut as before.
-    EXPECT_EQ(AjustarCampo(u"1234567890", 8, true, u'0').toStdString(), "12345678");
-    EXPECT_EQ(AjustarCampo(u"1234567890", 8, false, u' ').toStdString(), "34567890");
+    EXPECT_EQ(AjustarCampo("1234567890", 8, true, u'0').toStdString(), "12345678");
+    EXPECT_EQ(AjustarCampo("1234567890", 8, false, u' ').toStdString(), "34567890");
 }
 
 TEST(FieldText, AplicarMascara)
