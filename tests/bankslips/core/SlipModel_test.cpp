@@ -294,3 +294,18 @@ TEST(SlipModel, DestruirListaETitulosLiberaTudo)
     list.reset();
     EXPECT_TRUE(item.isNull());
 }
+
+TEST(SlipModel, RelogioInjetavel)
+{
+    TqxTitulo t;
+    EXPECT_NE(dynamic_cast<const core::SystemClock*>(&t.Relogio()), nullptr);
+    const core::FixedClock fixed(core::EncodeDate(2027, 1, 2));
+    t.setRelogio(&fixed);
+    EXPECT_EQ(t.Relogio().today(), core::EncodeDate(2027, 1, 2));
+    // A copy keeps its own clock.
+    TqxTitulo copy;
+    copy.Assign(t);
+    EXPECT_NE(&copy.Relogio(), &fixed);
+    t.setRelogio(nullptr);
+    EXPECT_NE(dynamic_cast<const core::SystemClock*>(&t.Relogio()), nullptr);
+}
