@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "bankslips/banks/BankRules.h"
 #include "forms/TF_PesquisaGlobal2.h"
 #include "forms/TF_PesquisaGlobal5.h"
 #include "forms/TF_ProcessarContabilizacaoInconsistencia.h"
@@ -17,6 +18,8 @@ namespace kavro {
 
 void startUp(shell::LibraryContext& context)
 {
+    // Unit initialisations: the bank rule classes by name (again is a no-op).
+    bankslips::registerBankRules();
     // The lookup dialogs, owned by the application object, in their order.
     QWidget* owner = context.application().owner();
     context.globalForm(shell::GlobalForm::F_PesquisaGlobal2) =
