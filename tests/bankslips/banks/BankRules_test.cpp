@@ -2,6 +2,7 @@
 // rule tables worked out apart), names, file hooks, and the display texts of the printed slip.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 
@@ -25,10 +26,11 @@ using Campos = std::map<std::string, std::string>;
 // One slip: the common values, then the row's own.
 void fill(TqxTitulo& t, const char* banco, const Campos& proprios)
 {
-    Campos f = {{"Ag", "0057"},  {"DAg", "1"},  {"Posto", "02"},     {"Cta", "12345"},    {"DCta", "7"},
-                {"CC", "12345"}, {"DCC", "6"},  {"Conv", "1234567"}, {"CEB", "87654321"}, {"BC", ""},
-                {"AgC", ""},     {"TpC", "01"}, {"NrC", "1234567"},  {"DgC", "8"},        {"NN", "12345678"},
-                {"Cart", "09"},  {"Parc", "1"}, {"DJ", "3456"},      {"CR", "1"},         {"C7", "0"}};
+    Campos f = {{"Ag", "0057"},   {"DAg", "1"},      {"Posto", "02"},     {"Cta", "12345"},    {"DCta", "7"},
+                {"CC", "12345"},  {"DCC", "6"},      {"Conv", "1234567"}, {"CEB", "87654321"}, {"BC", ""},
+                {"AgC", ""},      {"TpC", "01"},     {"NrC", "1234567"},  {"DgC", "8"},        {"NN", "12345678"},
+                {"Cart", "09"},   {"Parc", "1"},     {"DJ", "3456"},      {"CR", "1"},         {"C7", "0"},
+                {"Uso", " USO "}, {"TpConta", "CC"}, {"IDB", "0"},        {"NNRP", "0"},       {"Esp", "edRecibo"}};
     for (const auto& [k, v] : proprios)
         f[k] = v;
     const auto q = [&f](const char* k) { return QString::fromStdString(f.at(k)); };
@@ -49,6 +51,15 @@ void fill(TqxTitulo& t, const char* banco, const Campos& proprios)
     t.Cedente().CodigoConvenio = q("Conv");
     t.Cedente().CodigoEmpresaBanco = q("CEB");
     t.Cedente().Cedente7posicoes = f.at("C7") == "1";
+    c.UsoBanco = q("Uso");
+    c.TipoConta = q("TpConta");
+    c.ImprimirDigitoBoleto = std::stoi(f.at("IDB"));
+    c.NossoNumeroRegraPadrao = std::stoi(f.at("NNRP"));
+    const std::map<std::string, TEspecieDocumento> especies = {{"edRecibo", edRecibo},
+                                                               {"edDuplicataMercantil", edDuplicataMercantil},
+                                                               {"edAluguel", edAluguel},
+                                                               {"edNotaPromissoriaRural", edNotaPromissoriaRural}};
+    t.EspecieDocumento = especies.at(f.at("Esp"));
     t.NossoNumero = q("NN");
     t.Carteira = q("Cart");
     t.Parcela = q("Parc");
@@ -277,4 +288,143 @@ TEST_F(BankRules, Sicoob756ParcelaADireita)
         fill(t, "756", {{"Cart", "1"}, {"NN", "1234567"}, {"Parc", parcela}});
         EXPECT_EQ(t.CodigoBarra()->Codigo.right(3).toStdString(), fim);
     }
+}
+
+namespace {
+
+struct Textos {
+    const char* nome;
+    const char* banco;
+    Campos campos;
+    std::array<const char*, 5> esperados; // agency/code, our-number, portfolio, species, bank use
+};
+
+} // namespace
+
+// The five texts of the printed slip. The caller passes "a" to "e": what a bank does not write
+// stays as it was.
+TEST_F(BankRules, TextosDoBoleto)
+{
+    const Textos linhas[] = {
+        {"707",
+         "707",
+         {{"Cart", "109"}, {"NN", "1234567890"}},
+         {"0057-1/0012345-6", "00571/109/1234567890-4", "109", "DM", " USO "}},
+        {"237 sem correspondente", "237", {}, {"0057-1/0012345-6", "09/00012345678-8", "09", "DM", " USO "}},
+        {"237 regra padrão",
+         "237",
+         {{"NNRP", "1"}, {"NN", "12345678901"}},
+         {"0057-1/0012345-6", "009/1234/5678901-0", "009", "DM", "0000USO"}},
+        {"237 correspondente 422", "237", {{"BC", "422"}}, {"0057-1/0012345-6", "09/26123456789-7", "09", "DM", "USO"}},
+        {"237 correspondente 422, uso vazio: CIP130",
+         "237",
+         {{"BC", "422"}, {"Uso", "  "}},
+         {"0057-1/0012345-6", "09/26123456789-7", "09", "DM", "CIP130"}},
+        {"001 sem dígito", "001", {}, {"0057-1/00012345-6", "00000000012345678", "09", "DM", "USO"}},
+        {"001 com dígito", "001", {{"IDB", "1"}}, {"0057-1/00012345-6", "00000000012345678-9", "09", "DM", "USO"}},
+        {"004", "004", {{"NN", "1234567"}}, {"0057-1/0012345-6", "1234567-9", "09", "DM", "USO"}},
+        {"275",
+         "275",
+         {{"NN", "123456789012"}, {"Cart", "1"}},
+         {"0057/0012345-7", "000123456789012-0", "1", "", "USO"}},
+        {"356", "356", {{"NN", "1234567"}}, {"0057/0012345-6", "1234567", "09", "DM", "USO"}},
+        {"033", "033", {{"NN", "1234567"}, {"Cart", "101"}}, {"0057/0012345", "1234567-9", "101", "DM", "USO"}},
+        {"341", "341", {{"Cart", "109"}}, {"0057/12345-6", "109/12345678-0", "109", "DM", "USO"}},
+        {"453", "453", {{"NN", "1234567"}}, {"0057 CC.0012345-7", "1234567-9", "CV", "DM", "0000000USO"}},
+        {"422", "422", {}, {"00057/00012345-6", "12345678-9", "09", "DM", "USO"}},
+        {"399 registrado", "399", {{"NN", "1234567890"}}, {"0057/12345-07", "1234567890-3", "c", "", "USO"}},
+        {"399 sem registro: só a espécie", "399", {{"CR", "0"}, {"NN", "1234567890123"}}, {"a", "b", "c", "", "e"}},
+        {"479 nosso número com brancos",
+         "479",
+         {{"NN", "123"}, {"Cart", "1"}},
+         {"0057/12345", "           123-6", "1  ", "DM", "USO"}},
+        {"409 agência 12",
+         "409",
+         {{"NN", "1234567890"}, {"Cart", "1"}, {"Ag", "12"}},
+         {"  12-1/012345-6", "1/12345678900/7", "1  ", "DM", "USO"}},
+        {"347 recibo", "347", {{"NN", "123456"}}, {"0057.0012345.6", "0000000123456", "09", "05", "USO"}},
+        {"347 duplicata",
+         "347",
+         {{"NN", "123456"}, {"Esp", "edDuplicataMercantil"}},
+         {"0057.0012345.6", "0000000123456", "09", "01", "USO"}},
+        {"653", "653", {}, {"0057/000012345-6", "12345678", "009", "DM", "USO"}},
+        {"745 recibo fica",
+         "745",
+         {{"Cart", "112"}, {"NN", "1234567890"}},
+         {"0057/001234567", "1234567890-0", "c", "d", "USO"}},
+        {"745 duplicata",
+         "745",
+         {{"Cart", "112"}, {"NN", "1234567890"}, {"Esp", "edDuplicataMercantil"}},
+         {"0057/001234567", "1234567890-0", "c", "DM", "USO"}},
+        {"748", "748", {{"Cart", "1"}, {"NN", "21200003"}}, {"0057.02.12345", "21/200003-4", "001", "DM", "0000USO"}},
+        {"756 sem dígito", "756", {{"Cart", "1"}, {"NN", "1234567"}}, {"0057/0123456", "1234567", "1", "DM", "USO"}},
+        {"756 com dígito",
+         "756",
+         {{"Cart", "1"}, {"NN", "1234567"}, {"IDB", "1"}},
+         {"0057/0123456", "1234567-0", "1", "DM", "USO"}},
+        {"104 recibo",
+         "104",
+         {{"NN", "14000000000000123"}},
+         {"0057/012345-6", "14000000000000123-1", "09", "RC", "USO"}},
+        {"104 aluguel: vazio",
+         "104",
+         {{"NN", "14000000000000123"}, {"Esp", "edAluguel"}},
+         {"0057/012345-6", "14000000000000123-1", "09", "", "USO"}},
+        {"104 nota promissória rural",
+         "104",
+         {{"NN", "14000000000000123"}, {"Esp", "edNotaPromissoriaRural"}},
+         {"0057/012345-6", "14000000000000123-1", "09", "NPR", "USO"}},
+        {"246",
+         "246",
+         {{"Cart", "109"}, {"NN", "1234567890"}},
+         {"00057/000123456", "00571/109/1234567890-4", "109", "DM", "USO"}},
+        {"212",
+         "212",
+         {{"Cart", "109"}, {"NN", "1234567890"}},
+         {"00057/000123456", "00571/109/1234567890-4", "109", "DM", "USO"}},
+        {"643",
+         "643",
+         {{"Cart", "109"}, {"NN", "1234567890"}},
+         {"0057/0012345", "0057/109/12345678904", "109", "DM", " USO "}},
+        {"224",
+         "224",
+         {{"Cart", "109"}, {"NN", "1234567890"}},
+         {"0057/0000123456", "0057/109/1234567890-4", "109", "DM", " USO "}},
+        {"021",
+         "021",
+         {{"NN", "1"}, {"Cta", "1234567"}, {"DCta", "8"}},
+         {"0057/00000012345-6", "00000001-91", "09", "DM", "USO"}},
+        {"604",
+         "604",
+         {{"Cart", "109"}, {"NN", "1234567890"}},
+         {"00571/000123456", "00571/109/1234567890-4", "109", "DM", "USO"}},
+        {"329", "329", {}, {"0057/0012345-6", "00012345678-8", "009", "DM", "0000USO"}},
+        {"457", "457", {}, {"0057-1/0012345-6", "09/00012345678-8", "09", "DM", " USO "}},
+        {"094",
+         "094",
+         {{"CC", "123456789012"}, {"NN", "1234567890"}},
+         {"0057-1/123456789012-6", "1234567890-4", "09", "DM", "0000USO"}},
+    };
+    for (const Textos& l : linhas) {
+        SCOPED_TRACE(l.nome);
+        TqxTitulo t;
+        fill(t, l.banco, l.campos);
+        QString texts[5] = {"a", "b", "c", "d", "e"};
+        Dispatch<FormatarBoletoHook>(t.Cedente().ContaBancaria().Banco().Codigo(), u"FormatarBoleto",
+                                     {"sem classe", "sem hook"}, t, texts[0], texts[1], texts[2], texts[3], texts[4]);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(texts[i].toStdString(), l.esperados[static_cast<std::size_t>(i)]) << "text " << i;
+    }
+}
+
+TEST_F(BankRules, TextosJaEscritosFicamQuandoODigitoFalha)
+{
+    TqxTitulo t;
+    fill(t, "341", {{"Cart", "109"}, {"NN", "1234567X"}});
+    QString texts[5] = {"a", "b", "c", "d", "e"};
+    EXPECT_THROW(Dispatch<FormatarBoletoHook>(QStringLiteral("341"), u"FormatarBoleto", {"sem classe", "sem hook"}, t,
+                                              texts[0], texts[1], texts[2], texts[3], texts[4]),
+                 core::Error);
+    EXPECT_EQ(texts[0].toStdString(), "0057/12345-6");
+    EXPECT_EQ(texts[1].toStdString(), "b");
 }
