@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "bankslips/banks/BankRules.h"
+#include "bankslips/registration/UDeDadosParaJSON.h"
 #include "forms/TF_PesquisaGlobal2.h"
 #include "forms/TF_PesquisaGlobal5.h"
 #include "forms/TF_ProcessarContabilizacaoInconsistencia.h"
@@ -16,10 +17,24 @@
 
 namespace kavro {
 
+namespace {
+// Held by the context that filled the field map: the lists go when that context goes (unloading).
+struct FieldListsAtUnload {
+    FieldListsAtUnload() = default;
+    FieldListsAtUnload(const FieldListsAtUnload&) = delete;
+    FieldListsAtUnload& operator=(const FieldListsAtUnload&) = delete;
+    ~FieldListsAtUnload() { bankslips::freeFieldLists(); }
+};
+} // namespace
+
 void startUp(shell::LibraryContext& context)
 {
-    // Unit initialisations: the bank rule classes by name (again is a no-op).
+    // Unit initialisations: the bank rule classes by name (again is a no-op), then the
+    // SOAP-contract registrations as their units join; the field map fills its lists after both.
     bankslips::registerBankRules();
+    if (bankslips::fillFieldLists())
+        context.singleInstance<FieldListsAtUnload>();
+
     // The lookup dialogs, owned by the application object, in their order.
     QWidget* owner = context.application().owner();
     context.globalForm(shell::GlobalForm::F_PesquisaGlobal2) =
