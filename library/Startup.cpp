@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "bankslips/banks/BankRules.h"
 #include "bankslips/registration/UDeDadosParaJSON.h"
 #include "forms/TF_PesquisaGlobal.h"
 #include "forms/TF_PesquisaGlobal2.h"
@@ -30,8 +31,9 @@ struct FieldListsAtUnload {
 
 void startUp(shell::LibraryContext& context)
 {
-    // Unit initialisations. The bank-rule registrations and then the SOAP-contract registrations
-    // come first as their units join; the field map fills its lists after both.
+    // Unit initialisations: the bank rule classes by name (again is a no-op), then the
+    // SOAP-contract registrations as their units join; the field map fills its lists after both.
+    bankslips::registerBankRules();
     if (bankslips::fillFieldLists())
         context.singleInstance<FieldListsAtUnload>();
 
