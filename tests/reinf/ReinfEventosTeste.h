@@ -96,6 +96,20 @@ struct Pki {
     }
 };
 
+/// An environment variable, empty when unset.
+inline std::string ambiente(const char* nome)
+{
+    const char* v = std::getenv(nome);
+    return v ? v : "";
+}
+
+/// The fake authority's server certificate, from the same test PKI.
+inline const testsupport::CertificadoServidor& servidor()
+{
+    static const testsupport::CertificadoServidor s = Pki::instancia().pki.emitirServidor(false, "servidor");
+    return s;
+}
+
 /// A Reinf component as the transmitter configures it, with a fixed clock and sequence draw 42.
 inline std::unique_ptr<reinf::TComponenteReinf> novoComponente(reinf::TVersaoReinf versao)
 {

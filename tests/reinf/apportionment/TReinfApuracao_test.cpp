@@ -38,17 +38,8 @@ using reinfteste::Pki;
 using testsupport::FakeAuthority;
 using testsupport::PassoRoteiro;
 
-std::string ambiente(const char* nome)
-{
-    const char* v = std::getenv(nome);
-    return v ? v : "";
-}
-
-const testsupport::CertificadoServidor& servidor()
-{
-    static const testsupport::CertificadoServidor s = Pki::instancia().pki.emitirServidor(false, "servidor");
-    return s;
-}
+using reinfteste::ambiente;
+using reinfteste::servidor;
 
 // Public: the scenario table drives the fixture from outside.
 class TReinfApuracaoTest : public testing_support::LibraryFixture {

@@ -37,17 +37,8 @@ using testsupport::PassoRoteiro;
 
 constexpr std::int64_t apuracao = 10;
 
-std::string ambiente(const char* nome)
-{
-    const char* v = std::getenv(nome);
-    return v ? v : "";
-}
-
-const testsupport::CertificadoServidor& servidor()
-{
-    static const testsupport::CertificadoServidor s = Pki::instancia().pki.emitirServidor(false, "servidor");
-    return s;
-}
+using reinfteste::ambiente;
+using reinfteste::servidor;
 
 /// The state, protocol, receipt, message, both XML columns and the date of one row.
 struct Linha {
