@@ -16,9 +16,9 @@ struct Operador {
 };
 // The list shows them sorted, as here.
 const Operador operadores[] = {
-    {"CONTENDO", "LIKE"},  {"DENTRO", "IN"},     {"DIFERENTE", "<>"},  {"ENTRE", "BETWEEN"},
-    {"FINALIZADO", "LIKE"}, {"IGUAL", "="},       {"INICIADO", "LIKE"}, {"MAIOR", ">"},
-    {"MAIOR IGUAL", ">="},  {"MENOR", "<"},       {"MENOR IGUAL", "<="}, {"NULO", "IS NULL"},
+    {"CONTENDO", "LIKE"},   {"DENTRO", "IN"}, {"DIFERENTE", "<>"},   {"ENTRE", "BETWEEN"},
+    {"FINALIZADO", "LIKE"}, {"IGUAL", "="},   {"INICIADO", "LIKE"},  {"MAIOR", ">"},
+    {"MAIOR IGUAL", ">="},  {"MENOR", "<"},   {"MENOR IGUAL", "<="}, {"NULO", "IS NULL"},
 };
 
 const Operador* operador(const QString& nome)
@@ -93,9 +93,11 @@ public:
         const QString v1 = c.valor1.trimmed();
         if (op == QLatin1String("NULO"))
             return texto;
-        if (op == QLatin1String("ENTRE"))
-            return texto + QLatin1Char(' ') + valor(*campo, v1, false) + QStringLiteral(" AND ")
-                + valor(*campo, c.valor2.trimmed(), false);
+        if (op == QLatin1String("ENTRE")) {
+            const QString inferior = valor(*campo, v1, false);
+            const QString superior = valor(*campo, c.valor2.trimmed(), false);
+            return texto + QLatin1Char(' ') + inferior + QStringLiteral(" AND ") + superior;
+        }
         if (op == QLatin1String("DENTRO")) {
             QStringList membros;
             for (const QString& elemento : v1.split(QLatin1Char(',')))

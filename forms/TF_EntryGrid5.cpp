@@ -31,23 +31,17 @@ namespace {
 std::vector<ui::TranslatedText> translations()
 {
     auto par = [](const char* key, const char* pt, const char* es, const char* en) {
-        return ui::TranslatedText{QLatin1String(key), {QString::fromUtf8(pt), QString::fromUtf8(es), QString::fromUtf8(en)}};
+        return ui::TranslatedText{QLatin1String(key),
+                                  {QString::fromUtf8(pt), QString::fromUtf8(es), QString::fromUtf8(en)}};
     };
     return {
-        par("IDS_0", "Listagem ", "Listado", "Report"),
-        par("B_Novo", "&Novo", "&Nuevo", "&New"),
-        par("Novo1", "&Novo", "&Nuevo", "&New"),
-        par("B_Altera", "&Altera", "&Edita", "&Edit"),
-        par("Altera1", "&Altera", "&Edita", "&Edit"),
-        par("B_Exclui", "&Exclui", "&Borra", "&Delete"),
-        par("Exclui1", "&Exclui", "&Borra", "&Delete"),
-        par("B_Localiza", "&Localiza", "En&contra", "&Find"),
-        par("B_Filtro", "&Filtro", "&Filtro", "&Filter"),
-        par("Filtro1", "&Filtro", "&Filtro", "&Filter"),
-        par("B_Print", "&Imprime", "&Imprime", "&Print"),
-        par("Imprime1", "&Imprime", "&Imprime", "&Print"),
-        par("B_Sair", "&Sair", "&Salir", "E&xit"),
-        par("Sair1", "&Sair", "&Salir", "E&xit"),
+        par("IDS_0", "Listagem ", "Listado", "Report"),   par("B_Novo", "&Novo", "&Nuevo", "&New"),
+        par("Novo1", "&Novo", "&Nuevo", "&New"),          par("B_Altera", "&Altera", "&Edita", "&Edit"),
+        par("Altera1", "&Altera", "&Edita", "&Edit"),     par("B_Exclui", "&Exclui", "&Borra", "&Delete"),
+        par("Exclui1", "&Exclui", "&Borra", "&Delete"),   par("B_Localiza", "&Localiza", "En&contra", "&Find"),
+        par("B_Filtro", "&Filtro", "&Filtro", "&Filter"), par("Filtro1", "&Filtro", "&Filtro", "&Filter"),
+        par("B_Print", "&Imprime", "&Imprime", "&Print"), par("Imprime1", "&Imprime", "&Imprime", "&Print"),
+        par("B_Sair", "&Sair", "&Salir", "E&xit"),        par("Sair1", "&Sair", "&Salir", "E&xit"),
     };
 }
 
@@ -126,8 +120,8 @@ TF_EntryGrid5::TF_EntryGrid5(shell::LibraryContext& context, QWidget* parent)
     B_Exclui = addSpeedButton(QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
                               QStringLiteral("Exclui o registro corrente"));
     Template_Separator2 = separator(ToolBar1, "Template_Separator2");
-    B_Localiza =
-        addSpeedButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"), QStringLiteral("Localiza um registro"));
+    B_Localiza = addSpeedButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
+                                QStringLiteral("Localiza um registro"));
     B_Pesquisa_Principal = addSpeedButton(QStringLiteral("B_Pesquisa_Principal"), QStringLiteral("&Pesquisa"),
                                           QStringLiteral("Localiza um registro"));
     setButtonVisible(B_Pesquisa_Principal, false);
@@ -308,6 +302,8 @@ void TF_EntryGrid5::CliqueTituloCxGrid(ui::GridView& View, ui::GridColumn*)
         return;
     const bool asc = focada->SortOrder() == ui::GridSortOrder::Ascending;
     ordena(*query, focada->FieldName(), asc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    // Reopened, the view keeps its focused column for the next click.
+    View.setFocusedColumn(focada);
 }
 
 void TF_EntryGrid5::CopiaCriterios(db::Dataset& origem, db::Dataset& destino)

@@ -99,6 +99,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(shell::LibraryContext& context, QWidget* pare
     DBCtrlGrid1->setObjectName(QStringLiteral("DBCtrlGrid1"));
     DBCtrlGrid1->setPanelHeight(panelHeight);
     DBCtrlGrid1->setRowCount(8);
+    DBCtrlGrid1->setMinimumWidth(valor2Box.right() + 28); // the editors and the scroll bar
     layout->addWidget(DBCtrlGrid1, 1);
 
     QWidget* painel = DBCtrlGrid1->editPanel();
@@ -138,8 +139,6 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(shell::LibraryContext& context, QWidget* pare
     rodape->addStretch(1);
     layout->addLayout(rodape);
 
-    resize(valor2Box.right() + 40, 0);
-    adjustSize();
     setFixedSize(sizeHint());
 }
 
@@ -275,8 +274,8 @@ void TF_FiltroGlobal2::Filtro(db::Query& lista)
         return Q_Criterio.recordValue(registro, Q_Criterio.FieldByName(QLatin1String(nome)).Index()).toString();
     };
     for (int r = 0; r < Q_Criterio.RecordCount(); ++r)
-        criterios.push_back(
-            {coluna(r, "CONECTOR"), coluna(r, "CAMPO"), coluna(r, "OPERADOR"), coluna(r, "VALOR1"), coluna(r, "VALOR2")});
+        criterios.push_back({coluna(r, "CONECTOR"), coluna(r, "CAMPO"), coluna(r, "OPERADOR"), coluna(r, "VALOR1"),
+                             coluna(r, "VALOR2")});
 
     // The list's own parameters, which the condition's names must not meet.
     const QStringList usados = db::parseParamNames((linhas + ordem).join(QLatin1Char('\n')));

@@ -40,8 +40,10 @@ DbNavigator::DbNavigator(QWidget* parent) : QWidget(parent), m_link(std::make_un
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    nbInsert = navigatorButton(this, QStringLiteral("nbInsert"), QStringLiteral("+"), QStringLiteral("Inserir registro"));
-    nbDelete = navigatorButton(this, QStringLiteral("nbDelete"), QStringLiteral("−"), QStringLiteral("Excluir registro"));
+    nbInsert =
+        navigatorButton(this, QStringLiteral("nbInsert"), QStringLiteral("+"), QStringLiteral("Inserir registro"));
+    nbDelete =
+        navigatorButton(this, QStringLiteral("nbDelete"), QStringLiteral("−"), QStringLiteral("Excluir registro"));
     layout->addWidget(nbInsert);
     layout->addWidget(nbDelete);
     connectGuarded(nbInsert, &QToolButton::clicked, this, [this] {
