@@ -4,7 +4,9 @@
 #include "forms/PesquisaSql.h"
 #include "platform/core/Format.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
 
 namespace forms {
 
@@ -122,6 +124,20 @@ private:
 };
 
 } // namespace
+
+void defineTabelaCriterios(db::MemDataset& tabela, db::UpdateSQL& atualizacao)
+{
+    tabela.addFieldDef(QStringLiteral("CONECTOR"), db::FieldType::String, 2);
+    tabela.addFieldDef(QStringLiteral("CAMPO"), db::FieldType::String, 30);
+    tabela.addFieldDef(QStringLiteral("OPERADOR"), db::FieldType::String, 15);
+    tabela.addFieldDef(QStringLiteral("VALOR1"), db::FieldType::String, 40);
+    tabela.addFieldDef(QStringLiteral("VALOR2"), db::FieldType::String, 40);
+    atualizacao.InsertSQL().Add(QStringLiteral("/* inserido para permitir inserir */"));
+    atualizacao.ModifySQL().Add(QStringLiteral("/* inserido para permitir alterar */"));
+    atualizacao.DeleteSQL().Add(QStringLiteral("/* inserido para permitir excluir */"));
+    tabela.setCachedUpdates(true);
+    tabela.setUpdateObject(&atualizacao);
+}
 
 QStringList operadoresFiltro()
 {

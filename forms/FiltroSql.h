@@ -13,7 +13,9 @@
 
 namespace db {
 class Dataset;
+class MemDataset;
 class Query;
+class UpdateSQL;
 } // namespace db
 
 namespace forms {
@@ -52,6 +54,11 @@ class DataInvalida : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+/// Shapes a criteria table: the text columns CONECTOR (2), CAMPO (30), OPERADOR (15), VALOR1 (40)
+/// and VALOR2 (40), cached updates through `atualizacao`, whose statements are comments only, so
+/// rows can be added and changed in the cache and are never written anywhere.
+void defineTabelaCriterios(db::MemDataset& tabela, db::UpdateSQL& atualizacao);
 
 /// The operators in the order the operator list shows them.
 QStringList operadoresFiltro();

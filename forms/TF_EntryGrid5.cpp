@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "forms/EnterKey.h"
+#include "forms/FiltroSql.h"
 #include "forms/Permissoes.h"
 #include "forms/PesquisaSql.h"
 #include "forms/TF_FiltroGlobal2.h"
@@ -102,16 +103,7 @@ TF_EntryGrid5::TF_EntryGrid5(shell::LibraryContext& context, QWidget* parent)
     MainTable.AfterPost = [this](db::Dataset& ds) { MainTableAfterPost(ds); };
     MainTable.AfterDelete = [this](db::Dataset& ds) { MainTableAfterDelete(ds); };
 
-    Q_Criterio_Filtro2.addFieldDef(QStringLiteral("conector"), db::FieldType::String, 2);
-    Q_Criterio_Filtro2.addFieldDef(QStringLiteral("campo"), db::FieldType::String, 30);
-    Q_Criterio_Filtro2.addFieldDef(QStringLiteral("operador"), db::FieldType::String, 15);
-    Q_Criterio_Filtro2.addFieldDef(QStringLiteral("valor1"), db::FieldType::String, 40);
-    Q_Criterio_Filtro2.addFieldDef(QStringLiteral("valor2"), db::FieldType::String, 40);
-    Upd_Criterio.InsertSQL().Add(QStringLiteral("/* inserido para permitir inserir */"));
-    Upd_Criterio.ModifySQL().Add(QStringLiteral("/* inserido para permitir alterar */"));
-    Upd_Criterio.DeleteSQL().Add(QStringLiteral("/* inserido para permitir excluir */"));
-    Q_Criterio_Filtro2.setCachedUpdates(true);
-    Q_Criterio_Filtro2.setUpdateObject(&Upd_Criterio);
+    defineTabelaCriterios(Q_Criterio_Filtro2, Upd_Criterio);
 
     Template_Separator1 = separator(ToolBar1, "Template_Separator1");
     B_Novo = addSpeedButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"));

@@ -54,16 +54,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(shell::LibraryContext& context, QWidget* pare
     setObjectName(QStringLiteral("F_FiltroGlobal2"));
     setWindowTitle(QStringLiteral("Filtro"));
 
-    Q_Criterio.addFieldDef(QStringLiteral("CONECTOR"), db::FieldType::String, 2);
-    Q_Criterio.addFieldDef(QStringLiteral("CAMPO"), db::FieldType::String, 30);
-    Q_Criterio.addFieldDef(QStringLiteral("OPERADOR"), db::FieldType::String, 15);
-    Q_Criterio.addFieldDef(QStringLiteral("VALOR1"), db::FieldType::String, 40);
-    Q_Criterio.addFieldDef(QStringLiteral("VALOR2"), db::FieldType::String, 40);
-    Upd_Criterio.InsertSQL().Add(QStringLiteral("/* inserido para permitir inserir */"));
-    Upd_Criterio.ModifySQL().Add(QStringLiteral("/* inserido para permitir alterar */"));
-    Upd_Criterio.DeleteSQL().Add(QStringLiteral("/* inserido para permitir excluir */"));
-    Q_Criterio.setCachedUpdates(true);
-    Q_Criterio.setUpdateObject(&Upd_Criterio);
+    defineTabelaCriterios(Q_Criterio, Upd_Criterio);
     Q_Criterio.AfterInsert = [this](db::Dataset& ds) { Q_CriterioAfterInsert(ds); };
 
     B_OK = addSpeedButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
