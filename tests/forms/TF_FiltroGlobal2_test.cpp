@@ -132,7 +132,7 @@ TEST_F(TFFiltroGlobal2, NewRowsTakeTheDefaultsAndTheOperatorClearsTheValuesItDoe
         digita(f.DBEdit1, "1");
         digita(f.DBEdit2, "2");
         EXPECT_FALSE(f.DBEdit2->isReadOnly());
-        f.DBEdit1->setFocus();
+        f.Q_Criterio.Post(); // the editors write what was typed
         EXPECT_EQ(linhasDe(f.Q_Criterio), QStringList{"E|CODIGO_EMPRESA|ENTRE|1|2"});
         escolhe(f.DBComboBox2, "MAIOR");
         EXPECT_EQ(linhasDe(f.Q_Criterio), QStringList{"E|CODIGO_EMPRESA|MAIOR|1|"});
@@ -176,7 +176,7 @@ TEST_F(TFFiltroGlobal2, TheControlGridShowsEightPanelsAndEditsTheRowOfThePanelCl
         QTest::mouseClick(grade->panel(1), Qt::LeftButton, {}, valor);
         EXPECT_EQ(grade->PanelIndex(), 1);
         EXPECT_EQ(f.Q_Criterio.RecNo(), 2);
-        EXPECT_EQ(QApplication::focusWidget(), f.DBEdit1);
+        EXPECT_EQ(f.focusWidget(), f.DBEdit1);
         EXPECT_EQ(f.DBEdit1->text(), "RS");
         f.DBEdit1->selectAll();
         QTest::keyClicks(f.DBEdit1, "MG");

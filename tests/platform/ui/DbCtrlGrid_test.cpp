@@ -137,7 +137,7 @@ TEST_F(DbCtrlGridTest, ThePanelsFollowTheRecordsAndAClickMovesTheEditors)
     EXPECT_EQ(grade->PanelIndex(), 2);
     EXPECT_EQ(grade->editPanel()->geometry().top(), 60);
     EXPECT_EQ(nome->text(), "Empresa 3");
-    EXPECT_TRUE(nome->hasFocus());
+    EXPECT_EQ(grade->focusWidget(), nome);
 
     // The last record scrolls into the last panel; the scroll bar brings the first back.
     dados.Last();
