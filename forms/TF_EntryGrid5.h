@@ -75,13 +75,15 @@ public:
     virtual void MainTableAfterDelete(db::Dataset& DataSet);
 
     // --- components
-    /// The list; the descendant gives its text and update statements.
+    // (The update objects come first: the tables they serve go before them.)
+    /// The list's update statements, given by the descendant.
+    db::UpdateSQL UPD_MainTable;
+    db::UpdateSQL Upd_Criterio;
+    /// The list; the descendant gives its text.
     db::Query MainTable;
     db::DataSource DS_MainTable;
-    db::UpdateSQL UPD_MainTable;
     /// The criteria of the last confirmed filter, in memory only, from showing to closing.
     db::MemDataset Q_Criterio_Filtro2;
-    db::UpdateSQL Upd_Criterio;
     ui::FormTranslation* siLang_F_EntryGrid5 = nullptr;
 
     QWidget* Template_Panel1 = nullptr;

@@ -53,10 +53,10 @@ public:
     void DBComboBox2Change();
 
     // --- components
-    /// The criteria, in memory only: CONECTOR, CAMPO, OPERADOR, VALOR1, VALOR2.
-    db::MemDataset Q_Criterio;
     /// Comment statements only: rows can be added and changed in the cache, never written.
     db::UpdateSQL Upd_Criterio;
+    /// The criteria, in memory only: CONECTOR, CAMPO, OPERADOR, VALOR1, VALOR2.
+    db::MemDataset Q_Criterio;
     db::DataSource DS_Criterio;
     /// Scratch query the new statement is tried on.
     db::Query QryTeste;
