@@ -363,6 +363,37 @@ TEST_F(TFFiltroGlobal2, TheListsOwnParametersKeepTheirValuesAndNamesNeverMeet)
     EXPECT_EQ(form->MainTable.ParamByName("FILTRO1").AsString(), "%S%");
 }
 
+TEST_F(TFFiltroGlobal2, AStatementRefusedOnlyWhenItFetchesRowsPutsTheListBack)
+{
+    // Taken by the try (which fetches nothing), refused by the list itself: once armed, a column
+    // whose value fails for one company.
+    auto armada = std::make_shared<bool>(false);
+    erpdb::registerRoutine(handle, std::make_shared<erpdb::Session>(),
+                           {"KAVRO.TESTE_SIGLA", erpdb::RoutineKind::Function, 1, [armada](erpdb::Call& call) {
+                                if (*armada && call.text(0).value_or("") == "RS")
+                                    throw erpdb::RoutineError("ORA-20001: sigla recusada");
+                                call.resultText(call.text(0).value_or(""));
+                            }});
+    form->MainTable.SQL().setText("SELECT * FROM (SELECT CODIGO_EMPRESA, UF, \"KAVRO.TESTE_SIGLA\"(UF) SIGLA FROM "
+                                  "KAVRO_FIS.EMPRESA WHERE UF LIKE :UF)\n/* Clausula WHERE */\n/* Clausula ORDER BY "
+                                  "*/\nORDER BY CODIGO_EMPRESA");
+    form->MainTable.ParamByName("UF").setAsString("%");
+    filtraPor(*form, {{"", "UF", "DIFERENTE", "RS", ""}});
+    ASSERT_EQ(codigos(), (QStringList{"1", "2"})) << script->texts().join('|').toStdString();
+    const QStringList texto = form->MainTable.SQL().lines();
+    *armada = true;
+    filtra(*form, [&](forms::TF_FiltroGlobal2& f) {
+        escolhe(f.DBComboBox2, "IGUAL");
+        clica(f.B_OK);
+    });
+    EXPECT_EQ(script->texts(), QStringList{erroCriterio});
+    EXPECT_EQ(form->MainTable.SQL().lines(), texto);
+    ASSERT_TRUE(form->MainTable.Active());
+    EXPECT_EQ(codigos(), (QStringList{"1", "2"}));
+    EXPECT_EQ(form->MainTable.ParamByName("UF").AsString(), "%");
+    EXPECT_EQ(linhasDe(form->Q_Criterio_Filtro2), QStringList{"E|UF|DIFERENTE|RS|"});
+}
+
 class TFFiltroGlobal2Datas : public TFFiltroGlobal2 {
 protected:
     TFFiltroGlobal2Datas()
