@@ -180,6 +180,9 @@ void computeSignature(xmlDoc* doc, xmlNode* element, xmlNode* signature, xmlNode
     xmlNodeAddContent(x509Certificate, X(certificate.certificateBase64().c_str()));
 }
 
+// Room for the document and a signature with its certificate, so the text is written in one go.
+std::size_t signedSizeHint(std::string_view xml) { return xml.size() + 4096; }
+
 // The signed document, before it is written out.
 XmlDocPtr signDocument(std::string_view xml, const XmlSignatureRequest& request, const PfxCertificate& certificate)
 {
@@ -241,9 +244,7 @@ std::string SignXmlEnveloped(std::string_view xml, const XmlSignatureRequest& re
                              const PfxCertificate& certificate)
 {
     XmlDocPtr doc = signDocument(xml, request, certificate);
-    std::string out(kDeclaration);
-    out += serializeWithoutDeclaration(doc.get());
-    return out;
+    return serializeWithoutDeclaration(doc.get(), kDeclaration, signedSizeHint(xml));
 }
 
 std::string SignXmlEnveloped(std::string_view xml, const XmlSignatureRequest& request,
@@ -251,8 +252,7 @@ std::string SignXmlEnveloped(std::string_view xml, const XmlSignatureRequest& re
                              const std::string& schemaFile, XmlSchemaValidator::Result& validation)
 {
     XmlDocPtr doc = signDocument(xml, request, certificate);
-    std::string out(kDeclaration);
-    out += serializeWithoutDeclaration(doc.get());
+    std::string out = serializeWithoutDeclaration(doc.get(), kDeclaration, signedSizeHint(xml));
     validation = validator.ValidateDocument(doc.get(), schemaFile);
     return out;
 }

@@ -157,18 +157,23 @@ XmlDocPtr parseXml(std::string_view xml, std::string& error)
     return doc;
 }
 
-std::string serializeWithoutDeclaration(xmlDoc* doc)
+std::string serializeWithoutDeclaration(xmlDoc* doc, std::string_view prefix, std::size_t sizeHint)
 {
-    XmlBufferPtr buffer(xmlBufferCreate());
+    XmlBufferPtr buffer(xmlBufferCreateSize(sizeHint));
+    if (!buffer)
+        throw EDFeException("Falha ao gravar o XML assinado.");
     xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL);
     if (!save)
         throw EDFeException("Falha ao gravar o XML assinado.");
     xmlSaveDoc(save, doc);
     xmlSaveClose(save);
-    std::string out(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                    static_cast<std::size_t>(xmlBufferLength(buffer.get())));
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
+    std::string_view text(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                          static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    std::string out;
+    out.reserve(prefix.size() + text.size());
+    out.append(prefix).append(text);
     return out;
 }
 

@@ -108,7 +108,8 @@ private:
 /// `error` on failure.
 XmlDocPtr parseXml(std::string_view xml, std::string& error);
 
-/// The document without XML declaration, in UTF-8, without the trailing line break.
-std::string serializeWithoutDeclaration(xmlDoc* doc);
+/// `prefix` followed by the document without XML declaration, in UTF-8, without the trailing
+/// line break. `sizeHint` is the buffer's first size (the text grows it as needed).
+std::string serializeWithoutDeclaration(xmlDoc* doc, std::string_view prefix = {}, std::size_t sizeHint = 4096);
 
 } // namespace dfe::detail

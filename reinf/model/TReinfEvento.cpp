@@ -305,7 +305,7 @@ void TReinfEvento::SaveToFile(const std::string& CaminhoArquivo) const
 void TReinfEvento::SetXML(const std::string& AValue)
 {
     m_xml = AValue;
-    if (dfe::lowerAscii(AValue).find("<signature") != std::string::npos)
+    if (dfe::findIgnoreCase(AValue, "<signature") != std::string::npos)
         return;
     bool ok = false;
     const TTipoEvento tipo = StringXMLToTipoEvento(ok, AValue);
