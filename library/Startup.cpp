@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "bankslips/registration/UDeDadosParaJSON.h"
 #include "forms/TF_PesquisaGlobal2.h"
 #include "forms/TF_PesquisaGlobal5.h"
 #include "forms/TF_ProcessarContabilizacaoInconsistencia.h"
@@ -15,8 +16,23 @@
 
 namespace kavro {
 
+namespace {
+// Held by the context that filled the field map: the lists go when that context goes (unloading).
+struct FieldListsAtUnload {
+    FieldListsAtUnload() = default;
+    FieldListsAtUnload(const FieldListsAtUnload&) = delete;
+    FieldListsAtUnload& operator=(const FieldListsAtUnload&) = delete;
+    ~FieldListsAtUnload() { bankslips::freeFieldLists(); }
+};
+} // namespace
+
 void startUp(shell::LibraryContext& context)
 {
+    // Unit initialisations. The bank-rule registrations and then the SOAP-contract registrations
+    // come first as their units join; the field map fills its lists after both.
+    if (bankslips::fillFieldLists())
+        context.singleInstance<FieldListsAtUnload>();
+
     // The lookup dialogs, owned by the application object, in their order.
     QWidget* owner = context.application().owner();
     context.globalForm(shell::GlobalForm::F_PesquisaGlobal2) =

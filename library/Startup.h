@@ -9,8 +9,9 @@ inline constexpr const char* libraryName = "kavroreinf";
 
 /// Runs, on a fresh context, the unit initialisations and then the start-up block:
 ///  1. unit initialisations, in this order as their units join the library: grid layer,
-///     translation layer, bank-rule registrations, SOAP-contract registrations, Reinf units
-///     (none of the units in the library needs one yet);
+///     translation layer, bank-rule registrations, SOAP-contract registrations, the field map of
+///     the slip-registration service (its five lists, freed when this context goes, unless an
+///     earlier context filled them), Reinf units (the field map is the only one so far);
 ///  2. the grid layer's deferred initialisation (nothing to do for our grid layer);
 ///  3. the global forms, each owned by the application object, in this order: F_PesquisaGlobal,
 ///     F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report, F_Erro (each as its form
