@@ -157,23 +157,30 @@ XmlDocPtr parseXml(std::string_view xml, std::string& error)
     return doc;
 }
 
+namespace {
+
+int appendToString(void* context, const char* buffer, int length)
+{
+    static_cast<std::string*>(context)->append(buffer, static_cast<std::size_t>(length));
+    return length;
+}
+
+} // namespace
+
 std::string serializeWithoutDeclaration(xmlDoc* doc, std::string_view prefix, std::size_t sizeHint)
 {
-    XmlBufferPtr buffer(xmlBufferCreateSize(sizeHint));
-    if (!buffer)
-        throw EDFeException("Falha ao gravar o XML assinado.");
-    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL);
+    // Written straight into the string, without an intermediate libxml2 buffer.
+    std::string out;
+    out.reserve(prefix.size() + sizeHint);
+    out.append(prefix);
+    xmlSaveCtxtPtr save = xmlSaveToIO(appendToString, nullptr, &out, "UTF-8", XML_SAVE_NO_DECL);
     if (!save)
         throw EDFeException("Falha ao gravar o XML assinado.");
-    xmlSaveDoc(save, doc);
-    xmlSaveClose(save);
-    std::string_view text(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                          static_cast<std::size_t>(xmlBufferLength(buffer.get())));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.remove_suffix(1);
-    std::string out;
-    out.reserve(prefix.size() + text.size());
-    out.append(prefix).append(text);
+    const long written = xmlSaveDoc(save, doc);
+    if (xmlSaveClose(save) < 0 || written < 0)
+        throw EDFeException("Falha ao gravar o XML assinado.");
+    while (out.size() > prefix.size() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
     return out;
 }
 
