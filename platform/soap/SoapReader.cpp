@@ -152,7 +152,7 @@ public:
         }
         if (kind == Kind::Document) {
             auto& d = *static_cast<XmlDocument*>(storage);
-            xmlNodePtr root = (marks & mark::reference) ? node : firstElement(node);
+            xmlNodePtr root = isNil(node) ? nullptr : (marks & mark::reference) ? node : firstElement(node);
             if (root) {
                 xmlDocPtr doc = xmlNewDoc(X("1.0"));
                 xmlDocSetRootElement(doc, xmlDocCopyNode(root, doc, 1));

@@ -191,7 +191,8 @@ public:
 
     xmlNodePtr child(xmlNodePtr parent, const char* name, xmlNsPtr ns)
     {
-        return xmlNewChild(parent, ns, X(name), nullptr);
+        // Not xmlNewChild: it gives a child without namespace its parent's.
+        return xmlAddChild(parent, xmlNewDocNode(m_doc.get(), ns, X(name), nullptr));
     }
 
     void text(xmlNodePtr node, const std::string& value, const char* element)

@@ -54,10 +54,10 @@ inline std::string run(const std::string& command, int* status = nullptr)
     return out;
 }
 
-/// The canonical form (xmllint --c14n) of a document.
+/// The canonical form (xmllint --c14n, blank text between elements dropped) of a document.
 inline std::string c14n(const std::string& xml, const std::string& name)
 {
-    return run("xmllint --c14n '" + tempFile(name, xml) + "'");
+    return run("xmllint --noblanks --c14n '" + tempFile(name, xml) + "'");
 }
 
 /// Validates the first element inside the SOAP body (or the root itself when it is no envelope)
