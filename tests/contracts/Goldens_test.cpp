@@ -39,10 +39,7 @@ private:
     std::string m_answer;
 };
 
-std::string golden(const std::string& name)
-{
-    return readFile(std::string(GOLDEN_DIR) + "/" + name);
-}
+std::string golden(const std::string& name) { return readFile(std::string(GOLDEN_DIR) + "/" + name); }
 
 // An answer that carries no result; enough for the proxies to return after the request is kept.
 const char* const emptyAnswer = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"

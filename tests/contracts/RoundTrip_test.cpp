@@ -89,8 +89,7 @@ TEST(RoundTrip, SamplesOfPairedClassesValidateAgainstTheGeneratedSchemas)
             continue;
         const bool test = r->units.front().rfind("Test", 0) == 0;
         const std::string xml = soap::writeObject(*soap::makeSample(*cls));
-        EXPECT_EQ(contractstest::validateBody(xml, test ? TEST_XSD_DIR : CONTRACTS_XSD_DIR, cls->head.name), "")
-            << xml;
+        EXPECT_EQ(contractstest::validateBody(xml, test ? TEST_XSD_DIR : CONTRACTS_XSD_DIR, cls->head.name), "") << xml;
         ++checked;
     }
     EXPECT_GE(checked, 5);
