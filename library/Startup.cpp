@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "contracts/gen/Units.h"
 #include "forms/TF_PesquisaGlobal2.h"
 #include "forms/TF_PesquisaGlobal5.h"
 #include "forms/TF_ProcessarContabilizacaoInconsistencia.h"
@@ -14,6 +15,10 @@
 #include "shell/TF_Erro.h"
 
 namespace kavro {
+
+void initializeUnits() { contracts::initializeUnits(); }
+
+void finalizeUnits() { contracts::finalizeUnits(); }
 
 void startUp(shell::LibraryContext& context)
 {

@@ -200,6 +200,55 @@ std::unique_ptr<TRemotable> makeSample(const ClassInfo& cls, int depth)
     return object;
 }
 
+std::shared_ptr<void> makeSampleValue(Kind kind, const TypeInfo* type, int depth)
+{
+    std::shared_ptr<void> v;
+    switch (kind) {
+    case Kind::String: v = std::make_shared<std::string>(); break;
+    case Kind::Int: v = std::make_shared<std::int32_t>(); break;
+    case Kind::Short: v = std::make_shared<std::int16_t>(); break;
+    case Kind::UnsignedByte: v = std::make_shared<std::uint8_t>(); break;
+    case Kind::Long: v = std::make_shared<std::int64_t>(); break;
+    case Kind::Double: v = std::make_shared<double>(); break;
+    case Kind::Boolean: v = std::make_shared<bool>(); break;
+    case Kind::Variant: v = std::make_shared<Variant>(); break;
+    case Kind::DateTime: v = std::make_shared<std::unique_ptr<TXSDateTime>>(); break;
+    case Kind::Decimal: v = std::make_shared<std::unique_ptr<TXSDecimal>>(); break;
+    case Kind::Bytes: v = std::make_shared<ByteList>(); break;
+    case Kind::Enum: v = std::make_shared<EnumSlot>(); break;
+    case Kind::Object: v = std::make_shared<ObjectSlot>(); break;
+    case Kind::Document: v = std::make_shared<XmlDocument>(); break;
+    case Kind::List:
+        switch (reinterpret_cast<const ListInfo*>(type)->itemKind) {
+        case Kind::Object: v = std::make_shared<ObjectListSlot>(); break;
+        case Kind::Enum: v = std::make_shared<EnumListSlot>(); break;
+        case Kind::UnsignedByte: v = std::make_shared<ByteList>(); break;
+        case Kind::String: v = std::make_shared<std::vector<std::string>>(); break;
+        case Kind::Int: v = std::make_shared<std::vector<std::int32_t>>(); break;
+        case Kind::Short: v = std::make_shared<std::vector<std::int16_t>>(); break;
+        case Kind::Long: v = std::make_shared<std::vector<std::int64_t>>(); break;
+        case Kind::Double: v = std::make_shared<std::vector<double>>(); break;
+        case Kind::Boolean: v = std::make_shared<std::vector<bool>>(); break;
+        case Kind::Variant: v = std::make_shared<std::vector<Variant>>(); break;
+        default: return nullptr;
+        }
+        break;
+    }
+    const MemberInfo m{"", kind, 0, type};
+    fillMember(m, v.get(), depth);
+    return v;
+}
+
+const void* argumentOf(Kind kind, const void* storage)
+{
+    switch (kind) {
+    case Kind::Object: return static_cast<const ObjectSlot*>(storage)->object.get();
+    case Kind::DateTime: return static_cast<const std::unique_ptr<TXSDateTime>*>(storage)->get();
+    case Kind::Decimal: return static_cast<const std::unique_ptr<TXSDecimal>*>(storage)->get();
+    default: return storage;
+    }
+}
+
 std::string deepDifference(const TRemotable& a, const TRemotable& b)
 {
     return diffObjects(&a, &b, a.classInfo().head.name);
