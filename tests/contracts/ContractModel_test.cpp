@@ -13,6 +13,7 @@
 #include "testcontracts/Dominio_ObjetosDeValor_Embarcador_Carga.h"
 #include "testcontracts/ICargasTeste.h"
 #include "testcontracts/Viagem.h"
+#include "testcontracts/ZIV_WebService.h"
 
 namespace {
 
@@ -189,6 +190,29 @@ TEST_F(ContractModel, ExtensionWritesTheBaseElementsFirst)
     p.SetCodigo(3);
     p.SetOrigem("a");
     EXPECT_EQ(childNames(soap::writeObject(p)), (std::vector<std::string>{"Codigo", "Origem", "Destino"}));
+}
+
+TEST_F(ContractModel, ABaseOfAnotherNamespaceKeepsItsElementsThere)
+{
+    ZIV::WebService::CargaDetalhada d;
+    d.SetNumero(1);
+    d.SetDetalhe("d");
+    const std::string xml = soap::writeObject(d);
+    EXPECT_NE(xml.find("<ns2:Numero>1</ns2:Numero><ns2:Observacao/><ns1:Detalhe>d</ns1:Detalhe>"), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("xmlns:ns2=\"http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.Carga\""),
+              std::string::npos);
+}
+
+TEST_F(ContractModel, AListWithoutItemNameNamesItsItemsByTheirType)
+{
+    Viagem::Viagem v;
+    soap::OwnedList<Viagem::Entrega> entregas;
+    entregas.add(std::make_unique<Viagem::Entrega>());
+    v.SetEntregas(std::move(entregas));
+    EXPECT_NE(soap::writeObject(v).find("<ns1:Entregas><ns1:Entrega><ns1:Endereco/></ns1:Entrega></ns1:Entregas>"),
+              std::string::npos)
+        << soap::writeObject(v);
 }
 
 TEST_F(ContractModel, OpenEnumerationKeepsAnUnknownIdentifier)

@@ -128,8 +128,9 @@ TEST_F(Goldens, RequestsMatchTheirGoldensAndTheSchemas)
         SCOPED_TRACE(c.golden);
         const soap::SoapRequest r = c.request();
         EXPECT_EQ(c14n(r.body, std::string("out-") + c.golden), c14n(golden(c.golden), c.golden)) << r.body;
-        if (c.document)
+        if (c.document) {
             EXPECT_EQ(validateBody(r.body, TEST_XSD_DIR, c.golden), "");
+        }
     }
 }
 

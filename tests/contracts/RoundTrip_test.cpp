@@ -80,6 +80,7 @@ TEST(RoundTrip, AFreshObjectOfEveryClassWritesOnlyItsRequiredElements)
 TEST(RoundTrip, SamplesOfPairedClassesValidateAgainstTheGeneratedSchemas)
 {
     // A paired class has a global element of its name: its document is a schema instance.
+    contractstest::registerAll();
     int checked = 0;
     for (const soap::TypeRegistration* r : soap::RemClassRegistry().types()) {
         if (r->type->typeKind != soap::TypeKind::Class || std::string(r->type->name) == r->xmlName)
