@@ -43,7 +43,7 @@ TF_Preview::TF_Preview(shell::LibraryContext& context, QWidget* parent) : QDialo
     ppViewer1->setZoom(report::ZoomMode::PageWidth);
     QPalette palette = ppViewer1->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    palette.setColor(QPalette::Dark, palette.color(QPalette::Shadow).lighter(250));
+    // The surround keeps the palette's dark role: the button shadow colour.
     ppViewer1->setPalette(palette);
 
     auto* panel = new QWidget(this);
@@ -59,6 +59,9 @@ TF_Preview::TF_Preview(shell::LibraryContext& context, QWidget* parent) : QDialo
         speedButton(panel, QStringLiteral("SpeedButton5"), QStringLiteral(">"), QStringLiteral("Próxima página"));
     SpeedButton6 =
         speedButton(panel, QStringLiteral("SpeedButton6"), QStringLiteral(">|"), QStringLiteral("Última página"));
+    // The paging buttons show only their arrows.
+    for (QToolButton* b : {SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6})
+        b->setFixedSize(32, 26);
     NumEdit1 = new ui::TNumEdit(panel, context.formatSettings());
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
@@ -69,10 +72,12 @@ TF_Preview::TF_Preview(shell::LibraryContext& context, QWidget* parent) : QDialo
     AdrockComboBox1 = new QComboBox(panel);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
+    AdrockComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
                                QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
                                QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                                QStringLiteral("150%")});
+    AdrockComboBox1->setMinimumWidth(AdrockComboBox1->sizeHint().width());
     L_Status = new QLabel(panel);
     L_Status->setObjectName(QStringLiteral("L_Status"));
 

@@ -102,10 +102,10 @@ void TF_ProcessarContabilizacaoInconsistencia::CriaRelatorio()
         ElementKind kind;
     };
     const Coluna colunas[] = {
-        {"Empresa", "CODIGO_EMPRESA", 0, 50, ElementKind::DataText},
-        {"Espécie", "ESPECIE", 55, 45, ElementKind::DataText},
-        {"Documento", "DOCUMENTO", 100, 75, ElementKind::DataText},
-        {"Descrição", "DESCRICAO_ERRO", 180, 330, ElementKind::Memo},
+        {"Empresa", "CODIGO_EMPRESA", 0, 60, ElementKind::DataText},
+        {"Espécie", "ESPECIE", 64, 56, ElementKind::DataText},
+        {"Documento", "DOCUMENTO", 124, 70, ElementKind::DataText},
+        {"Descrição", "DESCRICAO_ERRO", 198, 305, ElementKind::Memo},
         {"Data", "DATA", 515, 70, ElementKind::DataText},
         {"Chave", "CHAVE", 590, width - 590, ElementKind::DataText},
     };

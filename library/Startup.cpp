@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "bankslips/registration/UDeDadosParaJSON.h"
 #include "contracts/gen/Units.h"
 #include "forms/TF_PesquisaGlobal2.h"
 #include "forms/TF_PesquisaGlobal5.h"
@@ -20,8 +21,23 @@ void initializeUnits() { contracts::initializeUnits(); }
 
 void finalizeUnits() { contracts::finalizeUnits(); }
 
+namespace {
+// Held by the context that filled the field map: the lists go when that context goes (unloading).
+struct FieldListsAtUnload {
+    FieldListsAtUnload() = default;
+    FieldListsAtUnload(const FieldListsAtUnload&) = delete;
+    FieldListsAtUnload& operator=(const FieldListsAtUnload&) = delete;
+    ~FieldListsAtUnload() { bankslips::freeFieldLists(); }
+};
+} // namespace
+
 void startUp(shell::LibraryContext& context)
 {
+    // Unit initialisations. The bank-rule registrations and then the SOAP-contract registrations
+    // have run at load (initializeUnits); the field map fills its lists after both.
+    if (bankslips::fillFieldLists())
+        context.singleInstance<FieldListsAtUnload>();
+
     // The lookup dialogs, owned by the application object, in their order.
     QWidget* owner = context.application().owner();
     context.globalForm(shell::GlobalForm::F_PesquisaGlobal2) =

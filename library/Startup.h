@@ -18,8 +18,10 @@ void finalizeUnits();
 
 /// Runs, on a fresh context, the unit initialisations and then the start-up block:
 ///  1. unit initialisations, in this order as their units join the library: grid layer,
-///     translation layer, Reinf units (none of them needs one yet); the bank-rule and
-///     SOAP-contract registrations run before, at load (initializeUnits);
+///     translation layer, the field map of the slip-registration service (its five lists, freed
+///     when this context goes, unless an earlier context filled them), Reinf units (the field map
+///     is the only one so far); the bank-rule and SOAP-contract registrations, which come before
+///     the field map, have run at load (initializeUnits);
 ///  2. the grid layer's deferred initialisation (nothing to do for our grid layer);
 ///  3. the global forms, each owned by the application object, in this order: F_PesquisaGlobal,
 ///     F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report, F_Erro (each as its form

@@ -36,6 +36,13 @@ void paintPages(QPagedPaintDevice& device, QPainter& painter, const Document& do
 
 } // namespace
 
+QFont printedFont(const QFont& font)
+{
+    QFont out = font;
+    out.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return out;
+}
+
 QSizeF Document::pageSize() const
 {
     const QSizeF mm = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
@@ -63,10 +70,8 @@ void paintPage(QPainter& painter, const Document& document, int index, double sc
                 painter.drawImage(item.rect, *item.image);
             break;
         case Item::Kind::Text: {
-            QFont font = item.font;
+            QFont font = printedFont(item.font);
             font.setPointSizeF(item.font.pointSizeF() * fontFactor);
-            // Any letter spacing turns ligatures off, so "fi" stays two letters for text readers.
-            font.setLetterSpacing(QFont::AbsoluteSpacing, 0.001);
             painter.setFont(font);
             painter.setPen(item.color);
             painter.drawText(item.rect, item.flags | Qt::TextDontClip | Qt::TextSingleLine, item.text);

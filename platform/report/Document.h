@@ -46,6 +46,10 @@ struct Document {
     QSizeF pageSize() const;
 };
 
+/// The font a text item is drawn and measured with: unshaped, so that a font's ligatures never
+/// replace letters ("fi" stays two letters for whoever reads the PDF's text).
+QFont printedFont(const QFont& font);
+
 /// Draws page `index` (0-based) with `painter`, `scale` device pixels per unit, the page's top
 /// left at the painter's origin. Fonts keep their printed size on any device resolution.
 void paintPage(QPainter& painter, const Document& document, int index, double scale);

@@ -217,7 +217,7 @@ private:
         const QString key = font.key();
         auto it = m_metrics.find(key);
         if (it == m_metrics.end())
-            it = m_metrics.emplace(key, QFontMetricsF(font, &m_reference)).first;
+            it = m_metrics.emplace(key, QFontMetricsF(printedFont(font), &m_reference)).first;
         return it->second;
     }
     double unitsPerReference() const { return 96.0 / 1200.0; }

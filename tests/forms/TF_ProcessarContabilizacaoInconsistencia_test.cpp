@@ -7,12 +7,15 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include "erpdb/DemoDatabase.h"
 #include "forms/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/report/PrintDialogs.h"
 #include "platform/ui/GridView.h"
 #include "shell/EntryPoints.h"
 #include "shell/TF_Erro.h"
 #include "support/LibraryFixture.h"
+#include "support/PdfTools.h"
+#include "support/ScriptedPrintDialogs.h"
 
 namespace {
 
@@ -20,7 +23,9 @@ class JanelaInconsistencias : public testing_support::LibraryFixture {
 protected:
     JanelaInconsistencias()
     {
+        erpdb::fillDemoData(handle);
         attached();
+        sql("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(3)");
         const char* registra =
             "SELECT \"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA\"(?1, ?2, ?3, ?4, ?5, ?6)";
         sql(registra, {std::int64_t(1), "2026-12-02", "NF 11", "NFE", "11", std::string(300, 'x')});
@@ -45,70 +50,46 @@ TEST_F(JanelaInconsistencias, ListsTheRecordedRowsByDateAndKind)
     EXPECT_EQ(captions.join('|'), "Empresa|Data|Chave|Espécie|Documento|Descrição");
 }
 
-// A print dialog that prints to a PDF file, or is cancelled.
-class PdfPrintDialogs final : public report::PrintDialogs {
-public:
-    explicit PdfPrintDialogs(QString path) : m_path(std::move(path)) {}
-    bool setup(QPrinter& printer, int pageCount) override
-    {
-        ++calls;
-        pages = pageCount;
-        if (m_path.isEmpty())
-            return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_path);
-        return true;
-    }
-    int calls = 0, pages = 0;
-
-private:
-    QString m_path;
-};
-
-QString run(const QString& command)
-{
-    QProcess p;
-    p.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TEST_F(JanelaInconsistencias, PrintsTheReportThroughThePrintDialog)
 {
     EXPECT_EQ(janela->sPeriodoContabil, "15/12/2026 a 15/12/2026"); // the server's date twice
-    const QString longa = QStringLiteral("Conta contábil de débito não encontrada para o histórico ")
-        + QString(60, u'w') + QStringLiteral(" fim da descrição");
+    // Longer than the grid's 250 characters: the report prints the whole text.
+    QString longa = QStringLiteral("Conta contábil de débito não encontrada para o histórico ");
+    for (int i = 1; i <= 40; ++i)
+        longa += QStringLiteral("parte%1 ").arg(i);
+    longa += QStringLiteral("fim da descrição");
     sql("UPDATE KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO SET DESCRICAO_ERRO = ?1 WHERE ESPECIE = 'CTE'",
         {longa.toStdString()});
     janela->ReabreConsulta();
     const QString pdf = hostDir.filePath(QStringLiteral("inconsistencias.pdf"));
-    auto dialogs = std::make_unique<PdfPrintDialogs>(pdf);
-    PdfPrintDialogs& d = *dialogs;
+    auto dialogs = std::make_unique<testing_support::ScriptedPrintDialogs>(pdf);
+    testing_support::ScriptedPrintDialogs& d = *dialogs;
     context->setPrintDialogs(std::move(dialogs));
     janela->findChild<QToolButton*>("B_Imprime")->click();
     ASSERT_EQ(d.calls, 1);
     EXPECT_EQ(d.pages, 1);
-    const QString text = run(QStringLiteral("pdftotext -layout '%1' -").arg(pdf));
+    const QString text = testing_support::pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Relação Inconsistências Contabilização"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Empresa:")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Período:")));
-    EXPECT_TRUE(text.contains(QStringLiteral("15/12/2026 a 15/12/2026")));
-    EXPECT_TRUE(text.contains(janela->sEmpresaContabil)) << janela->sEmpresaContabil.toStdString();
-    // The memo wraps: every word of the long description is printed.
-    QString flat = text;
-    flat.remove(QRegularExpression(QStringLiteral("\\s")));
-    EXPECT_TRUE(flat.contains(QStringLiteral("Contacontábildedébitonãoencontradaparaohistórico")));
-    EXPECT_TRUE(flat.contains(QStringLiteral("dadescrição"))) << text.toStdString();
-    QDir().mkpath(QStringLiteral(KAVRO_BINARY_DIR "/screenshots"));
-    run(QStringLiteral("pdftoppm -png -r 80 -f 1 -l 1 '%1' '%2'")
-            .arg(pdf, QStringLiteral(KAVRO_BINARY_DIR "/screenshots/inconsistencias")));
+    EXPECT_EQ(janela->sEmpresaContabil, "TRANSPORTADORA PAMPA LTDA.");
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(QStringLiteral("Empresa:[ ]+") + QRegularExpression::escape(janela->sEmpresaContabil))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Período:\\s+15/12/2026 a 15/12/2026"))));
+    // The memo wraps and stretches its band: every word of the description is printed.
+    const QStringList printed = text.split(QRegularExpression(QStringLiteral("\\s+")));
+    for (const QString& word : longa.split(u' '))
+        EXPECT_TRUE(printed.contains(word)) << word.toStdString() << "\n" << text.toStdString();
+    const testing_support::PdfInfo info = testing_support::pdfInfo(pdf);
+    EXPECT_EQ(info.size, "595 x 842");
+    EXPECT_EQ(info.pages, 1);
+    testing_support::screenshot(pdf, QStringLiteral("inconsistencias"));
 }
 
 TEST_F(JanelaInconsistencias, ACancelledPrintDialogPrintsNothing)
 {
     janela->ReabreConsulta();
-    auto dialogs = std::make_unique<PdfPrintDialogs>(QString());
-    PdfPrintDialogs& d = *dialogs;
+    auto dialogs = std::make_unique<testing_support::ScriptedPrintDialogs>(QString());
+    testing_support::ScriptedPrintDialogs& d = *dialogs;
     context->setPrintDialogs(std::move(dialogs));
     janela->findChild<QToolButton*>("B_Imprime")->click();
     EXPECT_EQ(d.calls, 1);
