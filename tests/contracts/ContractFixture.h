@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -35,6 +36,18 @@ inline std::string tempFile(const std::string& name, const std::string& content)
     const std::string path = testing::TempDir() + name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
+}
+
+/// The names of the elements directly inside a document's root, in order.
+inline std::vector<std::string> rootChildren(const std::string& xml)
+{
+    std::vector<std::string> out;
+    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, 0);
+    for (xmlNodePtr c = doc ? xmlDocGetRootElement(doc)->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            out.emplace_back(reinterpret_cast<const char*>(c->name));
+    xmlFreeDoc(doc);
+    return out;
 }
 
 /// Runs a command, returns its standard output; `status` gets the exit status.

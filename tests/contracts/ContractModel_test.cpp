@@ -26,28 +26,16 @@ protected:
     static void SetUpTestSuite() { registerAll(); }
 };
 
-// The element names directly inside the written object, in order.
-std::vector<std::string> childNames(const std::string& xml)
-{
-    std::vector<std::string> out;
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, 0);
-    for (xmlNodePtr c = xmlDocGetRootElement(doc)->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE)
-            out.emplace_back(reinterpret_cast<const char*>(c->name));
-    xmlFreeDoc(doc);
-    return out;
-}
-
 TEST_F(ContractModel, FreshObjectWritesOnlyItsRequiredElementsEmptyOrZero)
 {
     Carga carga;
     const std::string xml = soap::writeObject(carga);
-    EXPECT_EQ(childNames(xml), std::vector<std::string>{"Observacao"});
+    EXPECT_EQ(contractstest::rootChildren(xml), std::vector<std::string>{"Observacao"});
     EXPECT_NE(xml.find("<ns1:Observacao/>"), std::string::npos) << xml;
 
     Viagem::Viagem viagem; // required date unset: nil; required number: 0; optional ones absent
     const std::string v = soap::writeObject(viagem);
-    EXPECT_EQ(childNames(v), (std::vector<std::string>{"Inicio", "Codigo", "Nota"})) << v;
+    EXPECT_EQ(contractstest::rootChildren(v), (std::vector<std::string>{"Inicio", "Codigo", "Nota"})) << v;
     EXPECT_NE(v.find("<ns1:Inicio xsi:nil=\"true\"/>"), std::string::npos) << v;
     EXPECT_NE(v.find("<ns1:Codigo>0</ns1:Codigo>"), std::string::npos) << v;
 }
@@ -62,7 +50,7 @@ TEST_F(ContractModel, AssignedEmptyTextAndFalseStillCountAsPresent)
     EXPECT_TRUE(carga.Senha_Specified());
     EXPECT_TRUE(carga.Numero_Specified());
     const std::string xml = soap::writeObject(carga);
-    EXPECT_EQ(childNames(xml), (std::vector<std::string>{"Ativa", "Numero", "Senha", "Observacao"}));
+    EXPECT_EQ(contractstest::rootChildren(xml), (std::vector<std::string>{"Ativa", "Numero", "Senha", "Observacao"}));
     EXPECT_NE(xml.find("<ns1:Ativa>false</ns1:Ativa>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<ns1:Numero>9</ns1:Numero>"), std::string::npos);
     EXPECT_NE(xml.find("<ns1:Senha/>"), std::string::npos);
@@ -189,7 +177,8 @@ TEST_F(ContractModel, ExtensionWritesTheBaseElementsFirst)
     Copia::ParametrosCopia p;
     p.SetCodigo(3);
     p.SetOrigem("a");
-    EXPECT_EQ(childNames(soap::writeObject(p)), (std::vector<std::string>{"Codigo", "Origem", "Destino"}));
+    EXPECT_EQ(contractstest::rootChildren(soap::writeObject(p)),
+              (std::vector<std::string>{"Codigo", "Origem", "Destino"}));
 }
 
 TEST_F(ContractModel, ABaseOfAnotherNamespaceKeepsItsElementsThere)

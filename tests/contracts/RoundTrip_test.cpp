@@ -23,17 +23,6 @@ std::vector<const soap::ClassInfo*> registeredClasses()
     return out;
 }
 
-std::vector<std::string> rootChildren(const std::string& xml)
-{
-    std::vector<std::string> out;
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, 0);
-    for (xmlNodePtr c = xmlDocGetRootElement(doc)->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE)
-            out.emplace_back(reinterpret_cast<const char*>(c->name));
-    xmlFreeDoc(doc);
-    return out;
-}
-
 void requiredNames(const soap::ClassInfo& cls, std::vector<std::string>& out)
 {
     if (cls.base)
@@ -71,7 +60,7 @@ TEST(RoundTrip, AFreshObjectOfEveryClassWritesOnlyItsRequiredElements)
         std::vector<std::string> expected;
         requiredNames(*cls, expected);
         const std::string xml = soap::writeObject(*fresh);
-        EXPECT_EQ(rootChildren(xml), expected) << xml;
+        EXPECT_EQ(contractstest::rootChildren(xml), expected) << xml;
         std::unique_ptr<soap::TRemotable> back = soap::readObject(xml, *cls);
         EXPECT_EQ(soap::writeObject(*back), xml);
     }
