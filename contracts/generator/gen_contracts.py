@@ -10,12 +10,14 @@ value, operation and parameter lines are indented under their declaration):
   bracket-prefix <Prefix.>                a [Path] reference also tries <Prefix.><Path>
   defaults <word>...                      optional | required | nillable-string | nillable-data |
                                           nillable-list | unqualified | paired | single
-  units <Unit>...                         default units of the following declarations
+  units <Unit>...                         default units of the following declarations (none: the
+                                          declarations are registered by no unit yet)
   type <Name> [extends <ref>] [paired|single] [header] [units <Unit>...]
       <element> <ref> [mark...]           required optional nillable not-nillable unqualified
                                           unbounded reference secret
   list <Name> of <ref> [units <Unit>...]
-  enum <Name> [units <Unit>...] [= <value>...]
+  enum <Name> [units <Unit>...] [declares <count>] [= <value>...]   (declares: the count the peer
+                                          declares when not all its identifiers are known)
       <value>...
   interface <Name> unit <Unit> ns <uri> [encoding <enc>|none] action "<pattern>" [document]
             [opinfo freight|explicit]
@@ -261,7 +263,7 @@ class Catalogue:
             at = words.index('units')
             units = []
             for w in words[at + 1:]:
-                if w in ('=', 'paired', 'single', 'header', 'extends', 'of'):
+                if w in ('=', 'paired', 'single', 'header', 'extends', 'of', 'declares'):
                     break
                 units.append(w)
             if not units:
@@ -297,15 +299,19 @@ class Catalogue:
                 fail(where, 'list <Name> of <ref>')
             d.item_ref = rest[1:]
         else:
+            d.declared = None
+            if len(rest) >= 2 and rest[0] == 'declares':
+                if not rest[1].isdigit():
+                    fail(where, 'declares <count>')
+                d.declared = int(rest[1])
+                rest = rest[2:]
             if rest:
                 if rest[0] != '=':
-                    fail(where, 'enum <Name> [units ...] = <values>')
+                    fail(where, 'enum <Name> [units ...] [declares <count>] = <values>')
                 d.values.extend(rest[1:])
         for other in ns.decls:
             if other.name == d.name:
                 fail(where, '%s already declared in %s (%s:%d)' % (d.name, ns.path, other.where[0], other.where[1]))
-        if not d.units:
-            fail(where, '%s belongs to no unit' % d.name)
         ns.decls.append(d)
         self.by_name.setdefault(d.name, []).append(d)
         return d
@@ -548,6 +554,8 @@ class Catalogue:
             for d in n.decls:
                 if d.kind == 'enum' and not d.values:
                     fail(d.where, 'enumeration %s without values' % d.name)
+                if d.kind == 'enum' and d.declared is not None and d.declared < len(d.values):
+                    fail(d.where, 'enumeration %s declares fewer values than it lists' % d.name)
                 if d.kind == 'enum':
                     seen = set()
                     for v in d.values:
@@ -907,8 +915,8 @@ class Emitter:
                 L.append('namespace {')
                 L.append('const char* const %s_values[] = {%s};' % (d.cpp, ', '.join(cstr(v) for v in d.values)))
                 L.append('}')
-                L.append('extern const ::soap::EnumInfo %s_info{{::soap::TypeKind::Enum, %s}, %s_values, %d};' % (
-                    d.cpp, cstr(d.cpp), d.cpp, len(d.values)))
+                L.append('extern const ::soap::EnumInfo %s_info{{::soap::TypeKind::Enum, %s}, %s_values, %d, %d};' % (
+                    d.cpp, cstr(d.cpp), d.cpp, len(d.values), d.declared or len(d.values)))
             elif d.kind == 'list':
                 item = d.item
                 L.append('extern const ::soap::ListInfo %s_info{{::soap::TypeKind::List, %s}, ::soap::Kind::%s, %s};' % (
@@ -1488,6 +1496,7 @@ def main():
     ap.add_argument('--out', required=True, help='output folder (the build tree)')
     ap.add_argument('--prefix', required=True, help='include prefix of the generated headers')
     ap.add_argument('--list-namespace', required=True, help='C++ namespace of initializeUnits()')
+    ap.add_argument('--cpp-root', default='', help='C++ namespace above the mirrored XML paths')
     ap.add_argument('--list-outputs', action='store_true', help='print the files it would write')
     ap.add_argument('catalogues', nargs='*')
     a = ap.parse_args()
@@ -1497,6 +1506,9 @@ def main():
         cat = Catalogue()
         for c in sorted(a.catalogues):
             cat.parse(c)
+        if a.cpp_root:
+            for n in cat.namespaces:
+                n.cpp = a.cpp_root + '::' + n.cpp
         cat.link()
         for n in cat.namespaces:
             for d in n.decls:
