@@ -721,7 +721,7 @@ class Emitter:
             files += ['%s.h' % n.stem, '%s.cpp' % n.stem]
         for i in self.cat.interfaces:
             files += ['%s.h' % i.name, '%s.cpp' % i.name]
-        files += ['Units.h', 'Units.cpp']
+        files += ['Units.h', 'Units.cpp', 'TypeIndex.cpp']
         for uri in self.schema_uris():
             files.append('xsd/%s' % self.schema_file(uri))
         files.append('xsd/all.xsd')
@@ -742,6 +742,7 @@ class Emitter:
             self.write('%s.cpp' % i.name, self.interface_source(i))
         self.write('Units.h', self.units_header())
         self.write('Units.cpp', self.units_source())
+        self.write('TypeIndex.cpp', self.index_source())
         for uri in self.schema_uris():
             self.write('xsd/%s' % self.schema_file(uri), self.schema(uri))
         self.write('xsd/all.xsd', self.all_schema())
@@ -1138,7 +1139,8 @@ class Emitter:
     # -- registration
     def units_header(self):
         return '\n'.join([
-            '// Generated from the contract catalogues: do not edit.', '#pragma once', '',
+            '// Generated from the contract catalogues: do not edit.', '#pragma once', '#include <cstddef>', '',
+            '#include "platform/soap/TypeInfo.h"', '',
             'namespace %s {' % self.list_ns, '',
             '/// Every contract unit\'s initialize(), in the units\' load order.',
             'void initializeUnits();',
@@ -1146,6 +1148,16 @@ class Emitter:
             'void finalizeUnits();',
             '/// A unit\'s once-only counter (-1: no such unit).',
             'int unitCount(const char* unit);', '',
+            '/// One declared type: its namespace (path and namespace text with the settings\' placeholders),',
+            '/// XML name and metadata (kind in its head); every declaration, registered or not.',
+            'struct TypeIndexEntry {',
+            '    const char* path;',
+            '    const char* nameSpace;',
+            '    const char* xmlName;',
+            '    const ::soap::TypeInfo* type;',
+            '};',
+            '/// The declared types in catalogue order; `count` gets their number.',
+            'const TypeIndexEntry* typeIndex(std::size_t& count);', '',
             '} // namespace %s' % self.list_ns]) + '\n'
 
     def units_source(self):
@@ -1186,6 +1198,22 @@ class Emitter:
         L.append('')
         L.append('} // namespace %s' % self.list_ns)
         del ns_parts
+        return '\n'.join(L) + '\n'
+
+    def index_source(self):
+        L = ['// Generated from the contract catalogues: do not edit.', '#include "%s/Units.h"' % self.prefix, '']
+        for n in self.cat.namespaces:
+            L.append('#include "%s"' % self.header_name(n))
+        L += ['', 'namespace %s {' % self.list_ns, '', 'namespace {', 'const TypeIndexEntry entries[] = {']
+        count = 0
+        for n in self.cat.namespaces:
+            for d in n.decls:
+                L.append('    {%s, %s, %s, &%s.head},' % (cstr(n.path), cstr(n.uri), cstr(d.name), d.info))
+                count += 1
+        if not count:
+            L.append('    {nullptr, nullptr, nullptr, nullptr},')
+        L += ['};', '}', '', 'const TypeIndexEntry* typeIndex(std::size_t& count)', '{',
+              '    count = %d;' % count, '    return entries;', '}', '', '} // namespace %s' % self.list_ns]
         return '\n'.join(L) + '\n'
 
     def unit_source(self, unit):

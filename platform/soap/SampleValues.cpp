@@ -41,10 +41,7 @@ template <class T> void twice(void* v, T value)
     list.assign(2, value);
 }
 
-bool writable(const TypeInfo* type)
-{
-    return !type || RemClassRegistry().find(*type);
-}
+bool writable(const TypeInfo* type) { return !type || RemClassRegistry().find(*type); }
 
 // Fills a member; false when it was left unset (an object below the depth, or of a type no unit
 // has registered yet, which could not be written).
