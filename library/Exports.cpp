@@ -73,6 +73,12 @@ template <typename Body> const char* run(Body&& body) noexcept
 __attribute__((constructor)) void onLoad()
 {
     try {
+        kavro::initializeUnits();
+    } catch (...) {
+        // Registration checks nothing of its own; a failure leaves the types unregistered, which
+        // the first use of a contract reports.
+    }
+    try {
         start();
     } catch (...) {
         // Reported by the first entry point called.
@@ -81,6 +87,7 @@ __attribute__((constructor)) void onLoad()
 
 __attribute__((destructor)) void onUnload()
 {
+    kavro::finalizeUnits();
     if (!g_library)
         return;
     // Windows can only be freed while Qt lives; a host that ends without unloading leaves them.

@@ -7,6 +7,7 @@
 
 #include "bankslips/banks/BankRules.h"
 #include "bankslips/registration/UDeDadosParaJSON.h"
+#include "contracts/gen/Units.h"
 #include "forms/TF_PesquisaGlobal.h"
 #include "forms/TF_PesquisaGlobal2.h"
 #include "forms/TF_PesquisaGlobal5.h"
@@ -18,6 +19,14 @@
 #include "shell/TF_Erro.h"
 
 namespace kavro {
+
+void initializeUnits()
+{
+    bankslips::registerBankRules();
+    contracts::initializeUnits();
+}
+
+void finalizeUnits() { contracts::finalizeUnits(); }
 
 namespace {
 // Held by the context that filled the field map: the lists go when that context goes (unloading).
@@ -31,8 +40,9 @@ struct FieldListsAtUnload {
 
 void startUp(shell::LibraryContext& context)
 {
-    // Unit initialisations: the bank rule classes by name (again is a no-op), then the
-    // SOAP-contract registrations as their units join; the field map fills its lists after both.
+    // Unit initialisations: the bank rule classes by name and the SOAP-contract registrations ran
+    // at load (initializeUnits; registering the banks again is a no-op); the field map fills its
+    // lists after both.
     bankslips::registerBankRules();
     if (bankslips::fillFieldLists())
         context.singleInstance<FieldListsAtUnload>();

@@ -139,8 +139,8 @@ HttpResposta ExecutarHttp(const HttpRequisicao& requisicao)
         }
     };
     if (!requisicao.mimeType.empty())
-        cabecalho("Content-Type: " + requisicao.mimeType + "; charset=utf-8");
-    if (!requisicao.soapAction.empty())
+        cabecalho("Content-Type: " + requisicao.mimeType + "; charset=" + requisicao.charset);
+    if (!requisicao.soapAction.empty() || requisicao.soapActionVazio)
         cabecalho("SOAPAction: \"" + requisicao.soapAction + "\"");
     cabecalho("Expect:"); // no "100-continue" round trip
     if (!cabecalhosOk) {

@@ -14,6 +14,8 @@ struct HttpRequisicao {
     std::string corpo;
     std::string mimeType; ///< Content-Type of the body (also sent on a GET)
     std::string soapAction; ///< sent quoted in "SOAPAction" when not empty
+    bool soapActionVazio = false; ///< sends "SOAPAction: \"\"" when soapAction is empty
+    std::string charset = "utf-8"; ///< charset parameter of the Content-Type
     int timeoutMs = 5000; ///< bound of the whole exchange, connection included
     /// Client certificate with its key, already loaded (borrowed; null: none).
     const PfxCertificate* certificado = nullptr;

@@ -1,0 +1,109 @@
+// What the contract tests share: both registration lists run once per process, and xmllint.
+#pragma once
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include "contracts/gen/Units.h"
+#include "testcontracts/Units.h"
+
+namespace contractstest {
+
+/// Registers the production units and then the test units (once; later calls only count).
+inline void registerAll()
+{
+    contracts::initializeUnits();
+    testcontracts::initializeUnits();
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::string tempFile(const std::string& name, const std::string& content)
+{
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+/// The names of the elements directly inside a document's root, in order.
+inline std::vector<std::string> rootChildren(const std::string& xml)
+{
+    std::vector<std::string> out;
+    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, 0);
+    for (xmlNodePtr c = doc ? xmlDocGetRootElement(doc)->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            out.emplace_back(reinterpret_cast<const char*>(c->name));
+    xmlFreeDoc(doc);
+    return out;
+}
+
+/// Runs a command, returns its standard output; `status` gets the exit status.
+inline std::string run(const std::string& command, int* status = nullptr)
+{
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    const int rc = pclose(p);
+    if (status)
+        *status = WEXITSTATUS(rc);
+    return out;
+}
+
+/// The canonical form (xmllint --c14n, blank text between elements dropped) of a document.
+inline std::string c14n(const std::string& xml, const std::string& name)
+{
+    return run("xmllint --noblanks --c14n '" + tempFile(name, xml) + "'");
+}
+
+/// Validates the first element inside the SOAP body (or the root itself when it is no envelope)
+/// with xmllint against all.xsd of a folder of generated schemas; empty when valid, else the report.
+inline std::string validateBody(const std::string& message, const std::string& xsdDir, const std::string& name)
+{
+    xmlDocPtr doc = xmlReadMemory(message.data(), static_cast<int>(message.size()), nullptr, nullptr, XML_PARSE_NONET);
+    if (!doc)
+        return "not XML";
+    xmlNodePtr node = xmlDocGetRootElement(doc);
+    if (node && xmlStrEqual(node->name, BAD_CAST "Envelope")) {
+        xmlNodePtr body = nullptr;
+        for (xmlNodePtr c = node->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "Body"))
+                body = c;
+        node = nullptr;
+        for (xmlNodePtr c = body ? body->children : nullptr; c && !node; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+                node = c;
+    }
+    if (!node) {
+        xmlFreeDoc(doc);
+        return "no body element";
+    }
+    xmlDocPtr part = xmlNewDoc(BAD_CAST "1.0");
+    xmlDocSetRootElement(part, xmlDocCopyNode(node, part, 1));
+    const std::string file = testing::TempDir() + name + ".body.xml";
+    xmlSaveFormatFileEnc(file.c_str(), part, "UTF-8", 0);
+    xmlFreeDoc(part);
+    xmlFreeDoc(doc);
+    int status = 0;
+    const std::string report = run("xmllint --noout --schema '" + xsdDir + "/all.xsd' '" + file + "'", &status);
+    return status == 0 ? std::string() : report;
+}
+
+} // namespace contractstest
