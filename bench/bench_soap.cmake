@@ -4,6 +4,7 @@ include(KavroContracts)
 kavro_contract_catalogues(bench_contract_catalogue
   PREFIX benchcontracts
   LIST_NAMESPACE benchcontracts
+  CPP_ROOT benchcontracts
   UNITS "${CMAKE_CURRENT_SOURCE_DIR}/soap/units.txt"
   CATALOGUES "${CMAKE_CURRENT_SOURCE_DIR}/soap/record.cat")
 target_link_libraries(bench_soap PRIVATE bench_contract_catalogue PkgConfig::LIBXML2)

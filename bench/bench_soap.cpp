@@ -24,7 +24,7 @@ const soap::TRemotable& record()
 {
     static std::unique_ptr<soap::TRemotable> r = [] {
         benchcontracts::initializeUnits();
-        return soap::makeSample(Bench::Carga::RegistroBench_info);
+        return soap::makeSample(benchcontracts::Bench::Carga::RegistroBench_info);
     }();
     return *r;
 }
@@ -88,7 +88,7 @@ void BM_SoapRead(benchmark::State& state)
     const std::string& text = recordText();
     for (auto _ : state)
         for (int i = 0; i < messages; ++i)
-            benchmark::DoNotOptimize(soap::readObject(text, Bench::Carga::RegistroBench_info));
+            benchmark::DoNotOptimize(soap::readObject(text, benchcontracts::Bench::Carga::RegistroBench_info));
 }
 BENCHMARK(BM_SoapRead)->Unit(benchmark::kMillisecond);
 

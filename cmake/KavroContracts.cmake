@@ -1,17 +1,21 @@
 # kavro_contract_catalogues(<target> PREFIX <include prefix> LIST_NAMESPACE <C++ namespace>
-#                           UNITS <units file> CATALOGUES <files...>)
+#                           UNITS <units file> CATALOGUES <files...> [CPP_ROOT <C++ namespace>])
 #   Generates the contract code of the catalogues into the build tree (never the sources) and
 #   builds it as one static library; <target>_XSD_DIR names the folder of the generated schemas.
 #   A bad catalogue line stops the configuration (and the build) with its file:line.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 function(kavro_contract_catalogues target)
-  cmake_parse_arguments(ARG "" "PREFIX;LIST_NAMESPACE;UNITS" "CATALOGUES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX;LIST_NAMESPACE;UNITS;CPP_ROOT" "CATALOGUES" ${ARGN})
   set(generator "${CMAKE_SOURCE_DIR}/contracts/generator/gen_contracts.py")
   set(settings "${CMAKE_SOURCE_DIR}/contracts/model/namespaces.def")
   set(out "${CMAKE_BINARY_DIR}/generated/${ARG_PREFIX}")
   set(args --units "${ARG_UNITS}" --settings "${settings}" --out "${out}" --prefix "${ARG_PREFIX}"
-           --list-namespace "${ARG_LIST_NAMESPACE}" ${ARG_CATALOGUES})
+           --list-namespace "${ARG_LIST_NAMESPACE}")
+  if(ARG_CPP_ROOT)
+    list(APPEND args --cpp-root "${ARG_CPP_ROOT}")
+  endif()
+  list(APPEND args ${ARG_CATALOGUES})
   execute_process(COMMAND "${Python3_EXECUTABLE}" "${generator}" ${args} --list-outputs
                   OUTPUT_VARIABLE files ERROR_VARIABLE failure RESULT_VARIABLE rc
                   OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -7,6 +7,13 @@
 
 namespace forms {
 
+QStringList operadoresPesquisa()
+{
+    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+            QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+            QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+}
+
 QString nomeEntreAspas(const QString& nome)
 {
     QString doubled = nome;

@@ -3,6 +3,7 @@
 // condition and the order go, the search comparison with its bound value, and the title order of
 // a statement without markers.
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class SqlStrings;
@@ -14,6 +15,9 @@ namespace forms {
 inline constexpr const char* marcadorWhere = "/* Clausula WHERE */";
 /// The comment line where the order clause goes.
 inline constexpr const char* marcadorOrderBy = "/* Clausula ORDER BY */";
+
+/// The operators of the search, in the order of the dialogs after the earlier form.
+QStringList operadoresPesquisa();
 
 /// A column name in double quotes, its own double quotes doubled, so it stays one name.
 QString nomeEntreAspas(const QString& nome);

@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +18,7 @@
 #include "forms/KeyPreview.h"
 #include "forms/PesquisaSql.h"
 #include "platform/core/Errors.h"
+#include "platform/ui/DbGrid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ModalLoop.h"
 #include "shell/LibraryContext.h"
@@ -102,6 +105,21 @@ TF_PesquisaBase::TF_PesquisaBase(shell::LibraryContext& context, const QString& 
 }
 
 TF_PesquisaBase::~TF_PesquisaBase() = default;
+
+ui::DbGrid* TF_PesquisaBase::criaGrade()
+{
+    auto* grid = new ui::DbGrid(clientArea());
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setDataSource(&DataSource1);
+    grid->setReadOnly(true);
+    QFont titulos(QStringLiteral("MS Sans Serif"));
+    titulos.setPixelSize(11);
+    titulos.setBold(true);
+    grid->tableView()->horizontalHeader()->setFont(titulos);
+    static_cast<QVBoxLayout*>(clientArea()->layout())->addWidget(grid, 1);
+    setTabOrder(Word_Search, grid);
+    return grid;
+}
 
 void TF_PesquisaBase::criaPainelColunas(const QStringList& operadores)
 {

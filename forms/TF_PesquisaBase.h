@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "forms/TF_Global_Form5.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -23,9 +24,11 @@ class QRadioButton;
 class QToolButton;
 class QHBoxLayout;
 
-namespace shell {
-class LibraryContext;
+namespace ui {
+class DbGrid;
 }
+
+#include "shell/LibraryContext.h"
 
 namespace forms {
 
@@ -104,6 +107,10 @@ protected:
 
     /// The grid, for the focus.
     virtual QWidget* grade() const = 0;
+    /// The read-only standard data grid on `DataSource1` below the search panel, with bold titles.
+    ui::DbGrid* criaGrade();
+    /// The search panel's row, for the controls of a variant.
+    QHBoxLayout* linhaPainel() const { return m_painel; }
     /// Adds the column list, the operator list (`operadores` in order) and the case choice.
     void criaPainelColunas(const QStringList& operadores);
     /// Fills the column list with `campos` and selects `campoPadrao` - 1, then the operator
@@ -135,5 +142,15 @@ private:
     bool m_temPesquisa = false;
     ValoresParametros m_valores;
 };
+
+/// The lookup dialog of the global `slot` of the library context, named `name` in the error
+/// thrown when it does not exist.
+template <typename Form> Form& dialogoGlobal(shell::LibraryContext& context, shell::GlobalForm slot, const char* name)
+{
+    auto* form = qobject_cast<Form*>(context.globalForm(slot).data());
+    if (!form)
+        throw core::Error(std::string("O diálogo de pesquisa ") + name + " não existe.");
+    return *form;
+}
 
 } // namespace forms

@@ -3,11 +3,8 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLineEdit>
-#include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "forms/PesquisaSql.h"
 #include "platform/core/Errors.h"
@@ -23,9 +20,7 @@ namespace {
 TF_PesquisaGlobal5::Variante variante5()
 {
     TF_PesquisaGlobal5::Variante v;
-    v.operadores = {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                    QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-                    QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+    v.operadores = operadoresPesquisa();
     return v;
 }
 
@@ -50,16 +45,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(shell::LibraryContext& context, const Var
     criaPainelColunas(m_variante.operadores);
     B_Localiza->setEnabled(!m_variante.buscaSegueTexto);
 
-    DBGrid1 = new ui::DbGrid(clientArea());
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setDataSource(&DataSource1);
-    DBGrid1->setReadOnly(true);
-    QFont titulos(QStringLiteral("MS Sans Serif"));
-    titulos.setPixelSize(11);
-    titulos.setBold(true);
-    DBGrid1->tableView()->horizontalHeader()->setFont(titulos);
-    static_cast<QVBoxLayout*>(clientArea()->layout())->addWidget(DBGrid1, 1);
-    setTabOrder(Word_Search, DBGrid1);
+    DBGrid1 = criaGrade();
     ui::connectGuarded(DBGrid1, &ui::DbGrid::titleClicked, this, &TF_PesquisaGlobal5::DBGrid1TitleClick);
     ui::connectGuarded(DBGrid1, &ui::DbGrid::doubleClicked, this, &TF_PesquisaGlobal5::DBGrid1DblClick);
     Query.AfterOpen = [this](db::Dataset&) { QueryAfterOpen(); };
@@ -158,10 +144,7 @@ void TF_PesquisaGlobal5::Word_SearchChange()
 
 TF_PesquisaGlobal5& F_PesquisaGlobal5(shell::LibraryContext& context)
 {
-    auto* form = qobject_cast<TF_PesquisaGlobal5*>(context.globalForm(shell::GlobalForm::F_PesquisaGlobal5).data());
-    if (!form)
-        throw core::Error("O diálogo de pesquisa F_PesquisaGlobal5 não existe.");
-    return *form;
+    return dialogoGlobal<TF_PesquisaGlobal5>(context, shell::GlobalForm::F_PesquisaGlobal5, "F_PesquisaGlobal5");
 }
 
 } // namespace forms

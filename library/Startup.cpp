@@ -5,10 +5,13 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "bankslips/banks/BankRules.h"
 #include "bankslips/registration/UDeDadosParaJSON.h"
 #include "contracts/gen/Units.h"
+#include "forms/TF_PesquisaGlobal.h"
 #include "forms/TF_PesquisaGlobal2.h"
 #include "forms/TF_PesquisaGlobal5.h"
+#include "forms/TF_PesquisaGlobal5Report.h"
 #include "forms/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "library/ErpConnection.h"
 #include "platform/ui/Translation.h"
@@ -17,7 +20,11 @@
 
 namespace kavro {
 
-void initializeUnits() { contracts::initializeUnits(); }
+void initializeUnits()
+{
+    bankslips::registerBankRules();
+    contracts::initializeUnits();
+}
 
 void finalizeUnits() { contracts::finalizeUnits(); }
 
@@ -33,17 +40,23 @@ struct FieldListsAtUnload {
 
 void startUp(shell::LibraryContext& context)
 {
-    // Unit initialisations. The bank-rule registrations and then the SOAP-contract registrations
-    // have run at load (initializeUnits); the field map fills its lists after both.
+    // Unit initialisations: the bank rule classes by name and the SOAP-contract registrations ran
+    // at load (initializeUnits; registering the banks again is a no-op); the field map fills its
+    // lists after both.
+    bankslips::registerBankRules();
     if (bankslips::fillFieldLists())
         context.singleInstance<FieldListsAtUnload>();
 
     // The lookup dialogs, owned by the application object, in their order.
     QWidget* owner = context.application().owner();
+    context.globalForm(shell::GlobalForm::F_PesquisaGlobal) =
+        forms::Create<forms::TF_PesquisaGlobal>(context, owner).release();
     context.globalForm(shell::GlobalForm::F_PesquisaGlobal2) =
         forms::Create<forms::TF_PesquisaGlobal2>(context, owner).release();
     context.globalForm(shell::GlobalForm::F_PesquisaGlobal5) =
         forms::Create<forms::TF_PesquisaGlobal5>(context, owner).release();
+    context.globalForm(shell::GlobalForm::F_PesquisaGlobal5Report) =
+        forms::Create<forms::TF_PesquisaGlobal5Report>(context, owner).release();
     // The error dialog, owned by the application object; DBSync installs it as the handler.
     auto* erro = new shell::TF_Erro(context.session(), context.application().owner());
     erro->setJanelaInconsistencias([&context] { return forms::CriaJanelaInconsistencias(context); });

@@ -10,12 +10,14 @@ value, operation and parameter lines are indented under their declaration):
   bracket-prefix <Prefix.>                a [Path] reference also tries <Prefix.><Path>
   defaults <word>...                      optional | required | nillable-string | nillable-data |
                                           nillable-list | unqualified | paired | single
-  units <Unit>...                         default units of the following declarations
+  units <Unit>...                         default units of the following declarations (none: the
+                                          declarations are registered by no unit yet)
   type <Name> [extends <ref>] [paired|single] [header] [units <Unit>...]
       <element> <ref> [mark...]           required optional nillable not-nillable unqualified
                                           unbounded reference secret
   list <Name> of <ref> [units <Unit>...]
-  enum <Name> [units <Unit>...] [= <value>...]
+  enum <Name> [units <Unit>...] [declares <count>] [= <value>...]   (declares: the count the peer
+                                          declares when not all its identifiers are known)
       <value>...
   text <Name> [units <Unit>...]           a named text type (a string on the wire)
   interface <Name> unit <Unit> ns <uri> [encoding <enc>|none] action "<pattern>" [document]
@@ -264,7 +266,7 @@ class Catalogue:
             at = words.index('units')
             units = []
             for w in words[at + 1:]:
-                if w in ('=', 'paired', 'single', 'header', 'extends', 'of'):
+                if w in ('=', 'paired', 'single', 'header', 'extends', 'of', 'declares'):
                     break
                 units.append(w)
             if not units:
@@ -303,15 +305,19 @@ class Catalogue:
                 fail(where, 'list <Name> of <ref>')
             d.item_ref = rest[1:]
         else:
+            d.declared = None
+            if len(rest) >= 2 and rest[0] == 'declares':
+                if not rest[1].isdigit():
+                    fail(where, 'declares <count>')
+                d.declared = int(rest[1])
+                rest = rest[2:]
             if rest:
                 if rest[0] != '=':
-                    fail(where, 'enum <Name> [units ...] = <values>')
+                    fail(where, 'enum <Name> [units ...] [declares <count>] = <values>')
                 d.values.extend(rest[1:])
         for other in ns.decls:
             if other.name == d.name:
                 fail(where, '%s already declared in %s (%s:%d)' % (d.name, ns.path, other.where[0], other.where[1]))
-        if not d.units:
-            fail(where, '%s belongs to no unit' % d.name)
         ns.decls.append(d)
         self.by_name.setdefault(d.name, []).append(d)
         return d
@@ -561,6 +567,8 @@ class Catalogue:
             for d in n.decls:
                 if d.kind == 'enum' and not d.values:
                     fail(d.where, 'enumeration %s without values' % d.name)
+                if d.kind == 'enum' and d.declared is not None and d.declared < len(d.values):
+                    fail(d.where, 'enumeration %s declares fewer values than it lists' % d.name)
                 if d.kind == 'enum':
                     seen = set()
                     for v in d.values:
@@ -728,7 +736,7 @@ class Emitter:
             files += ['%s.h' % n.stem, '%s.cpp' % n.stem]
         for i in self.cat.interfaces:
             files += ['%s.h' % i.name, '%s.cpp' % i.name]
-        files += ['Units.h', 'Units.cpp']
+        files += ['Units.h', 'Units.cpp', 'TypeIndex.cpp']
         for uri in self.schema_uris():
             files.append('xsd/%s' % self.schema_file(uri))
         files.append('xsd/all.xsd')
@@ -749,6 +757,7 @@ class Emitter:
             self.write('%s.cpp' % i.name, self.interface_source(i))
         self.write('Units.h', self.units_header())
         self.write('Units.cpp', self.units_source())
+        self.write('TypeIndex.cpp', self.index_source())
         for uri in self.schema_uris():
             self.write('xsd/%s' % self.schema_file(uri), self.schema(uri))
         self.write('xsd/all.xsd', self.all_schema())
@@ -925,8 +934,8 @@ class Emitter:
                 L.append('namespace {')
                 L.append('const char* const %s_values[] = {%s};' % (d.cpp, ', '.join(cstr(v) for v in d.values)))
                 L.append('}')
-                L.append('extern const ::soap::EnumInfo %s_info{{::soap::TypeKind::Enum, %s}, %s_values, %d};' % (
-                    d.cpp, cstr(d.cpp), d.cpp, len(d.values)))
+                L.append('extern const ::soap::EnumInfo %s_info{{::soap::TypeKind::Enum, %s}, %s_values, %d, %d};' % (
+                    d.cpp, cstr(d.cpp), d.cpp, len(d.values), d.declared or len(d.values)))
             elif d.kind == 'list':
                 item = d.item
                 L.append('extern const ::soap::ListInfo %s_info{{::soap::TypeKind::List, %s}, ::soap::Kind::%s, %s};' % (
@@ -1152,7 +1161,8 @@ class Emitter:
     # -- registration
     def units_header(self):
         return '\n'.join([
-            '// Generated from the contract catalogues: do not edit.', '#pragma once', '',
+            '// Generated from the contract catalogues: do not edit.', '#pragma once', '#include <cstddef>', '',
+            '#include "platform/soap/TypeInfo.h"', '',
             'namespace %s {' % self.list_ns, '',
             '/// Every contract unit\'s initialize(), in the units\' load order.',
             'void initializeUnits();',
@@ -1160,6 +1170,16 @@ class Emitter:
             'void finalizeUnits();',
             '/// A unit\'s once-only counter (-1: no such unit).',
             'int unitCount(const char* unit);', '',
+            '/// One declared type: its namespace (path and namespace text with the settings\' placeholders),',
+            '/// XML name and metadata (kind in its head); every declaration, registered or not.',
+            'struct TypeIndexEntry {',
+            '    const char* path;',
+            '    const char* nameSpace;',
+            '    const char* xmlName;',
+            '    const ::soap::TypeInfo* type;',
+            '};',
+            '/// The declared types in catalogue order; `count` gets their number.',
+            'const TypeIndexEntry* typeIndex(std::size_t& count);', '',
             '} // namespace %s' % self.list_ns]) + '\n'
 
     def units_source(self):
@@ -1200,6 +1220,22 @@ class Emitter:
         L.append('')
         L.append('} // namespace %s' % self.list_ns)
         del ns_parts
+        return '\n'.join(L) + '\n'
+
+    def index_source(self):
+        L = ['// Generated from the contract catalogues: do not edit.', '#include "%s/Units.h"' % self.prefix, '']
+        for n in self.cat.namespaces:
+            L.append('#include "%s"' % self.header_name(n))
+        L += ['', 'namespace %s {' % self.list_ns, '', 'namespace {', 'const TypeIndexEntry entries[] = {']
+        count = 0
+        for n in self.cat.namespaces:
+            for d in n.decls:
+                L.append('    {%s, %s, %s, &%s.head},' % (cstr(n.path), cstr(n.uri), cstr(d.name), d.info))
+                count += 1
+        if not count:
+            L.append('    {nullptr, nullptr, nullptr, nullptr},')
+        L += ['};', '}', '', 'const TypeIndexEntry* typeIndex(std::size_t& count)', '{',
+              '    count = %d;' % count, '    return entries;', '}', '', '} // namespace %s' % self.list_ns]
         return '\n'.join(L) + '\n'
 
     def unit_source(self, unit):
@@ -1512,6 +1548,7 @@ def main():
     ap.add_argument('--out', required=True, help='output folder (the build tree)')
     ap.add_argument('--prefix', required=True, help='include prefix of the generated headers')
     ap.add_argument('--list-namespace', required=True, help='C++ namespace of initializeUnits()')
+    ap.add_argument('--cpp-root', default='', help='C++ namespace above the mirrored XML paths')
     ap.add_argument('--list-outputs', action='store_true', help='print the files it would write')
     ap.add_argument('catalogues', nargs='*')
     a = ap.parse_args()
@@ -1521,6 +1558,9 @@ def main():
         cat = Catalogue()
         for c in sorted(a.catalogues):
             cat.parse(c)
+        if a.cpp_root:
+            for n in cat.namespaces:
+                n.cpp = a.cpp_root + '::' + n.cpp
         cat.link()
         for n in cat.namespaces:
             for d in n.decls:

@@ -13,6 +13,8 @@ struct NamespaceSettings {
 
     /// The value a catalogue placeholder ("base", "service" ...) stands for; throws for others.
     const std::string& byPlaceholder(std::string_view placeholder) const;
+    /// A catalogue's namespace text with its placeholders ("{base}ZIV.WebService") resolved.
+    std::string resolve(std::string_view pattern) const;
 };
 
 /// The contract set's settings, read by the unit registrations.

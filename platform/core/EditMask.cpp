@@ -1,6 +1,8 @@
 // Edit masks in the original syntax: display of stored values and the value to store.
 #include "platform/core/EditMask.h"
 
+#include <algorithm>
+
 #include <QStringList>
 
 namespace core {
@@ -32,7 +34,7 @@ EditMask::EditMask(const QString& mask) : m_text(mask)
             if (i + 1 < body.size())
                 m_slots.push_back({Kind::Literal, false, body[++i], letterCase});
             break;
-        case '!': break;
+        case '!': m_rightAligned = true; break;
         case '>':
             if (i + 1 < body.size() && body[i + 1] == u'<') {
                 letterCase = Case::Keep;
@@ -83,6 +85,14 @@ QString EditMask::format(const QString& stored) const
         return stored;
     QString out;
     int pos = 0;
+    // "!" with literals not saved: a short value fills the input positions from the right.
+    int leadingBlanks = 0;
+    if (m_rightAligned && !m_saveLiterals) {
+        int inputs = 0;
+        for (const Slot& s : m_slots)
+            inputs += s.kind != Kind::Literal;
+        leadingBlanks = std::max(0, inputs - static_cast<int>(stored.size()));
+    }
     for (const Slot& s : m_slots) {
         if (s.kind == Kind::Literal) {
             out += s.literal;
@@ -91,7 +101,10 @@ QString EditMask::format(const QString& stored) const
                 ++pos;
             continue;
         }
-        if (pos < stored.size()) {
+        if (leadingBlanks > 0) {
+            --leadingBlanks;
+            out += m_blank;
+        } else if (pos < stored.size()) {
             QChar c = stored[pos++];
             if (s.letterCase == Case::Upper)
                 c = c.toUpper();

@@ -1,5 +1,7 @@
 #include "platform/soap/SampleValues.h"
 
+#include "platform/soap/RemClassRegistry.h"
+
 #include "platform/soap/TXSDateTime.h"
 #include "platform/soap/TXSDecimal.h"
 #include "platform/soap/Variant.h"
@@ -39,9 +41,18 @@ template <class T> void twice(void* v, T value)
     list.assign(2, value);
 }
 
-// Fills a member; false when it was left unset (an object below the depth).
+bool writable(const TypeInfo* type) { return !type || RemClassRegistry().find(*type); }
+
+// Fills a member; false when it was left unset (an object below the depth, or of a type no unit
+// has registered yet, which could not be written).
 bool fillMember(const MemberInfo& m, void* v, int depth)
 {
+    if (m.kind == Kind::Object || m.kind == Kind::Enum || m.kind == Kind::List) {
+        if (!writable(m.type))
+            return false;
+        if (m.kind == Kind::List && !writable(reinterpret_cast<const ListInfo*>(m.type)->itemType))
+            return false;
+    }
     if (m.kind == Kind::Object) {
         if (depth <= 0)
             return false;

@@ -49,7 +49,8 @@ struct ScalarInfo {
 struct EnumInfo {
     TypeInfo head;
     const char* const* values;
-    std::uint16_t count;
+    std::uint16_t count; ///< identifiers known
+    std::uint16_t declared; ///< values the peer declares (more than count when some are unknown)
 };
 
 /// A list type: what its items are.

@@ -6,6 +6,7 @@
 
 #include <QFlags>
 #include <QString>
+#include <QStringList>
 
 namespace ui {
 
@@ -97,6 +98,9 @@ public:
     virtual std::optional<QString> saveFileName(const FileDialogOptions& options) = 0;
     /// The open dialog: the chosen existing file, or nullopt when cancelled.
     virtual std::optional<QString> openFileName(const FileDialogOptions& options) = 0;
+    /// A question whose buttons carry `captions`, in order, the last one also taking Esc: the
+    /// caption chosen, or "" when the dialog was closed without a choice.
+    virtual QString chooseCaption(const QString& title, const QString& text, const QStringList& captions) = 0;
 };
 
 } // namespace ui

@@ -447,6 +447,13 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         if (column.Kind() != GridColumnKind::CheckBox)
             return {};
         return value(record, column) == column.CheckedValue() ? Qt::Checked : Qt::Unchecked;
+    case Qt::ForegroundRole:
+        if (m_view.RecordTextColor) {
+            const QColor color = m_view.RecordTextColor(record);
+            if (color.isValid())
+                return QBrush(color);
+        }
+        return {};
     case Qt::ToolTipRole:
         if (column.Kind() == GridColumnKind::PopupMemo)
             return value(record, column).toString();

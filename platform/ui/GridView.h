@@ -3,9 +3,11 @@
 // column kinds, a footer of sums and counts, the user's sort by title and a filter row, grouping
 // by a column with expandable headings, cell validation, a pop-up menu, iteration over the rows
 // as shown, and the spreadsheet export of what it shows.
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include <QColor>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
@@ -127,6 +129,10 @@ public:
 
     QTableView* tableView() const;
     GridModel* model() const { return m_model; }
+
+    /// The text colour of the data rows of a 0-based dataset record; an invalid colour keeps the
+    /// default. A selected row keeps the palette's highlighted text.
+    std::function<QColor(int record)> RecordTextColor;
 
 signals:
     /// A double click on a data cell (the column under the mouse).

@@ -162,4 +162,19 @@ std::optional<QString> WidgetDialogs::openFileName(const FileDialogOptions& opti
     return dialog.selectedFiles().constFirst();
 }
 
+QString WidgetDialogs::chooseCaption(const QString& title, const QString& text, const QStringList& captions)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent());
+    QList<QAbstractButton*> buttons;
+    for (const QString& caption : captions)
+        buttons.append(box.addButton(caption, QMessageBox::ActionRole));
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.constFirst()));
+        box.setEscapeButton(buttons.constLast());
+    }
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    return chosen < 0 ? QString() : captions.at(chosen);
+}
+
 } // namespace ui

@@ -21,6 +21,7 @@ public:
     void showMessage(const QString& text) override;
     std::optional<QString> saveFileName(const FileDialogOptions& options) override;
     std::optional<QString> openFileName(const FileDialogOptions& options) override;
+    QString chooseCaption(const QString& title, const QString& text, const QStringList& captions) override;
 
 private:
     int language() const;

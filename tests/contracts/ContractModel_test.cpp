@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace testcontracts; // the test catalogue's types
+
 using namespace Dominio::ObjetosDeValor::Embarcador::Carga;
 using contractstest::registerAll;
 using soap::OwnedList;

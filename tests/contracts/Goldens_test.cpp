@@ -22,6 +22,8 @@
 
 namespace {
 
+using namespace testcontracts; // the test catalogue's types
+
 using namespace contractstest;
 
 // A transport that keeps the request and answers with a canned body.

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace testcontracts; // the test catalogue's types
+
 using namespace contractstest;
 
 class Canned : public soap::ISoapTransport {

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace testcontracts; // the test catalogue's types
+
 TEST(NamespaceSettings, SetBeforeRegisteringTheyAreWhatIsRegistered)
 {
     contracts::NamespaceSettings& s = contracts::namespaceSettings();

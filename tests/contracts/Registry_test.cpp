@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace testcontracts; // the test catalogue's types
+
 using namespace contractstest;
 using soap::InvRegistry;
 using soap::RemClassRegistry;
@@ -142,7 +144,7 @@ TEST_F(Registry, EveryCallIsLoggedInItsOrderWithItsUnit)
     std::vector<soap::RegistrationCall> calls = soap::registrationCalls();
     auto at = [&](const std::string& call, const std::string& first) {
         return std::find_if(calls.begin(), calls.end(), [&](const soap::RegistrationCall& c) {
-            return c.call == call && !c.arguments.empty() && c.arguments[0] == first;
+            return c.unit.rfind("Test", 0) == 0 && c.call == call && !c.arguments.empty() && c.arguments[0] == first;
         });
     };
     auto cls = at("RegisterXSClass", "Carga");

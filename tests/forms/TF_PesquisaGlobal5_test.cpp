@@ -12,81 +12,33 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
+#include "PesquisaTeste.h"
 #include "erpdb/DemoDatabase.h"
 #include "erpdb/ErpFixture.h"
 #include "forms/PesquisaSql.h"
-#include "forms/TF_PesquisaGlobal2.h"
 #include "forms/TF_PesquisaGlobal5.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/GridColumn.h"
+#include "platform/ui/Guard.h"
+#include "shell/LibraryContext.h"
 #include "support/LibraryFixture.h"
 
 namespace {
 
 const char* const empresas = "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, CIDADE FROM KAVRO_FIS.EMPRESA";
 
-class TFPesquisaGlobal5 : public testing_support::LibraryFixture {
+class TFPesquisaGlobal5 : public pesquisa_teste::PesquisaFixture<forms::TF_PesquisaGlobal5> {
 protected:
-    TFPesquisaGlobal5()
-    {
-        erpdb::fillDemoData(handle);
-        attached();
-        dlg = forms::Create<forms::TF_PesquisaGlobal5>(*context);
-    }
-    ~TFPesquisaGlobal5() override { dlg.reset(); }
-
-    // Runs `steps` once the dialog is shown; a dialog still open afterwards is closed.
-    void naTela(std::function<void()> steps)
-    {
-        QTimer::singleShot(0, dlg.get(), [this, steps] {
-            if (!QTest::qWaitForWindowExposed(dlg.get()))
-                ADD_FAILURE() << "the dialog was not shown";
-            steps();
-        });
-        QTimer::singleShot(15000, dlg.get(), [this] {
-            if (dlg->isVisible()) {
-                ADD_FAILURE() << "the dialog is still open";
-                dlg->hide();
-            }
-        });
-    }
-    // Types `text` in the search box and presses Enter.
-    void pesquisa(const QString& text)
-    {
-        dlg->Word_Search->setFocus();
-        dlg->Word_Search->selectAll();
-        QTest::keyClick(dlg->Word_Search, Qt::Key_Backspace);
-        QTest::keyClicks(dlg->Word_Search, text);
-        QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
-    }
-    void clicaTitulo(const QString& campo)
-    {
-        QHeaderView* header = dlg->DBGrid1->tableView()->horizontalHeader();
-        for (int i = 0; i < dlg->DBGrid1->ColumnCount(); ++i)
-            if (dlg->DBGrid1->Columns(i).FieldName() == campo) {
-                const int x = header->sectionViewportPosition(i) + header->sectionSize(i) / 2;
-                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
-                return;
-            }
-        ADD_FAILURE() << "no column " << campo.toStdString();
-    }
+    void pesquisa(const QString& text) { pesquisa_teste::pesquisa(dlg->Word_Search, text); }
+    void clicaTitulo(const QString& campo) { pesquisa_teste::clicaTitulo(dlg->DBGrid1, campo); }
     core::Variant abre(const QString& sql, int campo = 2, int operador = 1, const QString& ordem = {},
                        forms::ValoresParametros valores = {})
     {
         return dlg->Open(sql, 1, campo, operador, forms::pgWordSearch, ordem, std::move(valores));
     }
-    QString codigos()
-    {
-        QStringList out;
-        for (dlg->Query.First(); !dlg->Query.Eof(); dlg->Query.Next())
-            out << dlg->Query.Fields(0).AsString();
-        dlg->Query.First();
-        return out.join(',');
-    }
     std::string banco(const std::string& s) { return erpdb::testing::scalar(handle, s); }
-
-    forms::FormPtr<forms::TF_PesquisaGlobal5> dlg;
 };
 
 TEST_F(TFPesquisaGlobal5, OneMatchClosesAndReturnsItsCode)
@@ -128,7 +80,7 @@ TEST_F(TFPesquisaGlobal5, TwoMatchesStayOpenASecondSearchReplacesAndTheTitleOrde
     EXPECT_EQ(sql.last(), "ORDER BY \"CIDADE\"");
 }
 
-TEST_F(TFPesquisaGlobal5, DISABLED_DoubleClickAndF3AndOkOnEmpty)
+TEST_F(TFPesquisaGlobal5, DoubleClickAndF3AndOkOnEmpty)
 {
     naTela([&] {
         QTest::keyClick(dlg->Word_Search, Qt::Key_F3); // empty text: every row
@@ -163,7 +115,7 @@ TEST_F(TFPesquisaGlobal5, RowidIsHiddenAndOrderFieldIsQuoted)
         abre("SELECT ROWID, CODIGO_EMPRESA, RAZAO_SOCIAL NOME FROM KAVRO_FIS.EMPRESA", 3, 1, " NOME ").isNull());
 }
 
-TEST_F(TFPesquisaGlobal5, DISABLED_CaseModesOnAccentedNamesAndWildcards)
+TEST_F(TFPesquisaGlobal5, CaseModesOnAccentedNamesAndWildcards)
 {
     struct Caso {
         const char *nome, *radio, *texto;
@@ -233,6 +185,110 @@ TEST_F(TFPesquisaGlobal5, UsersLookupInTheSecondShape)
         pesquisa("fiscal");
     });
     EXPECT_EQ(abre("SELECT USUARIO, NOME, EMPRESA_PADRAO FROM KAVRO.USUARIO", 3, 3).toString(), "FISCAL");
+}
+
+// A form of the apportionment kind: two code boxes filled through F_PesquisaGlobal5, in the two
+// shapes those forms use.
+class FormChamadora : public QWidget {
+public:
+    explicit FormChamadora(shell::LibraryContext& context) : QWidget(nullptr, Qt::Window)
+    {
+        auto* layout = new QVBoxLayout(this);
+        for (auto [edit, button] : {std::pair{&edtEmpresa, &btnEmpresa}, std::pair{&edtUsuario, &btnUsuario}}) {
+            *edit = new QLineEdit(this);
+            *button = new QToolButton(this);
+            layout->addWidget(*edit);
+            layout->addWidget(*button);
+        }
+        ui::connectGuarded(btnEmpresa, &QToolButton::clicked, this, [this, &context] {
+            const core::Variant v =
+                forms::F_PesquisaGlobal5(context).Open(empresas, 1, 2, 1, forms::pgWordSearch, QString());
+            if (!v.isNull())
+                edtEmpresa->setText(v.toString());
+        });
+        ui::connectGuarded(btnUsuario, &QToolButton::clicked, this, [this, &context] {
+            const core::Variant v =
+                forms::F_PesquisaGlobal5(context).Open("SELECT USUARIO, EMPRESA_PADRAO, NOME FROM KAVRO.USUARIO", 1, 3,
+                                                       3, forms::pgWordSearch, QString());
+            if (!v.isNull())
+                edtUsuario->setText(v.toString());
+        });
+    }
+    QLineEdit *edtEmpresa = nullptr, *edtUsuario = nullptr;
+    QToolButton *btnEmpresa = nullptr, *btnUsuario = nullptr;
+};
+
+TEST_F(TFPesquisaGlobal5, ACallerFormPicksThroughTheGlobalInBothShapes)
+{
+    context->globalForm(shell::GlobalForm::F_PesquisaGlobal5) = dlg.get();
+    FormChamadora caller(*context);
+    caller.show();
+    naTela([&] {
+        EXPECT_EQ(dlg->ComboBox1->currentText(), "RAZAO_SOCIAL");
+        pesquisa("transp");
+    });
+    QTest::mouseClick(caller.btnEmpresa, Qt::LeftButton);
+    EXPECT_EQ(caller.edtEmpresa->text(), "3");
+
+    naTela([&] {
+        EXPECT_EQ(dlg->ComboBox1->currentText(), "NOME");
+        EXPECT_EQ(dlg->ComboBox2->currentText(), "Contendo");
+        EXPECT_EQ(dlg->Word_Search->text(), "transp"); // kept from the last run
+        pesquisa("paulo");
+    });
+    QTest::mouseClick(caller.btnUsuario, Qt::LeftButton);
+    EXPECT_EQ(caller.edtUsuario->text(), "CONSULTA");
+
+    naTela([&] { QTest::keyClick(dlg->Word_Search, Qt::Key_Escape); });
+    QTest::mouseClick(caller.btnUsuario, Qt::LeftButton);
+    EXPECT_EQ(caller.edtUsuario->text(), "CONSULTA"); // cancelled: unchanged
+    EXPECT_TRUE(script->shown().empty());
+    context->globalForm(shell::GlobalForm::F_PesquisaGlobal5).clear();
+}
+
+TEST_F(TFPesquisaGlobal5, HostileTextChangesNoStatement)
+{
+    const std::string antes = banco("SELECT GROUP_CONCAT(CODIGO_EMPRESA || RAZAO_SOCIAL || CIDADE, '|') FROM "
+                                    "KAVRO_FIS.EMPRESA")
+        + banco("SELECT GROUP_CONCAT(USUARIO || NOME, '|') FROM KAVRO.USUARIO");
+    struct Caso {
+        const char *nome, *operador, *texto;
+    };
+    const Caso casos[] = {
+        {"aspas", "Contendo", "x' OR '1'='1"},
+        {"igual", "=", "' OR 1=1 --"},
+        {"comando", "Iniciado", "'; DELETE FROM KAVRO_FIS.EMPRESA; --"},
+        {"parametro", "Contendo", ":PESQUISA_VALOR"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        int linhas = -1;
+        naTela([&] {
+            dlg->RadioIdentico->click();
+            dlg->ComboBox2->setCurrentText(c.operador);
+            pesquisa(c.texto);
+            linhas = dlg->Query.RecordCount();
+            dlg->B_Cancela->click();
+        });
+        EXPECT_TRUE(abre(empresas).isNull());
+        EXPECT_EQ(linhas, 0);
+    }
+    // A title holding a double quote orders by that one name.
+    QString ultima;
+    QString ordem;
+    naTela([&] {
+        clicaTitulo("A\"B");
+        ultima = dlg->Query.SQL().lines().last();
+        ordem = codigos();
+        dlg->B_Cancela->click();
+    });
+    abre("SELECT CODIGO_EMPRESA, CIDADE AS \"A\"\"B\" FROM KAVRO_FIS.EMPRESA");
+    EXPECT_EQ(ultima, "ORDER BY \"A\"\"B\"");
+    EXPECT_EQ(ordem, "2,3,1"); // Goiânia, Porto Alegre, São Paulo
+    const std::string depois = banco("SELECT GROUP_CONCAT(CODIGO_EMPRESA || RAZAO_SOCIAL || CIDADE, '|') FROM "
+                                     "KAVRO_FIS.EMPRESA")
+        + banco("SELECT GROUP_CONCAT(USUARIO || NOME, '|') FROM KAVRO.USUARIO");
+    EXPECT_EQ(depois, antes);
 }
 
 TEST(PesquisaSql, OrdenaGridText)

@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QLabel>
 
+#include "forms/TF_PesquisaGlobal.h"
+#include "forms/TF_PesquisaGlobal2.h"
+#include "forms/TF_PesquisaGlobal5.h"
+#include "forms/TF_PesquisaGlobal5Report.h"
 #include "library/Startup.h"
 #include "shell/EntryPoints.h"
 #include "shell/TDataModule_Library.h"
@@ -39,6 +43,52 @@ TEST_F(Startup, CreatesTheDataModuleAndTheStandInList)
     context->dataModule().siLangDispatcher_Main.setActiveLanguage(3);
     EXPECT_TRUE(text->text().contains(QStringLiteral("stands in for the apportionment list")))
         << text->text().toStdString();
+}
+
+TEST_F(Startup, CreatesTheLookupDialogsInOrderAndLibExitFreesAllButTheMultiSelection)
+{
+    makeContext();
+    kavro::startUp(*context);
+    using shell::GlobalForm;
+    QWidget* owner = context->application().owner();
+    const QPointer<QWidget> lookups[] = {context->globalForm(GlobalForm::F_PesquisaGlobal),
+                                         context->globalForm(GlobalForm::F_PesquisaGlobal2),
+                                         context->globalForm(GlobalForm::F_PesquisaGlobal5),
+                                         context->globalForm(GlobalForm::F_PesquisaGlobal5Report)};
+    EXPECT_NE(qobject_cast<forms::TF_PesquisaGlobal*>(lookups[0].data()), nullptr);
+    EXPECT_NE(qobject_cast<forms::TF_PesquisaGlobal2*>(lookups[1].data()), nullptr);
+    EXPECT_NE(qobject_cast<forms::TF_PesquisaGlobal5*>(lookups[2].data()), nullptr);
+    EXPECT_NE(qobject_cast<forms::TF_PesquisaGlobal5Report*>(lookups[3].data()), nullptr);
+    EXPECT_EQ(&forms::F_PesquisaGlobal5(*context), lookups[2].data());
+    // Created in this order, before the error dialog, each owned by the application object.
+    const QObjectList children = owner->children();
+    qsizetype before = -1;
+    for (const QPointer<QWidget>& form : lookups) {
+        ASSERT_FALSE(form.isNull());
+        EXPECT_EQ(form->parentWidget(), owner);
+        const qsizetype at = children.indexOf(form.data());
+        EXPECT_GT(at, before);
+        before = at;
+    }
+    EXPECT_LT(before, children.indexOf(context->globalForm(GlobalForm::F_Erro).data()));
+
+    shell::DBSync(*context, handle);
+    shell::LibExit(*context);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(lookups[i].isNull()) << i;
+    EXPECT_FALSE(lookups[3].isNull());
+    context.reset(); // unload frees the rest
+    EXPECT_TRUE(lookups[3].isNull());
+}
+
+TEST_F(Startup, UnloadWithoutLibExitFreesTheLookupDialogs)
+{
+    makeContext();
+    kavro::startUp(*context);
+    shell::DBSync(*context, handle);
+    const QPointer<QWidget> multi = context->globalForm(shell::GlobalForm::F_PesquisaGlobal5Report);
+    context.reset();
+    EXPECT_TRUE(multi.isNull());
 }
 
 TEST_F(Startup, KeepsARegisteredListFactory)

@@ -24,7 +24,7 @@ QStringList ScriptedDialogs::texts() const
     QStringList out;
     for (const ShownDialog& d : m_shown)
         if (d.kind == ShownDialog::Kind::MessageDlg || d.kind == ShownDialog::Kind::MessageBox
-            || d.kind == ShownDialog::Kind::ShowMessage)
+            || d.kind == ShownDialog::Kind::ShowMessage || d.kind == ShownDialog::Kind::Captions)
             out << d.text;
     return out;
 }
@@ -33,6 +33,7 @@ void ScriptedDialogs::clear()
 {
     m_answers.clear();
     m_files.clear();
+    m_captions.clear();
     m_shown.clear();
     m_unanswered = 0;
 }
@@ -123,6 +124,29 @@ std::optional<QString> ScriptedDialogs::openFileName(const ui::FileDialogOptions
     d.file = options;
     d.fileResult = nextFile();
     std::optional<QString> result = d.fileResult;
+    record(std::move(d));
+    return result;
+}
+
+QString ScriptedDialogs::chooseCaption(const QString& title, const QString& text, const QStringList& captions)
+{
+    ShownDialog d;
+    d.kind = ShownDialog::Kind::Captions;
+    d.caption = title;
+    d.text = text;
+    d.captions = captions;
+    if (!m_captions.empty()) {
+        d.captionResult = m_captions.front();
+        m_captions.pop_front();
+        if (!d.captionResult.isEmpty() && !captions.contains(d.captionResult)) {
+            // A caption the dialog does not show cannot be clicked.
+            d.captionResult.clear();
+            ++m_unanswered;
+        }
+    } else {
+        ++m_unanswered;
+    }
+    const QString result = d.captionResult;
     record(std::move(d));
     return result;
 }

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -113,6 +114,24 @@ TEST_F(WidgetDialogsTest, MessageBoxWithTheCallersCaption)
     EXPECT_EQ(seen.title, QStringLiteral("Apuração Reinf"));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, QStringList{"OK"});
+}
+
+TEST_F(WidgetDialogsTest, QuestionWithTheCallersCaptionsInOrder)
+{
+    const QStringList captions{"Salvar", "Visualizar", "Cancelar"};
+    Seen seen;
+    OnModal<QMessageBox> answer(answerWith("Visualizar", seen));
+    EXPECT_EQ(dialogs.chooseCaption("XML Envio Reinf", "XML Envio Reinf", captions), "Visualizar");
+    EXPECT_EQ(seen.title, QStringLiteral("XML Envio Reinf"));
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_EQ(seen.buttons, captions);
+
+    // Esc takes the last caption.
+    OnModal<QMessageBox> escape([](QMessageBox& box) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&box, &esc);
+    });
+    EXPECT_EQ(dialogs.chooseCaption("XML Retorno Reinf", "XML Retorno Reinf", captions), "Cancelar");
 }
 
 // The helper itself: a box of another kind, or none at all, fails at once instead of hanging.

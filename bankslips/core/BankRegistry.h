@@ -1,0 +1,165 @@
+#pragma once
+// The process-wide registry of bank rule classes by name, their hooks by name, and the dispatch
+// every caller of a bank's rule goes through.
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include "platform/core/Errors.h"
+
+namespace bankslips {
+
+class TqxTitulo;
+class TqxCobranca;
+
+/// Base of the bank rule classes ("TqxBanco" + the bank code). Rule classes hold no state: a rule
+/// object is made for one hook call and released after it.
+class BankRule {
+public:
+    virtual ~BankRule() = default;
+};
+
+// The signatures of the published hooks (the rule object first, then the hook's parameters).
+using GetNomeBancoHook = QString (*)(BankRule&);
+/// `CalcularDigitoNossoNumero` and `GetCampoLivreCodigoBarra`: `ATitulo`.
+using TituloHook = QString (*)(BankRule&, const TqxTitulo& ATitulo);
+/// `FormatarBoleto`: `ATitulo`, then by reference `AAgenciaCodigoCedente`, `ANossoNumero`,
+/// `ACarteira`, `AEspecieDocumento`, `AUsoBanco`.
+using FormatarBoletoHook = void (*)(BankRule&, const TqxTitulo& ATitulo, QString& AAgenciaCodigoCedente,
+                                    QString& ANossoNumero, QString& ACarteira, QString& AEspecieDocumento,
+                                    QString& AUsoBanco);
+/// `GerarRemessa`: `ACobranca`, the lines of the file.
+using GerarRemessaHook = bool (*)(BankRule&, TqxCobranca& ACobranca, QStringList& ARemessa);
+/// `LerRetorno`: `ACobranca`, the lines of the file.
+using LerRetornoHook = bool (*)(BankRule&, TqxCobranca& ACobranca, const QStringList& ARetorno);
+
+using Hook = std::variant<GetNomeBancoHook, TituloHook, FormatarBoletoHook, GerarRemessaHook, LerRetornoHook>;
+
+namespace detail {
+template <auto Method, class Signature = decltype(Method)> struct HookAdapter;
+template <auto Method, class C, class R, class... A> struct HookAdapter<Method, R (C::*)(A...) const> {
+    static R call(BankRule& rule, A... args) { return (static_cast<const C&>(rule).*Method)(std::forward<A>(args)...); }
+};
+} // namespace detail
+
+/// The hook of a rule class's const member function, as published under a name.
+template <auto Method> Hook publish() { return Hook(&detail::HookAdapter<Method>::call); }
+
+/// Room for one rule object: rule classes have no fields, so a call makes its object in place.
+struct alignas(std::max_align_t) RuleStorage {
+    unsigned char bytes[64];
+};
+
+/// A rule class: its name, how to make one, and the hooks it publishes by name.
+struct BankRuleClass {
+    QString name;
+    /// Makes a rule object in the given storage.
+    BankRule* (*create)(RuleStorage&) = nullptr;
+    std::vector<std::pair<QString, Hook>> hooks;
+
+    /// The hook published under exactly this name with this signature; nullptr when none.
+    template <class H> H MethodAddress(QStringView hookName) const
+    {
+        for (const auto& [published, hook] : hooks)
+            if (published == hookName)
+                if (const H* h = std::get_if<H>(&hook))
+                    return *h;
+        return nullptr;
+    }
+
+    /// The class of rule type T.
+    template <class T> static BankRuleClass of(QString name, std::vector<std::pair<QString, Hook>> hooks)
+    {
+        static_assert(sizeof(T) <= sizeof(RuleStorage) && alignof(T) <= alignof(RuleStorage));
+        return {std::move(name), [](RuleStorage& storage) -> BankRule* { return new (storage.bytes) T; },
+                std::move(hooks)};
+    }
+};
+
+/// The rule classes by name. Filled by explicit registrations at start-up, read afterwards;
+/// nothing is ever unregistered.
+class BankRegistry {
+public:
+    /// The one registry of the process.
+    static BankRegistry& instance();
+
+    /// Registers a class under its name. The same class again is a no-op (start-up may run more
+    /// than once in a process); another class under a taken name throws core::Error.
+    void RegisterClass(BankRuleClass ruleClass);
+    /// The class registered under exactly this name; nullptr when none.
+    const BankRuleClass* FindClass(QStringView name) const;
+    /// The names in registration order.
+    QStringList ClassNames() const;
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(QStringView s) const noexcept { return qHash(s); }
+    };
+    std::vector<std::unique_ptr<BankRuleClass>> m_classes;
+    std::unordered_map<QString, const BankRuleClass*, Hash, std::equal_to<>> m_byName;
+};
+
+/// A message with its "%s" replaced by the arguments in order.
+QString FormatarMensagem(const char* message, std::initializer_list<QStringView> args);
+
+/// The two messages of one dispatching operation: no rule class, no hook.
+struct DispatchMessages {
+    const char* semClasse;
+    const char* semHook;
+};
+
+/// A bank code made 3 wide (right-aligned, "0" in front), as the dispatch looks it up.
+struct Code3 {
+    char16_t digits[3];
+    explicit Code3(const QString& codigo);
+    QString text() const { return QString(reinterpret_cast<const QChar*>(digits), 3); }
+};
+
+/// The class "TqxBanco" + code3 of the bank `codigo` (no remapping); throws the no-class message
+/// with code3 when none is registered.
+const BankRuleClass& FindBankClass(const Code3& code3, const DispatchMessages& messages);
+
+namespace detail {
+// Releases the rule object made in place, on every path.
+struct RuleObject {
+    RuleStorage storage;
+    BankRule* rule;
+    explicit RuleObject(const BankRuleClass& c) : rule(c.create(storage)) {}
+    ~RuleObject() { rule->~BankRule(); }
+    RuleObject(const RuleObject&) = delete;
+    RuleObject& operator=(const RuleObject&) = delete;
+};
+} // namespace detail
+
+/// Calls the hook `hookName` of the rule class of bank `codigo`: finds the class (no-class
+/// message), makes a rule object, finds the hook (no-hook message), calls it and releases the
+/// object on every path. What the hook throws passes on unchanged.
+template <class H, class... Args>
+auto Dispatch(const Code3& code3, QStringView hookName, const DispatchMessages& messages, Args&&... args)
+{
+    const BankRuleClass& ruleClass = FindBankClass(code3, messages);
+    detail::RuleObject object(ruleClass);
+    const H hook = ruleClass.MethodAddress<H>(hookName);
+    if (!hook)
+        throw core::Error(FormatarMensagem(messages.semHook, {code3.text()}).toStdString());
+    return hook(*object.rule, std::forward<Args>(args)...);
+}
+
+/// The same for the bank code as stored.
+template <class H, class... Args>
+auto Dispatch(const QString& codigo, QStringView hookName, const DispatchMessages& messages, Args&&... args)
+{
+    return Dispatch<H>(Code3(codigo), hookName, messages, std::forward<Args>(args)...);
+}
+
+} // namespace bankslips

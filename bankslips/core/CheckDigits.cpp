@@ -1,0 +1,105 @@
+// Check digits and the due-date factor shared by every bank rule, the barcode and the files.
+#include "bankslips/core/CheckDigits.h"
+
+#include "platform/core/Errors.h"
+#include "platform/core/Format.h"
+
+namespace bankslips {
+
+namespace digits {
+
+void conversionError(QChar c)
+{
+    // The platform's own conversion error, with its message.
+    core::StrToInt(QString(c));
+    throw core::Error(QString(u"'" + QString(c) + u"' não é um valor inteiro válido").toStdString());
+}
+
+int diasDesdeBase(core::TDateTime date)
+{
+    static const core::TDateTime base = core::EncodeDate(1997, 10, 7);
+    return static_cast<int>(date - base); // truncated toward zero
+}
+
+int fatorCiclico(int days) { return days > 9999 ? 1000 + (days - 1000) % 9000 : days; }
+
+int modulo10(QStringView value)
+{
+    int sum = 0;
+    int weight = 2;
+    for (qsizetype i = value.size() - 1; i >= 0; --i) {
+        const int product = valueOf(value[i]) * weight;
+        sum += product / 10 + product % 10;
+        weight = 3 - weight;
+    }
+    const int dv = 10 - sum % 10;
+    return dv == 10 ? 0 : dv;
+}
+
+int resto11(QStringView value, int base)
+{
+    int sum = 0;
+    int weight = 2;
+    for (qsizetype i = value.size() - 1; i >= 0; --i) {
+        sum += valueOf(value[i]) * weight;
+        weight = weight >= base ? 2 : weight + 1;
+    }
+    return sum % 11;
+}
+
+} // namespace digits
+
+namespace {
+
+// The results "0" to "10", made once and shared: a check digit costs no allocation.
+const QString& digitText(int value)
+{
+    static const QString texts[11] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                      QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                                      QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                                      QStringLiteral("9"), QStringLiteral("10")};
+    return texts[value];
+}
+
+} // namespace
+
+QString CalcularFatorVencimento(core::TDateTime AVencimento)
+{
+    return QString::number(digits::fatorCiclico(digits::diasDesdeBase(AVencimento)));
+}
+
+QString Modulo10(const QString& AValor) { return digitText(digits::modulo10(AValor)); }
+
+QString Modulo11(const QString& AValor, int ABase, bool ARaw)
+{
+    const int r = digits::resto11(AValor, ABase);
+    if (ARaw)
+        return digitText(r);
+    const int dv = 11 - r;
+    return digitText(dv > 9 ? 0 : dv);
+}
+
+QString Modulo11Base9(const QString& AValor) { return Modulo11(AValor, 9, false); }
+
+QString Modulo11Alternativo(const QString& AValor, int ABase, bool ARaw)
+{
+    const int r = digits::resto11(AValor, ABase);
+    if (ARaw)
+        return digitText(r);
+    return digitText(r == 0 ? 1 : r == 1 ? 0 : 11 - r);
+}
+
+QString Modulo10Pesos(const QString& AValor)
+{
+    static constexpr char16_t weights[] = u"019731973197319731973";
+    constexpr qsizetype count = std::size(weights) - 1;
+    if (AValor.size() > count)
+        throw core::Error(
+            QStringLiteral("Modulo10Pesos aceita no máximo %1 dígitos: %2").arg(count).arg(AValor).toStdString());
+    int sum = 0;
+    for (qsizetype i = 0; i < AValor.size(); ++i)
+        sum += digits::valueOf(AValor[i]) * (weights[i] - u'0');
+    return digitText(sum % 10);
+}
+
+} // namespace bankslips

@@ -1,0 +1,43 @@
+#pragma once
+// A payer or guarantor of a slip (and the base of the beneficiary); it owns its address and account.
+#include <memory>
+
+#include <QString>
+
+#include "bankslips/core/SlipEnums.h"
+#include "bankslips/core/TqxContaBancaria.h"
+#include "bankslips/core/TqxEndereco.h"
+
+namespace bankslips {
+
+class TqxPessoa {
+public:
+    /// Creates the address, then the account.
+    TqxPessoa();
+    /// Frees the address, then the account.
+    ~TqxPessoa();
+    TqxPessoa(const TqxPessoa&) = delete;
+    TqxPessoa& operator=(const TqxPessoa&) = delete;
+
+    TTipoInscricao TipoInscricao = tiPessoaFisica;
+    QString NumeroCPFCGC; ///< tax number, digits
+    QString Nome;
+    QString EnderecoCedente; ///< an address as one line of text
+    QString RazaoSocial;
+
+    /// Owned, created with the person.
+    TqxEndereco& Endereco() { return *m_Endereco; }
+    const TqxEndereco& Endereco() const { return *m_Endereco; }
+    /// Owned, created with the person.
+    TqxContaBancaria& ContaBancaria() { return *m_ContaBancaria; }
+    const TqxContaBancaria& ContaBancaria() const { return *m_ContaBancaria; }
+
+    /// The five values, then the address and the account by their own `Assign`.
+    void Assign(const TqxPessoa& APessoa);
+
+private:
+    std::unique_ptr<TqxEndereco> m_Endereco;
+    std::unique_ptr<TqxContaBancaria> m_ContaBancaria;
+};
+
+} // namespace bankslips

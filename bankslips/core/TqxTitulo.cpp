@@ -1,0 +1,150 @@
+// One bank slip, its copy, its check digit and its barcode.
+#include "bankslips/core/TqxTitulo.h"
+
+#include "bankslips/core/BankRegistry.h"
+#include "bankslips/core/CheckDigits.h"
+#include "bankslips/core/FieldText.h"
+#include "platform/core/Format.h"
+
+namespace bankslips {
+
+namespace {
+
+const core::SystemClock systemClock;
+
+constexpr DispatchMessages digitoMessages{"Os boletos para o banco %s não estão disponíveis",
+                                          "O cálculo do dígito do nosso número para o banco %s não está disponível"};
+constexpr DispatchMessages
+    codigoBarraMessages{"Os boletos para o banco %s não estão disponíveis",
+                        "A geração de código de barras para títulos do banco %s não está disponível"};
+
+constexpr std::int64_t maxCents = 9'999'999'999; // ten digits
+
+void writeNumber(char16_t* at, std::int64_t value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    }
+}
+
+} // namespace
+
+TqxTitulo::TqxTitulo(QObject* AOwner)
+    : QObject(AOwner), m_Cedente(std::make_unique<TqxCedente>()), m_Sacado(std::make_unique<TqxPessoa>()),
+      m_SacadoAvalista(std::make_unique<TqxPessoa>()), m_Relogio(&systemClock)
+{
+}
+
+TqxTitulo::~TqxTitulo()
+{
+    m_Cedente.reset();
+    m_Sacado.reset();
+    m_SacadoAvalista.reset();
+    Instrucoes.clear();
+}
+
+void TqxTitulo::setRelogio(const core::Clock* ARelogio) { m_Relogio = ARelogio ? ARelogio : &systemClock; }
+
+QString TqxTitulo::CalcularDigitoNossoNumero() const
+{
+    return Dispatch<TituloHook>(Cedente().ContaBancaria().Banco().Codigo(), u"CalcularDigitoNossoNumero",
+                                digitoMessages, *this);
+}
+
+std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
+{
+    const QString& codigo = Cedente().ContaBancaria().Banco().Codigo();
+    const Code3 banco(codigo);
+
+    // The federation's factors run 1000 to 9999 and then again from 1000; a due date before
+    // 03/07/2000 (an unset one among them) has none, and a made-up one would be a wrong code.
+    const int dias = digits::diasDesdeBase(DataVencimento);
+    if (dias < 1000)
+        throw core::Error(QStringLiteral("Data de vencimento inválida para o código de barras: %1")
+                              .arg(core::DateToStr(DataVencimento))
+                              .toStdString());
+    const int fator = digits::fatorCiclico(dias);
+
+    // Ten digits of cents: anything else would not be a 44-digit code.
+    const std::int64_t cents = ValorDocumento.roundedCents();
+    if (ValorDocumento.value < 0 || cents > maxCents)
+        throw core::Error(QStringLiteral("Valor do documento não cabe no código de barras: %1")
+                              .arg(FormatarValor(ValorDocumento))
+                              .toStdString());
+
+    const QString livre = Dispatch<TituloHook>(banco, u"GetCampoLivreCodigoBarra", codigoBarraMessages, *this);
+
+    // Bank, currency, check digit (filled in below), factor, amount, free field.
+    QString code(19 + livre.size(), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(code.data());
+    std::copy_n(banco.digits, 3, d);
+    d[3] = u'9';
+    d[4] = u'0';
+    writeNumber(d + 5, fator, 4);
+    writeNumber(d + 9, cents, 10);
+    std::copy_n(reinterpret_cast<const char16_t*>(livre.constData()), livre.size(), d + 19);
+
+    // The check digit covers the other 43 digits; 0, 10 and 11 all give 1.
+    int sum = 0, weight = 2;
+    for (qsizetype i = code.size() - 1; i >= 0; --i) {
+        if (i == 4)
+            continue;
+        sum += digits::valueOf(d[i]) * weight;
+        weight = weight == 9 ? 2 : weight + 1;
+    }
+    const int dv = 11 - sum % 11;
+    d[4] = static_cast<char16_t>(u'0' + (dv > 9 ? 1 : dv));
+
+    auto barcode = std::make_unique<TqxCobCodBar>();
+    barcode->Codigo = std::move(code);
+    ChaveASBACE = codigo == u"021" ? livre : QString();
+    return barcode;
+}
+
+void TqxTitulo::Assign(const TqxTitulo& ATitulo)
+{
+    OcorrenciaOriginal = ATitulo.OcorrenciaOriginal;
+    TipoOcorrencia = ATitulo.TipoOcorrencia;
+    MotivoRejeicaoComando = ATitulo.MotivoRejeicaoComando;
+    m_Cedente->Assign(ATitulo.Cedente());
+    m_Sacado->Assign(ATitulo.Sacado());
+    m_SacadoAvalista->Assign(ATitulo.SacadoAvalista());
+    LocalPagamento = ATitulo.LocalPagamento;
+    SeuNumero = ATitulo.SeuNumero;
+    NossoNumero = ATitulo.NossoNumero;
+    NumeroDocumento = ATitulo.NumeroDocumento;
+    Carteira = ATitulo.Carteira;
+    AceiteDocumento = ATitulo.AceiteDocumento;
+    ImprimeComprovanteEntrega = ATitulo.ImprimeComprovanteEntrega;
+    ImprimeFichaRegistro = ATitulo.ImprimeFichaRegistro;
+    EspecieDocumento = ATitulo.EspecieDocumento;
+    DataProcessamento = ATitulo.DataProcessamento;
+    DataDocumento = ATitulo.DataDocumento;
+    DataVencimento = ATitulo.DataVencimento;
+    DataOcorrencia = ATitulo.DataOcorrencia;
+    DataCredito = ATitulo.DataCredito;
+    DataAbatimento = ATitulo.DataAbatimento;
+    DataDesconto = ATitulo.DataDesconto;
+    DataMoraJuros = ATitulo.DataMoraJuros;
+    DataProtesto = ATitulo.DataProtesto;
+    DataBaixa = ATitulo.DataBaixa;
+    ValorDocumento = ATitulo.ValorDocumento;
+    ValorDespesaCobranca = ATitulo.ValorDespesaCobranca;
+    ValorAbatimento = ATitulo.ValorAbatimento;
+    ValorDesconto = ATitulo.ValorDesconto;
+    ValorMoraJuros = ATitulo.ValorMoraJuros;
+    ValorIOF = ATitulo.ValorIOF;
+    ValorOutrasDespesas = ATitulo.ValorOutrasDespesas;
+    ValorOutrosCreditos = ATitulo.ValorOutrosCreditos;
+    Instrucoes = ATitulo.Instrucoes;
+    EmissaoBoleto = ATitulo.EmissaoBoleto;
+    DescontoAbatimento = ATitulo.DescontoAbatimento;
+    ValorCobrado = ATitulo.ValorCobrado;
+    Parcela = ATitulo.Parcela;
+    TipoIdentificadorBoleto = ATitulo.TipoIdentificadorBoleto;
+    CobrancaRegistrada = ATitulo.CobrancaRegistrada;
+    GeraObsevacaoPadraoVariaveis = ATitulo.GeraObsevacaoPadraoVariaveis;
+}
+
+} // namespace bankslips

@@ -1,0 +1,110 @@
+#pragma once
+// One bank slip: its parties, dates, amounts and instructions; check digit and barcode through
+// the rule class of the beneficiary's bank.
+#include <memory>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "bankslips/core/Currency.h"
+#include "bankslips/core/SlipEnums.h"
+#include "bankslips/core/TqxCedente.h"
+#include "bankslips/core/TqxCobCodBar.h"
+#include "bankslips/core/TqxPessoa.h"
+#include "platform/core/TDateTime.h"
+
+namespace bankslips {
+
+/// A slip. A component: an owner given at construction frees it with itself.
+class TqxTitulo : public QObject {
+public:
+    /// Creates the beneficiary, the payer, the guarantor and the instruction list, in this order.
+    explicit TqxTitulo(QObject* AOwner = nullptr);
+    /// Frees the beneficiary, the payer, the guarantor and the instruction list, in this order.
+    ~TqxTitulo() override;
+
+    TTipoOcorrencia TipoOcorrencia = toRemessaRegistrar;
+    QString OcorrenciaOriginal;
+    QString MotivoRejeicaoComando;
+    QString LocalPagamento = QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+    /// The beneficiary, owned.
+    TqxCedente& Cedente() { return *m_Cedente; }
+    const TqxCedente& Cedente() const { return *m_Cedente; }
+    /// The payer, owned.
+    TqxPessoa& Sacado() { return *m_Sacado; }
+    const TqxPessoa& Sacado() const { return *m_Sacado; }
+    /// The guarantor, owned.
+    TqxPessoa& SacadoAvalista() { return *m_SacadoAvalista; }
+    const TqxPessoa& SacadoAvalista() const { return *m_SacadoAvalista; }
+    QString SeuNumero; ///< the beneficiary's own reference
+    QString NossoNumero; ///< the bank's identification of the slip
+    QString NumeroDocumento;
+    QString Carteira; ///< portfolio code at the bank
+    TAceiteDocumento AceiteDocumento = adNao;
+    TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;
+    TImprimeFichaRegistro ImprimeFichaRegistro = tNao;
+    TEspecieDocumento EspecieDocumento = edRecibo;
+    core::TDateTime DataProcessamento;
+    core::TDateTime DataDocumento;
+    core::TDateTime DataVencimento;
+    core::TDateTime DataOcorrencia;
+    core::TDateTime DataCredito;
+    core::TDateTime DataAbatimento;
+    core::TDateTime DataDesconto;
+    core::TDateTime DataMoraJuros;
+    core::TDateTime DataProtesto;
+    core::TDateTime DataBaixa;
+    Currency ValorDocumento;
+    Currency ValorDespesaCobranca;
+    Currency ValorAbatimento;
+    Currency ValorDesconto;
+    Currency ValorMoraJuros;
+    Currency ValorIOF;
+    Currency ValorOutrasDespesas;
+    Currency ValorOutrosCreditos;
+    /// The instruction lines, owned; assigning copies the given lines.
+    QStringList Instrucoes;
+    TEmissaoBoleto EmissaoBoleto = ebClienteEmite;
+    Currency DescontoAbatimento;
+    Currency ValorCobrado;
+    QString Parcela; ///< instalment number
+    int TipoIdentificadorBoleto = 4;
+    /// 1 = registered collection.
+    int CobrancaRegistrada = 1;
+    /// The four-character Julian date of bank 399's unregistered barcode, from the caller.
+    QString DataJuliana;
+    /// Written by `CodigoBarra`: the free field for the stored bank code "021", empty otherwise.
+    QString ChaveASBACE;
+    /// 1 = the slip forms add the standard observation lines.
+    int GeraObsevacaoPadraoVariaveis = 0;
+
+    /// The our-number check digit from the bank's rule. Throws the dispatch messages and what the
+    /// rule throws.
+    QString CalcularDigitoNossoNumero() const;
+    /// Same as `CalcularDigitoNossoNumero`.
+    QString DigitoNossoNumero() const { return CalcularDigitoNossoNumero(); }
+    /// A new barcode, owned by the caller: bank, "9", due-date factor, amount in cents, the bank
+    /// rule's free field, with the check digit at position 5. Throws core::Error when the due date
+    /// has no factor (unset or before 03/07/2000), when the amount is below 0 or not below
+    /// 100.000.000,00, and the dispatch messages; a failed build leaves the slip as it was.
+    std::unique_ptr<TqxCobCodBar> CodigoBarra();
+
+    /// Copies the listed fields into the slip's own objects; not `DataJuliana`, `ChaveASBACE`,
+    /// the owner nor the name.
+    void Assign(const TqxTitulo& ATitulo);
+
+    /// The clock of the slip layer (today's date of the forms and rules); the system clock
+    /// unless one was set. Not copied by `Assign`.
+    const core::Clock& Relogio() const { return *m_Relogio; }
+    /// Sets the clock, which must outlive the slip; nullptr goes back to the system clock.
+    void setRelogio(const core::Clock* ARelogio);
+
+private:
+    std::unique_ptr<TqxCedente> m_Cedente;
+    std::unique_ptr<TqxPessoa> m_Sacado;
+    std::unique_ptr<TqxPessoa> m_SacadoAvalista;
+    const core::Clock* m_Relogio;
+};
+
+} // namespace bankslips

@@ -1,0 +1,175 @@
+// The R-2010 return messages grouped by invoice, and the invoice numbers of an event's
+// establishment, on the demo month.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
+#include <QTemporaryDir>
+
+#include "reinf/RetornosR2010Teste.h"
+#include "reinf/apportionment/MensagensRetornoR2010.h"
+#include "support/LibraryFixture.h"
+
+namespace {
+
+using reinf::MensagensNotaR2010;
+using reinfteste::localNota;
+using reinfteste::retornoR2010;
+
+/// "posicao:mensagem" per group, lines shown with "|".
+std::vector<std::string> grupos(const std::string& xml)
+{
+    std::vector<std::string> out;
+    for (const MensagensNotaR2010& g : reinf::agruparMensagensR2010(QString::fromStdString(xml)))
+        out.push_back(std::to_string(g.posicao) + ":" + g.mensagem.toStdString());
+    for (auto& s : out)
+        for (auto& c : s)
+            if (c == '\r')
+                c = '|';
+    return out;
+}
+
+using V = std::vector<std::string>;
+
+TEST(AgruparMensagensR2010, GroupsTheOccurrencesByTheInvoiceTheirLocationNames)
+{
+    struct Case {
+        const char* nome;
+        std::vector<reinfteste::OcorrenciaR2010> ocorrencias;
+        V esperado;
+    };
+    const Case cases[] = {
+        {"two errors in the first invoice, one in the second",
+         {{localNota(1), "MS0030", "Base inválida"},
+          {localNota(1, "infoTpServ[2]/vlrRetencao"), "MS0031", "Retenção inválida"},
+          {localNota(2), "MS0032", "Serviço não informado"}},
+         {"1:1 - Base inválida|2 - Retenção inválida", "2:1 - Serviço não informado"}},
+        {"errors without location make one last row",
+         {{"", "MS0010", "Prestador sem cadastro"},
+          {localNota(2), "MS0032", "Serviço não informado"},
+          {"/Reinf/evtServTom/ideEvento/perApur", "MS0011", "Período fechado"}},
+         {"2:1 - Serviço não informado", "0:1 - Prestador sem cadastro|2 - Período fechado"}},
+        {"an error without location does not split an invoice's run",
+         {{localNota(3), "MS1", "a"}, {"", "MS2", "b"}, {localNota(3), "MS3", "c"}, {localNota(1), "MS4", "d"}},
+         {"3:1 - a|2 - c", "1:1 - d", "0:1 - b"}},
+        {"an invoice met again after another starts a new row",
+         {{localNota(1), "MS1", "a"}, {localNota(2), "MS2", "b"}, {localNota(1), "MS3", "c"}},
+         {"1:1 - a", "2:1 - b", "1:1 - c"}},
+        {"a location not followed by infoTpServ still names its invoice",
+         {{localNota(2, "vlrBruto"), "MS0040", "Valor bruto inválido"}},
+         {"2:1 - Valor bruto inválido"}},
+        {"references are decoded once, accents kept",
+         {{localNota(1), "MS0050", "Série &quot;A&quot; não permitida para a emissão &#231;&#xE3;o &amp; &lt;x&gt;"}},
+         {"1:1 - Série \"A\" não permitida para a emissão ção & <x>"}},
+        {"no occurrence, no row", {}, {}},
+    };
+    const QTemporaryDir pasta;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(grupos(retornoR2010(c.ocorrencias)), c.esperado);
+        // The test returns are the authority's: the totalizer validates against its schema.
+        EXPECT_EQ(reinfteste::validaTotalizador(reinfteste::totalizadorR2010(c.ocorrencias),
+                                                pasta.path().toStdString()),
+                  "");
+    }
+    // The check itself refuses what the authority would not write (a seven-character code).
+    EXPECT_NE(reinfteste::validaTotalizador(reinfteste::totalizadorR2010({{"", "MS00301", "x"}}),
+                                            pasta.path().toStdString()),
+              "");
+}
+
+TEST(AgruparMensagensR2010, MalformedReturnsEndAtOnceWithTheirRows)
+{
+    std::string muitas;
+    for (int i = 0; i < 20000; ++i)
+        muitas += "<localErroAviso>/nfs[" + std::to_string(i % 3 + 1) + "]/infoTpServ</localErroAviso><dscResp>e"
+            + std::to_string(i) + "</dscResp>";
+    struct Case {
+        const char* nome;
+        std::string xml;
+        std::size_t linhas; // groups expected
+        std::string primeiro; // first group, "" for none
+    };
+    const Case cases[] = {
+        {"nfs[ outside any location", "<descRetorno>nfs[1]/infoTpServ</descRetorno><dscResp>Erro</dscResp>", 1,
+         "0:1 - Erro"},
+        {"nfs[ and nothing else", "<Reinf>nfs[1]/infoTpServ nfs[2]</Reinf>", 0, ""},
+        {"locations without descriptions",
+         "<localErroAviso>/nfs[1]/infoTpServ</localErroAviso><localErroAviso>/nfs[2]/infoTpServ</localErroAviso>", 0,
+         ""},
+        {"an unclosed location", "<localErroAviso>/nfs[1]/infoTpServ<dscResp>Erro</dscResp>", 1, "0:1 - Erro"},
+        {"an unclosed description", "<localErroAviso>/nfs[1]/infoTpServ</localErroAviso><dscResp>Erro", 0, ""},
+        {"a closing tag before its opening",
+         "</dscResp><localErroAviso>/nfs[2]/x</localErroAviso><dscResp>Erro</dscResp>", 1, "2:1 - Erro"},
+        {"an empty, a non-numeric and an oversized position",
+         "<localErroAviso>nfs[]</localErroAviso><dscResp>a</dscResp><localErroAviso>nfs[x1]</localErroAviso><dscResp>b"
+         "</dscResp><localErroAviso>nfs[99999999999]</localErroAviso><dscResp>c</dscResp><localErroAviso>nfs[1"
+         "</localErroAviso><dscResp>d</dscResp>",
+         1, "0:1 - a|2 - b|3 - c|4 - d"},
+        {"position zero", "<localErroAviso>/nfs[0]/infoTpServ</localErroAviso><dscResp>z</dscResp>", 1, "0:1 - z"},
+        {"twenty thousand occurrences", muitas, 20000, "1:1 - e0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nome);
+        auto tarefa = std::async(std::launch::async, [&c] { return grupos(c.xml); });
+        if (tarefa.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+            ADD_FAILURE() << "the grouping did not end within a second";
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+        const V g = tarefa.get();
+        ASSERT_EQ(g.size(), c.linhas);
+        if (!g.empty()) {
+            EXPECT_EQ(g.front(), c.primeiro);
+        }
+    }
+}
+
+// The demo month: the cleaning supplier's services taken by the head office (invoices 1001 and,
+// added here, 999) and by the branch (invoice 1002).
+class BuscarNotaR2010 : public testing_support::LibraryFixture {
+protected:
+    void SetUp() override
+    {
+        attached();
+        const reinfteste::MesDemoR2010 mes = reinfteste::preparaMesDemoR2010(handle, hostDir.path());
+        marco = mes.marco;
+        fornecedor = mes.fornecedor;
+        sql("SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.APURARSERVICOSTOMADOS\"(?1)", {marco});
+    }
+    std::int64_t marco = 0;
+    std::int64_t fornecedor = 0;
+};
+
+TEST_F(BuscarNotaR2010, NumbersTheEstablishmentsInvoicesByInvoiceNumber)
+{
+    struct Case {
+        int posicao;
+        std::int64_t empresa;
+        const char* nota;
+    };
+    const Case cases[] = {
+        {1, 1, "999"},
+        {2, 1, "1001"},
+        {3, 1, ""},
+        {0, 1, ""},
+        {-1, 1, ""},
+        // The branch's own invoice, whatever the position: it has only one.
+        {1, 2, "1002"},
+        {0, 2, "1002"},
+        {2, 2, "1002"},
+        // An establishment without services taken of the supplier.
+        {1, 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.posicao) + " / " + std::to_string(c.empresa));
+        EXPECT_EQ(reinf::buscarNotaR2010(c.posicao, double(marco), fornecedor, c.empresa).toStdString(), c.nota);
+    }
+    // Another apportionment's services are not counted.
+    EXPECT_EQ(reinf::buscarNotaR2010(1, double(marco + 100), fornecedor, 1), QString());
+}
+
+} // namespace

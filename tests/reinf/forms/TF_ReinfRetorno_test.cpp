@@ -1,0 +1,412 @@
+// The return message viewer offscreen on the demo month: captions, columns and rows per kind, the
+// R-2010 messages by invoice, and the XML actions through the scripted dialogs and real clicks.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTableView>
+#include <QTest>
+
+#include "platform/ui/GridModel.h"
+#include "platform/ui/GridView.h"
+#include "reinf/RetornosR2010Teste.h"
+#include "reinf/forms/TF_ReinfRetorno.h"
+#include "support/LibraryFixture.h"
+
+namespace {
+
+using reinf::EnumTipoEvento;
+using reinf::TF_ReinfRetorno;
+using reinfteste::localNota;
+using reinfteste::retornoR2010;
+using testing_support::ShownDialog;
+using T = EnumTipoEvento;
+
+const T todos[] = {T::teR1000, T::teR1050, T::teR1070, T::teR2010, T::teR2020, T::teR2030, T::teR2040,
+                   T::teR2050, T::teR2055, T::teR2060, T::teR2070, T::teR2098, T::teR2099, T::teR3010,
+                   T::teR4010, T::teR4020, T::teR4040, T::teR4080, T::teR4099, T::teR9000};
+
+// The demo month computed and closed: every kind's rows pending ("NE"), February authorized.
+class Retorno : public testing_support::LibraryFixture {
+protected:
+    void SetUp() override
+    {
+        attached();
+        const reinfteste::MesDemoR2010 mes = reinfteste::preparaMesDemoR2010(handle, hostDir.path());
+        marco = mes.marco;
+        fevereiro = mes.fevereiro;
+        fornecedor = mes.fornecedor;
+        for (const char* p : {"APURARSERVICOSTOMADOS", "APURARPRODUCAORURAL", "APURARCREDITOPESSOAFISICA",
+                              "APURARCREDITOPESSOAJURIDICA", "GERAREVENTOR1000", "APURARENTIDADESLIGADAS",
+                              "APURARPROCESSOSJUDICIAIS", "GERAREVENTOR2050", "GERAREVENTOR4040", "GERAREVENTOR4080",
+                              "GERAREVENTOR2060", "GERAREVENTOR2099", "GERAREVENTOR4099"})
+            sql(std::string("SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.") + p + "\"(?1)", {marco});
+    }
+
+    std::int64_t inteiro(const std::string& select, const std::vector<erpdb::SqlValue>& binds = {})
+    {
+        return std::get<std::int64_t>(rows(select, binds).at(0).at(0));
+    }
+    /// The pending events of a kind in March, by identifier.
+    std::vector<std::int64_t> eventos(const char* tipo)
+    {
+        std::vector<std::int64_t> ids;
+        for (const auto& r : rows("SELECT ID_REINF_EVENTO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                                  " AND TIPO_EVENTO = ?2 ORDER BY ID_REINF_EVENTO",
+                                  {marco, tipo}))
+            ids.push_back(std::get<std::int64_t>(r.at(0)));
+        return ids;
+    }
+    void grava(std::int64_t id, const char* situacao, erpdb::SqlValue mensagem, erpdb::SqlValue envio,
+               erpdb::SqlValue retorno)
+    {
+        sql("UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = ?2, MENSAGEM = ?3, XML_ENVIO = ?4, XML_RETORNO = ?5"
+            " WHERE ID_REINF_EVENTO = ?1",
+            {id, situacao, mensagem, envio, retorno});
+    }
+    /// The R-2010 event of an establishment of the cleaning supplier.
+    std::int64_t evento2010(std::int64_t empresa)
+    {
+        return inteiro("SELECT MAX(s.ID_REINF_EVENTO) FROM KAVRO_FIS.REINF_SERVICOS_TOMADOS s JOIN"
+                       " KAVRO_MAT.ITEM_ENTRADA i ON i.SEQUENCIAL_ITEM_ENTRADA = s.SEQUENCIAL_ITEM_ENTRADA JOIN"
+                       " KAVRO_MAT.NOTA_ENTRADA n ON n.SEQUENCIAL_NOTA_ENTRADA = i.SEQUENCIAL_NOTA_ENTRADA WHERE"
+                       " s.ID_REINF_APURACAO = ?1 AND n.CODIGO_EMPRESA = ?2",
+                       {marco, empresa});
+    }
+
+    /// Creates and shows the viewer; the recorded file opens land in `abertos`.
+    TF_ReinfRetorno& mostra(std::int64_t apuracao, EnumTipoEvento tipo)
+    {
+        janela = forms::Create<TF_ReinfRetorno>(nullptr, double(apuracao), tipo);
+        janela->AbrirArquivo = [this](const QString& path) { abertos << path; };
+        janela->show();
+        QApplication::processEvents();
+        return *janela;
+    }
+    /// The listed rows: "SITUACAO|NOME|DOCUMENTO|MENSAGEM" with line breaks as "/".
+    std::vector<std::string> linhas()
+    {
+        std::vector<std::string> out;
+        db::MemDataset& cds = janela->cdsRetorno;
+        for (cds.First(); !cds.Eof(); cds.Next()) {
+            QString m = cds.FieldByName("MENSAGEM").AsString();
+            m.replace(QLatin1Char('\r'), QLatin1Char('/'));
+            out.push_back((cds.FieldByName("SITUACAO").AsString() + "|" + cds.FieldByName("NOME").AsString() + "|"
+                           + cds.FieldByName("DOCUMENTO").AsString() + "|" + m)
+                              .toStdString());
+        }
+        return out;
+    }
+    /// Errors the application's handler showed.
+    QStringList erros() const
+    {
+        QStringList out;
+        for (const ShownDialog& d : script->shown())
+            if (d.kind == ShownDialog::Kind::MessageBox || d.kind == ShownDialog::Kind::MessageDlg)
+                out << d.text;
+        return out;
+    }
+    /// A real click on the ellipsis of `coluna` in the shown row `linha`.
+    void clicaReticencias(ui::GridColumn* coluna, int linha)
+    {
+        ui::GridView& grid = *janela->cxGrid1;
+        int indice = 0;
+        while (grid.columns().at(indice).get() != coluna)
+            ++indice;
+        QTableView* tabela = grid.tableView();
+        const QRect celula = tabela->visualRect(grid.model()->index(linha, indice));
+        ASSERT_FALSE(celula.isEmpty());
+        QTest::mouseClick(tabela->viewport(), Qt::LeftButton, {}, QPoint(celula.right() - 4, celula.center().y()));
+    }
+
+    std::int64_t marco = 0, fevereiro = 0, fornecedor = 0;
+    forms::FormPtr<TF_ReinfRetorno> janela;
+    QStringList abertos;
+};
+
+TEST_F(Retorno, CaptionAndColumnsPerKind)
+{
+    struct Case {
+        T tipo;
+        const char* titulo;
+        bool nome, documento;
+    };
+    const Case cases[] = {
+        {T::teR1000, "Mensagens de Retorno do Evento R-1000", false, false},
+        {T::teR1050, "Mensagens de Retorno do Evento R-1050", false, false},
+        {T::teR1070, "Mensagens de Retorno do Evento R-1070", false, false},
+        {T::teR2010, "Mensagens de Retorno do Evento R-2010", true, true},
+        {T::teR2020, "Mensagens de Retorno", false, false},
+        {T::teR2030, "Mensagens de Retorno", false, false},
+        {T::teR2040, "Mensagens de Retorno", false, false},
+        {T::teR2050, "Mensagens de Retorno do Evento R-2050", false, true},
+        {T::teR2055, "Mensagens de Retorno do Evento R-2055", true, true},
+        {T::teR2060, "Mensagens de Retorno do Evento R-2060", false, true},
+        {T::teR2070, "Mensagens de Retorno", false, false},
+        {T::teR2098, "Mensagens de Retorno", false, false},
+        {T::teR2099, "Mensagens de Retorno do Evento R-2099", false, false},
+        {T::teR3010, "Mensagens de Retorno", false, false},
+        {T::teR4010, "Mensagens de Retorno do Evento R-4010", true, true},
+        {T::teR4020, "Mensagens de Retorno do Evento R-4020", true, true},
+        {T::teR4040, "Mensagens de Retorno do Evento R-4040", true, true},
+        {T::teR4080, "Mensagens de Retorno do Evento R-4080", true, true},
+        {T::teR4099, "Mensagens de Retorno do Evento R-4099", false, false},
+        {T::teR9000, "Mensagens de Retorno do Evento R-9000", false, false},
+    };
+    ASSERT_EQ(std::size(cases), std::size(todos));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.titulo);
+        // February: everything authorized, nothing pending.
+        TF_ReinfRetorno& f = mostra(fevereiro, c.tipo);
+        EXPECT_EQ(f.windowTitle().toStdString(), c.titulo);
+        EXPECT_EQ(f.size(), QSize(1092, 375));
+        EXPECT_EQ(f.cxGrid1DBTableView1NOME->Visible(), c.nome);
+        EXPECT_EQ(f.cxGrid1DBTableView1DOCUMENTO->Visible(), c.documento);
+        EXPECT_TRUE(f.cdsRetorno.IsEmpty());
+        EXPECT_EQ((f.consulta(c.tipo) != nullptr), std::string(c.titulo).size() > 20);
+    }
+    EXPECT_EQ(erros(), QStringList());
+
+    // The window before any loader ran.
+    janela = forms::Create<TF_ReinfRetorno>(nullptr, double(marco), T::teR1000);
+    EXPECT_EQ(janela->windowTitle(), "Mensagens de Retorno");
+    QStringList titulos;
+    for (const auto& c : janela->cxGrid1->columns())
+        titulos << c->Caption();
+    EXPECT_EQ(titulos.join('|'), "Situação|Nome|Documento|Mensagem|XML Envio|XML Retorno");
+    EXPECT_EQ(janela->cxGrid1DBTableView1MENSAGEM->Kind(), ui::GridColumnKind::PopupMemo);
+    EXPECT_EQ(janela->cxGrid1DBTableView1MENSAGEM->PopupWidth(), 420);
+    EXPECT_TRUE(janela->cxGrid1DBTableView1MENSAGEM->ReadOnly());
+    EXPECT_EQ(janela->cxGrid1DBTableView1BOTA_XML_ENVIO->Kind(), ui::GridColumnKind::ButtonEdit);
+    EXPECT_EQ(janela->cxGrid1DBTableView1BOTA_XML_RETORNO->Kind(), ui::GridColumnKind::ButtonEdit);
+}
+
+TEST_F(Retorno, EveryKindListsItsPendingEventsWithTheirCounterpart)
+{
+    // Every pending row of March gets a message; one R-1000 is still processing.
+    sql("UPDATE KAVRO_FIS.REINF_EVENTO SET MENSAGEM = 'MS0001 - Erro ' || TIPO_EVENTO WHERE ID_REINF_APURACAO = ?1",
+        {marco});
+    grava(eventos("R1000").at(0), "P", "Lote aguardando processamento", "<Reinf/>", erpdb::SqlValue());
+    const std::string cnpj1 = erpdb::asText(rows("SELECT CGC FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")[0][0]);
+    const std::string razao1 =
+        erpdb::asText(rows("SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")[0][0]);
+    const std::string produtor = erpdb::asText(
+        rows("SELECT NUMERO_INSCRICAO FROM KAVRO_FIS.REINF_2055 WHERE ID_REINF_APURACAO = ?1", {marco})[0][0]);
+    const auto cpf = [this](const char* nome) {
+        return erpdb::asText(rows("SELECT CPF_CNPJ FROM KAVRO_VEN.ENTIDADE WHERE NOME = ?1", {nome})[0][0]);
+    };
+    struct Case {
+        T tipo;
+        std::vector<std::string> linhas;
+    };
+    const Case cases[] = {
+        {T::teR1000, {"Em Processamento|||Lote aguardando processamento"}},
+        {T::teR1050, {"Com Erro|||MS0001 - Erro R1050"}},
+        {T::teR1070, {"Com Erro|||MS0001 - Erro R1070"}},
+        // The establishment's CNPJ through the edit mask.
+        {T::teR2050, {"Com Erro||" + cnpj1 + "|MS0001 - Erro R2050"}},
+        {T::teR2055, {"Com Erro|Antônio Pereira Lima|" + produtor + "|MS0001 - Erro R2055"}},
+        {T::teR2060, {"Com Erro||" + cnpj1 + "|MS0001 - Erro R2060"}},
+        {T::teR2099, {"Com Erro|||MS0001 - Erro R2099"}},
+        // Names are cut to 20 characters.
+        {T::teR4010,
+         {"Com Erro|Roberto Almeida Souz|" + cpf("Roberto Almeida Souza") + "|MS0001 - Erro R4010",
+          "Com Erro|Jean-Pierre Laurent|" + cpf("Jean-Pierre Laurent") + "|MS0001 - Erro R4010"}},
+        {T::teR4020,
+         {"Com Erro|Mendes & Prado Consu|" + cpf("Mendes & Prado Consultoria Ltda.") + "|MS0001 - Erro R4020"}},
+        {T::teR4040, {"Com Erro|" + razao1.substr(0, 20) + "|" + cnpj1 + "|MS0001 - Erro R4040"}},
+        {T::teR4080, {"Com Erro|Distribuidora Horizo|" + cpf("Distribuidora Horizonte S.A.") + "|MS0001 - Erro R4080"}},
+        {T::teR4099, {"Com Erro|||MS0001 - Erro R4099"}},
+        // Kinds the month has no row of, or no loader for.
+        {T::teR9000, {}},
+        {T::teR2020, {}},
+        {T::teR2098, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.tipo));
+        mostra(marco, c.tipo);
+        EXPECT_EQ(linhas(), c.linhas);
+    }
+    EXPECT_EQ(erros(), QStringList());
+}
+
+TEST_F(Retorno, TheR2010MessagesAreTiedToTheirInvoices)
+{
+    const std::int64_t matriz = evento2010(1);
+    const std::int64_t filial = evento2010(2);
+    ASSERT_LT(matriz, filial);
+    grava(matriz, "NE", "resumo", "<Reinf>envio</Reinf>",
+          retornoR2010(
+              {{localNota(1), "MS0030", "Base de cálculo inválida"},
+               {localNota(1, "infoTpServ[1]/vlrRetencao"), "MS0031", "Retenção &quot;principal&quot; inválida"},
+               {localNota(2), "MS0032", "Serviço não informado"}}));
+    // The branch's event: its only invoice, with and without location.
+    grava(filial, "NE", "resumo", "<Reinf>envio</Reinf>",
+          retornoR2010(
+              {{localNota(1), "MS0040", "Data de emissão inválida"}, {"", "MS0041", "Prestador sem cadastro"}}));
+    mostra(marco, T::teR2010);
+    EXPECT_EQ(linhas(),
+              (std::vector<std::string>{
+                  "Com Erro|Limpeza Brilho Servi|999|1 - Base de cálculo inválida/2 - Retenção \"principal\" "
+                  "inválida",
+                  "Com Erro|Limpeza Brilho Servi|1001|1 - Serviço não informado",
+                  "Com Erro|Limpeza Brilho Servi|1002|1 - Data de emissão inválida",
+                  "Com Erro|Limpeza Brilho Servi|1002|1 - Prestador sem cadastro",
+              }));
+    // Every row keeps the event's XML.
+    db::MemDataset& cds = janela->cdsRetorno;
+    cds.First();
+    EXPECT_EQ(cds.FieldByName("XML_RETORNO").AsString().toStdString(),
+              erpdb::asText(
+                  rows("SELECT XML_RETORNO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {matriz})[0][0]));
+    EXPECT_EQ(cds.FieldByName("BOTA_XML_RETORNO").AsString(), "<retornoLoteEventosA");
+    EXPECT_EQ(cds.FieldByName("BOTA_XML_ENVIO").AsString(), "<Reinf>envio</Reinf>");
+
+    QDir().mkpath(QStringLiteral(KAVRO_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(janela->grab().save(QStringLiteral(KAVRO_BINARY_DIR "/screenshots/reinf_retorno_r2010.png")));
+
+    // A return without descriptions lists nothing; showing again starts from an empty list.
+    grava(matriz, "NE", "resumo", "<Reinf>envio</Reinf>", retornoR2010({}));
+    grava(filial, "NE", "resumo", "<Reinf>envio</Reinf>", erpdb::SqlValue());
+    janela->hide();
+    janela->show();
+    QApplication::processEvents();
+    EXPECT_EQ(linhas(), std::vector<std::string>());
+    EXPECT_EQ(erros(), QStringList());
+}
+
+class AcoesXml : public Retorno {
+protected:
+    void SetUp() override
+    {
+        Retorno::SetUp();
+        const auto ids = eventos("R4010");
+        envio = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf><evtRetPF><nome>João Conceição"
+                               "</nome></evtRetPF></Reinf>");
+        grava(ids.at(0), "NE", "MS0001 - Erro", envio.toStdString(), erpdb::SqlValue());
+        grava(ids.at(1), "NE", "MS0002 - Erro", envio.toStdString(), "<retorno>ação</retorno>");
+        mostra(marco, T::teR4010);
+        janela->cxGrid1->setFocusedRow(0);
+    }
+    QString le(const QString& caminho)
+    {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<não lido>");
+    }
+    std::vector<ShownDialog> dialogos(ShownDialog::Kind kind) const
+    {
+        std::vector<ShownDialog> out;
+        for (const ShownDialog& d : script->shown())
+            if (d.kind == kind)
+                out.push_back(d);
+        return out;
+    }
+    QString envio;
+};
+
+TEST_F(AcoesXml, AnEmptyXmlShowsVazioAndItsButtonDoesNothing)
+{
+    EXPECT_EQ(janela->cxGrid1->displayedText(0, *janela->cxGrid1DBTableView1BOTA_XML_RETORNO), "VAZIO");
+    EXPECT_EQ(janela->cxGrid1->displayedText(0, *janela->cxGrid1DBTableView1BOTA_XML_ENVIO), "<?xml version=\"1.0\" ");
+    clicaReticencias(janela->cxGrid1DBTableView1BOTA_XML_RETORNO, 0);
+    EXPECT_TRUE(script->shown().empty());
+    EXPECT_TRUE(abertos.isEmpty());
+}
+
+TEST_F(AcoesXml, SalvarWritesTheStoredBytes)
+{
+    const QString destino = hostDir.filePath(QStringLiteral("envio.xml"));
+    script->answerCaption(QStringLiteral("Salvar"));
+    script->answerFile(destino);
+    clicaReticencias(janela->cxGrid1DBTableView1BOTA_XML_ENVIO, 0);
+    const auto perguntas = dialogos(ShownDialog::Kind::Captions);
+    ASSERT_EQ(perguntas.size(), 1u);
+    EXPECT_EQ(perguntas[0].caption, "XML Envio Reinf");
+    EXPECT_EQ(perguntas[0].captions, (QStringList{"Salvar", "Visualizar", "Cancelar"}));
+    const auto salvar = dialogos(ShownDialog::Kind::SaveFile);
+    ASSERT_EQ(salvar.size(), 1u);
+    EXPECT_EQ(salvar[0].file.title, "Salvar XML Envio Reinf");
+    EXPECT_EQ(salvar[0].file.filter, "Arquivo do tipo XML|*.xml");
+    EXPECT_EQ(salvar[0].file.defaultExt, "xml");
+    QFile f(destino);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), envio.toUtf8());
+    EXPECT_TRUE(abertos.isEmpty());
+    EXPECT_EQ(erros(), QStringList());
+
+    // The returned XML of the second row, its own title; a cancelled save dialog writes nothing.
+    script->clear();
+    script->answerCaption(QStringLiteral("Salvar"));
+    script->answerFile(std::nullopt);
+    clicaReticencias(janela->cxGrid1DBTableView1BOTA_XML_RETORNO, 1);
+    ASSERT_EQ(dialogos(ShownDialog::Kind::Captions).size(), 1u);
+    EXPECT_EQ(dialogos(ShownDialog::Kind::Captions)[0].caption, "XML Retorno Reinf");
+    ASSERT_EQ(dialogos(ShownDialog::Kind::SaveFile).size(), 1u);
+    EXPECT_EQ(dialogos(ShownDialog::Kind::SaveFile)[0].file.title, "Salvar XML Retorno Reinf");
+    EXPECT_EQ(le(destino), envio);
+}
+
+TEST_F(AcoesXml, AFailedWriteReachesTheApplicationsHandler)
+{
+    const QString destino = hostDir.filePath(QStringLiteral("sem-pasta/envio.xml"));
+    script->answerCaption(QStringLiteral("Salvar"));
+    script->answerFile(destino);
+    clicaReticencias(janela->cxGrid1DBTableView1BOTA_XML_ENVIO, 0);
+    ASSERT_EQ(erros().size(), 1);
+    EXPECT_TRUE(erros()[0].startsWith(QStringLiteral("Não foi possível gravar o arquivo ")))
+        << erros()[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(destino));
+}
+
+TEST_F(AcoesXml, VisualizarWritesOnePrivateFileAndNeverFollowsALink)
+{
+    script->answerCaption(QStringLiteral("Visualizar"));
+    clicaReticencias(janela->cxGrid1DBTableView1BOTA_XML_ENVIO, 0);
+    ASSERT_EQ(abertos.size(), 1);
+    const QString arquivo = abertos[0];
+    EXPECT_EQ(QFileInfo(arquivo).fileName(), "reinf.txt");
+    EXPECT_EQ(le(arquivo), envio);
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    EXPECT_NE(QDir(pasta).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
+    EXPECT_TRUE(QDir(pasta).canonicalPath().startsWith(QDir(QDir::tempPath()).canonicalPath()));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(pasta).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+
+    // Someone plants a link where the file goes: it is replaced, its target left alone.
+    const QString alvo = hostDir.filePath(QStringLiteral("alvo.txt"));
+    {
+        QFile f(alvo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("intocado");
+    }
+    ASSERT_TRUE(QFile::remove(arquivo));
+    ASSERT_TRUE(QFile::link(alvo, arquivo));
+    script->answerCaption(QStringLiteral("Visualizar"));
+    clicaReticencias(janela->cxGrid1DBTableView1BOTA_XML_RETORNO, 1);
+    ASSERT_EQ(abertos.size(), 2);
+    EXPECT_EQ(abertos[1], arquivo); // the same file, overwritten
+    EXPECT_FALSE(QFileInfo(arquivo).isSymLink());
+    EXPECT_EQ(le(arquivo), "<retorno>ação</retorno>");
+    EXPECT_EQ(le(alvo), "intocado");
+    EXPECT_EQ(erros(), QStringList());
+}
+
+TEST_F(AcoesXml, CancelarWritesNothing)
+{
+    script->answerCaption(QStringLiteral("Cancelar"));
+    clicaReticencias(janela->cxGrid1DBTableView1BOTA_XML_ENVIO, 0);
+    script->answerCaption(QString()); // closed without a choice
+    clicaReticencias(janela->cxGrid1DBTableView1BOTA_XML_ENVIO, 0);
+    EXPECT_EQ(dialogos(ShownDialog::Kind::Captions).size(), 2u);
+    EXPECT_TRUE(dialogos(ShownDialog::Kind::SaveFile).empty());
+    EXPECT_TRUE(abertos.isEmpty());
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+} // namespace
