@@ -121,6 +121,8 @@ void BM_GerarXMLs_R4020(benchmark::State& state)
 }
 
 // The three steps apart, to see where the time goes (each on events the steps before prepared).
+// Called alone, Validar parses each signed text; within GerarXMLs each event is validated on its
+// signed tree while it is signed, so these do not add up to GerarXMLs.
 void BM_Etapa_R4020(benchmark::State& state)
 {
     Ambiente& a = ambiente();

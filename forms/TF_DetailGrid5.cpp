@@ -10,6 +10,7 @@
 
 #include "forms/EnterKey.h"
 #include "forms/KeyPreview.h"
+#include "forms/Permissoes.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -29,10 +30,6 @@
 namespace forms {
 
 namespace {
-
-const char* const flagsSql = "SELECT NVL(kavro.pkg_kavro.get_NO_INSERT,0) NO_INSERT, "
-                             "NVL(kavro.pkg_kavro.get_NO_UPDATE,0) NO_UPDATE, "
-                             "NVL(kavro.pkg_kavro.get_NO_DELETE,0) NO_DELETE from DUAL";
 
 std::vector<ui::TranslatedText> translations()
 {
@@ -473,16 +470,10 @@ void TF_DetailGrid5::CliqueTitulo(ui::GridColumn& Column)
 
 void TF_DetailGrid5::leFlags()
 {
-    // The dialog's own query, freed on leaving, also after a failed read.
-    db::Query flags(m_context.session(), QStringLiteral("Data_Base"));
-    flags.SQL().Add(QString::fromLatin1(flagsSql));
-    flags.Open();
-    const bool noInsert = flags.FieldByName(QStringLiteral("NO_INSERT")).AsFloat() == 1;
-    const bool noUpdate = flags.FieldByName(QStringLiteral("NO_UPDATE")).AsFloat() == 1;
-    const bool noDelete = flags.FieldByName(QStringLiteral("NO_DELETE")).AsFloat() == 1;
-    NO_Insert = noInsert;
-    NO_Update = noUpdate;
-    NO_Delete = noDelete;
+    const Permissoes flags = lePermissoes(m_context);
+    NO_Insert = flags.NO_Insert;
+    NO_Update = flags.NO_Update;
+    NO_Delete = flags.NO_Delete;
 }
 
 void TF_DetailGrid5::aplicaPermissoes()

@@ -1,6 +1,7 @@
 // The bare form frame.
 #include "forms/TF_Global_Form5.h"
 
+#include <QAction>
 #include <QFont>
 #include <QFrame>
 #include <QGuiApplication>
@@ -108,6 +109,21 @@ QToolButton* TF_Global_Form5::addSpeedButton(const QString& name, const QString&
     button->setToolTip(hint);
     ToolBar1->addWidget(button);
     return button;
+}
+
+void TF_Global_Form5::setButtonVisible(QToolButton* button, bool visible)
+{
+    for (QAction* action : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(action) == button)
+            action->setVisible(visible);
+}
+
+bool TF_Global_Form5::ButtonVisible(const QToolButton* button) const
+{
+    for (QAction* action : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(action) == button)
+            return action->isVisible();
+    return !button->isHidden();
 }
 
 void TF_Global_Form5::showEvent(QShowEvent* event)

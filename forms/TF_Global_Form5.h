@@ -31,6 +31,10 @@ public:
     QToolBar* toolBar() const { return ToolBar1; }
     /// A house speed button (ui::SpeedButton) added to the tool bar: `name` becomes its object name.
     QToolButton* addSpeedButton(const QString& name, const QString& caption, const QString& hint);
+    /// Shows or hides a button of the tool bar (a tool bar shows its widgets through their actions).
+    void setButtonVisible(QToolButton* button, bool visible);
+    /// Whether a button of the tool bar is shown there (whether or not the form is).
+    bool ButtonVisible(const QToolButton* button) const;
 
     /// The show handler the form runs when shown: FormShow, unless someone took it away (the
     /// record dialog's read-only view keeps it aside).

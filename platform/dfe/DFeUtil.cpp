@@ -319,14 +319,13 @@ std::size_t findIgnoreCase(std::string_view text, std::string_view needle, std::
 
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to)
 {
-    if (from.empty())
+    auto p = from.empty() ? std::string_view::npos : text.find(from);
+    if (p == std::string_view::npos)
         return std::string(text);
     std::string out;
+    out.reserve(text.size());
     std::size_t i = 0;
-    while (true) {
-        const auto p = text.find(from, i);
-        if (p == std::string_view::npos)
-            break;
+    for (; p != std::string_view::npos; p = text.find(from, i)) {
         out.append(text.substr(i, p - i)).append(to);
         i = p + from.size();
     }
@@ -538,8 +537,12 @@ std::string removeFirstDeclaration(std::string_view xml)
 std::string removeDeclarations(std::string_view xml, std::initializer_list<std::string_view> forms)
 {
     std::string out(xml);
-    for (const auto form : forms)
-        out = replaceAll(out, form, "");
+    for (const auto form : forms) {
+        if (form.empty())
+            continue;
+        for (auto p = out.find(form); p != std::string::npos; p = out.find(form, p))
+            out.erase(p, form.size());
+    }
     return out;
 }
 

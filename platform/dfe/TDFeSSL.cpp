@@ -72,13 +72,33 @@ void TDFeSSL::VerificarValidade()
         throw EDFeException("Data de Validade do Certificado já expirou: " + formatDateBr(CertDataVenc()));
 }
 
-std::string TDFeSSL::Assinar(const std::string& xml, const std::string& elemento, const std::string& atributoId)
+namespace {
+
+XmlSignatureRequest pedido(const std::string& elemento, const std::string& atributoId, TSSLDgst digest)
 {
     XmlSignatureRequest request;
     request.elemento = elemento;
     request.atributoId = atributoId;
-    request.digest = SSLDgst;
-    return SignXmlEnveloped(xml, request, Certificado());
+    request.digest = digest;
+    return request;
+}
+
+} // namespace
+
+std::string TDFeSSL::Assinar(const std::string& xml, const std::string& elemento, const std::string& atributoId)
+{
+    return SignXmlEnveloped(xml, pedido(elemento, atributoId, SSLDgst), Certificado());
+}
+
+std::string TDFeSSL::AssinarEValidar(const std::string& xml, const std::string& elemento, const std::string& atributoId,
+                                     const std::string& arquivoSchema, bool& valido, std::string& mensagem)
+{
+    XmlSchemaValidator::Result result;
+    std::string assinado = SignXmlEnveloped(xml, pedido(elemento, atributoId, SSLDgst), Certificado(), *m_validador,
+                                            arquivoSchema, result);
+    valido = result.ok;
+    mensagem = result.message;
+    return assinado;
 }
 
 bool TDFeSSL::Validar(const std::string& xml, const std::string& arquivoSchema, std::string& mensagem)

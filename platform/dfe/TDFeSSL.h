@@ -73,6 +73,12 @@ public:
     /// Validates `xml` against the schema file. False with the validator's messages (joined by
     /// CR LF) in `mensagem` on failure, a missing schema file included.
     bool Validar(const std::string& xml, const std::string& arquivoSchema, std::string& mensagem);
+    /// Assinar, and the signed document validated against the schema file on the signed tree
+    /// itself, before it is written out (the verdict Validar of the returned text would give,
+    /// without parsing it again): the verdict goes to `valido` and `mensagem`, only signing
+    /// failures throw.
+    std::string AssinarEValidar(const std::string& xml, const std::string& elemento, const std::string& atributoId,
+                                const std::string& arquivoSchema, bool& valido, std::string& mensagem);
 
 private:
     std::string m_arquivoPFX;

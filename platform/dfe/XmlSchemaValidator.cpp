@@ -34,43 +34,60 @@ XmlSchemaValidator::~XmlSchemaValidator() = default;
 
 void XmlSchemaValidator::ClearCache() { m_cache.clear(); }
 
+XmlSchemaValidator::SchemaHolder* XmlSchemaValidator::compiled(const std::string& schemaFile, Result& failure)
+{
+    if (const auto cached = m_cache.find(schemaFile); cached != m_cache.end())
+        return cached->second.get();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(schemaFile, ec)) {
+        failure = {false, "Arquivo de schema não encontrado: " + schemaFile};
+        return nullptr;
+    }
+    ErrorCapture capture;
+    SchemaParserPtr parser(xmlSchemaNewParserCtxt(schemaFile.c_str()));
+    if (!parser) {
+        failure = {false, "Falha ao ler o schema: " + schemaFile};
+        return nullptr;
+    }
+    xmlSchemaSetParserStructuredErrors(parser.get(), collect, &capture);
+    SchemaPtr schema(xmlSchemaParse(parser.get()));
+    if (!schema) {
+        failure = {false, "Schema inválido: " + schemaFile};
+        if (!capture.messages().empty())
+            failure.message += "\r\n" + capture.joined();
+        return nullptr;
+    }
+    auto holder = std::make_unique<SchemaHolder>();
+    holder->schema = std::move(schema);
+    return m_cache.emplace(schemaFile, std::move(holder)).first->second.get();
+}
+
 XmlSchemaValidator::Result XmlSchemaValidator::Validate(std::string_view xml, const std::string& schemaFile)
 {
     ensureXmlSecurityStarted();
-    ErrorCapture capture;
-
-    auto cached = m_cache.find(schemaFile);
-    if (cached == m_cache.end()) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(schemaFile, ec))
-            return {false, "Arquivo de schema não encontrado: " + schemaFile};
-        SchemaParserPtr parser(xmlSchemaNewParserCtxt(schemaFile.c_str()));
-        if (!parser)
-            return {false, "Falha ao ler o schema: " + schemaFile};
-        xmlSchemaSetParserStructuredErrors(parser.get(), collect, &capture);
-        SchemaPtr schema(xmlSchemaParse(parser.get()));
-        if (!schema) {
-            std::string message = "Schema inválido: " + schemaFile;
-            if (!capture.messages().empty())
-                message += "\r\n" + capture.joined();
-            return {false, message};
-        }
-        auto holder = std::make_unique<SchemaHolder>();
-        holder->schema = std::move(schema);
-        cached = m_cache.emplace(schemaFile, std::move(holder)).first;
-    }
-
+    Result failure;
+    if (!compiled(schemaFile, failure))
+        return failure;
     std::string parseError;
     XmlDocPtr doc = parseXml(xml, parseError);
     if (!doc)
         return {false, parseError};
+    return ValidateDocument(doc.get(), schemaFile);
+}
 
-    capture.clear();
-    SchemaValidPtr valid(xmlSchemaNewValidCtxt(cached->second->schema.get()));
+XmlSchemaValidator::Result XmlSchemaValidator::ValidateDocument(xmlDoc* doc, const std::string& schemaFile)
+{
+    ensureXmlSecurityStarted();
+    Result failure;
+    SchemaHolder* holder = compiled(schemaFile, failure);
+    if (!holder)
+        return failure;
+    ErrorCapture capture;
+    SchemaValidPtr valid(xmlSchemaNewValidCtxt(holder->schema.get()));
     if (!valid)
         return {false, "Falha ao preparar a validação do schema: " + schemaFile};
     xmlSchemaSetValidStructuredErrors(valid.get(), collect, &capture);
-    const int rc = xmlSchemaValidateDoc(valid.get(), doc.get());
+    const int rc = xmlSchemaValidateDoc(valid.get(), doc);
     if (rc == 0)
         return {true, {}};
     std::string message = capture.joined();

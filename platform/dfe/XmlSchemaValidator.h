@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+struct _xmlDoc;
+
 namespace dfe {
 
 /// Validates documents against schema files. The schema is read from its path, so its relative
@@ -27,12 +29,17 @@ public:
     /// that does not parse (or carries a DTD) and a schema violation are all failures with
     /// their message.
     Result Validate(std::string_view xml, const std::string& schemaFile);
+    /// The same for a document already in memory (the signed tree before it is written out).
+    Result ValidateDocument(_xmlDoc* doc, const std::string& schemaFile);
 
     /// Forgets the compiled schemas (a schema file changed on disk).
     void ClearCache();
 
 private:
     struct SchemaHolder;
+    /// The compiled schema of the file, read on first use; null with `failure` filled when the
+    /// file is missing or not a schema.
+    SchemaHolder* compiled(const std::string& schemaFile, Result& failure);
     std::map<std::string, std::unique_ptr<SchemaHolder>> m_cache;
 };
 

@@ -1,11 +1,13 @@
-// Enveloped XML signature with xmlsec over libxml2 and OpenSSL.
+// Enveloped XML signature: the template from xmlsec, the canonical forms from libxml2, digest and
+// RSA from OpenSSL. The digest's node sets are tested by walking up from each node instead of
+// through xmlsec's XPath node sets, whose membership test dominated the signing time.
 #include "platform/dfe/XmlsecSignature.h"
 
 #include <cstring>
 
+#include <libxml/c14n.h>
 #include <xmlsec/crypto.h>
-#include <xmlsec/openssl/evp.h>
-#include <xmlsec/openssl/x509.h>
+#include <xmlsec/strings.h>
 #include <xmlsec/templates.h>
 #include <xmlsec/transforms.h>
 #include <xmlsec/xmltree.h>
@@ -66,62 +68,123 @@ void removeSignatures(xmlNode* root)
 struct Algorithms {
     xmlSecTransformId digest;
     xmlSecTransformId signature;
+    const EVP_MD* md;
 };
 
 Algorithms algorithmsFor(TSSLDgst digest)
 {
     switch (digest) {
-    case TSSLDgst::dgstSHA256: return {xmlSecTransformSha256Id, xmlSecTransformRsaSha256Id};
-    case TSSLDgst::dgstSHA512: return {xmlSecTransformSha512Id, xmlSecTransformRsaSha512Id};
+    case TSSLDgst::dgstSHA256: return {xmlSecTransformSha256Id, xmlSecTransformRsaSha256Id, EVP_sha256()};
+    case TSSLDgst::dgstSHA512: return {xmlSecTransformSha512Id, xmlSecTransformRsaSha512Id, EVP_sha512()};
     case TSSLDgst::dgstSHA1:
-    case TSSLDgst::dgstSHA: return {xmlSecTransformSha1Id, xmlSecTransformRsaSha1Id};
+    case TSSLDgst::dgstSHA: return {xmlSecTransformSha1Id, xmlSecTransformRsaSha1Id, EVP_sha1()};
     default: throw EDFeException("Algoritmo de digest não suportado na assinatura XML.");
     }
 }
 
-// The key handed to xmlsec: the RSA key plus an X509 key data holding the leaf alone, which is
-// what xmlsec writes into X509Data (a PKCS#12 load through xmlsec would write the whole chain).
-SecKeyPtr makeSigningKey(const PfxCertificate& certificate, const ErrorCapture& capture)
+// The node set a reference or SignedInfo stands for: the subtree of `top`, less the subtree of
+// `excluded` (the enveloped signature) when that lies inside it. A namespace node belongs to the
+// element it is handed with, an attribute to its element.
+struct Subtree {
+    const xmlNode* top;
+    const xmlNode* excluded;
+};
+
+int visibleInSubtree(void* data, xmlNode* node, xmlNode* parent)
 {
-    EVP_PKEY* pkey = certificate.privateKey();
-    X509* cert = certificate.certificate();
-    SecKeyPtr key(xmlSecKeyCreate());
-    if (!key)
-        fail("Falha ao preparar a chave de assinatura.", capture);
-
-    EVP_PKEY_up_ref(pkey);
-    SecKeyDataPtr value(xmlSecOpenSSLEvpKeyAdopt(pkey));
-    if (!value) {
-        EVP_PKEY_free(pkey);
-        fail("Falha ao preparar a chave de assinatura.", capture);
+    const auto* set = static_cast<const Subtree*>(data);
+    for (const xmlNode* n = node->type == XML_NAMESPACE_DECL ? parent : node; n; n = n->parent) {
+        if (n == set->excluded)
+            return 0;
+        if (n == set->top)
+            return 1;
     }
-    if (xmlSecKeySetValue(key.get(), value.get()) < 0)
-        fail("Falha ao preparar a chave de assinatura.", capture);
-    value.release();
-
-    SecKeyDataPtr x509(xmlSecKeyDataCreate(xmlSecOpenSSLKeyDataX509Id));
-    if (!x509)
-        fail("Falha ao preparar o certificado da assinatura.", capture);
-    X509_up_ref(cert);
-    if (xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509.get(), cert) < 0) {
-        X509_free(cert);
-        fail("Falha ao preparar o certificado da assinatura.", capture);
-    }
-    X509_up_ref(cert);
-    if (xmlSecOpenSSLKeyDataX509AdoptCert(x509.get(), cert) < 0) {
-        X509_free(cert);
-        fail("Falha ao preparar o certificado da assinatura.", capture);
-    }
-    if (xmlSecKeyAdoptData(key.get(), x509.get()) < 0)
-        fail("Falha ao preparar o certificado da assinatura.", capture);
-    x509.release();
-    return key;
+    return 0;
 }
 
-} // namespace
+// Where the canonical bytes go: a digest, or the digest of a signature.
+struct DigestSink {
+    EVP_MD_CTX* md;
+    bool signing;
+    bool ok = true;
+};
 
-std::string SignXmlEnveloped(std::string_view xml, const XmlSignatureRequest& request,
-                             const PfxCertificate& certificate)
+int writeToDigest(void* context, const char* buffer, int length)
+{
+    auto* sink = static_cast<DigestSink*>(context);
+    const int rc = sink->signing ? EVP_DigestSignUpdate(sink->md, buffer, static_cast<std::size_t>(length))
+                                 : EVP_DigestUpdate(sink->md, buffer, static_cast<std::size_t>(length));
+    if (rc != 1) {
+        sink->ok = false;
+        return -1;
+    }
+    return length;
+}
+
+// Inclusive C14N 1.0 without comments of the node set, streamed into the sink.
+bool canonicalize(xmlDoc* doc, const Subtree& set, DigestSink& sink)
+{
+    xmlOutputBuffer* out = xmlOutputBufferCreateIO(writeToDigest, nullptr, &sink, nullptr);
+    if (!out)
+        return false;
+    const int written =
+        xmlC14NExecute(doc, visibleInSubtree, const_cast<Subtree*>(&set), XML_C14N_1_0, nullptr, 0, out);
+    const int closed = xmlOutputBufferClose(out);
+    return written >= 0 && closed >= 0 && sink.ok;
+}
+
+std::string base64(const unsigned char* data, std::size_t size)
+{
+    std::string out(4 * ((size + 2) / 3) + 1, '\0');
+    out.resize(static_cast<std::size_t>(
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(size))));
+    return out;
+}
+
+xmlNode* dsigChild(xmlNode* parent, const xmlChar* name)
+{
+    xmlNode* child = xmlSecFindChild(parent, name, xmlSecDSigNs);
+    if (!child)
+        throw EDFeException("Falha ao criar o modelo da assinatura.");
+    return child;
+}
+
+// Fills the template: digest of the referenced element (the enveloped signature left out),
+// then RSA over the canonical SignedInfo with the certificate's key, then the certificate.
+void computeSignature(xmlDoc* doc, xmlNode* element, xmlNode* signature, xmlNode* x509Certificate,
+                      const Algorithms& algorithms, const PfxCertificate& certificate, const ErrorCapture& capture)
+{
+    xmlNode* signedInfo = dsigChild(signature, xmlSecNodeSignedInfo);
+    xmlNode* digestValue = dsigChild(dsigChild(signedInfo, xmlSecNodeReference), xmlSecNodeDigestValue);
+    xmlNode* signatureValue = dsigChild(signature, xmlSecNodeSignatureValue);
+
+    EvpMdCtxPtr md(EVP_MD_CTX_new());
+    DigestSink digest{md.get(), false};
+    unsigned char value[EVP_MAX_MD_SIZE];
+    unsigned int valueSize = 0;
+    if (!md || EVP_DigestInit_ex(md.get(), algorithms.md, nullptr) != 1
+        || !canonicalize(doc, {element, signature}, digest) || EVP_DigestFinal_ex(md.get(), value, &valueSize) != 1)
+        fail("Falha ao calcular o digest do XML a assinar.", capture);
+    xmlNodeAddContent(digestValue, X(base64(value, valueSize).c_str()));
+
+    EvpMdCtxPtr sign(EVP_MD_CTX_new());
+    DigestSink signing{sign.get(), true};
+    std::size_t size = 0;
+    if (!sign || EVP_DigestSignInit(sign.get(), nullptr, algorithms.md, nullptr, certificate.privateKey()) != 1
+        || !canonicalize(doc, {signedInfo, nullptr}, signing) || EVP_DigestSignFinal(sign.get(), nullptr, &size) != 1)
+        fail("Falha ao assinar o XML.", capture);
+    std::string bytes(size, '\0');
+    if (EVP_DigestSignFinal(sign.get(), reinterpret_cast<unsigned char*>(bytes.data()), &size) != 1)
+        fail("Falha ao assinar o XML.", capture);
+    xmlNodeAddContent(signatureValue, X(base64(reinterpret_cast<const unsigned char*>(bytes.data()), size).c_str()));
+    xmlNodeAddContent(x509Certificate, X(certificate.certificateBase64().c_str()));
+}
+
+// Room for the document and a signature with its certificate, so the text is written in one go.
+std::size_t signedSizeHint(std::string_view xml) { return xml.size() + 4096; }
+
+// The signed document, before it is written out.
+XmlDocPtr signDocument(std::string_view xml, const XmlSignatureRequest& request, const PfxCertificate& certificate)
 {
     ensureXmlSecurityStarted();
     const Algorithms algorithms = algorithmsFor(request.digest);
@@ -145,13 +208,12 @@ std::string SignXmlEnveloped(std::string_view xml, const XmlSignatureRequest& re
     // A signature already present is replaced.
     removeSignatures(root);
 
-    // Without a DTD nothing declares the attribute as an ID; the reference needs it to be one.
+    // Only xml:id attributes are IDs without a DTD; one of them with our value would make the
+    // reference ambiguous.
     xmlAttr* known = xmlGetID(doc.get(), id.get());
     if (known && known != idAttr)
         throw EDFeException("Identificador repetido no XML a assinar: "
                             + std::string(reinterpret_cast<const char*>(id.get())));
-    if (!known && !xmlAddID(nullptr, doc.get(), id.get(), idAttr))
-        fail("Falha ao registrar o identificador do elemento a assinar.", capture);
 
     xmlNode* signature = xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId, algorithms.signature, nullptr);
     if (!signature)
@@ -168,22 +230,30 @@ std::string SignXmlEnveloped(std::string_view xml, const XmlSignatureRequest& re
         fail("Falha ao criar o modelo da assinatura.", capture);
     xmlNode* keyInfo = xmlSecTmplSignatureEnsureKeyInfo(signature, nullptr);
     xmlNode* x509Data = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
-    if (!x509Data || !xmlSecTmplX509DataAddCertificate(x509Data))
+    xmlNode* x509Certificate = x509Data ? xmlSecTmplX509DataAddCertificate(x509Data) : nullptr;
+    if (!x509Certificate)
         fail("Falha ao criar o modelo da assinatura.", capture);
 
-    DSigCtxPtr ctx(xmlSecDSigCtxCreate(nullptr));
-    if (!ctx)
-        fail("Falha ao criar o contexto da assinatura.", capture);
-    ctx->signKey = makeSigningKey(certificate, capture).release();
-    ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
-    // "#id" is the attribute registered above: looked up directly, without building an XPath
-    // context per signature (the same node set, so the same digest).
-    ctx->flags |= XMLSEC_DSIG_FLAGS_USE_VISA3D_HACK;
-    if (xmlSecDSigCtxSign(ctx.get(), signature) < 0)
-        fail("Falha ao assinar o XML.", capture);
+    computeSignature(doc.get(), element, signature, x509Certificate, algorithms, certificate, capture);
+    return doc;
+}
 
-    std::string out(kDeclaration);
-    out += serializeWithoutDeclaration(doc.get());
+} // namespace
+
+std::string SignXmlEnveloped(std::string_view xml, const XmlSignatureRequest& request,
+                             const PfxCertificate& certificate)
+{
+    XmlDocPtr doc = signDocument(xml, request, certificate);
+    return serializeWithoutDeclaration(doc.get(), kDeclaration, signedSizeHint(xml));
+}
+
+std::string SignXmlEnveloped(std::string_view xml, const XmlSignatureRequest& request,
+                             const PfxCertificate& certificate, XmlSchemaValidator& validator,
+                             const std::string& schemaFile, XmlSchemaValidator::Result& validation)
+{
+    XmlDocPtr doc = signDocument(xml, request, certificate);
+    std::string out = serializeWithoutDeclaration(doc.get(), kDeclaration, signedSizeHint(xml));
+    validation = validator.ValidateDocument(doc.get(), schemaFile);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/dfe/TConfiguracoes.h"
+#include "platform/dfe/XmlSchemaValidator.h"
 
 namespace dfe {
 
@@ -31,5 +32,12 @@ struct XmlSignatureRequest {
 /// failure (invalid XML, element or identifier missing, signing error).
 std::string SignXmlEnveloped(std::string_view xml, const XmlSignatureRequest& request,
                              const PfxCertificate& certificate);
+
+/// The same signature, and the signed document validated against `schemaFile` as it stands in
+/// memory before it is written out: the verdict validating the returned text would give, without
+/// parsing that text again. The verdict goes to `validation`; only signing failures throw.
+std::string SignXmlEnveloped(std::string_view xml, const XmlSignatureRequest& request,
+                             const PfxCertificate& certificate, XmlSchemaValidator& validator,
+                             const std::string& schemaFile, XmlSchemaValidator::Result& validation);
 
 } // namespace dfe

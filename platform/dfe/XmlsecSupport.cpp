@@ -157,17 +157,29 @@ XmlDocPtr parseXml(std::string_view xml, std::string& error)
     return doc;
 }
 
-std::string serializeWithoutDeclaration(xmlDoc* doc)
+namespace {
+
+int appendToString(void* context, const char* buffer, int length)
 {
-    XmlBufferPtr buffer(xmlBufferCreate());
-    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL);
+    static_cast<std::string*>(context)->append(buffer, static_cast<std::size_t>(length));
+    return length;
+}
+
+} // namespace
+
+std::string serializeWithoutDeclaration(xmlDoc* doc, std::string_view prefix, std::size_t sizeHint)
+{
+    // Written straight into the string, without an intermediate libxml2 buffer.
+    std::string out;
+    out.reserve(prefix.size() + sizeHint);
+    out.append(prefix);
+    xmlSaveCtxtPtr save = xmlSaveToIO(appendToString, nullptr, &out, "UTF-8", XML_SAVE_NO_DECL);
     if (!save)
         throw EDFeException("Falha ao gravar o XML assinado.");
-    xmlSaveDoc(save, doc);
-    xmlSaveClose(save);
-    std::string out(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                    static_cast<std::size_t>(xmlBufferLength(buffer.get())));
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+    const long written = xmlSaveDoc(save, doc);
+    if (xmlSaveClose(save) < 0 || written < 0)
+        throw EDFeException("Falha ao gravar o XML assinado.");
+    while (out.size() > prefix.size() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;
 }

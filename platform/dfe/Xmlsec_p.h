@@ -57,6 +57,9 @@ struct X509StackDeleter {
 struct Pkcs12Deleter {
     void operator()(PKCS12* p) const { PKCS12_free(p); }
 };
+struct EvpMdCtxDeleter {
+    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
+};
 
 using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocDeleter>;
 using XmlCharPtr = std::unique_ptr<xmlChar, XmlCharDeleter>;
@@ -71,6 +74,7 @@ using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyDeleter>;
 using X509Ptr = std::unique_ptr<X509, X509Deleter>;
 using X509StackPtr = std::unique_ptr<STACK_OF(X509), X509StackDeleter>;
 using Pkcs12Ptr = std::unique_ptr<PKCS12, Pkcs12Deleter>;
+using EvpMdCtxPtr = std::unique_ptr<EVP_MD_CTX, EvpMdCtxDeleter>;
 
 /// Starts libxml2, xmlsec and its OpenSSL back end once per process: external entities only
 /// from local files, compact base64 and templates without line breaks, the libraries' error
@@ -104,7 +108,8 @@ private:
 /// `error` on failure.
 XmlDocPtr parseXml(std::string_view xml, std::string& error);
 
-/// The document without XML declaration, in UTF-8, without the trailing line break.
-std::string serializeWithoutDeclaration(xmlDoc* doc);
+/// `prefix` followed by the document without XML declaration, in UTF-8, without the trailing
+/// line break. `sizeHint` is the buffer's first size (the text grows it as needed).
+std::string serializeWithoutDeclaration(xmlDoc* doc, std::string_view prefix = {}, std::size_t sizeHint = 4096);
 
 } // namespace dfe::detail

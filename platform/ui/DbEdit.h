@@ -13,6 +13,7 @@ namespace ui {
 
 class DbEdit : public QLineEdit {
     Q_OBJECT
+    Q_PROPERTY(QString DataField READ DataField)
 public:
     explicit DbEdit(QWidget* parent = nullptr);
 

@@ -480,9 +480,19 @@ void GridView::onTitleClicked(int section)
     if (section < 0 || section >= ColumnCount())
         return;
     GridColumn& c = *m_columns[section];
-    if (m_titleSorting)
+    if (m_titleSorting) {
+        // Sorting rebuilds the rows; the focused column stays the one it was, as in the kit.
+        const int focused = m_table->currentIndex().column();
         c.setSortOrder(c.SortOrder() == GridSortOrder::Ascending ? GridSortOrder::Descending
                                                                  : GridSortOrder::Ascending);
+        db::Dataset* ds = dataSet();
+        const int row = ds && ds->Active() ? m_model->rowOfRecord(ds->RecNo() - 1) : FocusedRow();
+        if (focused >= 0 && row >= 0 && m_table->currentIndex().column() != focused) {
+            m_syncing = true;
+            m_table->setCurrentIndex(m_model->index(row, focused));
+            m_syncing = false;
+        }
+    }
     emit titleClicked(&c);
 }
 

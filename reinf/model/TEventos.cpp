@@ -43,7 +43,10 @@ void TEventos::Validar()
 void TEventos::GerarXMLs()
 {
     Gerar();
-    Assinar();
+    // Each event is validated on its signed tree while it is signed; Validar raises the verdicts
+    // in its own order.
+    copiarTipoContribuinte();
+    m_reinfEventos.Assinar(true);
     Validar();
 }
 

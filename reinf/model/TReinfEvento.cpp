@@ -213,6 +213,22 @@ bool TReinfEvento::GerarDocumento(const std::string& schema, const std::string& 
 
 std::string TReinfEvento::Assinar(const std::string& XMLEvento, const std::string& NomeEvento)
 {
+    return assinar(XMLEvento, NomeEvento, nullptr);
+}
+
+std::string TReinfEvento::Assinar(const std::string& XMLEvento, const std::string& NomeEvento, TReinfSchema Schema)
+{
+    std::string nome;
+    const std::string arquivo = arquivoSchema(Schema, nome);
+    std::error_code ec;
+    const bool temSchema = Schema != TReinfSchema::schevtPgtosDivs && std::filesystem::is_regular_file(arquivo, ec);
+    return assinar(XMLEvento, NomeEvento, temSchema ? &arquivo : nullptr);
+}
+
+std::string TReinfEvento::assinar(const std::string& XMLEvento, const std::string& NomeEvento,
+                                  const std::string* arquivoSchema)
+{
+    m_validacaoNaAssinatura.reset();
     XMLOriginal = dfe::ensureUtf8Declaration(XMLEvento);
     const auto& geral = Configuracoes().Geral();
     if (geral.SSLCryptLib != dfe::TSSLCryptLib::cryOpenSSL && geral.SSLCryptLib != dfe::TSSLCryptLib::cryWinCrypt)
@@ -224,18 +240,31 @@ std::string TReinfEvento::Assinar(const std::string& XMLEvento, const std::strin
 
     dfe::TDFeSSL& ssl = m_componente->SSL();
     ssl.Configurar(Configuracoes().Certificados());
-    const std::string assinado = ssl.Assinar(XMLOriginal, NomeEvento, "id");
-    XMLAssinado = assinado;
-    XMLOriginal = assinado;
-    return dfe::removeDeclarations(assinado,
+    if (arquivoSchema) {
+        ValidacaoNaAssinatura v;
+        v.arquivo = *arquivoSchema;
+        v.xml = ssl.AssinarEValidar(XMLOriginal, NomeEvento, "id", v.arquivo, v.ok, v.mensagem);
+        XMLAssinado = v.xml;
+        m_validacaoNaAssinatura = std::move(v);
+    } else {
+        XMLAssinado = ssl.Assinar(XMLOriginal, NomeEvento, "id");
+    }
+    XMLOriginal = XMLAssinado;
+    return dfe::removeDeclarations(XMLAssinado,
                                    {R"(<?xml version="1.0" encoding="UTF-8" standalone="no"?>)",
                                     R"(<?xml version="1.0"?>)"});
 }
 
+std::string TReinfEvento::arquivoSchema(TReinfSchema Schema, std::string& nome) const
+{
+    nome = SchemaReinfToStr(Schema) + "-v" + VersaoDoSchema();
+    return Configuracoes().Arquivos().PathSchemas() + nome + ".xsd";
+}
+
 void TReinfEvento::Validar(TReinfSchema Schema)
 {
-    const std::string nome = SchemaReinfToStr(Schema) + "-v" + VersaoDoSchema();
-    const std::string arquivo = Configuracoes().Arquivos().PathSchemas() + nome + ".xsd";
+    std::string nome;
+    const std::string arquivo = arquivoSchema(Schema, nome);
     // Without a schema nothing was checked: neither a pass nor a data failure.
     std::error_code ec;
     if (Schema == TReinfSchema::schevtPgtosDivs || !std::filesystem::is_regular_file(arquivo, ec)) {
@@ -246,10 +275,20 @@ void TReinfEvento::Validar(TReinfSchema Schema)
     if (XMLAssinado.empty()) {
         bool ok = false;
         const TTipoEvento tipo = StringXMLToTipoEvento(ok, m_xml);
-        m_xml = Assinar(m_xml, TipoEventoToStrEvento(tipo));
+        m_xml = Assinar(m_xml, TipoEventoToStrEvento(tipo), Schema);
     }
+    // The verdict given on the signed tree holds for the very text it was written to.
+    const std::optional<ValidacaoNaAssinatura> feita = std::move(m_validacaoNaAssinatura);
+    m_validacaoNaAssinatura.reset();
     std::string mensagem;
-    if (m_componente->SSL().Validar(XMLAssinado, arquivo, mensagem))
+    bool valido = false;
+    if (feita && feita->arquivo == arquivo && feita->xml == XMLAssinado) {
+        valido = feita->ok;
+        mensagem = feita->mensagem;
+    } else {
+        valido = m_componente->SSL().Validar(XMLAssinado, arquivo, mensagem);
+    }
+    if (valido)
         return;
     ErroValidacao = "Falha na validação dos dados do evento: " + nome + "\r\n" + Alertas;
     ErroValidacaoCompleto = ErroValidacao + "\r\n" + mensagem;
@@ -266,14 +305,18 @@ void TReinfEvento::SaveToFile(const std::string& CaminhoArquivo) const
 void TReinfEvento::SetXML(const std::string& AValue)
 {
     m_xml = AValue;
-    if (dfe::lowerAscii(AValue).find("<signature") != std::string::npos)
+    if (dfe::findIgnoreCase(AValue, "<signature") != std::string::npos)
         return;
     bool ok = false;
     const TTipoEvento tipo = StringXMLToTipoEvento(ok, AValue);
-    m_xml = Assinar(AValue, TipoEventoToStrEvento(tipo));
+    if (!TipoComSchema(tipo)) {
+        m_xml = Assinar(AValue, TipoEventoToStrEvento(tipo));
+        Id = atributoId(XMLAssinado);
+        return;
+    }
+    m_xml = Assinar(AValue, TipoEventoToStrEvento(tipo), TipoEventoToSchemaReinf(tipo));
     Id = atributoId(XMLAssinado);
-    if (TipoComSchema(tipo))
-        Validar(TipoEventoToSchemaReinf(tipo));
+    Validar(TipoEventoToSchemaReinf(tipo));
 }
 
 } // namespace reinf

@@ -3,6 +3,7 @@
 // of the event collections.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/TDateTime.h"
@@ -136,6 +137,10 @@ public:
     /// settings name no usable cryptography or XML-signature library; the certificate layer's
     /// own failures (dfe::EDFeException) pass unchanged.
     std::string Assinar(const std::string& XMLEvento, const std::string& NomeEvento);
+    /// The same, and the signed tree validated against the schema of `Schema` when its file
+    /// exists: the next Validar(Schema) of that same signed text takes this verdict instead of
+    /// parsing the text again. A validation failure does not raise here.
+    std::string Assinar(const std::string& XMLEvento, const std::string& NomeEvento, TReinfSchema Schema);
     /// Validates the signed document (the event's XML is signed first when none is) against
     /// Arquivos.PathSchemas + schema text + "-v" + VersaoDoSchema + ".xsd". Raises
     /// EReinfException on failure; without a schema (R-2070, or no file for the layout) it
@@ -156,8 +161,21 @@ protected:
     void SetXMLGerado(const std::string& xml) { m_xml = xml; }
 
 private:
+    /// The verdict on the signed tree, for the text it was written to.
+    struct ValidacaoNaAssinatura {
+        std::string arquivo;
+        std::string xml;
+        bool ok = false;
+        std::string mensagem;
+    };
+    /// Signs; validates the signed tree too when a schema file is given.
+    std::string assinar(const std::string& XMLEvento, const std::string& NomeEvento, const std::string* arquivoSchema);
+    /// The schema file of `Schema` at this layout; `nome` gets its name without the extension.
+    std::string arquivoSchema(TReinfSchema Schema, std::string& nome) const;
+
     dfe::TComponenteDFe* m_componente;
     std::string m_xml;
+    std::optional<ValidacaoNaAssinatura> m_validacaoNaAssinatura;
 };
 
 /// Base of the event collections and of the batch: keeps the component it was created with

@@ -66,13 +66,15 @@ void TReinfEventos::Gerar()
             c->Evento(i).GerarXML();
 }
 
-void TReinfEventos::Assinar()
+void TReinfEventos::Assinar(bool comValidacao)
 {
     for (IColecaoEventos* c : m_colecoes) {
         const std::string elemento = TipoEventoToStrEvento(c->TipoEvento());
+        const bool validar = comValidacao && ValidaTipo(c->TipoEvento());
+        const TReinfSchema schema = TipoEventoToSchemaReinf(c->TipoEvento());
         for (int i = 0; i < c->Count(); ++i) {
             TReinfEvento& e = c->Evento(i);
-            e.SetXML(e.Assinar(e.XML(), elemento));
+            e.SetXML(validar ? e.Assinar(e.XML(), elemento, schema) : e.Assinar(e.XML(), elemento));
         }
     }
 }

@@ -85,8 +85,10 @@ public:
     int Count() const;
     /// GerarXML of every event, collections in order, items in index order.
     void Gerar();
-    /// Signs every event's XML with its kind's element and stores the signed text.
-    void Assinar();
+    /// Signs every event's XML with its kind's element and stores the signed text. With
+    /// `comValidacao`, each event Validar checks is also validated on its signed tree as it is
+    /// signed; Validar then takes that verdict, in its own order, without parsing the text again.
+    void Assinar(bool comValidacao = false);
     /// Validates every event against its kind's schema, R-2070 excepted.
     void Validar();
     /// Writes every event to folder + digits of Id + "-" + "R-xxxx" + "-" + index (".xml") and

@@ -421,6 +421,45 @@ TEST_F(AssinaturaTest, EventoGrandeVerificaNoXmlsec1)
     EXPECT_EQ(r.status, 0) << r.saida;
 }
 
+// Documents whose canonical form exercises what the digest's node set must keep or leave out:
+// the signed element as the document element (the enveloped signature inside it), prefixed
+// namespaces and xml:* attributes inherited from ancestors, comments, a processing instruction,
+// CDATA, an old signature replaced. xmlsec1 recomputes both digests on its own.
+TEST_F(AssinaturaTest, FormasDeDocumentoVerificamNoXmlsec1)
+{
+    struct Caso {
+        const char* nome;
+        std::string xml;
+        const char* elemento;
+        const char* ns; // of the element, for xmlsec1's --id-attr
+    };
+    const Caso casos[] = {
+        {"elemento raiz",
+         R"(<a:Doc xmlns:a="urn:a" xmlns:b="urn:b" xml:lang="pt" id="R1"><!-- c --><b:x b:k="1">t &amp; &lt; &#65;</b:x>)"
+         R"(<?pi x?><y/></a:Doc>)",
+         "Doc", "urn:a"},
+        {"contexto herdado",
+         R"(<Root xmlns="urn:r" xmlns:p="urn:p" xml:space="preserve"><Outer xml:lang="en"><p:evt id="E1" p:z="2">)"
+         R"(<!-- c -->  <p:in a="&quot;x&quot;">v)"
+         "\n"
+         R"( w</p:in></p:evt></Outer><Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><old/></Signature></Root>)",
+         "evt", "urn:p"},
+        {"cdata", R"(<Root><evt id="X"><![CDATA[a<b]]><e></e></evt><evt id="Y"/></Root>)", "evt", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string assinado = ssl.Assinar(c.xml, c.elemento);
+        EXPECT_EQ(ocorrencias(assinado, "<Signature "), 1u);
+        const std::string caminho = arquivo(std::string("forma-") + c.elemento + ".xml");
+        gravar(caminho, assinado);
+        const std::string alvo = *c.ns ? std::string(c.ns) + ":" + c.elemento : std::string(c.elemento);
+        const auto r =
+            executar("xmlsec1 --verify --trusted-pem " + pki->caPem() + " --id-attr:id " + alvo + " " + caminho);
+        EXPECT_EQ(r.status, 0) << r.saida;
+        EXPECT_EQ(ssl.Assinar(assinado, c.elemento), assinado); // signing again replaces it with the same bytes
+    }
+}
+
 TEST_F(AssinaturaTest, FalhasDeAssinatura)
 {
     struct Caso {
@@ -486,6 +525,37 @@ TEST_F(ValidacaoTest, EventoAssinadoValidaNoSchemaDaReceitaComoNoXmllint)
 
     // Unsigned: the schema requires the signature.
     conferir(testsupport::amostraR1000(), xsd, false);
+}
+
+// Validating the signed tree before it is written out gives the text that Assinar gives and the
+// verdict (and messages) that Validar of that text gives.
+TEST_F(ValidacaoTest, ValidarAoAssinarDaOMesmoVeredito)
+{
+    const std::string xsd = kSchemas + "evtInfoContribuinte-v2_01_02.xsd";
+    std::string invalido = testsupport::amostraR1000();
+    invalido.replace(invalido.find("<tpAmb>2</tpAmb>"), 16, "<tpAmb>7</tpAmb>");
+    struct Caso {
+        const char* nome;
+        std::string xml;
+        std::string xsd;
+        bool valido;
+    };
+    const Caso casos[] = {
+        {"válido", testsupport::amostraR1000(), xsd, true},
+        {"fora do schema", invalido, xsd, false},
+        {"schema ausente", testsupport::amostraR1000(), kSchemas + "evtPgtosDivs-v2_01_02.xsd", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        bool valido = !c.valido;
+        std::string mensagem;
+        const std::string assinado = ssl.AssinarEValidar(c.xml, "evtInfoContri", "id", c.xsd, valido, mensagem);
+        EXPECT_EQ(assinado, ssl.Assinar(c.xml, "evtInfoContri"));
+        EXPECT_EQ(valido, c.valido) << mensagem;
+        std::string doTexto;
+        EXPECT_EQ(ssl.Validar(assinado, c.xsd, doTexto), c.valido);
+        EXPECT_EQ(mensagem, doTexto);
+    }
 }
 
 TEST_F(ValidacaoTest, EventoGrandeValidaNoSchemaDaReceita)

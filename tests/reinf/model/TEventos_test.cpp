@@ -117,6 +117,32 @@ TEST(TEventos, PrimeiraFalhaParaEPropaga)
     EXPECT_TRUE(col.Items(2).evtInfoContri().ErroValidacao.empty());
 }
 
+// The verdict given while signing holds only for the very text it was given on.
+TEST(TEventos, VereditoDaAssinaturaSoValeParaOMesmoTexto)
+{
+    auto comp = novoComponente(TVersaoReinf::v2_01_02);
+    TEventos ev(comp.get());
+    auto& bom = novoR1000(ev, 1);
+    auto& ruim = novoR1000(ev, 2);
+    ruim.infoContribuinte.infoCadastro().Contato.CpfCtt = "123"; // rejected by the schema
+    ev.Gerar();
+    ev.ReinfEventos().Assinar(true);
+    const std::string assinadoBom = bom.XMLAssinado;
+    const std::string assinadoRuim = ruim.XMLAssinado;
+
+    // The bad event's text swapped for a good one: that text is validated, and passes.
+    ruim.XMLAssinado = assinadoBom;
+    EXPECT_NO_THROW(ruim.Validar(TReinfSchema::schevtInfoContribuinte));
+    // The good event's text swapped for the bad one: that text is validated, and fails.
+    bom.XMLAssinado = assinadoRuim;
+    EXPECT_THROW(bom.Validar(TReinfSchema::schevtInfoContribuinte), EReinfException);
+    EXPECT_FALSE(bom.ErroValidacao.empty());
+    // Signing without validation leaves no verdict behind.
+    bom.XMLAssinado.clear();
+    bom.Assinar(assinadoRuim, "evtInfoContri");
+    EXPECT_THROW(bom.Validar(TReinfSchema::schevtInfoContribuinte), EReinfException);
+}
+
 TEST(TEventos, CarregarDocumentosDeUmTexto)
 {
     auto comp = novoComponente(TVersaoReinf::v2_01_02);

@@ -1,0 +1,55 @@
+#pragma once
+// The data-aware combo box: a drop-down list of fixed texts on a text field; a choice is written
+// into the field at once.
+#include <QComboBox>
+#include <QStringList>
+
+#include "platform/ui/DbFieldLink.h"
+
+namespace db {
+class DataSource;
+class Field;
+} // namespace db
+
+namespace ui {
+
+class DbComboBox : public QComboBox {
+    Q_OBJECT
+    Q_PROPERTY(QString DataField READ DataField)
+public:
+    explicit DbComboBox(QWidget* parent = nullptr);
+
+    void setDataSource(db::DataSource* source)
+    {
+        m_link.setDataSource(source);
+        showFieldValue();
+    }
+    db::DataSource* DataSource() const { return m_link.dataSource(); }
+    void setDataField(const QString& fieldName)
+    {
+        m_link.setDataField(fieldName);
+        showFieldValue();
+    }
+    const QString& DataField() const { return m_link.DataField(); }
+    db::Field* field() const { return m_link.field(); }
+
+    /// The texts offered, sorted when Sorted is on.
+    void setItems(const QStringList& items);
+    QStringList Items() const;
+    bool Sorted() const { return m_sorted; }
+    void setSorted(bool sorted);
+
+signals:
+    /// The user chose an entry and it was written into the field (the original's OnChange).
+    void changed();
+
+private:
+    void showFieldValue();
+    void chosen(int index);
+
+    DbFieldLink m_link;
+    QStringList m_items;
+    bool m_sorted = false;
+};
+
+} // namespace ui

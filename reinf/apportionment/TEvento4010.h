@@ -1,0 +1,28 @@
+#pragma once
+// R-4010 of an apportionment: payments and credits to individuals.
+#include <cstdint>
+
+#include "reinf/apportionment/TEventoApuracao.h"
+
+namespace reinf {
+
+/// The apportionment's payments to individuals (R-4010).
+class TEvento4010 : public TEventoApuracao {
+public:
+    /// Keeps the apportionment.
+    explicit TEvento4010(std::int64_t pIdApuracaoReinf);
+
+    /// Runs KAVRO_FIS.PKG_REINF_APURACAO.APURARCREDITOPESSOAFISICA for the apportionment.
+    void ApurarEvento();
+    /// Sends every pending R-4010 row (per event and supplier), one event per send. The first error of a load
+    /// or a send ends it and reaches the caller; rows sent before keep their results.
+    void Enviar();
+    /// Clears the component's R-4010 collection and adds the event of row `pIdEvento` for the supplier: one
+    /// payment group per nature of income, one payment per data row.
+    void carregarDados(std::int64_t pIdEvento, std::int64_t pCodigoFornecedor, std::int64_t pIdApuracao);
+    /// Runs GERAREVENTOEXCLUSAOR4010 for the authorized row `pIdReinfEvento`: it creates the
+    /// pending R-9000 row that excludes it.
+    void gerarEventoExclusao(std::int64_t pIdReinfEvento);
+};
+
+} // namespace reinf

@@ -1,0 +1,354 @@
+// The payment event classes (R-4010, R-4020, R-4040, R-4080): each loader against a small fixture,
+// field by field, then generated, signed and checked with xmllint against the authority's schema;
+// the sends against the fake authority.
+#include <gtest/gtest.h>
+
+#include "EventosApuracaoTeste.h"
+#include "reinf/ReinfPagamentosTeste.h"
+#include "reinf/apportionment/TEvento4010.h"
+#include "reinf/apportionment/TEvento4020.h"
+#include "reinf/apportionment/TEvento4040.h"
+#include "reinf/apportionment/TEvento4080.h"
+
+namespace {
+
+using apuracaoteste::esperarCabecalhoPeriodico;
+using reinfteste::contem;
+using namespace reinf;
+using core::EncodeDate;
+
+class TEventosPagamentoTest : public apuracaoteste::EventosApuracaoTest {
+protected:
+    static constexpr std::int64_t ap = apuracaoteste::apuracao;
+
+    void SetUp() override
+    {
+        EventosApuracaoTest::SetUp();
+        // Individuals in Brazil and abroad, a company, and the paying source of R-4080.
+        sql("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ, TIPO_ENTIDADE, UF,"
+            " CODIGO_PAIS) VALUES (1, 1, 'Maria', '123.456.789-09', 'F', 'SP', 1),"
+            " (2, 2, 'João', '987.654.321-00', 'F', 'EX', 12), (3, 3, 'Sem estado', '111.444.777-35', 'F', NULL, 7),"
+            " (4, 4, 'Serviços Ltda', '11.222.333/0001-81', 'J', 'RJ', 1),"
+            " (5, 5, 'Fonte Pagadora SA', '44.555.666/0001-20', 'J', 'SP', 1)");
+        sql("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, ID_ENTIDADE) VALUES"
+            " (200, 'Maria', NULL, 1), (201, 'João', NULL, 2), (202, 'Sem estado', NULL, 3),"
+            " (300, 'Serviços Ltda', '11.222.333/0001-81', 4)");
+        for (std::int64_t n = 1; n <= 6; ++n)
+            sql("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
+                " NUMERO_NOTA, DATA_ENTRADA, VALOR_TOTAL) VALUES (?1, 1, 200, ?1 + 100, '2024-03-05 00:00:00', ?2)",
+                {n, static_cast<double>(n * 1000)});
+    }
+
+    /// An R-4010 row of invoice `nota` for the supplier, nature and date (day of March).
+    void r4010(std::int64_t id, std::int64_t ev, std::int64_t fornecedor, std::int64_t natureza, std::int64_t nota,
+               int dia, std::int64_t empresa = 1)
+    {
+        sql("INSERT INTO KAVRO_FIS.REINF_4010 (ID_REINF_4010, ID_REINF_APURACAO, ID_REINF_EVENTO, CODIGO_EMPRESA,"
+            " CODIGO_TIPO_IMPOSTO, SEQUENCIAL_NOTA_ENTRADA, DATA, CODIGO_FORNECEDOR, CODIGO_NATUREZA_RENDIMENTO,"
+            " VALOR_BRUTO, RENDIMENTO_TRIBUTAVEL, VALOR_IR, DATA_ENCERRAMENTO, OBSERVACAO) VALUES (?1, ?2, ?3, ?7, 1,"
+            " ?4, '2024-03-' || printf('%02d', ?5) || ' 00:00:00', ?6, ?8, 1, 900, 135, '2024-03-31 00:00:00',"
+            " 'Pagamento ' || ?1)",
+            {id, ap, ev, nota, static_cast<std::int64_t>(dia), fornecedor, empresa, natureza});
+    }
+};
+
+// ---- R-4010 ------------------------------------------------------------------------------------
+
+TEST_F(TEventosPagamentoTest, R4010BeneficiarioNaturezasEPagamentos)
+{
+    evento(410, "R4010");
+    r4010(1, 410, 200, 10001, 1, 20);
+    r4010(2, 410, 200, 10001, 2, 5, 2); // earlier date, another company
+    r4010(3, 410, 200, 12052, 3, 10);
+    r4010(4, 410, 200, 13002, 4, 12);
+    r4010(5, 410, 200, 10002, 5, 15);
+    TEvento4010 obj(ap);
+    obj.carregarDados(410, 200, ap);
+    ASSERT_EQ(eventos().R4010().Count(), 1);
+    auto& e = eventos().R4010().Items(0).evtRetPF();
+    esperarCabecalhoPeriodico(e, 410);
+    EXPECT_EQ(e.ideEstab.tpInscEstab, TtpInsc::tiCNPJ);
+    EXPECT_EQ(e.ideEstab.nrInscEstab, "12345678000271"); // the highest company of the rows
+    const auto& b = e.ideEstab.ideBenef;
+    EXPECT_EQ(b.cpfBenef, "12345678909");
+    EXPECT_EQ(b.ideEvtAdic, "2");
+    EXPECT_EQ(b.ideDep.Count(), 0);
+    ASSERT_EQ(b.idePgto.Count(), 4);
+    EXPECT_EQ(b.idePgto.Items(0).natRend, "10001");
+    EXPECT_EQ(b.idePgto.Items(1).natRend, "10002");
+    EXPECT_EQ(b.idePgto.Items(2).natRend, "12052");
+    EXPECT_EQ(b.idePgto.Items(3).natRend, "13002");
+    const auto& n1 = b.idePgto.Items(0).infoPgto;
+    ASSERT_EQ(n1.Count(), 2);
+    EXPECT_EQ(n1.Items(0).dtFG, EncodeDate(2024, 3, 5)); // by date
+    EXPECT_EQ(n1.Items(1).dtFG, EncodeDate(2024, 3, 20));
+    const auto& p = n1.Items(1);
+    EXPECT_DOUBLE_EQ(p.vlrRendBruto, 1000); // the invoice's total, not the row's
+    EXPECT_DOUBLE_EQ(p.vlrRendTrib, 900);
+    EXPECT_DOUBLE_EQ(p.vlrIR, 135);
+    EXPECT_EQ(p.observ, "Pagamento 1");
+    EXPECT_EQ(p.paisResidExt, ""); // a Brazilian state
+
+    // The nature decides the payroll period, the thirteenth and the accounting date.
+    struct Caso {
+        int natureza; ///< position in idePgto
+        core::TDateTime compFP;
+        const char* indDecTerc;
+        core::TDateTime dtEscrCont;
+    };
+    const Caso casos[] = {
+        {0, EncodeDate(2024, 3, 20), "S", core::TDateTime()}, // grupo 10, decimo_terceiro S
+        {1, EncodeDate(2024, 3, 15), "", core::TDateTime()}, // grupo 10
+        {2, core::TDateTime(), "", EncodeDate(2024, 3, 31)}, // 12052
+        {3, core::TDateTime(), "", core::TDateTime()}, // grupo 13
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.natureza);
+        const auto& pg = b.idePgto.Items(c.natureza).infoPgto.Items(b.idePgto.Items(c.natureza).infoPgto.Count() - 1);
+        EXPECT_EQ(pg.compFP, c.compFP);
+        EXPECT_EQ(pg.indDecTerc, c.indDecTerc);
+        EXPECT_EQ(pg.dtEscrCont, c.dtEscrCont);
+    }
+    const auto docs = validar("evt4010PagtoBeneficiarioPF");
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(reinfteste::ocorrencias(docs[0], "<dtEscrCont>"), 1);
+}
+
+TEST_F(TEventosPagamentoTest, R4010PaisDeResidenciaNoExterior)
+{
+    struct Caso {
+        std::int64_t fornecedor;
+        const char* pais;
+    };
+    std::int64_t id = 10;
+    for (const Caso c : {Caso{200, ""}, Caso{201, "607"}, Caso{202, "249"}}) {
+        SCOPED_TRACE(c.fornecedor);
+        ++id;
+        evento(id + 400, "R4010");
+        r4010(id, id + 400, c.fornecedor, 13002, 6, 1);
+        TEvento4010(ap).carregarDados(id + 400, c.fornecedor, ap);
+        const auto& p = eventos().R4010().Items(0).evtRetPF().ideEstab.ideBenef.idePgto.Items(0).infoPgto.Items(0);
+        EXPECT_EQ(p.paisResidExt, c.pais);
+    }
+}
+
+// ---- R-4020 ------------------------------------------------------------------------------------
+
+TEST_F(TEventosPagamentoTest, R4020RetencoesFciEJudicial)
+{
+    evento(420, "R4020");
+    const auto linha = [&](std::int64_t id, std::int64_t natureza, std::int64_t nota, std::int64_t tipo) {
+        sql("INSERT INTO KAVRO_FIS.REINF_4020 VALUES (?1, ?2, 420, 1, ?5, ?4, '2024-03-07 00:00:00', 300, ?3, 1,"
+            " 1000, 15, 0, 0, 1000, 10, 1000, 30, 1000, 6.5, NULL, 'Serviço ' || ?1)",
+            {id, ap, natureza, nota, tipo});
+    };
+    linha(1, 12001, 1, 1);
+    linha(2, 15001, 2, 1);
+    TEvento4020 obj(ap);
+    obj.carregarDados(420, 300, ap);
+    ASSERT_EQ(eventos().R4020().Count(), 1);
+    auto& e = eventos().R4020().Items(0).evtRetPJ();
+    esperarCabecalhoPeriodico(e, 420);
+    const auto& b = e.ideEstab.ideBenef;
+    EXPECT_EQ(e.ideEstab.nrInscEstab, "12345678000190");
+    EXPECT_EQ(b.cnpjBenef, "11222333000181");
+    EXPECT_EQ(b.isenImun, TtpIsencaoImunidade::tiiNenhum);
+    EXPECT_EQ(b.ideEvtAdic, "1");
+    ASSERT_EQ(b.idePgto.Count(), 2);
+    const struct {
+        const char* natureza;
+        const char* indFciScp;
+    } esperados[] = {{"12001", "1"}, {"15001", ""}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(b.idePgto.Items(i).natRend, esperados[i].natureza);
+        ASSERT_EQ(b.idePgto.Items(i).infoPgto.Count(), 1);
+        const auto& p = b.idePgto.Items(i).infoPgto.Items(0);
+        EXPECT_EQ(p.indFciScp, esperados[i].indFciScp);
+        EXPECT_EQ(p.indJud, "N");
+        EXPECT_EQ(p.dtFG, EncodeDate(2024, 3, 7));
+        EXPECT_DOUBLE_EQ(p.vlrBruto, (i + 1) * 1000.0);
+        EXPECT_EQ(p.paisResidExt, "");
+        EXPECT_EQ(p.dtEscrCont, core::TDateTime());
+        EXPECT_EQ(p.observ, "Serviço " + std::to_string(i + 1));
+        const auto& r = p.retencoes;
+        EXPECT_DOUBLE_EQ(r.vlrBaseIR, 1000);
+        EXPECT_DOUBLE_EQ(r.vlrIR, 15);
+        EXPECT_DOUBLE_EQ(r.vlrBaseAgreg, 0);
+        EXPECT_DOUBLE_EQ(r.vlrAgreg, 0);
+        EXPECT_DOUBLE_EQ(r.vlrBaseCSLL, 1000);
+        EXPECT_DOUBLE_EQ(r.vlrCSLL, 10);
+        EXPECT_DOUBLE_EQ(r.vlrBaseCofins, 1000);
+        EXPECT_DOUBLE_EQ(r.vlrCofins, 30);
+        EXPECT_DOUBLE_EQ(r.vlrBasePP, 1000);
+        EXPECT_DOUBLE_EQ(r.vlrPP, 6.5);
+    }
+    const auto docs = validar("evt4020PagtoBeneficiarioPJ");
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(reinfteste::ocorrencias(docs[0], "<indJud>N</indJud>"), 2);
+}
+
+// ---- R-4040 ------------------------------------------------------------------------------------
+
+TEST_F(TEventosPagamentoTest, R4040DoisEventosDaEmpresaLevamOsPagamentos)
+{
+    evento(441, "R4040");
+    evento(442, "R4040");
+    evento(443, "R4040", "A");
+    sql("INSERT INTO KAVRO_FIS.REINF_4040 VALUES"
+        " (1, ?1, 442, 1, '2024-03-20 00:00:00', 'Prêmio', 19001, 850, 1000, 150, NULL),"
+        " (2, ?1, 441, 1, '2024-03-02 00:00:00', 'Juros', 12052, 850, 1000, 150, '2024-03-31 00:00:00'),"
+        " (3, ?1, 443, 1, '2024-03-01 00:00:00', 'Já enviado', 19001, 1, 1, 0, NULL)",
+        {ap});
+    TEvento4040 obj(ap);
+    obj.carregarDados(1, ap);
+    ASSERT_EQ(eventos().R4040().Count(), 1);
+    auto& e = eventos().R4040().Items(0).evtBenefNId();
+    esperarCabecalhoPeriodico(e, 441);
+    EXPECT_EQ(e.ideEstab.nrInscEstab, "12345678000190");
+    EXPECT_EQ(e.ideEstab.ideEvtAdic, "1");
+    ASSERT_EQ(e.ideEstab.ideNat.Count(), 2); // the pending rows, by date
+    const auto& n = e.ideEstab.ideNat.Items(0);
+    EXPECT_EQ(n.natRend, "12052");
+    ASSERT_EQ(n.infoPgto.Count(), 1);
+    EXPECT_EQ(n.infoPgto.Items(0).dtFG, EncodeDate(2024, 3, 2));
+    EXPECT_DOUBLE_EQ(n.infoPgto.Items(0).vlrLiq, 850);
+    EXPECT_DOUBLE_EQ(n.infoPgto.Items(0).vlrBaseIR, 1000);
+    EXPECT_DOUBLE_EQ(n.infoPgto.Items(0).vlrIR, 150);
+    EXPECT_EQ(n.infoPgto.Items(0).dtEscrCont, EncodeDate(2024, 3, 31));
+    EXPECT_EQ(n.infoPgto.Items(0).descr, "Juros");
+    EXPECT_EQ(e.ideEstab.ideNat.Items(1).natRend, "19001");
+    EXPECT_EQ(e.ideEstab.ideNat.Items(1).infoPgto.Items(0).dtEscrCont, core::TDateTime());
+    validar("evt4040PagtoBenefNaoIdentificado");
+
+    // Both pending events of the company send its pending payments, each recorded on its row.
+    using testsupport::PassoRoteiro;
+    fake->roteiro({PassoRoteiro::aceitar(), PassoRoteiro::rejeitar({{"MS0001", "Primeiro"}}), PassoRoteiro::aceitar(),
+                   PassoRoteiro::rejeitar({{"MS0002", "Segundo"}})});
+    obj.Enviar();
+    EXPECT_EQ(obj.IdEvento(), std::optional<std::int64_t>(442));
+    const auto reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 4u);
+    for (const std::size_t i : {0u, 2u}) {
+        ASSERT_EQ(reqs[i].eventos.size(), 1u);
+        EXPECT_TRUE(reqs[i].eventos[0].schemaValido) << reqs[i].eventos[0].falhas;
+        EXPECT_EQ(reinfteste::ocorrencias(reqs[i].corpo, "<ideNat>"), 2);
+    }
+    EXPECT_EQ(reqs[0].eventos[0].id.substr(31), "00441");
+    EXPECT_EQ(reqs[2].eventos[0].id.substr(31), "00442");
+    const auto mensagem = [&](std::int64_t id) {
+        return erpdb::asText(
+            rows("SELECT MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {id})[0][0]);
+    };
+    EXPECT_EQ(mensagem(441), "MS0001 - Primeiro /Reinf");
+    EXPECT_EQ(mensagem(442), "MS0002 - Segundo /Reinf");
+}
+
+// ---- R-4080 ------------------------------------------------------------------------------------
+
+TEST_F(TEventosPagamentoTest, R4080FonteERecebimentos)
+{
+    evento(480, "R4080");
+    sql("INSERT INTO KAVRO_FIS.REINF_4080 VALUES"
+        " (1, ?1, 480, 2, '2024-03-15 00:00:00', 5, 20001, 2000, 2000, 30, 'Comissão de março'),"
+        " (2, ?1, 480, 1, '2024-03-15 00:00:00', 5, 20002, 500, 500, 7.5, NULL)",
+        {ap});
+    sql("UPDATE KAVRO_FIS.NATUREZA_RENDIMENTOS SET OBSERVACAO = 'Corretagem' WHERE CODIGO_NATUREZA_RENDIMENTO = 20002");
+    TEvento4080 obj(ap);
+    obj.carregarDados(5, ap);
+    ASSERT_EQ(eventos().R4080().Count(), 1);
+    auto& e = eventos().R4080().Items(0).evtRetRec();
+    esperarCabecalhoPeriodico(e, 480);
+    EXPECT_EQ(e.ideEstab.tpInscEstab, TtpInsc::tiCNPJ);
+    EXPECT_EQ(e.ideEstab.nrInscEstab, "12345678000190"); // the first receipt's company (same date, company 1)
+    EXPECT_EQ(e.ideEstab.ideFont.cnpjFont, "44555666000120");
+    const auto& rend = e.ideEstab.ideFont.ideRend;
+    ASSERT_EQ(rend.Count(), 2);
+    EXPECT_EQ(rend.Items(0).natRend, "20002");
+    EXPECT_EQ(rend.Items(0).observ, "Corretagem");
+    ASSERT_EQ(rend.Items(0).infoRec.Count(), 1);
+    const auto& r = rend.Items(0).infoRec.Items(0);
+    EXPECT_EQ(r.dtFG, EncodeDate(2024, 3, 15));
+    EXPECT_DOUBLE_EQ(r.vlrBruto, 500);
+    EXPECT_DOUBLE_EQ(r.vlrBaseIR, 500);
+    EXPECT_DOUBLE_EQ(r.vlrIR, 7.5);
+    EXPECT_EQ(r.observ, "");
+    EXPECT_EQ(rend.Items(1).natRend, "20001");
+    EXPECT_EQ(rend.Items(1).observ, "");
+    EXPECT_EQ(rend.Items(1).infoRec.Items(0).observ, "Comissão de março");
+    validar("evt4080RetencaoRecebimento");
+
+    obj.Enviar();
+    EXPECT_EQ(obj.IdEvento(), std::optional<std::int64_t>(480));
+    EXPECT_EQ(situacao(480).first, "A");
+}
+
+// ---- all four ----------------------------------------------------------------------------------
+
+TEST_F(TEventosPagamentoTest, SemLinhaNaoHaEventoNemEnvio)
+{
+    evento(490, "R4010");
+    const std::function<void()> cargas[] = {[&] { TEvento4010(ap).carregarDados(490, 200, ap); },
+                                            [&] { TEvento4020(ap).carregarDados(490, 300, ap); },
+                                            [&] { TEvento4040(ap).carregarDados(1, ap); },
+                                            [&] { TEvento4080(ap).carregarDados(5, ap); }};
+    for (const auto& carga : cargas) {
+        transmissor().limparTransmissor();
+        carga();
+        EXPECT_EQ(componente().Eventos().Count(), 0);
+        EXPECT_EQ(transmissor().enviarEvento(490), -1);
+    }
+    EXPECT_TRUE(fake->requisicoes().empty());
+}
+
+TEST_F(TEventosPagamentoTest, EnviarEExcluirPorClasse)
+{
+    evento(411, "R4010");
+    r4010(21, 411, 200, 13002, 1, 3);
+    evento(421, "R4020");
+    sql("INSERT INTO KAVRO_FIS.REINF_4020 (ID_REINF_4020, ID_REINF_APURACAO, ID_REINF_EVENTO, CODIGO_EMPRESA,"
+        " CODIGO_TIPO_IMPOSTO, SEQUENCIAL_NOTA_ENTRADA, DATA, CODIGO_FORNECEDOR, CODIGO_NATUREZA_RENDIMENTO,"
+        " BASE_IR, VALOR_IR) VALUES (21, ?1, 421, 1, 1, 2, '2024-03-04 00:00:00', 300, 15001, 2000, 30)",
+        {ap});
+    TEvento4010 pf(ap);
+    TEvento4020 pj(ap);
+    pf.Enviar();
+    pj.Enviar();
+    EXPECT_EQ(pf.IdEvento(), std::optional<std::int64_t>(411));
+    EXPECT_EQ(pj.IdEvento(), std::optional<std::int64_t>(421));
+    EXPECT_EQ(situacao(411).first, "A");
+    EXPECT_EQ(situacao(421).first, "A");
+    for (const auto& r : fake->requisicoes())
+        for (const auto& ev : r.eventos) {
+            EXPECT_TRUE(ev.assinaturaValida) << ev.falhas;
+            EXPECT_TRUE(ev.schemaValido) << ev.falhas;
+        }
+
+    pf.gerarEventoExclusao(411);
+    pj.gerarEventoExclusao(421);
+    evento(444, "R4040", "A");
+    evento(481, "R4080", "A");
+    TEvento4040(ap).gerarEventoExclusao(444);
+    TEvento4080(ap).gerarEventoExclusao(481);
+    const auto r = rows("SELECT ID_REINF_EVENTO_REFERENCIA FROM KAVRO_FIS.REINF_EVENTO WHERE TIPO_EVENTO = 'R9000'"
+                        " ORDER BY ID_REINF_EVENTO_REFERENCIA");
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(std::get<std::int64_t>(r[0][0]), 411);
+    EXPECT_EQ(std::get<std::int64_t>(r[1][0]), 421);
+    EXPECT_EQ(std::get<std::int64_t>(r[2][0]), 444);
+    EXPECT_EQ(std::get<std::int64_t>(r[3][0]), 481);
+}
+
+TEST_F(TEventosPagamentoTest, ApurarEventoChamaOPacote)
+{
+    // No invoice tax of the month: the computations leave no payment row, and no error.
+    TEvento4010(ap).ApurarEvento();
+    TEvento4020(ap).ApurarEvento();
+    TEvento4040(ap).ApurarEvento();
+    TEvento4080(ap).ApurarEvento();
+    EXPECT_TRUE(rows("SELECT 1 FROM KAVRO_FIS.REINF_EVENTO").empty());
+    sql("DELETE FROM KAVRO_FIS.REINF_APURACAO");
+    EXPECT_NE(reinfteste::erroDe([] { TEvento4010(ap).ApurarEvento(); }).find("ORA-20003"), std::string::npos);
+}
+
+} // namespace
