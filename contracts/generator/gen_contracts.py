@@ -19,10 +19,12 @@ value, operation and parameter lines are indented under their declaration):
   enum <Name> [units <Unit>...] [declares <count>] [= <value>...]   (declares: the count the peer
                                           declares when not all its identifiers are known)
       <value>...
+  text <Name> [units <Unit>...]           a named text type (a string on the wire)
   interface <Name> unit <Unit> ns <uri> [encoding <enc>|none] action "<pattern>" [document]
             [opinfo freight|explicit]
       op <Name> [returns <ref>] [return-name <n>] [return-marks <m,...>] [return-info <attr>...]
           <param> <ref> [var|out|const] [nullable] [secret] [info <attr>...]
+          doc "<text>"                    a line of the operation's documentation
       header <ref> name <n> ns <uri> [required]
 
 References: string int short unsignedByte long double boolean decimal dateTime anyType
@@ -171,6 +173,7 @@ class Operation:
         self.return_marks = None
         self.return_info = None
         self.params = []
+        self.doc = []
 
 
 class Param:
@@ -244,7 +247,7 @@ class Catalogue:
                     defaults = set(words[1:])
                 elif head == 'units':
                     units = words[1:]
-                elif head in ('type', 'list', 'enum'):
+                elif head in ('type', 'list', 'enum', 'text'):
                     if ns is None:
                         fail(where, 'declaration before any namespace')
                     current = self.declaration(head, words, ns, units, defaults, where)
@@ -275,7 +278,7 @@ class Catalogue:
         if len(words) < 2:
             fail(where, '%s without a name' % head)
         units, words = self.take_units(words, default_units, where)
-        kind = {'type': 'class', 'list': 'list', 'enum': 'enum'}[head]
+        kind = {'type': 'class', 'list': 'list', 'enum': 'enum', 'text': 'text'}[head]
         d = Decl(kind, words[1], ns, units, where)
         rest = words[2:]
         if kind == 'class':
@@ -294,6 +297,9 @@ class Catalogue:
                         d.base_ref.append(rest.pop(0))
                 else:
                     fail(where, 'unexpected "%s" in type' % w)
+        elif kind == 'text':
+            if rest:
+                fail(where, 'text <Name> [units ...]')
         elif kind == 'list':
             if not rest or rest[0] != 'of' or len(rest) < 2:
                 fail(where, 'list <Name> of <ref>')
@@ -442,6 +448,11 @@ class Catalogue:
             return op
         if op is None:
             fail(where, 'parameter outside an operation')
+        if words[0] == 'doc':
+            if len(toks) != 2 or toks[1][0] != 'q':
+                fail(where, 'doc "<text>"')
+            op.doc.append(toks[1][1])
+            return op
         p = Param(words[0], where)
         rest = words[1:]
         while rest and rest[0] not in ('var', 'out', 'const', 'nullable', 'secret', 'info'):
@@ -539,6 +550,8 @@ class Catalogue:
         d = self.find_decl(name, bracket, context, where)
         if d.kind == 'list':
             return Ref('list', decl=d, item_name=item_name)
+        if d.kind == 'text':
+            return Ref('scalar', scalar='string', decl=d)
         if item_name:
             fail(where, 'item names belong to lists')
         return Ref(d.kind, decl=d)
@@ -673,6 +686,8 @@ def kind_of(ref):
 
 
 def type_info(ref):
+    if ref.kind == 'scalar' and ref.decl is not None:
+        return '&%s.head' % ref.decl.info
     if ref.kind == 'scalar':
         return '&::soap::xs::%s.head' % SCALARS[ref.scalar][2]
     if ref.kind == 'document':
@@ -817,6 +832,9 @@ class Emitter:
             if d.kind == 'list':
                 L.append('using %s = %s;' % (d.cpp, list_cpp(d)))
                 L.append('extern const ::soap::ListInfo %s_info;' % d.cpp)
+            elif d.kind == 'text':
+                L.append('using %s = std::string;' % d.cpp)
+                L.append('extern const ::soap::ScalarInfo %s_info;' % d.cpp)
         for d in self.classes_in_order(ns):
             L.append('')
             L += self.class_decl(d)
@@ -922,6 +940,9 @@ class Emitter:
                 item = d.item
                 L.append('extern const ::soap::ListInfo %s_info{{::soap::TypeKind::List, %s}, ::soap::Kind::%s, %s};' % (
                     d.cpp, cstr(d.cpp), list_item_kind(d), type_info(item)))
+            elif d.kind == 'text':
+                L.append('extern const ::soap::ScalarInfo %s_info{{::soap::TypeKind::Scalar, %s}, ::soap::Kind::String};' % (
+                    d.cpp, cstr(d.cpp)))
         for d in self.classes_in_order(ns):
             L.append('')
             L += self.class_source(d)
@@ -1041,6 +1062,7 @@ class Emitter:
               '/// The service\'s operations, in the interface\'s order.',
               'class %s {' % i.name, 'public:', '    virtual ~%s() = default;' % i.name]
         for op in i.ops:
+            L += ['    /// %s' % d for d in op.doc]
             L.append('    virtual %s = 0;' % self.signature(op))
         L += ['};', '', '/// Calls the peer through a transport; answers become new objects the caller owns.',
               'class %sProxy : public %s {' % (i.name, i.name), 'public:',
@@ -1363,7 +1385,7 @@ class Emitter:
         body, used = [], set()
 
         def qn(ref):
-            if ref.kind == 'scalar':
+            if ref.kind == 'scalar' and ref.decl is None:
                 return 'xs:' + ref.scalar
             d = ref.decl
             u = uri_default(d.ns.uri)
@@ -1409,6 +1431,8 @@ class Emitter:
                         body.append('      <xs:enumeration value="%s"/>' % xml_attr(v))
                     body.append('    </xs:restriction>')
                     body.append('  </xs:simpleType>')
+                elif d.kind == 'text':
+                    body.append('  <xs:simpleType name="%s"><xs:restriction base="xs:string"/></xs:simpleType>' % d.name)
                 elif d.kind == 'list':
                     item = d.item
                     if item.kind == 'scalar' and item.scalar == 'unsignedByte':

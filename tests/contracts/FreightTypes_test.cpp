@@ -25,12 +25,25 @@ struct Counts {
     int types = 0, lists = 0, enums = 0;
 };
 
+// Registered only by units outside the freight platform (the other partners' contracts).
+bool otherPartners(const soap::TypeRegistration* r)
+{
+    if (!r || r->units.empty())
+        return false;
+    for (const std::string& u : r->units)
+        if (u == "WSCargas" || u == "WSNFe" || u == "WSCTe" || u == "WSMDFe")
+            return false;
+    return true;
+}
+
 std::map<std::string, Counts> indexCounts()
 {
     std::size_t n = 0;
     const contracts::TypeIndexEntry* e = contracts::typeIndex(n);
     std::map<std::string, Counts> out;
     for (std::size_t i = 0; i < n; ++i) {
+        if (otherPartners(soap::RemClassRegistry().find(*e[i].type)))
+            continue;
         Counts& c = out[e[i].path];
         switch (e[i].type->typeKind) {
         case soap::TypeKind::Class: ++c.types; break;
@@ -152,7 +165,7 @@ TEST_F(FreightTypes, WrappersAndEnumerationsPerUnit)
     std::map<std::string, int> results, pages, enumerations, lists;
     std::set<std::string> elementClassesSeen;
     for (const soap::TypeRegistration* r : soap::RemClassRegistry().types()) {
-        if (r->units.empty() || r->units.front().rfind("Test", 0) == 0)
+        if (r->units.empty() || r->units.front().rfind("Test", 0) == 0 || otherPartners(r))
             continue;
         for (const std::string& u : r->units) {
             if (r->type->typeKind == soap::TypeKind::Enum)
