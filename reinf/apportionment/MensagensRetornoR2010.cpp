@@ -105,7 +105,7 @@ std::vector<MensagensNotaR2010> agruparMensagensR2010(const QString& pXmlRetorno
 }
 
 const char* const sqlNotasR2010 =
-    "SELECT n.serie, n.numero_nota num_Docto, n.data_emissao dt_EmissaoNF, SUM(i.valor_total) vlr_Bruto,"
+    "SELECT n.serie, n.numero_nota num_Docto, n.data_emissao dt_EmissaoNF, SUM(NVL(i.valor_total, 0)) vlr_Bruto,"
     " n.sequencial_nota_entrada"
     " FROM kavro_fis.reinf_servicos_tomados s"
     " JOIN kavro_mat.item_entrada i ON i.sequencial_item_entrada = s.sequencial_item_entrada"

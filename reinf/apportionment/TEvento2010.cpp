@@ -3,6 +3,7 @@
 #include "reinf/apportionment/TEvento2010.h"
 
 #include "reinf/apportionment/EventoApuracao.h"
+#include "reinf/apportionment/MensagensRetornoR2010.h"
 #include "reinf/apportionment/TGenericReinf.h"
 #include "reinf/model/TReinfEventos.h"
 
@@ -142,12 +143,8 @@ void TEvento2010::carregarDados(std::int64_t pCodigoFornecedor, std::int64_t pId
     vincular(*principal, pCodigoFornecedor, pIdApuracao, pCodigoEmpresa);
     principal->Open();
 
-    auto notas = consulta(QStringLiteral("SELECT ne.sequencial_nota_entrada, ne.serie, ne.numero_nota num_Docto,"
-                                         " ne.data_emissao dt_EmissaoNF, SUM(NVL(ie.valor_total, 0)) vlr_Bruto")
-                          + itensDoFornecedor + QStringLiteral(" WHERE") + doFornecedor
-                          + QStringLiteral(" GROUP BY ne.sequencial_nota_entrada, ne.serie, ne.numero_nota,"
-                                           "   ne.data_emissao"
-                                           " ORDER BY ne.numero_nota, ne.sequencial_nota_entrada"));
+    // One text with the return viewer, which numbers the invoices in this order.
+    auto notas = consulta(QString::fromUtf8(sqlNotasR2010));
     vincular(*notas, pCodigoFornecedor, pIdApuracao, pCodigoEmpresa);
     notas->Open();
 
