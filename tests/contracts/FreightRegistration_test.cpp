@@ -2,6 +2,7 @@
 // result and page wrapper once per declaring unit, its item name right after it and then its
 // element class; each enumeration and the week-day list once per unit that uses them.
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>

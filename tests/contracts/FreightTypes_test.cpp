@@ -2,6 +2,7 @@
 // wrappers and the enumerations, checked against the figures the contract states, and the wire
 // behaviour of a few wrappers.
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
