@@ -196,25 +196,34 @@ void formataApuracao(db::Dataset& apuracao)
 
 void preencheNovaApuracao(db::Dataset& apuracao, db::Dataset& empresa, db::Query& dadosIniciais)
 {
-    dadosIniciais.Close();
-    dadosIniciais.ParamByName(QStringLiteral("CODIGO_EMPRESA"))
-        .setAsFloat(empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat());
-    dadosIniciais.Open();
-    dadosIniciais.First();
+    // A default that cannot be read abandons the insert: no half-filled row stays behind.
+    try {
+        dadosIniciais.Close();
+        dadosIniciais.ParamByName(QStringLiteral("CODIGO_EMPRESA"))
+            .setAsFloat(empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat());
+        dadosIniciais.Open();
+        dadosIniciais.First();
 
-    auto campo = [&apuracao](const char* nome) -> db::Field& { return apuracao.FieldByName(QLatin1String(nome)); };
-    auto padrao = [&dadosIniciais](const char* nome) { return dadosIniciais.FieldByName(QLatin1String(nome)).Value(); };
-    campo("CODIGO_EMPRESA").setValue(empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value());
-    campo("RAZAO_SOCIAL").setValue(empresa.FieldByName(QStringLiteral("RAZAO_SOCIAL")).Value());
-    campo("ID_REINF_APURACAO").setAsFloat(shell::ProximoSequencial(QStringLiteral("kavro_fis.sq_reinf_apuracao")));
-    campo("SITUACAO").setAsString(QStringLiteral("AB"));
-    campo("SITUACAO_DESC").setAsString(QStringLiteral("Aberto"));
-    for (const char* nome : dadosContribuinte)
-        campo(nome).setValue(padrao(nome));
-    campo("VERSAO").Clear();
-    if (!dadosIniciais.FieldByName(QStringLiteral("VALIDADE_INICIAL_CONTRIBUINTE")).IsNull()) {
-        campo("VALIDADE_INICIAL_CONTRIBUINTE").setValue(padrao("VALIDADE_INICIAL_CONTRIBUINTE"));
-        campo("VALIDADE_FINAL_CONTRIBUINTE").setValue(padrao("VALIDADE_FINAL_CONTRIBUINTE"));
+        auto campo = [&apuracao](const char* nome) -> db::Field& { return apuracao.FieldByName(QLatin1String(nome)); };
+        auto padrao = [&dadosIniciais](const char* nome) {
+            return dadosIniciais.FieldByName(QLatin1String(nome)).Value();
+        };
+        campo("CODIGO_EMPRESA").setValue(empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value());
+        campo("RAZAO_SOCIAL").setValue(empresa.FieldByName(QStringLiteral("RAZAO_SOCIAL")).Value());
+        campo("ID_REINF_APURACAO").setAsFloat(shell::ProximoSequencial(QStringLiteral("kavro_fis.sq_reinf_apuracao")));
+        campo("SITUACAO").setAsString(QStringLiteral("AB"));
+        campo("SITUACAO_DESC").setAsString(QStringLiteral("Aberto"));
+        for (const char* nome : dadosContribuinte)
+            campo(nome).setValue(padrao(nome));
+        campo("VERSAO").Clear();
+        if (!dadosIniciais.FieldByName(QStringLiteral("VALIDADE_INICIAL_CONTRIBUINTE")).IsNull()) {
+            campo("VALIDADE_INICIAL_CONTRIBUINTE").setValue(padrao("VALIDADE_INICIAL_CONTRIBUINTE"));
+            campo("VALIDADE_FINAL_CONTRIBUINTE").setValue(padrao("VALIDADE_FINAL_CONTRIBUINTE"));
+        }
+    } catch (...) {
+        if (apuracao.State() == db::DataSetState::Insert)
+            apuracao.Cancel();
+        throw;
     }
 }
 

@@ -50,7 +50,8 @@ void formataApuracao(db::Dataset& apuracao);
 
 /// The defaults of the row just inserted into `apuracao`: reopens `dadosIniciais` for the current
 /// company of `empresa`, then sets the company, the identifier from kavro_fis.sq_reinf_apuracao,
-/// the open state and the contributor data; the validity only when the default has a start.
+/// the open state and the contributor data; the validity only when the default has a start. A
+/// failure (the sequence read) cancels the inserted row and is raised again.
 void preencheNovaApuracao(db::Dataset& apuracao, db::Dataset& empresa, db::Query& dadosIniciais);
 
 /// Whether company `empresa` has an apportionment in the month of `data` (its time ignored).

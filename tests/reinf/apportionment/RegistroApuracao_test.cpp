@@ -307,8 +307,9 @@ TEST_F(DadosIniciais, AFailingSequenceReadStopsTheDefaults)
     } catch (const core::Error& e) {
         EXPECT_EQ(std::string(e.what()), "Sequence kavro_fis.sq_reinf_apuracao não existe!");
     }
-    EXPECT_TRUE(lista.FieldByName("ID_REINF_APURACAO").IsNull());
-    lista.Cancel();
+    // The insert is abandoned.
+    EXPECT_EQ(lista.State(), db::DataSetState::Browse);
+    EXPECT_TRUE(lista.IsEmpty());
 }
 
 TEST_F(RegistroApuracao, TheChecksBeforePostShowTheirMessageAndAbortSilently)

@@ -401,6 +401,28 @@ TEST_F(Apuracoes, WithoutTheDetailFormNovoSaysSoAndTheListStays)
     lista->hide();
 }
 
+TEST_F(Apuracoes, AFailingSequenceReadAbandonsTheInsertWithItsMessage)
+{
+    abre();
+    sql("DELETE FROM main.ORA_SEQUENCE WHERE SEQUENCE_NAME = 'SQ_REINF_APURACAO'");
+    bool abriu = false;
+    QTimer::singleShot(500, lista.get(), [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<F_ApuracaoTeste*>(w); d && d->isVisible()) {
+                abriu = true;
+                d->hide();
+            }
+    });
+    clica(lista->B_Novo);
+    QTest::qWait(600);
+    EXPECT_FALSE(abriu);
+    EXPECT_EQ(script->texts(), QStringList{"Sequence kavro_fis.sq_reinf_apuracao não existe!"});
+    EXPECT_EQ(lista->MainTable.State(), db::DataSetState::Browse);
+    EXPECT_EQ(lista->MainTable.RecordCount(), 2);
+    EXPECT_FALSE(lista->MainTable.UpdatesPending());
+    lista->hide();
+}
+
 TEST_F(Apuracoes, TheListIsTheContextsMostRecentOne)
 {
     abre();
