@@ -1,7 +1,7 @@
 // The stand-in host program: what the ERP executable does around the library. It creates the Qt
 // application, opens (or creates) the ERP database, sets its session's company, writes the
 // session parameters as "*BDE*" rows, loads the library and calls DBSync, Ex_F_ApuracaoReinf and
-// LibExit, then unloads it before Qt goes.
+// LibExit, then unloads it before Qt goes. Asked to, it saves a picture of the list on the way.
 #include <dlfcn.h>
 #include <unistd.h>
 

@@ -12,19 +12,14 @@ namespace reinf {
 
 namespace {
 
-// The columns the record stores, in the table's order.
-const char* const colunas[] = {
-    "ID_REINF_APURACAO",
-    "CODIGO_EMPRESA",
-    "DATA_INICIAL",
-    "USUARIO_APURACAO",
-    "DATA_APURACAO",
-    "USUARIO_FECHAMENTO",
-    "DATA_FECHAMENTO",
-    "USUARIO_TRANSMISSAO",
-    "DATA_TRANSMISSAO",
-    "SITUACAO",
-    "AMBIENTE",
+// The columns the record stores, in the table's order: the row's own, the contributor data a new
+// row takes from the company's latest one, and the rest.
+const char* const colunasApuracao[] = {
+    "ID_REINF_APURACAO", "CODIGO_EMPRESA",     "DATA_INICIAL",    "USUARIO_APURACAO",
+    "DATA_APURACAO",     "USUARIO_FECHAMENTO", "DATA_FECHAMENTO", "USUARIO_TRANSMISSAO",
+    "DATA_TRANSMISSAO",  "SITUACAO",           "AMBIENTE",
+};
+const char* const colunasContribuinte[] = {
     "CLASSIFICACAO_TRIBUTARIA",
     "INDICATIVO_ESCRITURACAO_ECD",
     "INDICATIVO_DESONERACAO_FOLHA",
@@ -35,12 +30,24 @@ const char* const colunas[] = {
     "CONTATO_TEL_FIXO",
     "CONTATO_TEL_CELULAR",
     "CONTATO_EMAIL",
-    "USUARIO_ALTERACAO",
-    "DATA_ALTERACAO",
-    "VALIDADE_INICIAL_CONTRIBUINTE",
-    "VALIDADE_FINAL_CONTRIBUINTE",
-    "ID_RESONSAVEL_BLOCO_4000",
 };
+const char* const colunasFinais[] = {
+    "USUARIO_ALTERACAO",           "DATA_ALTERACAO",           "VALIDADE_INICIAL_CONTRIBUINTE",
+    "VALIDADE_FINAL_CONTRIBUINTE", "ID_RESONSAVEL_BLOCO_4000",
+};
+
+template <std::size_t N> QStringList nomes(const char* const (&lista)[N], const QString& prefixo = {})
+{
+    QStringList out;
+    for (const char* c : lista)
+        out << prefixo + QLatin1String(c);
+    return out;
+}
+
+QStringList colunas(const QString& prefixo = {})
+{
+    return nomes(colunasApuracao, prefixo) + nomes(colunasContribuinte, prefixo) + nomes(colunasFinais, prefixo);
+}
 
 // What the modify statement never writes: the row's identity.
 bool chave(const QString& coluna)
@@ -48,22 +55,6 @@ bool chave(const QString& coluna)
     return coluna == QLatin1String("ID_REINF_APURACAO") || coluna == QLatin1String("CODIGO_EMPRESA")
         || coluna == QLatin1String("DATA_INICIAL");
 }
-
-// What a new row takes from the defaults, in the order it takes them.
-const char* const dadosContribuinte[] = {
-    "AMBIENTE",
-    "AMBIENTE_DESC",
-    "CLASSIFICACAO_TRIBUTARIA",
-    "INDICATIVO_ESCRITURACAO_ECD",
-    "INDICATIVO_DESONERACAO_FOLHA",
-    "POSSUI_ACORDO_ISENCAO_MULTA",
-    "SITUACAO_PESSOA_JURIDICA",
-    "CONTATO_NOME",
-    "CONTATO_CPF",
-    "CONTATO_TEL_FIXO",
-    "CONTATO_TEL_CELULAR",
-    "CONTATO_EMAIL",
-};
 
 const QString tituloMensagens = QStringLiteral("Apuração Reinf");
 
@@ -107,11 +98,9 @@ QString textoCompetencia(core::TDateTime data)
 
 QStringList sqlApuracoes()
 {
-    QStringList armazenadas;
-    for (const char* c : colunas)
-        armazenadas << QStringLiteral("A.") + QLatin1String(c);
     return {
-        QStringLiteral("SELECT * FROM (SELECT ") + armazenadas.join(QStringLiteral(", ")) + QLatin1Char(','),
+        QStringLiteral("SELECT * FROM (SELECT ") + colunas(QStringLiteral("A.")).join(QStringLiteral(", "))
+            + QLatin1Char(','),
         QStringLiteral("  ") + textoEmpresa(QStringLiteral("A.CODIGO_EMPRESA"), QStringLiteral("E.RAZAO_SOCIAL"))
             + QStringLiteral(" RAZAO_SOCIAL,"),
         QStringLiteral("  ") + textoMes(QStringLiteral("A.DATA_INICIAL")) + QStringLiteral(" COMPETENCIA,"),
@@ -132,16 +121,15 @@ QStringList sqlApuracoes()
 
 void defineAtualizacaoApuracao(db::UpdateSQL& atualizacao)
 {
-    QStringList nomes, valores, atribuicoes;
-    for (const char* c : colunas) {
-        const QString coluna = QLatin1String(c);
-        nomes << coluna;
+    QStringList nomesColunas, valores, atribuicoes;
+    for (const QString& coluna : colunas()) {
+        nomesColunas << coluna;
         valores << QLatin1Char(':') + coluna;
         if (!chave(coluna))
             atribuicoes << coluna + QStringLiteral(" = :") + coluna;
     }
     atualizacao.InsertSQL().setText(QStringLiteral("INSERT INTO KAVRO_FIS.REINF_APURACAO (")
-                                    + nomes.join(QStringLiteral(", ")) + QStringLiteral(")\nVALUES (")
+                                    + nomesColunas.join(QStringLiteral(", ")) + QStringLiteral(")\nVALUES (")
                                     + valores.join(QStringLiteral(", ")) + QLatin1Char(')'));
     atualizacao.ModifySQL().setText(QStringLiteral("UPDATE KAVRO_FIS.REINF_APURACAO SET ")
                                     + atribuicoes.join(QStringLiteral(", "))
@@ -165,10 +153,7 @@ QStringList sqlEmpresasApuracao()
 
 QStringList sqlDadosIniciaisApuracao()
 {
-    const QString contribuinte = QStringLiteral(
-        "A.CLASSIFICACAO_TRIBUTARIA, A.INDICATIVO_ESCRITURACAO_ECD, A.INDICATIVO_DESONERACAO_FOLHA,"
-        " A.POSSUI_ACORDO_ISENCAO_MULTA, A.SITUACAO_PESSOA_JURIDICA, A.CONTATO_NOME, A.CONTATO_CPF, A.CONTATO_TEL_FIXO,"
-        " A.CONTATO_TEL_CELULAR, A.CONTATO_EMAIL");
+    const QString contribuinte = nomes(colunasContribuinte, QStringLiteral("A.")).join(QStringLiteral(", "));
     return {
         QStringLiteral("SELECT * FROM ("),
         QStringLiteral("SELECT 1 ORDEM, A.AMBIENTE, ") + textoAmbiente(QStringLiteral("A.AMBIENTE"))
@@ -213,7 +198,9 @@ void preencheNovaApuracao(db::Dataset& apuracao, db::Dataset& empresa, db::Query
         campo("ID_REINF_APURACAO").setAsFloat(shell::ProximoSequencial(QStringLiteral("kavro_fis.sq_reinf_apuracao")));
         campo("SITUACAO").setAsString(QStringLiteral("AB"));
         campo("SITUACAO_DESC").setAsString(QStringLiteral("Aberto"));
-        for (const char* nome : dadosContribuinte)
+        for (const char* nome : {"AMBIENTE", "AMBIENTE_DESC"})
+            campo(nome).setValue(padrao(nome));
+        for (const char* nome : colunasContribuinte)
             campo(nome).setValue(padrao(nome));
         campo("VERSAO").Clear();
         if (!dadosIniciais.FieldByName(QStringLiteral("VALIDADE_INICIAL_CONTRIBUINTE")).IsNull()) {
