@@ -302,7 +302,57 @@ void TF_ApuracaoReinfDetalhes::montaFechamento()
     btnProtocolo = cria<QPushButton>(faixa, "btnProtocolo", "Protocolo Envio");
 }
 void TF_ApuracaoReinfDetalhes::abreConsultasContribuinte() {}
-void TF_ApuracaoReinfDetalhes::aplicaRegras(const RegrasSituacao&) {}
+void TF_ApuracaoReinfDetalhes::aplicaRegras(const RegrasSituacao& r)
+{
+    Edt_CodigoResponsavel->setEnabled(r.editoresLivres);
+    edtCompetencia->setEnabled(r.competencia);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cmbClassificacao, cmbObrigaECD, cmbDesoneraFolha, cmbAcordoMulta,
+                                         cmbSituacaoPJ, edtContatoNome, edtContatoCpf, edtContatoTelFixo,
+                                         edtContatoTelCelular, edtContatoEmail, edtUsuarioAlteracao, edtDataAlteracao})
+        w->setEnabled(r.dadosContribuinte);
+    edtValidadeInicio->setEnabled(r.validade);
+    edtValidadeFim->setEnabled(r.validade);
+    cmbAmbiente->setEnabled(r.ambiente);
+    btnAlterarContribuinte->setVisible(r.alterarContribuinteVisivel);
+    btnAlterarContribuinte->setEnabled(r.alterarContribuinte);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnApurar,
+                                                      btnApurarServicosTomados,
+                                                      btnApurarR2055,
+                                                      btnLimparProducaoRural,
+                                                      btnExcluir2050Receita,
+                                                      btnAdicionar2050,
+                                                      btnAdicionar2060,
+                                                      BtnApurarR4010,
+                                                      pnlR1050Acoes,
+                                                      btnAdicionar1050,
+                                                      btnRemover1050,
+                                                      btnRetificar1050,
+                                                      btnPesquisaResponsavel,
+                                                      BtnExcluirR4010,
+                                                      pnlR4010Acoes,
+                                                      btnItemExcluirR4010,
+                                                      btnSelecionaTodosR4010,
+                                                      btnDesmarcaSelecaoR4010,
+                                                      btnInverterSelecaoR4010,
+                                                      BtnApurarR4020,
+                                                      BtnExcluirR4020,
+                                                      pnlR4020Acoes,
+                                                      btnItemExcluirR4020,
+                                                      btnSelecionaTodosR4020,
+                                                      btnDesmarcaSelecaoR4020,
+                                                      btnInverterSelecaoR4020,
+                                                      pnlR4040Acoes,
+                                                      BtnIncluirR4040,
+                                                      BtnExcluirR4040,
+                                                      pnlR4080Acoes,
+                                                      BtnIncluirR4080,
+                                                      BtnExcluirR4080})
+        w->setEnabled(r.acoesFamilia);
+    btnFechar->setEnabled(r.fechar);
+    btnEnviar->setEnabled(r.enviar);
+    btnConsultar->setEnabled(r.consultar);
+}
 
 TF_ApuracaoReinfDetalhes* F_ApuracaoReinfDetalhes(shell::LibraryContext& context)
 {
