@@ -464,6 +464,8 @@ TEST_F(FreightMessages, AnIntegrationRecordWritesWhatWasSetInWireOrder)
     record.SetDiasRestricaoEntrega(days);
     xml = soap::writeObject(record);
     EXPECT_NE(xml.find(">3000000000</"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(":DiaSemana>Segunda</"), std::string::npos) << xml; // items named after the enumeration
+    EXPECT_NE(xml.find(":DiaSemana>Sexta</"), std::string::npos) << xml;
     EXPECT_EQ(validateBody(xml, CONTRACTS_XSD_DIR, "integration-days"), "");
     auto back = soap::readObject(xml, Carga::CargaIntegracao_info);
     const auto& r = static_cast<const Carga::CargaIntegracao&>(*back);
