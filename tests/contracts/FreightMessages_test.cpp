@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 
 #include "ContractFixture.h"
 #include "contracts/gen/Dominio_ObjetosDeValor_Embarcador_CTe.h"
@@ -25,7 +24,6 @@
 #include "contracts/gen/Dominio_ObjetosDeValor_WebService_Carga_Resumo.h"
 #include "contracts/gen/Dominio_ObjetosDeValor_WebService_Rest.h"
 #include "contracts/gen/Dominio_ObjetosDeValor_WebService_Rest_Shipper.h"
-#include "contracts/gen/Serialization_Arrays.h"
 #include "contracts/gen/Serialization_Message.h"
 #include "contracts/gen/Units.h"
 #include "contracts/gen/ZIV_WebService.h"
@@ -34,7 +32,6 @@
 #include "platform/soap/RemClassRegistry.h"
 #include "platform/soap/SampleValues.h"
 #include "platform/soap/SoapMessage.h"
-#include "platform/soap/TXSDateTime.h"
 #include "platform/soap/TXSDecimal.h"
 
 namespace {
