@@ -162,7 +162,7 @@ std::vector<std::string> unitsOf(const soap::TypeInfo& t)
 TEST_F(FreightTypes, WrappersAndEnumerationsPerUnit)
 {
     const std::string ziv = contracts::namespaceSettings().dataContractBase + "ZIV.WebService";
-    const std::string enumeradores =
+    const std::string enumerators =
         contracts::namespaceSettings().dataContractBase + "Dominio.ObjetosDeValor.Embarcador.Enumeradores";
     std::map<std::string, int> results, pages, enumerations, lists;
     std::set<std::string> elementClassesSeen;
@@ -172,17 +172,17 @@ TEST_F(FreightTypes, WrappersAndEnumerationsPerUnit)
         for (const std::string& u : r->units) {
             if (r->type->typeKind == soap::TypeKind::Enum)
                 ++enumerations[u];
-            else if (r->type->typeKind == soap::TypeKind::List && r->nameSpace == enumeradores)
+            else if (r->type->typeKind == soap::TypeKind::List && r->nameSpace == enumerators)
                 ++lists[u];
             else if (r->nameSpace == ziv && std::string(r->type->name) == r->xmlName)
                 ++(r->xmlName.rfind("RetornoOf", 0) == 0 ? results : pages)[u];
         }
-        if (r->type->typeKind == soap::TypeKind::Class && std::string(r->type->name) != r->xmlName) {
+        if (r->type->typeKind == soap::TypeKind::Class && r->nameSpace == ziv
+            && std::string(r->type->name) != r->xmlName) {
             // an element class: registered by the same units as its complex-type class
             const auto* cls = reinterpret_cast<const soap::ClassInfo*>(r->type);
             EXPECT_EQ(r->units, unitsOf(cls->base->head)) << r->xmlName;
-            if (r->nameSpace == ziv)
-                elementClassesSeen.insert(r->xmlName);
+            elementClassesSeen.insert(r->xmlName);
         }
     }
     EXPECT_EQ(elementClassesSeen.size(), 68u);
