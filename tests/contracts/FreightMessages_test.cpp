@@ -177,6 +177,22 @@ TEST_F(FreightMessages, TypesListsAndElementsAsStated)
     EXPECT_EQ(classOf(ws + ".Carga", "CargaIntegracao").memberCount, 269);
     EXPECT_EQ(classOf(ws + ".Carga", "DadosTransporteMaritimo").memberCount, 32);
     EXPECT_EQ(classOf(ws + ".CTe", "CTe").memberCount, 127);
+
+    // With the value objects and the wrappers, every freight data type holds its elements.
+    std::size_t n = 0;
+    const contracts::TypeIndexEntry* e = contracts::typeIndex(n);
+    int types = 0, elements = 0, empty = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (e[i].type->typeKind != soap::TypeKind::Class || !freight(*e[i].type))
+            continue;
+        const int count = reinterpret_cast<const soap::ClassInfo*>(e[i].type)->memberCount;
+        ++types;
+        elements += count;
+        empty += count == 0;
+    }
+    EXPECT_EQ(types, 295);
+    EXPECT_EQ(elements, 2539);
+    EXPECT_EQ(empty, 0);
 }
 
 TEST_F(FreightMessages, ElementsStandInOrdinalOrderButTheBookingFamilyAndOnePair)
@@ -640,7 +656,7 @@ TEST_F(FreightMessages, TipoPercursoIsAnEnumerationInStageAndARecordInTheShipper
 
 // Two cargo integration records with parties, products, invoices and nested records, as a
 // cargo search answers them.
-std::unique_ptr<ZIV::WebService::RetornoOfArrayOfCargaIntegracaoVQbIXuKl> searchAnswer(bool withValueObjects)
+std::unique_ptr<ZIV::WebService::RetornoOfArrayOfCargaIntegracaoVQbIXuKl> searchAnswer()
 {
     namespace Embarcador = Dominio::ObjetosDeValor::Embarcador;
     Carga::ArrayOfCargaIntegracao records;
@@ -656,9 +672,9 @@ std::unique_ptr<ZIV::WebService::RetornoOfArrayOfCargaIntegracaoVQbIXuKl> search
         r->SetPortoViagemOrigem(std::make_unique<Carga::PortoViagem>());
         r->SetPortoViagemDestino(std::make_unique<Carga::PortoViagem>());
         r->SetDespachante(std::make_unique<Carga::Despachante>());
-        if (!withValueObjects)
-            continue;
-        r->SetRemetente(std::make_unique<Embarcador::Pessoas::Pessoa>());
+        auto sender = std::make_unique<Embarcador::Pessoas::Pessoa>();
+        sender->SetRazaoSocial("Remetente " + std::to_string(n));
+        r->SetRemetente(std::move(sender));
         r->SetDestinatario(std::make_unique<Embarcador::Pessoas::Pessoa>());
         Embarcador::Pedido::ArrayOfProduto products;
         products.add(std::make_unique<Embarcador::Pedido::Produto>());
@@ -680,15 +696,16 @@ std::unique_ptr<ZIV::WebService::RetornoOfArrayOfCargaIntegracaoVQbIXuKl> search
 
 TEST_F(FreightMessages, FreeingASearchAnswerFreesEachNodeOnce)
 {
-    // Read from the wire: ASan sees every record, list item, nested record and decimal freed once.
-    const std::string wire = soap::writeObject(*searchAnswer(false));
+    // Read from the wire: ASan sees every record, party, product, invoice, driver, nested record
+    // and decimal freed once.
+    const std::string wire = soap::writeObject(*searchAnswer());
     EXPECT_EQ(validateBody(wire, CONTRACTS_XSD_DIR, "search-answer"), "");
     auto read = soap::readObject(wire, ZIV::WebService::RetornoOfArrayOfCargaIntegracaoVQbIXuKl_info);
-    EXPECT_EQ(soap::deepDifference(*read, *searchAnswer(false)), "");
+    EXPECT_EQ(soap::deepDifference(*read, *searchAnswer()), "");
     read.reset();
 
     // An invoice kept by the caller is taken out of its record first, and outlives the answer.
-    auto answer = searchAnswer(true);
+    auto answer = searchAnswer();
     Carga::ArrayOfCargaIntegracao records = answer->SetObjeto({});
     Dominio::ObjetosDeValor::Embarcador::NFe::ArrayOfNotaFiscal invoices = records[1]->SetNotasFiscais({});
     std::unique_ptr<Dominio::ObjetosDeValor::Embarcador::NFe::NotaFiscal> kept = invoices.take(0);
