@@ -273,6 +273,8 @@ public:
             }
             return Variant(std::move(items));
         }
+        if (firstElement(node))
+            return rawContent(node);
         if (uri != xsdNamespace && !type.empty())
             return Variant(t);
         if (local == "boolean")
@@ -286,6 +288,22 @@ public:
         if (local == "base64Binary")
             return Variant(decodeBase64(t));
         return Variant(t);
+    }
+
+    // Complex content under anyType: the element as it came, with every namespace in scope on its
+    // copy so the prefixes of QName values inside (xsi:type) keep their meaning.
+    static Variant rawContent(xmlNodePtr node)
+    {
+        xmlDocPtr doc = xmlNewDoc(X("1.0"));
+        xmlNodePtr copy = xmlDocCopyNode(node, doc, 1);
+        xmlDocSetRootElement(doc, copy);
+        if (xmlNsPtr* inScope = xmlGetNsList(node->doc, node)) {
+            for (xmlNsPtr* n = inScope; *n; ++n)
+                if (!xmlSearchNs(doc, copy, (*n)->prefix))
+                    xmlNewNs(copy, (*n)->href, (*n)->prefix);
+            xmlFree(inScope);
+        }
+        return Variant(XmlDocument::adopt(doc));
     }
 
     const ClassInfo& actualClass(xmlNodePtr node, const ClassInfo& declared)

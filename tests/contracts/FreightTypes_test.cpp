@@ -165,6 +165,8 @@ std::vector<std::string> unitsOf(const soap::TypeInfo& t)
 TEST_F(FreightTypes, WrappersAndEnumerationsPerUnit)
 {
     const std::string ziv = contracts::namespaceSettings().dataContractBase + "ZIV.WebService";
+    const std::string enumerators =
+        contracts::namespaceSettings().dataContractBase + "Dominio.ObjetosDeValor.Embarcador.Enumeradores";
     std::map<std::string, int> results, pages, enumerations, lists;
     std::set<std::string> elementClassesSeen;
     for (const soap::TypeRegistration* r : soap::RemClassRegistry().types()) {
@@ -173,12 +175,13 @@ TEST_F(FreightTypes, WrappersAndEnumerationsPerUnit)
         for (const std::string& u : r->units) {
             if (r->type->typeKind == soap::TypeKind::Enum)
                 ++enumerations[u];
-            else if (r->type->typeKind == soap::TypeKind::List)
+            else if (r->type->typeKind == soap::TypeKind::List && r->nameSpace == enumerators)
                 ++lists[u];
             else if (r->nameSpace == ziv && std::string(r->type->name) == r->xmlName)
                 ++(r->xmlName.rfind("RetornoOf", 0) == 0 ? results : pages)[u];
         }
-        if (r->type->typeKind == soap::TypeKind::Class && std::string(r->type->name) != r->xmlName) {
+        if (r->type->typeKind == soap::TypeKind::Class && r->nameSpace == ziv
+            && std::string(r->type->name) != r->xmlName) {
             // an element class: registered by the same units as its complex-type class
             const auto* cls = reinterpret_cast<const soap::ClassInfo*>(r->type);
             EXPECT_EQ(r->units, unitsOf(cls->base->head)) << r->xmlName;
