@@ -50,6 +50,24 @@ inline std::vector<std::string> rootChildren(const std::string& xml)
     return out;
 }
 
+/// The names of the elements inside a SOAP message's body element (the operation's parts).
+inline std::vector<std::string> wrapperChildren(const std::string& message)
+{
+    std::vector<std::string> out;
+    xmlDocPtr doc = xmlReadMemory(message.data(), static_cast<int>(message.size()), nullptr, nullptr, 0);
+    xmlNodePtr wrapper = nullptr;
+    for (xmlNodePtr c = doc ? xmlDocGetRootElement(doc)->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "Body"))
+            for (xmlNodePtr w = c->children; w && !wrapper; w = w->next)
+                if (w->type == XML_ELEMENT_NODE)
+                    wrapper = w;
+    for (xmlNodePtr c = wrapper ? wrapper->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            out.emplace_back(reinterpret_cast<const char*>(c->name));
+    xmlFreeDoc(doc);
+    return out;
+}
+
 /// Runs a command, returns its standard output; `status` gets the exit status.
 inline std::string run(const std::string& command, int* status = nullptr)
 {
