@@ -12,6 +12,7 @@
 #include <libxml/tree.h>
 
 #include "contracts/gen/Units.h"
+#include "platform/soap/SoapInvoker.h"
 #include "testcontracts/Units.h"
 
 namespace contractstest {
@@ -21,6 +22,32 @@ inline void registerAll()
 {
     contracts::initializeUnits();
     testcontracts::initializeUnits();
+}
+
+/// A transport that answers every request with one canned body and status, keeping the last
+/// request and counting the calls.
+class CannedAnswer : public soap::ISoapTransport {
+public:
+    explicit CannedAnswer(std::string answer, int status = 200) : m_answer(std::move(answer)), m_status(status) {}
+    soap::SoapResponse exchange(const soap::SoapRequest& request) override
+    {
+        last = request;
+        ++calls;
+        return {m_status, m_answer};
+    }
+    soap::SoapRequest last;
+    int calls = 0;
+
+private:
+    std::string m_answer;
+    int m_status;
+};
+
+/// True for the element class of a pair (the generator names it after its complex-type class).
+inline bool isElementClass(const char* name)
+{
+    const std::string n = name;
+    return n.size() > 8 && n.compare(n.size() - 8, 8, "_Element") == 0;
 }
 
 inline std::string readFile(const std::string& path)

@@ -26,19 +26,7 @@ namespace BaseRetorno = partners::ApisulLog::Modelo::Retorno;
 using soap::InvRegistry;
 using soap::RemClassRegistry;
 
-class Canned : public soap::ISoapTransport {
-public:
-    explicit Canned(std::string answer) : m_answer(std::move(answer)) {}
-    soap::SoapResponse exchange(const soap::SoapRequest& request) override
-    {
-        last = request;
-        return {200, m_answer};
-    }
-    soap::SoapRequest last;
-
-private:
-    std::string m_answer;
-};
+using Canned = CannedAnswer;
 
 const std::string base = "http://schemas.datacontract.org/2004/07/";
 
@@ -48,12 +36,6 @@ std::string answer(const std::string& op, const std::string& inner)
         + "Response xmlns=\"http://tempuri.org/\"><" + op + "Result xmlns:a=\"" + base
         + "ApisulLog.Modelo.Retorno\" xmlns:b=\"" + base + "ApisulLog.Integracao.Modelo.Retorno\" xmlns:m=\"" + base
         + "ApisulLog.Integracao.Modelo\">" + inner + "</" + op + "Result></" + op + "Response></s:Body></s:Envelope>";
-}
-
-bool isElementClass(const soap::TypeRegistration& t)
-{
-    const std::string name = t.type->name;
-    return name.size() > 8 && name.compare(name.size() - 8, 8, "_Element") == 0;
 }
 
 class RiskManagement : public testing::Test {
@@ -101,7 +83,7 @@ TEST_F(RiskManagement, TypesListsAndElementsPerNamespace)
         auto& row = found[t->nameSpace.substr(base.size())];
         if (t->type->typeKind == soap::TypeKind::List) {
             ++row.second;
-        } else if (isElementClass(*t)) {
+        } else if (isElementClass(t->type->name)) {
             ++elementClasses;
             EXPECT_EQ(reinterpret_cast<const soap::ClassInfo*>(t->type)->memberCount, 0);
         } else {

@@ -34,22 +34,7 @@ using soap::RemClassRegistry;
 const std::string tripNs = "urn:kavro:unset:trip-monitoring";
 const std::string marker = "Senha-Marcador-7731";
 
-class Canned : public soap::ISoapTransport {
-public:
-    explicit Canned(std::string answer, int status = 200) : m_answer(std::move(answer)), m_status(status) {}
-    soap::SoapResponse exchange(const soap::SoapRequest& request) override
-    {
-        last = request;
-        ++calls;
-        return {m_status, m_answer};
-    }
-    soap::SoapRequest last;
-    int calls = 0;
-
-private:
-    std::string m_answer;
-    int m_status;
-};
+using Canned = CannedAnswer;
 
 std::string soapAnswer(const std::string& op, const std::string& inner)
 {
@@ -68,12 +53,6 @@ const std::string anomalies =
     "<Anomalia><TipoRetorno>1</TipoRetorno><Motivo>Atraso</Motivo><IdSetor>0</IdSetor><IdArea>0</IdArea>"
     "<IdUsuario>0</IdUsuario><IdOperador>0</IdOperador><IdViagem>71</IdViagem>"
     "<DevolucaoContabil>false</DevolucaoContabil></Anomalia>";
-
-bool isElementClass(const char* name)
-{
-    const std::string n = name;
-    return n.size() > 8 && n.compare(n.size() - 8, 8, "_Element") == 0;
-}
 
 class TripMonitoring : public testing::Test {
 protected:
