@@ -1463,7 +1463,10 @@ class Emitter:
             for d in n.decls:
                 if any(o.name == d.name and o.kind == d.kind for o in n.decls[:n.decls.index(d)]):
                     continue  # a second declaration of the same XML type
-                if d.kind == 'enum':
+                if d.kind == 'enum' and d.declared is not None and d.declared > len(d.values):
+                    # the peer declares identifiers this catalogue lacks: any text may come
+                    body.append('  <xs:simpleType name="%s"><xs:restriction base="xs:string"/></xs:simpleType>' % d.name)
+                elif d.kind == 'enum':
                     body.append('  <xs:simpleType name="%s">' % d.name)
                     body.append('    <xs:restriction base="xs:string">')
                     for v in d.values:
