@@ -139,6 +139,9 @@ TEST_F(FreightTypes, RepeatedNamesResolveByNamespace)
     std::map<std::string, std::set<std::string>> byName;
     std::map<std::pair<std::string, std::string>, soap::TypeKind> kinds;
     for (std::size_t i = 0; i < n; ++i) {
+        const std::string path = e[i].path;
+        if (path == "Ravex" || path.rfind("ApisulLog.", 0) == 0)
+            continue; // the trip-monitoring and risk-management types share names with the freight ones
         byName[e[i].xmlName].insert(e[i].path);
         kinds[{e[i].path, e[i].xmlName}] = e[i].type->typeKind;
     }
