@@ -2,6 +2,7 @@
 // every check and message in its order, the files written and left alone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -142,6 +143,15 @@ TEST_F(TqxCobrancaTest, RemittanceIsWindows1252WithCrLfAfterEveryLineAndNoMark)
                                 "1JOSE      3112260000000123456\r\n"
                                 "1ACAO 2    3112260000000123456\r\n";
     EXPECT_EQ(read(c.NomeArquivo), expected);
+    // The system's own file type reader agrees.
+    const std::string command = "file -b '" + c.NomeArquivo.toStdString() + "'";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char type[200] = {};
+        const std::size_t n = fread(type, 1, sizeof type - 1, pipe);
+        pclose(pipe);
+        if (n > 0)
+            EXPECT_EQ(std::string(type, n), "ASCII text, with CRLF line terminators\n");
+    }
     // Nothing but the file itself is left in the folder (no temporary file).
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("itau.rem")});
 }
@@ -273,6 +283,30 @@ TEST_F(TqxCobrancaTest, MissingReturnFileRaises)
         c.NomeArquivo = name;
         EXPECT_EQ(messageOf([&] { c.LerRetorno(); }), "O arquivo " + name.toStdString() + " não foi localizado");
         EXPECT_EQ(c.Titulos().Count(), 0);
+    }
+}
+
+TEST_F(TqxCobrancaTest, ReturnInEveryEncodingReadsJose)
+{
+    const QString text = header400(QStringLiteral("911")) + QStringLiteral("\r\n")
+        + detailRecord(QStringLiteral("JOSÉ"), QStringLiteral("010526"), QStringLiteral("0000000000100"))
+        + QStringLiteral("\r\n9\r\n");
+    QByteArray utf16le("\xFF\xFE"), utf16be("\xFE\xFF");
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        utf16le += static_cast<char>(u & 0xFF);
+        utf16le += static_cast<char>(u >> 8);
+        utf16be += static_cast<char>(u >> 8);
+        utf16be += static_cast<char>(u & 0xFF);
+    }
+    const QByteArray encodings[] = {text.toLatin1(), "\xEF\xBB\xBF" + text.toUtf8(), utf16le, utf16be};
+    for (const QByteArray& bytes : encodings) {
+        TqxCobranca c;
+        c.NomeArquivo = path("jose.ret");
+        write(c.NomeArquivo, bytes);
+        ASSERT_TRUE(c.LerRetorno()) << bytes.left(4).toHex().toStdString();
+        ASSERT_EQ(c.Titulos().Count(), 1);
+        EXPECT_EQ(c.Titulos().Items(0).SeuNumero, QStringLiteral("JOSÉ"));
     }
 }
 
