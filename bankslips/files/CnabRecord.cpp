@@ -179,34 +179,20 @@ Currency RecordReader::Valor(int from, int to) const
     return Currency::fromCents(cents);
 }
 
-core::TDateTime RecordReader::DataD6(int from, int to) const
+core::TDateTime RecordReader::data(int from, int to, int yearDigits) const
 {
-    requireWidth(from, to, 6);
+    requireWidth(from, to, 4 + yearDigits);
     const QString text = Texto(from, to);
     // Records that settle nothing carry no credit date: zeros or blanks.
     if (allOf(text, u'0') || allOf(text, u' '))
         return {};
     if (!allDigits(text))
         invalido(from, to);
-    const int yy = QStringView(text).mid(4, 2).toInt();
+    int year = QStringView(text).mid(4).toInt();
+    if (yearDigits == 2)
+        year += year > 69 ? 1900 : 2000;
     core::TDateTime date;
-    if (!core::TryEncodeDate(yy > 69 ? 1900 + yy : 2000 + yy, QStringView(text).mid(2, 2).toInt(),
-                             QStringView(text).left(2).toInt(), date))
-        invalido(from, to);
-    return date;
-}
-
-core::TDateTime RecordReader::DataD8(int from, int to) const
-{
-    requireWidth(from, to, 8);
-    const QString text = Texto(from, to);
-    if (allOf(text, u'0') || allOf(text, u' '))
-        return {};
-    if (!allDigits(text))
-        invalido(from, to);
-    core::TDateTime date;
-    if (!core::TryEncodeDate(QStringView(text).mid(4, 4).toInt(), QStringView(text).mid(2, 2).toInt(),
-                             QStringView(text).left(2).toInt(), date))
+    if (!core::TryEncodeDate(year, QStringView(text).mid(2, 2).toInt(), QStringView(text).left(2).toInt(), date))
         invalido(from, to);
     return date;
 }

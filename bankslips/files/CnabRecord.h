@@ -93,13 +93,14 @@ public:
     /// An amount written in cents (digits, blanks around allowed), without a floating point.
     Currency Valor(int from, int to) const;
     /// A date "ddmmyy": a year above 69 is 19yy, else 20yy. Zeros or blanks are no date (0).
-    core::TDateTime DataD6(int from, int to) const;
+    core::TDateTime DataD6(int from, int to) const { return data(from, to, 2); }
     /// A date "ddmmyyyy". Zeros or blanks are no date (0).
-    core::TDateTime DataD8(int from, int to) const;
+    core::TDateTime DataD8(int from, int to) const { return data(from, to, 4); }
     /// Raises the invalid-record message for the field from `from` to `to`.
     [[noreturn]] void invalido(int from, int to) const;
 
 private:
+    core::TDateTime data(int from, int to, int yearDigits) const;
     QString m_line;
     int m_lineNumber;
     QString m_fileName;
