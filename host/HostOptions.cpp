@@ -48,9 +48,13 @@ ParsedOptions parseHostOptions(const QStringList& arguments, const QString& exec
                                           "Open the list modelessly (default: modally, with the clock check)."));
     const QCommandLineOption closeAtOnce(QStringLiteral("close-at-once"),
                                          QStringLiteral("Close every window as soon as it shows, then leave."));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a PNG picture of the list once its rows show (with --close-at-once the run then ends)."),
+        QStringLiteral("file"));
     const QCommandLineOption library(QStringLiteral("library"), QStringLiteral("The library to load."),
                                      QStringLiteral("file"));
-    parser.addOptions({helpOption, dataDir, language, company, modeless, closeAtOnce, library});
+    parser.addOptions({helpOption, dataDir, language, company, modeless, closeAtOnce, screenshot, library});
     if (!parser.parse(arguments))
         return fail(parser.errorText());
     if (parser.isSet(helpOption)) {
@@ -76,6 +80,9 @@ ParsedOptions parseHostOptions(const QStringList& arguments, const QString& exec
         return fail(QStringLiteral("--company needs a positive number"));
     options.modal = !parser.isSet(modeless);
     options.closeAtOnce = parser.isSet(closeAtOnce);
+    options.screenshot = parser.value(screenshot);
+    if (parser.isSet(screenshot) && options.screenshot.isEmpty())
+        return fail(QStringLiteral("--screenshot needs a file"));
     options.library = parser.isSet(library)
         ? parser.value(library)
         : QDir(executableDir).absoluteFilePath(QStringLiteral(KAVRO_DEFAULT_LIBRARY));

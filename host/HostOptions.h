@@ -13,6 +13,7 @@ struct HostOptions {
     int company = 1; // the host session's current company
     bool modal = true; // the flag handed to Ex_F_ApuracaoReinf
     bool closeAtOnce = false; // close every window as soon as it shows (tests, smoke runs)
+    QString screenshot; // where to save a picture of the list once its rows show (empty: none)
     QString library; // the shared object to load
 };
 

@@ -1,15 +1,17 @@
 // The stand-in host program: what the ERP executable does around the library. It creates the Qt
 // application, opens (or creates) the ERP database, sets its session's company, writes the
 // session parameters as "*BDE*" rows, loads the library and calls DBSync, Ex_F_ApuracaoReinf and
-// LibExit, then unloads it before Qt goes.
+// LibExit, then unloads it before Qt goes. Asked to, it saves a picture of the list on the way.
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -78,11 +80,66 @@ host::SessionRows::Parameters prepareSession(sqlite3* handle, const host::HostOp
     };
 }
 
-// Closes every window that shows, so a run ends without anyone at the screen.
-void closeWindowsAsTheyShow(QApplication& app)
+// The picture of the list asked for with --screenshot: taken once a view of a shown window has
+// rows, or, when none comes, after a while of showing, so a run never waits for ever.
+struct Screenshot {
+    QString file;
+    bool taken = false;
+    bool failed = false;
+};
+
+int rowsShown(QWidget* window)
+{
+    int rows = 0;
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>())
+        if (view->isVisible() && view->model())
+            rows = std::max(rows, view->model()->rowCount());
+    return rows;
+}
+
+void takeScreenshotWhenRowsShow(QApplication& app, Screenshot& shot)
+{
+    constexpr int interval = 50;
+    constexpr int patience = 10000 / interval; // ticks with a window shown but no rows
+    auto* timer = new QTimer(&app);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, &app, [timer, waited, &shot] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            const int rows = rowsShown(window);
+            if (rows == 0 && ++*waited < patience)
+                return;
+            QApplication::processEvents(); // the rows painted
+            const QString title = window->windowTitle();
+            if (window->grab().save(shot.file, "PNG"))
+                say(stderr,
+                    rows ? QStringLiteral("screenshot of \"%1\" with %2 rows saved to %3")
+                               .arg(title)
+                               .arg(rows)
+                               .arg(shot.file)
+                         : QStringLiteral("screenshot of \"%1\" saved to %2; no rows showed").arg(title, shot.file));
+            else {
+                say(stderr, QStringLiteral("cannot save the screenshot to %1").arg(shot.file));
+                shot.failed = true;
+            }
+            shot.taken = true;
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+    });
+    timer->start(interval);
+}
+
+// Closes every window that shows, so a run ends without anyone at the screen; a screenshot still
+// to take comes first.
+void closeWindowsAsTheyShow(QApplication& app, const Screenshot& shot)
 {
     auto* timer = new QTimer(&app);
-    QObject::connect(timer, &QTimer::timeout, [] {
+    QObject::connect(timer, &QTimer::timeout, [&shot] {
+        if (!shot.file.isEmpty() && !shot.taken)
+            return;
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible())
                 window->close();
@@ -190,8 +247,11 @@ int main(int argc, char* argv[])
         say(stderr, QStringLiteral("%1 lacks its entry points").arg(options.library));
         return 1;
     }
+    Screenshot shot{options.screenshot};
+    if (!shot.file.isEmpty())
+        takeScreenshotWhenRowsShow(app, shot);
     if (options.closeAtOnce)
-        closeWindowsAsTheyShow(app);
+        closeWindowsAsTheyShow(app, shot);
 
     int status = 0;
     if (const char* message = dbSync(nullptr, handle.get(), nullptr)) {
@@ -209,5 +269,7 @@ int main(int argc, char* argv[])
         say(stderr, QStringLiteral("LibExit: %1").arg(QString::fromUtf8(message)));
         status = 1;
     }
+    if (shot.failed)
+        status = 1;
     return stoppedBy ? 128 + stoppedBy : status; // unloaded here, while the QApplication still lives
 }

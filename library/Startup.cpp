@@ -1,8 +1,6 @@
 // The library's start-up block.
 #include "library/Startup.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include "bankslips/banks/BankRules.h"
@@ -14,7 +12,7 @@
 #include "forms/TF_PesquisaGlobal5Report.h"
 #include "forms/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "library/ErpConnection.h"
-#include "platform/ui/Translation.h"
+#include "reinf/forms/TF_ApuracaoReinf.h"
 #include "shell/TDataModule_Library.h"
 #include "shell/TF_Erro.h"
 
@@ -67,33 +65,9 @@ void startUp(shell::LibraryContext& context)
     context.createDataModule();
     context.formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
     if (!context.listFormFactory())
-        context.setListFormFactory(&createStandInList);
-}
-
-QWidget* createStandInList(shell::LibraryContext& context, QWidget* owner)
-{
-    auto* window = new QWidget(owner, Qt::Window);
-    window->setObjectName(QStringLiteral("F_ApuracaoReinf"));
-    window->setWindowTitle(QString::fromLatin1(libraryName));
-    window->resize(800, 500);
-    // Says what it is, in the session's language, so nobody takes it for a broken list.
-    auto* text = new QLabel(window);
-    text->setObjectName(QStringLiteral("lblStandIn"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    text->setMargin(24);
-    auto* layout = new QVBoxLayout(window);
-    layout->addWidget(text);
-    new ui::FormTranslation(
-        window, context.DataModule_Library() ? &context.dataModule().siLangDispatcher_Main : nullptr,
-        {{QStringLiteral("lblStandIn"),
-          {QStringLiteral("Apuração EFD-Reinf\n\nEsta janela ocupa o lugar da lista de apurações, que ainda não faz "
-                          "parte desta versão da biblioteca. Feche-a para voltar."),
-           QStringLiteral("Apuración EFD-Reinf\n\nEsta ventana ocupa el lugar de la lista de apuraciones, que todavía "
-                          "no forma parte de esta versión de la biblioteca. Ciérrela para volver."),
-           QStringLiteral("EFD-Reinf apportionment\n\nThis window stands in for the apportionment list, which is not "
-                          "part of this version of the library yet. Close it to go back.")}}});
-    return window;
+        context.setListFormFactory([](shell::LibraryContext& c, QWidget* owner) -> QWidget* {
+            return forms::Create<reinf::TF_ApuracaoReinf>(c, owner).release();
+        });
 }
 
 } // namespace kavro

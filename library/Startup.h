@@ -4,9 +4,6 @@
 
 namespace kavro {
 
-/// The library's name, the title of the stand-in list window.
-inline constexpr const char* libraryName = "kavroreinf";
-
 /// The unit initialisations that run when the library is loaded, on the loading thread, before
 /// the start-up block and whether or not the host has its QApplication yet: the bank rule classes
 /// by name, then the contract units' registrations with the SOAP run time, in their order. No
@@ -30,12 +27,8 @@ void finalizeUnits();
 ///     gets the ERP database client (erpDatabaseOpener) as the opener of Database1's own
 ///     connection, unless it already has one;
 ///  4. the short date format "dd/mm/yyyy";
-///  5. the apportionment list's factory: a stand-in window until the real list joins the library.
+///  5. the apportionment list's factory (TF_ApuracaoReinf), unless the context already has one.
 /// Throws what a step throws (a translation file that cannot be read); earlier steps stay done.
 void startUp(shell::LibraryContext& context);
-
-/// The stand-in for the apportionment list: a window titled by the library's name whose text,
-/// in the active language, says that it stands in for the list.
-QWidget* createStandInList(shell::LibraryContext& context, QWidget* owner);
 
 } // namespace kavro

@@ -43,6 +43,12 @@ core::Variant DbLookupCombo::EditValue() const
     return index >= 0 && index < static_cast<int>(m_keys.size()) ? m_keys[index] : core::Variant();
 }
 
+void DbLookupCombo::setEditValue(const core::Variant& value)
+{
+    m_editValue = value;
+    showFieldValue();
+}
+
 void DbLookupCombo::reload()
 {
     m_loading = true;
@@ -68,10 +74,12 @@ void DbLookupCombo::showFieldValue()
 {
     const QSignalBlocker quiet(this);
     int found = -1;
-    if (db::Field* f = m_link.field(); f && !f->IsNull())
+    const db::Field* f = m_link.field();
+    const core::Variant value = f ? f->Value() : m_editValue;
+    if (!value.isNull())
         for (size_t i = 0; i < m_keys.size(); ++i)
-            if (m_keys[i] == f->Value()
-                || (m_keys[i].isNumeric() && f->Value().isNumeric() && m_keys[i].toDouble() == f->Value().toDouble())) {
+            if (m_keys[i] == value
+                || (m_keys[i].isNumeric() && value.isNumeric() && m_keys[i].toDouble() == value.toDouble())) {
                 found = static_cast<int>(i);
                 break;
             }
@@ -83,6 +91,13 @@ void DbLookupCombo::chosen(int index)
 {
     if (m_loading || index < 0 || index >= static_cast<int>(m_keys.size()))
         return;
+    if (m_link.DataField().isEmpty()) {
+        m_editValue = m_keys[index];
+        if (db::Dataset* list = m_list->dataSet())
+            list->Locate(m_keyField, m_editValue);
+        emit valueChanged();
+        return;
+    }
     if (!m_link.edit()) {
         showFieldValue();
         throw core::Abort();

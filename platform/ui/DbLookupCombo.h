@@ -1,6 +1,7 @@
 #pragma once
 // The data-aware lookup combo: a drop-down list of the records of a list source, showing
-// ListField and storing KeyField's value into the bound field.
+// ListField and storing KeyField's value into the bound field. Without a bound field it holds its
+// own value, and a choice moves the list source to the chosen record.
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
     const QString& ListField() const { return m_listField; }
     /// The key of the chosen entry (Null when none).
     core::Variant EditValue() const;
+    /// Without a bound field: shows the entry of key `value` (none when no entry has it). The list
+    /// source does not move.
+    void setEditValue(const core::Variant& value);
 
 signals:
     /// A choice was written into the field.
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<ListLink> m_list;
     QString m_keyField, m_listField;
     std::vector<core::Variant> m_keys;
+    core::Variant m_editValue; // the value without a bound field
     bool m_loading = false;
 };
 

@@ -76,7 +76,7 @@ TEST_F(LoadedLibrary, HandOverOpenAndLeave)
     const QList<QWidget*> lists = listWindows();
     ASSERT_EQ(lists.size(), 1);
     EXPECT_TRUE(lists[0]->isVisible());
-    EXPECT_EQ(lists[0]->windowTitle(), QStringLiteral("kavroreinf"));
+    EXPECT_EQ(lists[0]->windowTitle(), QStringLiteral("Apuração REINF")); // the apportionment list
     EXPECT_EQ(libExit(), nullptr);
     const char* again = libExit();
     ASSERT_NE(again, nullptr);

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QLabel>
 
 #include "forms/TF_PesquisaGlobal.h"
 #include "forms/TF_PesquisaGlobal2.h"
 #include "forms/TF_PesquisaGlobal5.h"
 #include "forms/TF_PesquisaGlobal5Report.h"
 #include "library/Startup.h"
+#include "reinf/forms/TF_ApuracaoReinf.h"
 #include "shell/EntryPoints.h"
 #include "shell/TDataModule_Library.h"
 #include "support/LibraryFixture.h"
@@ -17,7 +17,7 @@ namespace {
 
 class Startup : public testing_support::LibraryFixture {};
 
-TEST_F(Startup, CreatesTheDataModuleAndTheStandInList)
+TEST_F(Startup, CreatesTheDataModuleAndRegistersTheApportionmentList)
 {
     makeContext();
     context->formatSettings().shortDateFormat = "yyyy-mm-dd";
@@ -32,17 +32,16 @@ TEST_F(Startup, CreatesTheDataModuleAndTheStandInList)
     shell::DBSync(*context, handle);
     shell::Ex_F_ApuracaoReinf(*context, shell::ShowMode::Modeless);
     ASSERT_FALSE(context->F_ApuracaoReinf.isNull());
-    EXPECT_EQ(context->F_ApuracaoReinf->windowTitle(), QStringLiteral("kavroreinf"));
-    EXPECT_TRUE(context->F_ApuracaoReinf->isWindow());
-    EXPECT_EQ(context->F_ApuracaoReinf->parentWidget(), context->application().owner());
-    // It says what it is, in the session's language.
-    auto* text = context->F_ApuracaoReinf->findChild<QLabel*>(QStringLiteral("lblStandIn"));
-    ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->text().contains(QStringLiteral("ocupa o lugar da lista de apurações")))
-        << text->text().toStdString();
-    context->dataModule().siLangDispatcher_Main.setActiveLanguage(3);
-    EXPECT_TRUE(text->text().contains(QStringLiteral("stands in for the apportionment list")))
-        << text->text().toStdString();
+    auto* lista = qobject_cast<reinf::TF_ApuracaoReinf*>(context->F_ApuracaoReinf.data());
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(reinf::F_ApuracaoReinf(*context), lista);
+    EXPECT_EQ(lista->windowTitle(), QStringLiteral("Apuração REINF"));
+    EXPECT_TRUE(lista->isWindow());
+    EXPECT_TRUE(lista->isVisible());
+    EXPECT_EQ(lista->parentWidget(), context->application().owner());
+    // Shown: the list is open on the first company there is (none in this database).
+    EXPECT_TRUE(lista->MainTable.Active());
+    EXPECT_TRUE(lista->MainTable.IsEmpty());
 }
 
 TEST_F(Startup, CreatesTheLookupDialogsInOrderAndLibExitFreesAllButTheMultiSelection)

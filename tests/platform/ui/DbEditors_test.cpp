@@ -172,6 +172,33 @@ TEST_F(DbEditors, TheLookupComboStoresTheChosenKey)
     EXPECT_EQ(uf.currentText(), "São Paulo");
 }
 
+TEST_F(DbEditors, AnUnboundLookupComboHoldsItsValueAndAChoiceMovesTheList)
+{
+    ui::DbLookupCombo livre(&janela);
+    livre.setListSource(&ufSource);
+    livre.setKeyField("SIGLA");
+    livre.setListField("NOME");
+    livre.show();
+    ufs.First();
+    livre.setEditValue(core::Variant("SP"));
+    EXPECT_EQ(livre.currentText(), "São Paulo");
+    EXPECT_EQ(ufs.FieldByName("SIGLA").AsString(), "GO"); // setting the value does not move the list
+    int escolhas = 0;
+    QObject::connect(&livre, &ui::DbLookupCombo::valueChanged, [&] { ++escolhas; });
+    livre.setFocus();
+    QTest::keyClick(&livre, Qt::Key_Up);
+    EXPECT_EQ(livre.EditValue(), core::Variant("GO"));
+    EXPECT_EQ(escolhas, 1);
+    QTest::keyClick(&livre, Qt::Key_Down);
+    EXPECT_EQ(ufs.FieldByName("SIGLA").AsString(), "SP");
+    EXPECT_EQ(livre.currentText(), "São Paulo");
+    EXPECT_EQ(escolhas, 2);
+    EXPECT_EQ(dados.State(), db::DataSetState::Browse); // no field of anyone's was touched
+    livre.setEditValue(core::Variant("RS"));
+    EXPECT_EQ(livre.currentIndex(), -1);
+    livre.setListSource(nullptr);
+}
+
 TEST_F(DbEditors, AReadOnlyFieldCannotBeTyped)
 {
     dados.FieldByName("NOME").setReadOnly(true);
