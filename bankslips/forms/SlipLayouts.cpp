@@ -3,6 +3,7 @@
 #include "bankslips/forms/SlipLayouts_p.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace bankslips::layouts {
 
@@ -52,10 +53,10 @@ const Row grade[] = {
     {FIXED, K::Frame, 0, 30, W, 242},
     // payment place, due date
     {N3("lblLocalPagamento"), K::Label, 3, 31, 534, 8, "Local de Pagamento"},
-    {N3("txtLocalPagamento"), K::Label, 3, 42, 534, 12, "", val},
+    {N3("txtLocalPagamento"), K::Label, 3, 41, 534, 12, "", val},
     {FIXED, K::VLine, 540, 30, 0, 202},
     {FIXED, K::Label, 543, 31, 172, 8, "Vencimento"},
-    {N3("txtDataVencimento"), K::Label, 543, 42, 172, 12, "", 9, true, R},
+    {N3("txtDataVencimento"), K::Label, 543, 41, 172, 12, "", 9, true, R},
     {FIXED, K::HLine, 0, 58, W, 0},
     // beneficiary, agency / beneficiary code
     {N3("lblNomeCedente"), K::Label, 3, 61, 44, 8, "Beneficiário"},
@@ -66,40 +67,40 @@ const Row grade[] = {
     {FIXED, K::HLine, 0, 88, W, 0},
     // document row
     {FIXED, K::Label, 3, 89, 104, 8, "Data do Documento"},
-    {N3("txtDataDocumento"), K::Label, 3, 98, 104, 11, "", val},
+    {N3("txtDataDocumento"), K::Label, 3, 97, 104, 11, "", val},
     {FIXED, K::VLine, 110, 88, 0, 44},
     {FIXED, K::Label, 113, 89, 134, 8, "Número do Documento"},
-    {N3("txtNumeroDocumento"), K::Label, 113, 98, 134, 11, "", val},
+    {N3("txtNumeroDocumento"), K::Label, 113, 97, 134, 11, "", val},
     {FIXED, K::VLine, 250, 88, 0, 22},
     {FIXED, K::Label, 253, 89, 64, 8, "Espécie Doc."},
-    {N3("txtEspecieDocumento"), K::Label, 253, 98, 64, 11, "", val},
+    {N3("txtEspecieDocumento"), K::Label, 253, 97, 64, 11, "", val},
     {FIXED, K::VLine, 320, 88, 0, 22},
     {FIXED, K::Label, 323, 89, 44, 8, "Aceite"},
-    {N3("txtAceite"), K::Label, 323, 98, 44, 11, "", val, false, C},
+    {N3("txtAceite"), K::Label, 323, 97, 44, 11, "", val, false, C},
     {FIXED, K::VLine, 370, 88, 0, 44},
     {FIXED, K::Label, 373, 89, 164, 8, "Data do Processamento"},
-    {N3("txtDataProcessamento"), K::Label, 373, 98, 164, 11, "", val},
+    {N3("txtDataProcessamento"), K::Label, 373, 97, 164, 11, "", val},
     {FIXED, K::Label, 543, 89, 172, 8, "Nosso Número"},
-    {N3("txtNossoNumero"), K::Label, 543, 98, 172, 11, "", val, false, R},
+    {N3("txtNossoNumero"), K::Label, 543, 97, 172, 11, "", val, false, R},
     {FIXED, K::HLine, 0, 110, W, 0},
     // bank-use row
     {FIXED, K::Label, 3, 111, 74, 8, "Uso do Banco"},
-    {N3("txtUsoBanco"), K::Label, 3, 120, 74, 11, "", val},
+    {N3("txtUsoBanco"), K::Label, 3, 119, 74, 11, "", val},
     {FIXED, K::VLine, 80, 110, 0, 22},
     {FIXED, K::Label, 83, 111, 24, 8, "CIP"},
-    {{"txtCIP", "txtCip2", "txtCIP3"}, K::Label, 83, 120, 24, 11, "", val},
+    {{"txtCIP", "txtCip2", "txtCIP3"}, K::Label, 83, 119, 24, 11, "", val},
     {FIXED, K::Label, 113, 111, 64, 8, "Carteira"},
-    {N3("txtCarteira"), K::Label, 113, 120, 84, 11, "", val},
+    {N3("txtCarteira"), K::Label, 113, 119, 84, 11, "", val},
     {FIXED, K::VLine, 200, 110, 0, 22},
     {FIXED, K::Label, 203, 111, 44, 8, "Espécie"},
-    {N3("txtEspecieMoeda"), K::Label, 203, 120, 44, 11, "", val},
+    {N3("txtEspecieMoeda"), K::Label, 203, 119, 44, 11, "", val},
     {FIXED, K::VLine, 250, 110, 0, 22},
     {FIXED, K::Label, 253, 111, 114, 8, "Quantidade"},
-    {N3("txtQuantidadeMoeda"), K::Label, 253, 120, 114, 11, "", val},
+    {N3("txtQuantidadeMoeda"), K::Label, 253, 119, 114, 11, "", val},
     {FIXED, K::Label, 373, 111, 164, 8, "Valor"},
-    {N3("txtValorMoeda"), K::Label, 373, 120, 164, 11, "", val},
+    {N3("txtValorMoeda"), K::Label, 373, 119, 164, 11, "", val},
     {FIXED, K::Label, 543, 111, 172, 8, "(=) Valor do Documento"},
-    {N3("txtValorDocumento"), K::Label, 543, 120, 172, 11, "", val, true, R},
+    {N3("txtValorDocumento"), K::Label, 543, 119, 172, 11, "", val, true, R},
     {FIXED, K::HLine, 0, 132, W, 0},
     // instructions beside the value boxes
     {N3("lblInstrucoes"), K::Label, 3, 133, 534, 8, "Instruções"},
@@ -159,33 +160,33 @@ void comprovanteEntrega(std::vector<SlipControl>& c)
     add(K::HLine, "", {0, 30, W, 0});
     add(K::Frame, "", {0, 30, 480, 130});
     add(K::Label, "", {3, 31, 294, 8}, QStringLiteral("Beneficiário"));
-    add(K::Label, "txtNomeCedenteEntrega", {3, 40, 294, 11}, {}, val);
+    add(K::Label, "txtNomeCedenteEntrega", {3, 39, 294, 11}, {}, val);
     add(K::VLine, "", {300, 30, 0, 44});
     add(K::Label, "", {303, 31, 174, 8}, QStringLiteral("Agência/Código Beneficiário"));
-    add(K::Label, "txtAgenciaCodigoCedenteEntrega", {303, 40, 174, 11}, {}, val, false, R);
+    add(K::Label, "txtAgenciaCodigoCedenteEntrega", {303, 39, 174, 11}, {}, val, false, R);
     add(K::HLine, "", {0, 52, 480, 0});
     add(K::Label, "", {3, 53, 294, 8}, QStringLiteral("Pagador"));
-    add(K::Label, "txtSacadoNomeEntrega", {3, 62, 294, 11}, {}, val);
+    add(K::Label, "txtSacadoNomeEntrega", {3, 61, 294, 11}, {}, val);
     add(K::Label, "", {303, 53, 174, 8}, QStringLiteral("Nosso Número"));
-    add(K::Label, "txtNossoNumeroEntrega", {303, 62, 174, 11}, {}, val, false, R);
+    add(K::Label, "txtNossoNumeroEntrega", {303, 61, 174, 11}, {}, val, false, R);
     add(K::HLine, "", {0, 74, 480, 0});
     add(K::Label, "", {3, 75, 84, 8}, QStringLiteral("Vencimento"));
-    add(K::Label, "txtDataVencimentoEntrega", {3, 84, 84, 11}, {}, val, true);
+    add(K::Label, "txtDataVencimentoEntrega", {3, 83, 84, 11}, {}, val, true);
     add(K::VLine, "", {90, 74, 0, 22});
-    add(K::Label, "", {93, 75, 114, 8}, QStringLiteral("N. do Documento"));
-    add(K::Label, "txtNumeroDocumentoEntrega", {93, 84, 114, 11}, {}, val);
-    add(K::VLine, "", {210, 74, 0, 22});
-    add(K::Label, "", {213, 75, 54, 8}, QStringLiteral("Espécie Moeda"));
-    add(K::Label, "txtEspecieMoedaEntrega", {213, 84, 54, 11}, {}, val);
+    add(K::Label, "", {93, 75, 104, 8}, QStringLiteral("N. do Documento"));
+    add(K::Label, "txtNumeroDocumentoEntrega", {93, 83, 104, 11}, {}, val);
+    add(K::VLine, "", {200, 74, 0, 22});
+    add(K::Label, "", {203, 75, 64, 8}, QStringLiteral("Espécie Moeda"));
+    add(K::Label, "txtEspecieMoedaEntrega", {203, 83, 64, 11}, {}, val);
     add(K::VLine, "", {270, 74, 0, 22});
     add(K::Label, "", {273, 75, 104, 8}, QStringLiteral("Valor do Documento"));
-    add(K::Label, "txtValorDocumentoEntrega", {273, 84, 104, 11}, {}, val, true, R);
+    add(K::Label, "txtValorDocumentoEntrega", {273, 83, 104, 11}, {}, val, true, R);
     add(K::VLine, "", {380, 74, 0, 22});
     add(K::Label, "", {383, 75, 94, 8}, QStringLiteral("Data Processamento"));
-    add(K::Label, "txtDataProcessamentoEntrega", {383, 84, 94, 11}, {}, val);
+    add(K::Label, "txtDataProcessamentoEntrega", {383, 83, 94, 11}, {}, val);
     add(K::HLine, "", {0, 96, 480, 0});
     add(K::Label, "lblLocalPagamentoEntrega", {3, 97, 474, 8}, QStringLiteral("Local de Pagamento"));
-    add(K::Label, "txtLocalPagamentoEntrega", {3, 106, 474, 11}, {}, val);
+    add(K::Label, "txtLocalPagamentoEntrega", {3, 105, 474, 11}, {}, val);
     add(K::HLine, "", {0, 118, 480, 0});
     add(K::Label, "", {3, 119, 474, 8}, QStringLiteral("Recebi(emos) o bloqueto"));
     add(K::Label, "", {3, 131, 94, 8}, QStringLiteral("Data"));
@@ -208,7 +209,7 @@ void comprovanteEntrega(std::vector<SlipControl>& c)
                              "(  ) Falecido",
                              "(  ) Outros(anotar no verso)"};
     for (int i = 0; i < 9; ++i)
-        add(K::Label, "", {i < 5 ? 490.0 : 596.0, 48.0 + (i % 5) * 20, 120, 10}, QString::fromUtf8(motivos[i]), 6.5);
+        add(K::Label, "", {i < 5 ? 490.0 : 596.0, 48.0 + (i % 5) * 20, 119, 10}, QString::fromUtf8(motivos[i]), 6.5);
 }
 
 // The boxes of the three boxed sections, with the headers and the bottoms that differ.
@@ -240,15 +241,20 @@ void secoes(std::vector<SlipControl>& c)
 
 // Marks stacked at the header's left edge, in front of nothing until the filler says so.
 const QRectF logoRect(0, 4, 150, 24);
+// The marks printed beside the bank's name (399, 356) sit right of the code instead.
+const QRectF logoAoLadoDoNome(226, 4, 80, 24);
 
 void logos(std::vector<SlipControl>& c, const std::vector<LogoBanco>& bancos)
 {
-    for (const LogoBanco& l : bancos)
+    for (const LogoBanco& l : bancos) {
+        const bool comNome = l.codigo == std::string_view("399") || l.codigo == std::string_view("356");
         for (int s = 0; s < 4; ++s)
             if (l.imagens[s][0])
                 // First in the table: behind the name labels until a filler brings it forward.
                 c.insert(c.begin(),
-                         at(s, K::Logo, QString::fromLatin1(l.imagens[s]), logoRect, QString::fromUtf8(l.marca)));
+                         at(s, K::Logo, QString::fromLatin1(l.imagens[s]), comNome ? logoAoLadoDoNome : logoRect,
+                            QString::fromUtf8(l.marca)));
+    }
 }
 
 void remover(std::vector<SlipControl>& c, std::initializer_list<const char*> names)
@@ -426,7 +432,7 @@ SlipLayout TBoletoSemRegistro()
     c.push_back(at(Pagador, K::Label, QStringLiteral("txtCedenteRuaNumeroComplementoBairro"), {8, 81, 530, 11}, {}, 7));
     c.push_back(at(Pagador, K::Label, QStringLiteral("txtCedenteCEPEstado"), {8, 93, 530, 11}, {}, 7));
     c.push_back(
-        at(Pagador, K::Label, {}, {226, 12, 300, 14}, QStringLiteral("CNR - COBRANÇA NÃO REGISTRADA"), 9, true, C));
+        at(Pagador, K::Label, {}, {310, 12, 260, 14}, QStringLiteral("CNR - COBRANÇA NÃO REGISTRADA"), 9, true, C));
     achar(c, "lblReciboSacado").caption = QStringLiteral("Recibo do Sacado");
     c.push_back(at(Pagador, K::Label, {}, {478, 324, 240, 9}, QStringLiteral("Para Uso do Banco"), 7, false, R));
     return l;

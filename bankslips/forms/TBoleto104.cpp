@@ -5,6 +5,11 @@
 
 namespace bankslips {
 
-TBoleto104::TBoleto104() : SlipForm(layouts::TBoleto104()) { connectBandDetalheBeforePrint(); }
+TBoleto104::TBoleto104() : SlipForm(layouts::TBoleto104())
+{
+    connectBandDetalheBeforePrint();
+    // Kept from the bank's layout, never printed.
+    control(QStringLiteral("imgNomeBancox3")).Enabled = false;
+}
 
 } // namespace bankslips

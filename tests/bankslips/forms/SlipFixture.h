@@ -1,12 +1,30 @@
 #pragma once
 // A slip with every party filled, for the form tests: the values a real slip of the bank carries.
+#include <memory>
+
+#include <QGuiApplication>
 #include <QString>
 
 #include "bankslips/banks/BankRules.h"
 #include "bankslips/core/TqxTitulo.h"
+#include "bankslips/forms/PreencherBoleto.h"
+#include "bankslips/forms/TBoleto.h"
+#include "bankslips/forms/TBoleto021.h"
+#include "bankslips/forms/TBoleto104.h"
+#include "bankslips/forms/TBoletoSemRegistro.h"
 #include "platform/core/TDateTime.h"
 
 namespace slipforms {
+
+/// Fonts and pictures need the GUI application (offscreen).
+inline void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance())
+        new QGuiApplication(argc, argv);
+}
 
 /// The day the tests print on: the processing date of every slip.
 inline core::TDateTime hoje() { return core::EncodeDateTime(2026, 12, 15, 10, 30, 0); }
@@ -55,7 +73,7 @@ inline void preencher(bankslips::TqxTitulo& t, const QString& codigo)
     p.Endereco().Cidade = QStringLiteral("São Paulo");
     p.Endereco().Estado = QStringLiteral("SP");
     p.Endereco().CEP = QStringLiteral("01430000");
-    t.NossoNumero = QStringLiteral("12345678");
+    t.NossoNumero = QStringLiteral("1234567");
     t.NumeroDocumento = QStringLiteral("NF 4521/1");
     t.Carteira = QStringLiteral("09");
     t.Parcela = QStringLiteral("1");
@@ -66,6 +84,42 @@ inline void preencher(bankslips::TqxTitulo& t, const QString& codigo)
     t.ValorDocumento = Currency::fromCents(123456);
     t.Instrucoes =
         QStringList{QStringLiteral("Não receber após 30 dias do vencimento."), QStringLiteral("Referente à NF 4521.")};
+}
+
+/// The four slip forms.
+enum class Form { Geral, B021, B104, SemRegistro };
+
+/// A new, unfilled form of the kind.
+inline std::unique_ptr<bankslips::SlipForm> blank(Form form)
+{
+    switch (form) {
+    case Form::B021: return std::make_unique<bankslips::TBoleto021>();
+    case Form::B104: return std::make_unique<bankslips::TBoleto104>();
+    case Form::SemRegistro: return std::make_unique<bankslips::TBoletoSemRegistro>();
+    case Form::Geral: break;
+    }
+    return std::make_unique<bankslips::TBoleto>();
+}
+
+/// Runs the form's own filler on a form made by `blank(form)`.
+inline void fill(bankslips::TqxTitulo& t, bankslips::SlipForm& f, Form form)
+{
+    switch (form) {
+    case Form::B021: return bankslips::PreencherBoleto021(t, static_cast<bankslips::TBoleto021&>(f));
+    case Form::B104: return bankslips::PreencherBoleto104(t, static_cast<bankslips::TBoleto104&>(f));
+    case Form::SemRegistro:
+        return bankslips::PreencherBoletoSemRegistro(t, static_cast<bankslips::TBoletoSemRegistro&>(f));
+    case Form::Geral: break;
+    }
+    bankslips::PreencherBoleto(t, static_cast<bankslips::TBoleto&>(f));
+}
+
+/// A new form of the kind, filled for the slip.
+inline std::unique_ptr<bankslips::SlipForm> filled(bankslips::TqxTitulo& t, Form form)
+{
+    std::unique_ptr<bankslips::SlipForm> f = blank(form);
+    fill(t, *f, form);
+    return f;
 }
 
 } // namespace slipforms

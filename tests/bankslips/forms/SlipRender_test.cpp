@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "bankslips/SlipChecker.h"
-#include "bankslips/forms/PreencherBoleto.h"
 #include "bankslips/forms/SlipFixture.h"
-#include "bankslips/forms/TBoleto.h"
-#include "bankslips/forms/TBoleto021.h"
-#include "bankslips/forms/TBoleto104.h"
-#include "bankslips/forms/TBoletoSemRegistro.h"
+#include "bankslips/forms/SlipForm.h"
 #include "platform/report/Document.h"
 
 using namespace bankslips;
@@ -32,51 +26,17 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-enum class Form { Geral, B021, B104, SemRegistro };
-
 struct Case {
     const char* banco;
-    Form form;
+    slipforms::Form form;
     const char* file; // <build>/screenshots/<file>.png
     std::function<void(TqxTitulo&)> extra = {};
+    const char* recibo = "Recibo do Pagador"; // the payer receipt's caption
 };
-
-/// The form filled for the slip, as the form choice would make it.
-std::unique_ptr<SlipForm> filled(TqxTitulo& t, Form form)
-{
-    switch (form) {
-    case Form::B021: {
-        auto f = std::make_unique<TBoleto021>();
-        PreencherBoleto021(t, *f);
-        return f;
-    }
-    case Form::B104: {
-        auto f = std::make_unique<TBoleto104>();
-        PreencherBoleto104(t, *f);
-        return f;
-    }
-    case Form::SemRegistro: {
-        auto f = std::make_unique<TBoletoSemRegistro>();
-        PreencherBoletoSemRegistro(t, *f);
-        return f;
-    }
-    case Form::Geral: break;
-    }
-    auto f = std::make_unique<TBoleto>();
-    PreencherBoleto(t, *f);
-    return f;
-}
 
 class SlipRender : public ::testing::TestWithParam<Case> {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { slipforms::ensureApplication(); }
 };
 
 TEST_P(SlipRender, BarcodeScansToTheSlipsDigitsAndThePdfHoldsItsTexts)
@@ -92,7 +52,7 @@ TEST_P(SlipRender, BarcodeScansToTheSlipsDigitsAndThePdfHoldsItsTexts)
     const QString codigo = t.CodigoBarra()->Codigo;
     const QString linha = t.CodigoBarra()->LinhaDigitavel();
 
-    std::unique_ptr<SlipForm> form = filled(t, c.form);
+    std::unique_ptr<SlipForm> form = slipforms::filled(t, c.form);
     const report::Document doc = form->Generate(clock.now());
     ASSERT_EQ(doc.pageCount(), 1);
 
@@ -108,24 +68,56 @@ TEST_P(SlipRender, BarcodeScansToTheSlipsDigitsAndThePdfHoldsItsTexts)
     const QString pdf = tmp.filePath(QStringLiteral("boleto.pdf"));
     report::writePdf(doc, pdf);
     const QString text = run(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
-    for (const QString& expected : {linha, QStringLiteral("Recibo do "), QStringLiteral("Ficha de Compensação"),
+    for (const QString& expected : {linha, QString::fromUtf8(c.recibo), QStringLiteral("Ficha de Compensação"),
                                     QStringLiteral("TRANSPORTES AÇÃO LTDA"), QStringLiteral("COMÉRCIO SÃO JOÃO LTDA"),
                                     QStringLiteral("1.234,56")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 
+const auto semRegistro = [](TqxTitulo& t) { t.CobrancaRegistrada = 0; };
+
 const Case cases[] = {
-    {"001", Form::Geral, "boleto-001"},
-    {"237", Form::Geral, "boleto-237"},
-    {"399", Form::Geral, "boleto-399"},
-    {"021", Form::B021, "boleto-021"},
-    {"104", Form::B104, "boleto-104"},
-    {"399", Form::SemRegistro, "boleto-399-semregistro", [](TqxTitulo& t) { t.CobrancaRegistrada = 0; }},
+    // the general form: the banks with a mark, two without, and 021 and 104 (the form of their pictures)
+    {"399", slipforms::Form::Geral, "boleto-399"},
+    {"356", slipforms::Form::Geral, "boleto-356"},
+    {"748", slipforms::Form::Geral, "boleto-748"},
+    {"341", slipforms::Form::Geral, "boleto-341",
+     [](TqxTitulo& t) {
+         // the registration copy instead of the delivery receipt, the typeable line in the payer receipt
+         t.ImprimeComprovanteEntrega = aNao;
+         t.ImprimeFichaRegistro = tSim;
+         t.Cedente().LinhaDigitavelRecibPagador = QStringLiteral("1");
+         t.SacadoAvalista().Nome = QStringLiteral("José Avalista");
+         t.SacadoAvalista().NumeroCPFCGC = QStringLiteral("12345678909");
+     },
+     "Recibo Pagador"},
+    {"653", slipforms::Form::Geral, "boleto-653"},
+    {"033", slipforms::Form::Geral, "boleto-033"},
+    {"246", slipforms::Form::Geral, "boleto-246"},
+    {"212", slipforms::Form::Geral, "boleto-212"},
+    {"756", slipforms::Form::Geral, "boleto-756"},
+    {"707", slipforms::Form::Geral, "boleto-707"},
+    {"224", slipforms::Form::Geral, "boleto-224"},
+    {"643", slipforms::Form::Geral, "boleto-643"},
+    {"329", slipforms::Form::Geral, "boleto-329"},
+    {"604", slipforms::Form::Geral, "boleto-604"},
+    {"457", slipforms::Form::Geral, "boleto-457"},
+    {"094", slipforms::Form::Geral, "boleto-094"},
+    {"001", slipforms::Form::Geral, "boleto-001"},
+    {"237", slipforms::Form::Geral, "boleto-237",
+     [](TqxTitulo& t) { t.Cedente().EnderecoCedente = QStringLiteral("Rua das Flores, 100 - Centro - Curitiba/PR"); }},
+    {"021", slipforms::Form::Geral, "boleto-021"},
+    {"104", slipforms::Form::Geral, "boleto-104"},
+    // the bank forms
+    {"021", slipforms::Form::B021, "boleto-021-TBoleto021"},
+    {"104", slipforms::Form::B104, "boleto-104-TBoleto104"},
+    {"399", slipforms::Form::SemRegistro, "boleto-399-TBoletoSemRegistro", semRegistro, "Recibo do Sacado"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, SlipRender, ::testing::ValuesIn(cases), [](const auto& info) {
-    return std::string(info.param.file).substr(7) == "399-semregistro" ? std::string("b399SemRegistro")
-                                                                       : "b" + std::string(info.param.file).substr(7);
+    std::string name = std::string(info.param.file).substr(7);
+    std::erase(name, '-');
+    return "b" + name;
 });
 
 } // namespace
