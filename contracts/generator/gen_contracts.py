@@ -1424,7 +1424,10 @@ class Emitter:
             if uri_default(n.uri) != uri:
                 continue
             for d in n.decls:
-                if d.kind == 'enum':
+                if d.kind == 'enum' and d.declared is not None and d.declared > len(d.values):
+                    # the peer declares identifiers this catalogue lacks: any text may come
+                    body.append('  <xs:simpleType name="%s"><xs:restriction base="xs:string"/></xs:simpleType>' % d.name)
+                elif d.kind == 'enum':
                     body.append('  <xs:simpleType name="%s">' % d.name)
                     body.append('    <xs:restriction base="xs:string">')
                     for v in d.values:

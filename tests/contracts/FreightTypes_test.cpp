@@ -1,7 +1,10 @@
 // The freight platform's shared vocabulary: the type index by namespace, the result and page
 // wrappers and the enumerations, checked against the figures the contract states, and the wire
 // behaviour of a few wrappers.
+#include <cctype>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -202,12 +205,21 @@ TEST_F(FreightTypes, WrappersAndEnumerationsPerUnit)
     EXPECT_EQ(unitsOf(ZIV::WebService::PaginacaoOfint_info.head), (std::vector<std::string>{"WSCargas", "WSCTe"}));
 }
 
+// The units that registered a type, as letters: C cargo, N invoice, T CT-e, M MDF-e.
+std::string unitLetters(const soap::TypeInfo& t)
+{
+    std::string out;
+    for (const std::string& u : unitsOf(t))
+        out += u == "WSCargas" ? "C" : u == "WSNFe" ? "N" : u == "WSCTe" ? "T" : u == "WSMDFe" ? "M" : "?";
+    return out;
+}
+
 TEST_F(FreightTypes, EnumerationValuesAsDeclared)
 {
     std::size_t n = 0;
     const contracts::TypeIndexEntry* e = contracts::typeIndex(n);
     int declared = 0, given = 0;
-    std::map<std::string, std::pair<int, int>> perEnum;
+    std::map<std::pair<std::string, std::string>, const soap::EnumInfo*> perEnum;
     std::set<std::string> identifiers;
     for (std::size_t i = 0; i < n; ++i) {
         if (e[i].type->typeKind != soap::TypeKind::Enum)
@@ -215,29 +227,136 @@ TEST_F(FreightTypes, EnumerationValuesAsDeclared)
         const auto* info = reinterpret_cast<const soap::EnumInfo*>(e[i].type);
         declared += info->declared;
         given += info->count;
-        perEnum[e[i].xmlName] = {info->declared, info->count};
+        perEnum[{e[i].path, e[i].xmlName}] = info;
         for (int v = 0; v < info->count; ++v)
             identifiers.insert(info->values[v]);
     }
     EXPECT_EQ(declared, 739);
     EXPECT_EQ(given, 623);
+    // declared values, identifiers given, registering units
+    const std::string dom = "Dominio.Enumeradores", emb = "Dominio.ObjetosDeValor.Embarcador.Enumeradores",
+                      orgao = "Dominio.ObjetosDeValor.Enumerador";
     const struct {
+        const std::string& path;
         const char* name;
         int declared, given;
+        const char* units;
     } rows[] = {
-        {"TipoIntegracao", 117, 2},
-        {"TipoComercial", 9, 8},
-        {"StatusMDFe", 13, 13},
-        {"UnidadeMedida", 7, 7},
-        {"InformacaoManuseio", 16, 16},
-        {"ParametroRateioFormula", 12, 12},
-        {"TipoComponenteFrete", 13, 13},
-        {"DiaSemana", 7, 7},
-        {"OrgaoEmissorRG", perEnum["OrgaoEmissorRG"].first, perEnum["OrgaoEmissorRG"].first},
+        {dom, "FormaAverbacaoCTE", 2, 2, "CNT"},
+        {dom, "IntegradoraAverbacao", 6, 6, "T"},
+        {dom, "OpcaoSimNao", 3, 3, "CT"},
+        {dom, "StatusAverbacaoCTe", 8, 8, "CT"},
+        {dom, "StatusCCe", 5, 5, "T"},
+        {dom, "StatusMDFe", 13, 13, "CTM"},
+        {dom, "TipoAmbiente", 3, 3, "CT"},
+        {dom, "TipoAverbacaoCTe", 2, 2, "CT"},
+        {dom, "TipoCTE", 5, 5, "CT"},
+        {dom, "TipoCampoCCe", 5, 5, "T"},
+        {dom, "TipoCompraValePedagio", 4, 4, "NM"},
+        {dom, "TipoDocumentoAnulacao", 3, 3, "CT"},
+        {dom, "TipoDocumentoAverbacao", 2, 2, "CN"},
+        {dom, "TipoDocumentoCTe", 3, 3, "CT"},
+        {dom, "TipoImpressao", 2, 2, "CT"},
+        {dom, "TipoPagamento", 3, 3, "CNT"},
+        {dom, "TipoPessoa", 2, 2, "CNTM"},
+        {dom, "TipoPropostaFeeder", 4, 4, "CNT"},
+        {dom, "TipoProprietarioVeiculo", 3, 3, "CNTM"},
+        {dom, "TipoRateioProdutos", 3, 3, "C"},
+        {dom, "TipoSeguro", 6, 6, "CT"},
+        {dom, "TipoServico", 8, 8, "CT"},
+        {dom, "TipoTomador", 7, 7, "CNT"},
+        {dom, "UnidadeMedida", 7, 7, "CNTM"},
+        {emb, "AcondicionamentoCarga", 6, 6, "C"},
+        {emb, "ClassificacaoNFe", 9, 9, "CN"},
+        {emb, "DiaSemana", 7, 7, "C"},
+        {emb, "DirecaoViagemMultimodal", 5, 5, "CNTM"},
+        {emb, "Escolaridade", 7, 7, "CNTM"},
+        {emb, "EstadoCivil", 6, 6, "CNTM"},
+        {emb, "FerroviaResponsavel", 2, 2, "CT"},
+        {emb, "FretePrepaid", 3, 3, "C"},
+        {emb, "IndicadorIE", 3, 3, "CNTM"},
+        {emb, "IndicativoColetaEntrega", 3, 3, "C"},
+        {emb, "InformacaoManuseio", 16, 16, "CT"},
+        {emb, "ModalPropostaMultimodal", 5, 5, "CNTM"},
+        {emb, "ModalidadePagamentoFrete", 4, 4, "CN"},
+        {emb, "ModeloNotaFiscal", 2, 2, "CT"},
+        {emb, "ModoCompraValePedagioTarget", 4, 4, "CNTM"},
+        {emb, "PagamentoMaritimo", 4, 4, "C"},
+        {emb, "ParametroRateioFormula", 12, 12, "CNTM"},
+        {emb, "RegimeTributario", 4, 4, "CNTM"},
+        {emb, "ResponsavelSeguro", 2, 2, "T"},
+        {emb, "RetornoSolicitacaoCancelamento", 4, 4, "CN"},
+        {emb, "SeguradoraAverbacao", 6, 6, "T"},
+        {emb, "SituacaoAlteracaoPedido", 4, 4, "C"},
+        {emb, "SituacaoAverbacaoFechamento", 4, 4, "T"},
+        {emb, "SituacaoCTeSefaz", 18, 18, "CT"},
+        {emb, "SituacaoCancelamentoCarga", 14, 14, "C"},
+        {emb, "SituacaoCanhoto", 9, 9, "CN"},
+        {emb, "SituacaoCarga", 17, 17, "C"},
+        {emb, "SituacaoDigitalizacaoCanhoto", 6, 6, "CN"},
+        {emb, "SituacaoDocumento", 4, 4, "T"},
+        {emb, "SituacaoFatura", 9, 9, "T"},
+        {emb, "SituacaoFilial", 9, 9, "CN"},
+        {emb, "SituacaoNFeSefaz", 3, 3, "CN"},
+        {emb, "SituacaoRetornoFreteRota", 6, 6, "C"},
+        {emb, "SituacaoTrackingDocumentacao", 3, 3, "C"},
+        {emb, "StatusEXP", 8, 8, "C"},
+        {emb, "StatusNfe", 2, 2, "N"},
+        {emb, "StatusPedidoEmbarcador", 8, 8, "C"},
+        {emb, "StatusTitulo", 7, 7, "T"},
+        {emb, "TipoArea", 3, 3, "C"},
+        {emb, "TipoCalculoCargaFracionada", 3, 3, "C"},
+        {emb, "TipoCancelamentoCarga", 2, 2, "C"},
+        {emb, "TipoCanhoto", 5, 5, "CN"},
+        {emb, "TipoCarroceria", 8, 8, "CNTM"},
+        {emb, "TipoCobrancaMultimodal", 6, 6, "CNTM"},
+        {emb, "TipoComercial", 9, 8, "C"},
+        {emb, "TipoComponenteFrete", 13, 13, "CNT"},
+        {emb, "TipoContaBanco", 4, 4, "CNTM"},
+        {emb, "TipoDocumentoRetorno", 4, 4, "TM"},
+        {emb, "TipoEmbarcacao", 56, 56, "CNTM"},
+        {emb, "TipoEmissaoCTeDocumentos", 6, 6, "CNTM"},
+        {emb, "TipoFavorecidoCIOT", 2, 2, "CNTM"},
+        {emb, "TipoFilial", 3, 3, "CN"},
+        {emb, "TipoIMO", 3, 3, "C"},
+        {emb, "TipoInclusaoPedagioBaseCalculoICMS", 3, 3, "CNM"},
+        {emb, "TipoIntegracao", 117, 2, "C"},
+        {emb, "TipoModal", 7, 7, "CT"},
+        {emb, "TipoModalMDFe", 3, 3, "M"},
+        {emb, "TipoModeloVeicularCarga", 5, 5, "CNTM"},
+        {emb, "TipoMotorista", 3, 3, "CNTM"},
+        {emb, "TipoNotaFiscalIntegrada", 2, 2, "N"},
+        {emb, "TipoOperacaoNotaFiscal", 2, 2, "CN"},
+        {emb, "TipoOutroDocumento", 3, 3, "CT"},
+        {emb, "TipoPagamentoCIOT", 4, 4, "CNTM"},
+        {emb, "TipoParentesco", 18, 18, "CNTM"},
+        {emb, "TipoPedido", 3, 3, "C"},
+        {emb, "TipoProbe", 3, 3, "C"},
+        {emb, "TipoPropostaMultimodal", 9, 9, "CNTM"},
+        {emb, "TipoPropriedadeContainer", 3, 3, "CNT"},
+        {emb, "TipoPropriedadeVeiculo", 2, 2, "CNTM"},
+        {emb, "TipoRodado", 7, 7, "CNTM"},
+        {emb, "TipoServicoCarga", 9, 9, "CN"},
+        {emb, "TipoServicoMultimodal", 7, 7, "CNTM"},
+        {emb, "TipoTipoSubareaCliente", 6, 6, "C"},
+        {emb, "TipoTrackingDocumentacao", 3, 3, "C"},
+        {emb, "TipoTrafego", 4, 4, "CT"},
+        {emb, "TipoUltimoPontoRoteirizacao", 4, 4, "C"},
+        {emb, "TipoVeiculo", 2, 2, "CNTM"},
+        {emb, "UnidadeDeMedidaCTeAereo", 5, 5, "CT"},
+        {emb, "UsoMaterial", 4, 4, "CN"},
+        {emb, "Vazio", 3, 3, "C"},
+        {orgao, "OrgaoEmissorRG", 17, 17, "CNTM"},
     };
+    EXPECT_EQ(std::size(rows), 105u);
+    EXPECT_EQ(perEnum.size(), std::size(rows));
     for (const auto& r : rows) {
-        EXPECT_EQ(perEnum[r.name].first, r.declared) << r.name;
-        EXPECT_EQ(perEnum[r.name].second, r.given) << r.name;
+        SCOPED_TRACE(r.name);
+        const auto it = perEnum.find({r.path, r.name});
+        ASSERT_NE(it, perEnum.end());
+        EXPECT_EQ(it->second->declared, r.declared);
+        EXPECT_EQ(it->second->count, r.given);
+        EXPECT_EQ(unitLetters(it->second->head), r.units);
     }
     for (const soap::TypeRegistration* r : soap::RemClassRegistry().types())
         identifiers.insert(r->xmlName); // type names are registered identifiers too
@@ -311,6 +430,212 @@ TEST_F(FreightTypes, FreeingPagesAndStringListsFreesEachItemOnce)
     ZIV::WebService::RetornoOfArrayOfstringuHEDJ7Dj strings;
     strings.SetObjeto({"a", "b", "c", "d", "e"});
     EXPECT_EQ(strings.Objeto().size(), 5u);
+}
+
+// A record with elements of the enumerations whose values need more than ASCII or are not all
+// known, standing in for the value objects that carry them.
+namespace E = Dominio::ObjetosDeValor::Embarcador::Enumeradores;
+
+const char* const probeNamespace = "urn:kavro:test:enumeration-probe";
+
+class Sonda : public soap::TRemotable {
+public:
+    const soap::ClassInfo& classInfo() const override;
+    soap::OpenEnum<E::TipoContaBanco> conta;
+    bool contaSpecified = false;
+    soap::OpenEnum<E::TipoEmbarcacao> embarcacao;
+    bool embarcacaoSpecified = false;
+    soap::OpenEnum<E::TipoIntegracao> integracao;
+    bool integracaoSpecified = false;
+};
+
+soap::TRemotable* createSonda() { return new Sonda; }
+
+soap::FieldRef sondaField(soap::TRemotable& object, int index)
+{
+    auto& s = static_cast<Sonda&>(object);
+    switch (index) {
+    case 0: return {static_cast<soap::EnumSlot*>(&s.conta), &s.contaSpecified};
+    case 1: return {static_cast<soap::EnumSlot*>(&s.embarcacao), &s.embarcacaoSpecified};
+    case 2: return {static_cast<soap::EnumSlot*>(&s.integracao), &s.integracaoSpecified};
+    }
+    return {nullptr, nullptr};
+}
+
+const soap::MemberInfo sondaMembers[] = {
+    {"TipoContaBanco", soap::Kind::Enum, soap::mark::optional, &E::TipoContaBanco_info.head},
+    {"TipoEmbarcacao", soap::Kind::Enum, soap::mark::optional, &E::TipoEmbarcacao_info.head},
+    {"TipoIntegracao", soap::Kind::Enum, soap::mark::optional, &E::TipoIntegracao_info.head},
+};
+const soap::ClassInfo
+    sondaInfo{{soap::TypeKind::Class, "Sonda"}, nullptr, sondaMembers, 3, false, &createSonda, &sondaField};
+const soap::ClassInfo& Sonda::classInfo() const { return sondaInfo; }
+
+// The generated schema file of a namespace: its text with every run of other characters as "_".
+std::string schemaFileOf(const std::string& nameSpace)
+{
+    std::string out;
+    for (char c : nameSpace)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += c;
+        else if (!out.empty() && out.back() != '_')
+            out += '_';
+    while (!out.empty() && out.back() == '_')
+        out.pop_back();
+    return std::string(CONTRACTS_XSD_DIR) + "/" + out + ".xsd";
+}
+
+// Validates a Sonda document against a schema of its own over the generated enumeration schema.
+std::string validateSonda(const std::string& xml, const std::string& name)
+{
+    const std::string emb =
+        contracts::namespaceSettings().dataContractBase + "Dominio.ObjetosDeValor.Embarcador.Enumeradores";
+    std::string xsd = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" elementFormDefault=\"qualified\" "
+                      "targetNamespace=\""
+        + std::string(probeNamespace) + "\" xmlns:e=\"" + emb
+        + "\">"
+          "<xs:import namespace=\""
+        + emb + "\" schemaLocation=\"" + schemaFileOf(emb)
+        + "\"/>"
+          "<xs:element name=\"Sonda\"><xs:complexType><xs:sequence>";
+    for (const char* m : {"TipoContaBanco", "TipoEmbarcacao", "TipoIntegracao"})
+        xsd += "<xs:element minOccurs=\"0\" name=\"" + std::string(m) + "\" type=\"e:" + m + "\"/>";
+    xsd += "</xs:sequence></xs:complexType></xs:element></xs:schema>";
+    int status = 0;
+    const std::string report =
+        run("xmllint --noout --schema '" + tempFile(name + ".xsd", xsd) + "' '" + tempFile(name + ".xml", xml) + "'",
+            &status);
+    return status == 0 ? std::string() : report;
+}
+
+class FreightEnumerationWire : public FreightTypes {
+protected:
+    static void SetUpTestSuite()
+    {
+        FreightTypes::SetUpTestSuite();
+        soap::RegistrationScope scope("TestProbe");
+        soap::RemClassRegistry().RegisterXSClass(sondaInfo, probeNamespace);
+    }
+};
+
+TEST_F(FreightEnumerationWire, NonAsciiIdentifiersAreTheirUtf8BytesBothWays)
+{
+    Sonda s;
+    s.conta = E::TipoContaBanco::Poupanca;
+    s.contaSpecified = true;
+    s.embarcacao = E::TipoEmbarcacao::LancamentoDeLinhas;
+    s.embarcacaoSpecified = true;
+    const std::string written = soap::writeObject(s);
+    const std::string expected = readFile(std::string(GOLDEN_DIR) + "/freight-non-ascii-enumerations.xml");
+    EXPECT_EQ(c14n(written, "non-ascii-out.xml"), c14n(expected, "non-ascii-golden.xml"));
+    // "Poupança" and "LançamentoDeLinhas" in UTF-8, byte by byte, as written and in the golden
+    for (const std::string* text : {&written, &expected}) {
+        EXPECT_NE(text->find(">\x50\x6F\x75\x70\x61\x6E\xC3\xA7\x61<"), std::string::npos) << *text;
+        EXPECT_NE(text->find(">\x4C\x61\x6E\xC3\xA7\x61\x6D\x65\x6E\x74\x6F\x44\x65\x4C\x69\x6E\x68\x61\x73<"),
+                  std::string::npos)
+            << *text;
+    }
+    EXPECT_EQ(validateSonda(expected, "non-ascii"), "");
+
+    auto read = soap::readObject(expected, sondaInfo);
+    const auto& back = static_cast<const Sonda&>(*read);
+    EXPECT_TRUE(back.contaSpecified);
+    EXPECT_TRUE(back.conta == E::TipoContaBanco::Poupanca);
+    EXPECT_TRUE(back.embarcacaoSpecified);
+    EXPECT_TRUE(back.embarcacao.known());
+    EXPECT_TRUE(back.embarcacao == E::TipoEmbarcacao::LancamentoDeLinhas);
+    EXPECT_FALSE(back.integracaoSpecified);
+    EXPECT_TRUE(back.integracao == E::TipoIntegracao::NaoInformada); // absent: the first value
+}
+
+TEST_F(FreightEnumerationWire, PartnerIdentifiersTheContractLacksStayOpen)
+{
+    // TipoIntegracao declares 117 values of which two are known: a partner's travels as it came
+    const std::string in = std::string("<ns1:Sonda xmlns:ns1=\"") + probeNamespace
+        + "\"><ns1:TipoIntegracao>Parceiro42</ns1:TipoIntegracao></ns1:Sonda>";
+    EXPECT_EQ(validateSonda(in, "open"), "");
+    auto read = soap::readObject(in, sondaInfo);
+    const auto& s = static_cast<const Sonda&>(*read);
+    EXPECT_FALSE(s.integracao.known());
+    EXPECT_EQ(s.integracao.rawText(), "Parceiro42");
+    EXPECT_NE(soap::writeObject(s).find(">Parceiro42<"), std::string::npos);
+    // an enumeration whose values are all known keeps its schema closed
+    const std::string ascii = std::string("<ns1:Sonda xmlns:ns1=\"") + probeNamespace
+        + "\"><ns1:TipoEmbarcacao>LancamentoDeLinhas</ns1:TipoEmbarcacao></ns1:Sonda>";
+    EXPECT_NE(validateSonda(ascii, "closed"), "");
+}
+
+TEST_F(FreightTypes, GeneratedSchemasValidateTheWrapperMessages)
+{
+    namespace W = ZIV::WebService;
+    const auto boolean = [](std::optional<bool> value) {
+        W::RetornoOfboolean r;
+        r.SetCodigoMensagem(200);
+        r.SetDataRetorno("15/12/2026 10:00:00");
+        r.SetMensagem("ok");
+        if (value)
+            r.SetObjeto(*value);
+        r.SetStatus(true);
+        return soap::writeObject(r);
+    };
+    const auto statusMDFe = [](std::optional<soap::OpenEnum<Dominio::Enumeradores::StatusMDFe>> value) {
+        W::RetornoOfStatusMDFeCgwIm_SdB r;
+        r.SetStatus(true);
+        if (value)
+            r.SetObjeto(*value);
+        return soap::writeObject(r);
+    };
+    // Answers as the peer writes them: a list payload's list type (and a page's item class) is
+    // registered with the catalogue of its items' elements, so these are not written here.
+    const std::string ziv = "xmlns:a=\"http://schemas.datacontract.org/2004/07/ZIV.WebService\" "
+                            "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\"";
+    const std::string intPage = "<a:RetornoOfPaginacaoOfint51p1vPsU " + ziv
+        + "><a:CodigoMensagem>0</a:CodigoMensagem>"
+          "<a:DataRetorno i:nil=\"true\"/><a:Mensagem i:nil=\"true\"/><a:Objeto><a:Itens "
+          "xmlns:b=\"http://schemas.microsoft.com/2003/10/Serialization/Arrays\"><b:int>1</b:int><b:int>2</b:int>"
+          "<b:int>3</b:int></a:Itens><a:NumeroTotalDeRegistro>10</a:NumeroTotalDeRegistro></a:Objeto>"
+          "<a:Status>true</a:Status></a:RetornoOfPaginacaoOfint51p1vPsU>";
+    const std::string ctePage = "<a:RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU " + ziv
+        + "><a:CodigoMensagem>0</a:CodigoMensagem>"
+          "<a:DataRetorno>15/12/2026 10:00:00</a:DataRetorno><a:Mensagem i:nil=\"true\"/><a:Objeto><a:Itens "
+          "xmlns:b=\"http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.WebService.CTe\"><b:CTe/><b:CTe/>"
+          "<b:CTe/></a:Itens><a:NumeroTotalDeRegistro>3</a:NumeroTotalDeRegistro></a:Objeto><a:Status>true</a:Status>"
+          "</a:RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU>";
+    const std::string strings = "<a:RetornoOfArrayOfstringuHEDJ7Dj " + ziv
+        + "><a:Mensagem>ok</a:Mensagem><a:Objeto "
+          "xmlns:b=\"http://schemas.microsoft.com/2003/10/Serialization/Arrays\"><b:string>a</b:string>"
+          "<b:string>b</b:string><b:string>c</b:string><b:string>d</b:string><b:string>e</b:string></a:Objeto>"
+          "<a:Status>true</a:Status></a:RetornoOfArrayOfstringuHEDJ7Dj>";
+    // the same page with Status before Objeto: out of the sequence
+    std::string swapped = ctePage;
+    swapped.replace(swapped.find("<a:Status>true</a:Status>"), 25, "");
+    swapped.insert(swapped.find("<a:Objeto>"), "<a:Status>true</a:Status>");
+    const struct {
+        const char* name;
+        std::string message;
+        bool valid;
+    } rows[] = {
+        {"boolean-true", boolean(true), true},
+        {"boolean-false", boolean(false), true},
+        {"boolean-unset", boolean(std::nullopt), true},
+        {"mdfe-status", statusMDFe(Dominio::Enumeradores::StatusMDFe::Encerrado), true},
+        {"mdfe-no-status", statusMDFe(std::nullopt), true},
+        // kept and written back by the open form, but outside the enumeration the schema lists
+        {"mdfe-unknown-status", statusMDFe(soap::OpenEnum<Dominio::Enumeradores::StatusMDFe>::unknown("EmHomologacao")),
+         false},
+        {"int-page", intPage, true},
+        {"cte-page", ctePage, true},
+        {"five-strings", strings, true},
+        {"cte-page-out-of-order", swapped, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string report = validateBody(r.message, CONTRACTS_XSD_DIR, r.name);
+        EXPECT_EQ(report.empty(), r.valid) << report << r.message;
+    }
+    auto five = soap::readObject(strings, W::RetornoOfArrayOfstringuHEDJ7Dj_info);
+    EXPECT_EQ(static_cast<const W::RetornoOfArrayOfstringuHEDJ7Dj&>(*five).Objeto(),
+              (std::vector<std::string>{"a", "b", "c", "d", "e"}));
 }
 
 } // namespace
