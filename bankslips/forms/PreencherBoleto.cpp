@@ -546,15 +546,21 @@ private:
     }
 
     // ---------------------------------------------------------------- sections
-    void comprovanteEntrega()
+    /// The texts every section starts with: bank, payment place, due date, beneficiary.
+    void cabecalho(int s)
     {
-        const int s = Entrega;
         r1(s);
         r2(s);
         set(CodigoBanco, s, r3());
         r4(s);
         set(DataVencimento, s, data(t.DataVencimento));
         set(NomeCedente, s, r5(s));
+    }
+
+    void comprovanteEntrega()
+    {
+        const int s = Entrega;
+        cabecalho(s);
         set(AgenciaCodigoCedente, s, agencia);
         set(NumeroDocumento, s, t.NumeroDocumento);
         set(DataProcessamento, s, hoje);
@@ -572,12 +578,7 @@ private:
     void secao(int s)
     {
         const bool semRegistro = forma == Forma::SemRegistro399;
-        r1(s);
-        r2(s);
-        set(CodigoBanco, s, r3());
-        r4(s);
-        set(DataVencimento, s, data(t.DataVencimento));
-        set(NomeCedente, s, r5(s));
+        cabecalho(s);
         r6(s);
         set(AgenciaCodigoCedente, s, agencia);
         if (s == Pagador && (forma == Forma::Geral || forma == Forma::Banestes021))
