@@ -82,7 +82,8 @@ struct Ambiente {
         servicos.dialogs = std::make_unique<testing_support::ScriptedDialogs>();
         servicos.clock = relogio;
         servicos.hostDirectory = hostDir.path();
-        servicos.settings.reinfIniServicos = QString::fromStdString(fake->gravarTabelaServicos((host / "tabela").string()));
+        servicos.settings.reinfIniServicos =
+            QString::fromStdString(fake->gravarTabelaServicos((host / "tabela").string()));
         servicos.settings.reinfArquivoCAs = QString::fromStdString(pki.caPem());
         contexto = std::make_unique<shell::LibraryContext>(std::move(servicos));
         contexto->createDataModule();
@@ -106,8 +107,9 @@ struct Ambiente {
         sqlite3* h = abrir(relogio);
         erpdb::fillDemoData(h);
         erpdb::fillDemoMonth(h, hostDir.path());
-        erpdb::execute(h, "UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1, SENHA_CERTIFICADO = ?2"
-                          " WHERE CODIGO_EMPRESA = 1",
+        erpdb::execute(h,
+                       "UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1, SENHA_CERTIFICADO = ?2"
+                       " WHERE CODIGO_EMPRESA = 1",
                        {cert.pfx, cert.senha});
         const auto proximo = [h](const char* sequencia) {
             return erpdb::select(h, "SELECT \"NEXTVAL\"(?1)", {std::string(sequencia)})[0][0];
@@ -115,13 +117,15 @@ struct Ambiente {
         erpdb::executeScript(h, "BEGIN");
         for (int f = 1; f < linhas; ++f) {
             const std::string numero = std::to_string(f);
-            const std::string cnpj = erpdb::cnpjWithCheckDigits("6" + std::string(7 - numero.size(), '0') + numero + "0001");
+            const std::string cnpj =
+                erpdb::cnpjWithCheckDigits("6" + std::string(7 - numero.size(), '0') + numero + "0001");
             const std::string nome = "Fornecedor de Serviços " + std::to_string(f) + " Ltda.";
             const erpdb::SqlValue entidade = proximo("KAVRO_VEN.SQ_ENTIDADE");
-            erpdb::execute(h,
-                           "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ, TIPO_ENTIDADE,"
-                           " ATIVA, UF) VALUES (?1, ?2, ?3, ?4, 'J', 1, 'SP')",
-                           {entidade, std::int64_t(10000 + f), nome, cnpj});
+            erpdb::execute(
+                h,
+                "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ, TIPO_ENTIDADE,"
+                " ATIVA, UF) VALUES (?1, ?2, ?3, ?4, 'J', 1, 'SP')",
+                {entidade, std::int64_t(10000 + f), nome, cnpj});
             const erpdb::SqlValue fornecedor = proximo("KAVRO_MAT.SQ_FORNECEDOR");
             erpdb::execute(h,
                            "INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC,"
@@ -149,9 +153,10 @@ struct Ambiente {
                                    {nota, std::int64_t(tipo), total, aliquota, total * aliquota / 100});
             }
         }
-        marco = std::get<std::int64_t>(erpdb::select(h, "SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO"
-                                                        " WHERE CODIGO_EMPRESA = 1"
-                                                        " AND DATA_INICIAL = '2024-03-01 00:00:00'")[0][0]);
+        marco = std::get<std::int64_t>(erpdb::select(h,
+                                                     "SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO"
+                                                     " WHERE CODIGO_EMPRESA = 1"
+                                                     " AND DATA_INICIAL = '2024-03-01 00:00:00'")[0][0]);
         erpdb::select(h, "SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.APURARCREDITOPESSOAJURIDICA\"(?1)", {marco});
         erpdb::executeScript(h, "COMMIT");
         meses[linhas] = h;
@@ -267,16 +272,16 @@ public:
         MedianReporter::Finalize();
         std::printf("\n");
         for (const int n : {kMenor, kMaior}) {
-            const auto motor = median("BM_EnviarApuracao/" + std::to_string(n));
-            const auto sozinho = median("BM_AssinarSozinho/" + std::to_string(n));
+            const auto motor = median("BM_EnviarApuracao/" + std::to_string(n) + "/real_time");
+            const auto sozinho = median("BM_AssinarSozinho/" + std::to_string(n) + "/real_time");
             if (!motor || !sozinho || *motor <= 0 || *sozinho <= 0)
                 continue;
             std::printf("%5d R-4020: enviarApuracao %7.0f events/s   signing alone %7.0f events/s   ratio %.2f"
                         " (goal <= 1.50)\n",
                         n, n * 1000.0 / *motor, n * 1000.0 / *sozinho, *motor / *sozinho);
         }
-        const auto menor = median("BM_EnviarApuracao/" + std::to_string(kMenor));
-        const auto maior = median("BM_EnviarApuracao/" + std::to_string(kMaior));
+        const auto menor = median("BM_EnviarApuracao/" + std::to_string(kMenor) + "/real_time");
+        const auto maior = median("BM_EnviarApuracao/" + std::to_string(kMaior) + "/real_time");
         if (menor && maior && *menor > 0)
             std::printf("enviarApuracao time per row at %d against %d: x%.2f (linear: 1.00)\n", kMaior, kMenor,
                         (*maior / kMaior) / (*menor / kMenor));

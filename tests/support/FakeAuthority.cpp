@@ -572,6 +572,7 @@ struct FakeAuthority::Impl {
         }
         RequisicaoRecebida r;
         r.versaoTls = SSL_get_version(ssl.get());
+        r.sessaoRetomada = SSL_session_reused(ssl.get()) == 1;
         if (X509* peer = SSL_get1_peer_certificate(ssl.get())) {
             char nome[512] = {};
             X509_NAME_oneline(X509_get_subject_name(peer), nome, sizeof nome);

@@ -108,6 +108,7 @@ struct RequisicaoRecebida {
     std::string corpo;
     std::string certificadoCliente; ///< subject of the TLS client certificate
     std::string versaoTls;
+    bool sessaoRetomada = false; ///< the TLS session of an earlier connection was resumed
     std::vector<EventoRecebido> eventos;
     int statusRespondido = 0;
 };
