@@ -1,0 +1,25 @@
+#pragma once
+// Bank 104's two file layouts, reached only through the file hooks of its rule class.
+#include <QString>
+#include <QStringList>
+
+#include "bankslips/files/TqxCobranca.h"
+
+namespace bankslips::banks::banco104 {
+
+inline constexpr const char* kCodigo = "104";
+inline constexpr const char* kNome = "Caixa Econ. Federal";
+
+/// The CNAB400 remittance: header, one detail per slip, trailer.
+bool GerarRemessaCNAB400(TqxCobranca& ACobranca, QStringList& ARemessa);
+/// The CNAB400 return into `Titulos`, one slip per detail.
+bool LerRetornoCNAB400(TqxCobranca& ACobranca, const QStringList& ARetorno);
+/// The CNAB240 remittance: one lot with a segment P and a segment Q per slip.
+bool GerarRemessaCNAB240(TqxCobranca& ACobranca, QStringList& ARemessa);
+/// The CNAB240 return into `Titulos`, one slip per pair of segments T and U.
+bool LerRetornoCNAB240(TqxCobranca& ACobranca, const QStringList& ARetorno);
+
+/// "... - Nosso número: %s / Seu número: %s" of the slip, raised as core::Error.
+[[noreturn]] void erroTitulo(const char* message, const TqxTitulo& ATitulo);
+
+} // namespace bankslips::banks::banco104
