@@ -284,7 +284,7 @@ QString segmentoQ(const TqxTitulo& t, int i)
         .L(18, 18, inscricaoSacado(sac.TipoInscricao))
         .N(19, 33, sac.NumeroCPFCGC)
         .A(34, 73, sac.Nome)
-        .A(74, 113, e.Rua + u' ' + e.Numero + u' ' + e.Complemento)
+        .A(74, 113, endereco(e))
         .A(114, 128, e.Bairro)
         .AZ(129, 136, e.CEP)
         .A(137, 151, e.Cidade)
@@ -435,8 +435,7 @@ bool GerarRemessaCNAB240(TqxCobranca& ACobranca, QStringList& ARemessa)
 bool LerRetornoCNAB240(TqxCobranca& ACobranca, const QStringList& ARetorno)
 {
     ACobranca.Titulos().Clear();
-    if (ARetorno.isEmpty())
-        throw core::Error("O retorno está vazio. Não há dados para processar");
+    exigirLinhas(ARetorno);
     const QString& primeira = ARetorno.front();
     if (primeira.size() != 240) {
         ACobranca.LayoutArquivo = laOutro;
@@ -450,9 +449,7 @@ bool LerRetornoCNAB240(TqxCobranca& ACobranca, const QStringList& ARetorno)
             QString(ACobranca.NomeArquivo + u" não é um arquivo de retorno de cobrança com layout CNAB240")
                 .toStdString());
     if (QStringView(primeira).left(3) != QLatin1String(kCodigo))
-        throw core::Error(FormatarMensagem("Este não é um retorno de cobrança do banco %s - %s",
-                                           {QString::fromLatin1(kCodigo), QString::fromUtf8(kNome)})
-                              .toStdString());
+        erroOutroBanco();
     if (primeira[7] != u'0')
         throw core::Error(
             "Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout CNAB240");

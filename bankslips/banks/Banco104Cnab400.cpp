@@ -33,8 +33,6 @@ TTipoInscricao inscricaoLida(QStringView code)
 // The instruction lines as one text, each line break two blanks.
 QString instrucoes(const QStringList& lines) { return lines.join(QStringLiteral("  ")); }
 
-QString endereco(const TqxEndereco& e) { return e.Rua + u' ' + e.Numero + u' ' + e.Complemento; }
-
 QString header(const TqxCobranca& c, const TqxTitulo& first)
 {
     const TqxContaBancaria& conta = first.Cedente().ContaBancaria();
@@ -193,8 +191,7 @@ bool GerarRemessaCNAB400(TqxCobranca& ACobranca, QStringList& ARemessa)
 bool LerRetornoCNAB400(TqxCobranca& ACobranca, const QStringList& ARetorno)
 {
     ACobranca.Titulos().Clear();
-    if (ARetorno.isEmpty())
-        throw core::Error("O retorno está vazio. Não há dados para processar");
+    exigirLinhas(ARetorno);
     const QString& primeira = ARetorno.front();
     if (primeira.size() != 400) {
         ACobranca.LayoutArquivo = laOutro;
@@ -208,9 +205,7 @@ bool LerRetornoCNAB400(TqxCobranca& ACobranca, const QStringList& ARetorno)
             QString(ACobranca.NomeArquivo + u" não é um arquivo de retorno de cobrança com layout CNAB400")
                 .toStdString());
     if (QStringView(primeira).mid(76, 3) != QLatin1String(kCodigo))
-        throw core::Error(FormatarMensagem("Este não é um retorno de cobrança do banco %s - %s",
-                                           {QString::fromLatin1(kCodigo), QString::fromUtf8(kNome)})
-                              .toStdString());
+        erroOutroBanco();
 
     const RecordReader header(primeira, 1, ACobranca.NomeArquivo);
     const QString nomeCedente = header.Aparado(47, 76);

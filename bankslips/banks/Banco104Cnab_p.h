@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "bankslips/core/TqxEndereco.h"
 #include "bankslips/files/TqxCobranca.h"
 
 namespace bankslips::banks::banco104 {
@@ -21,5 +22,11 @@ bool LerRetornoCNAB240(TqxCobranca& ACobranca, const QStringList& ARetorno);
 
 /// "... - Nosso número: %s / Seu número: %s" of the slip, raised as core::Error.
 [[noreturn]] void erroTitulo(const char* message, const TqxTitulo& ATitulo);
+/// Raises core::Error when the return has no lines.
+void exigirLinhas(const QStringList& ARetorno);
+/// Raises core::Error "Este não é um retorno de cobrança do banco 104 - ...".
+[[noreturn]] void erroOutroBanco();
+/// The payer's street, number and complement as the layouts write them.
+inline QString endereco(const TqxEndereco& e) { return e.Rua + u' ' + e.Numero + u' ' + e.Complemento; }
 
 } // namespace bankslips::banks::banco104

@@ -13,6 +13,19 @@ void banco104::erroTitulo(const char* message, const TqxTitulo& ATitulo)
     throw core::Error(FormatarMensagem(message, {ATitulo.NossoNumero, ATitulo.SeuNumero}).toStdString());
 }
 
+void banco104::exigirLinhas(const QStringList& ARetorno)
+{
+    if (ARetorno.isEmpty())
+        throw core::Error("O retorno está vazio. Não há dados para processar");
+}
+
+void banco104::erroOutroBanco()
+{
+    throw core::Error(FormatarMensagem("Este não é um retorno de cobrança do banco %s - %s",
+                                       {QString::fromLatin1(banco104::kCodigo), QString::fromUtf8(banco104::kNome)})
+                          .toStdString());
+}
+
 namespace {
 
 class TqxBanco104 : public BankRule {
@@ -35,8 +48,7 @@ public:
     bool LerRetorno(TqxCobranca& ACobranca, const QStringList& ARetorno) const
     {
         ACobranca.Titulos().Clear();
-        if (ARetorno.isEmpty())
-            throw core::Error("O retorno está vazio. Não há dados para processar");
+        banco104::exigirLinhas(ARetorno);
         const qsizetype tamanho = ARetorno.front().size();
         if (tamanho == 240) {
             ACobranca.LayoutArquivo = laCNAB240;

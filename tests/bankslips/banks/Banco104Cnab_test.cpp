@@ -1016,3 +1016,131 @@ TEST_F(Banco104Cnab, RetornoIlegivelNaoMudaAColecao)
 }
 
 } // namespace
+
+namespace {
+
+// The code tables of both layouts, as the bank lists them.
+TEST_F(Banco104Cnab, TabelasDeCodigos)
+{
+    const std::vector<std::pair<const char*, TTipoOcorrencia>> ocorrencias400 = {
+        {"001", toRetornoRegistroConfirmado},
+        {"002", toRetornoBaixado},
+        {"023", toRetornoBaixado},
+        {"024", toRetornoBaixado},
+        {"003", toRetornoAbatimentoConcedido},
+        {"004", toRetornoAbatimentoCancelado},
+        {"005", toRetornoVencimentoAlterado},
+        {"006", toRetornoDadosAlterados},
+        {"009", toRetornoDadosAlterados},
+        {"012", toRetornoDadosAlterados},
+        {"030", toRetornoDadosAlterados},
+        {"020", toRetornoTituloEmSer},
+        {"021", toRetornoLiquidado},
+        {"022", toRetornoLiquidado},
+        {"025", toRetornoProtestado},
+        {"026", toRetornoEncaminhadoACartorio},
+        {"027", toRetornoProtestoSustado},
+        {"028", toRetornoProtestoOuSustacaoEstornado},
+        {"029", toRetornoProtestoOuSustacaoEstornado},
+        {"031", toRetornoDebitoTarifas},
+        {"032", toRetornoDebitoTarifas},
+        {"033", toRetornoBaixaOuLiquidacaoEstornada},
+        {"099", toRetornoRegistroRecusado},
+        {"013", toRetornoOutrasOcorrencias},
+        {"034", toRetornoOutrasOcorrencias},
+    };
+    QStringList linhas400{header400()};
+    for (const auto& [code, _] : ocorrencias400)
+        linhas400 << detalhe400(code);
+    linhas400 << trailer400();
+
+    const std::vector<std::pair<const char*, TTipoOcorrencia>> ocorrencias240 = {
+        {"02", toRetornoRegistroConfirmado},
+        {"03", toRetornoRegistroRecusado},
+        {"30", toRetornoRegistroRecusado},
+        {"06", toRetornoLiquidado},
+        {"17", toRetornoLiquidado},
+        {"09", toRetornoBaixado},
+        {"12", toRetornoRecebimentoInstrucaoConcederAbatimento},
+        {"13", toRetornoRecebimentoInstrucaoCancelarAbatimento},
+        {"14", toRetornoRecebimentoInstrucaoAlterarVencimento},
+        {"19", toRetornoRecebimentoInstrucaoProtestar},
+        {"20", toRetornoRecebimentoInstrucaoSustarProtesto},
+        {"23", toRetornoEncaminhadoACartorio},
+        {"24", toRetornoRetiradoDeCartorio},
+        {"25", toRetornoProtestado},
+        {"26", toRetornoComandoRecusado},
+        {"27", toRetornoRecebimentoInstrucaoAlterarDados},
+        {"28", toRetornoDebitoTarifas},
+        {"36", toRetornoRecebimentoInstrucaoConcederDesconto},
+        {"37", toRetornoRecebimentoInstrucaoCancelarDesconto},
+        {"43", toRetornoProtestoOuSustacaoEstornado},
+        {"44", toRetornoBaixaOuLiquidacaoEstornada},
+        {"45", toRetornoDadosAlterados},
+        {"01", toRetornoOutrasOcorrencias},
+        {"99", toRetornoOutrasOcorrencias},
+    };
+    QStringList linhas240{header240(), lote240()};
+    for (const auto& [code, _] : ocorrencias240)
+        linhas240 << t240("0000000001", "000000000010000", "10012027", code);
+    linhas240 << trailers240(0) << trailers240(1);
+
+    for (const auto* table : {&ocorrencias400, &ocorrencias240}) {
+        const QStringList& linhas = table == &ocorrencias400 ? linhas400 : linhas240;
+        TqxCobranca c;
+        ASSERT_TRUE(
+            Dispatch<LerRetornoHook>(QStringLiteral("104"), u"LerRetorno", {"sem classe", "sem hook"}, c, linhas));
+        ASSERT_EQ(c.Titulos().Count(), static_cast<int>(table->size()));
+        for (std::size_t i = 0; i < table->size(); ++i)
+            EXPECT_EQ(c.Titulos().Items(static_cast<int>(i)).TipoOcorrencia, (*table)[i].second)
+                << "code " << (*table)[i].first;
+    }
+
+    // Species of segment P at 107-108.
+    const std::vector<std::pair<TEspecieDocumento, const char*>> especies = {
+        {edCheque, "01"},
+        {edDuplicataMercantil, "02"},
+        {edDuplicataMercantialIndicacao, "03"},
+        {edDuplicataServico, "04"},
+        {edDuplicataServicoIndicacao, "05"},
+        {edDuplicataRural, "06"},
+        {edLetraCambio, "07"},
+        {edNotaCreditoComercial, "08"},
+        {edNotaCreditoExportacao, "09"},
+        {edNotaCreditoIndustrial, "10"},
+        {edNotaCreditoRural, "11"},
+        {edNotaPromissoria, "12"},
+        {edNotaPromissoriaRural, "13"},
+        {edTriplicataMercantil, "14"},
+        {edTriplicataServico, "15"},
+        {edNotaSeguro, "16"},
+        {edRecibo, "17"},
+        {edFatura, "18"},
+        {edNotaDebito, "19"},
+        {edApoliceSeguro, "20"},
+        {edMensalidadeEscolar, "21"},
+        {edParcelaConsorcio, "22"},
+        {edAluguel, "99"},
+        {edContrato, "99"},
+        {edContribuicaoConfederativa, "99"},
+        {edCosseguros, "99"},
+        {edDividaAtivaEstado, "99"},
+        {edDividaAtivaMunicipio, "99"},
+        {edDividaAtivaUniao, "99"},
+        {edOutros, "99"},
+        {edWarrant, "99"},
+    };
+    TqxCobranca c;
+    fillCollection(c, laCNAB240, static_cast<int>(especies.size()));
+    for (std::size_t i = 0; i < especies.size(); ++i)
+        c.Titulos().Items(static_cast<int>(i)).EspecieDocumento = especies[i].first;
+    QStringList remessa;
+    ASSERT_TRUE(
+        Dispatch<GerarRemessaHook>(QStringLiteral("104"), u"GerarRemessa", {"sem classe", "sem hook"}, c, remessa));
+    ASSERT_EQ(remessa.size(), static_cast<qsizetype>(2 * especies.size() + 4));
+    for (std::size_t i = 0; i < especies.size(); ++i)
+        EXPECT_EQ(remessa[static_cast<qsizetype>(2 + 2 * i)].mid(106, 2), QString::fromLatin1(especies[i].second))
+            << "species " << static_cast<int>(especies[i].first);
+}
+
+} // namespace
