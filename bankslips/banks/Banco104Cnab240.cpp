@@ -434,20 +434,9 @@ bool GerarRemessaCNAB240(TqxCobranca& ACobranca, QStringList& ARemessa)
 
 bool LerRetornoCNAB240(TqxCobranca& ACobranca, const QStringList& ARetorno)
 {
-    ACobranca.Titulos().Clear();
-    exigirLinhas(ARetorno);
-    const QString& primeira = ARetorno.front();
-    if (primeira.size() != 240) {
-        ACobranca.LayoutArquivo = laOutro;
-        throw core::Error(QStringLiteral("Tamanho de registro diferente de 240 bytes. Tamanho = %1 bytes")
-                              .arg(primeira.size())
-                              .toStdString());
-    }
-    ACobranca.LayoutArquivo = laCNAB240;
+    const QString& primeira = abrirRetorno(ACobranca, ARetorno, 240, laCNAB240);
     if (primeira[142] != u'2')
-        throw core::Error(
-            QString(ACobranca.NomeArquivo + u" não é um arquivo de retorno de cobrança com layout CNAB240")
-                .toStdString());
+        erroNaoRetorno(ACobranca, "CNAB240");
     if (QStringView(primeira).left(3) != QLatin1String(kCodigo))
         erroOutroBanco();
     if (primeira[7] != u'0')

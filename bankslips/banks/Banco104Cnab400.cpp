@@ -190,20 +190,9 @@ bool GerarRemessaCNAB400(TqxCobranca& ACobranca, QStringList& ARemessa)
 
 bool LerRetornoCNAB400(TqxCobranca& ACobranca, const QStringList& ARetorno)
 {
-    ACobranca.Titulos().Clear();
-    exigirLinhas(ARetorno);
-    const QString& primeira = ARetorno.front();
-    if (primeira.size() != 400) {
-        ACobranca.LayoutArquivo = laOutro;
-        throw core::Error(QStringLiteral("Tamanho de registro diferente de 400 bytes. Tamanho = %1 bytes")
-                              .arg(primeira.size())
-                              .toStdString());
-    }
-    ACobranca.LayoutArquivo = laCNAB400;
+    const QString& primeira = abrirRetorno(ACobranca, ARetorno, 400, laCNAB400);
     if (!primeira.startsWith(u"02RETORNO01COBRANCA"))
-        throw core::Error(
-            QString(ACobranca.NomeArquivo + u" não é um arquivo de retorno de cobrança com layout CNAB400")
-                .toStdString());
+        erroNaoRetorno(ACobranca, "CNAB400");
     if (QStringView(primeira).mid(76, 3) != QLatin1String(kCodigo))
         erroOutroBanco();
 

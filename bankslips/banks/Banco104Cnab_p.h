@@ -24,6 +24,11 @@ bool LerRetornoCNAB240(TqxCobranca& ACobranca, const QStringList& ARetorno);
 [[noreturn]] void erroTitulo(const char* message, const TqxTitulo& ATitulo);
 /// Raises core::Error when the return has no lines.
 void exigirLinhas(const QStringList& ARetorno);
+/// What both readers do first: `Titulos` emptied, the lines required, the first one `largura`
+/// wide (else `laOutro` and the reader's size message), then `layout`. Answers the first line.
+const QString& abrirRetorno(TqxCobranca& ACobranca, const QStringList& ARetorno, int largura, TLayoutArquivo layout);
+/// Raises `NomeArquivo` + " não é um arquivo de retorno de cobrança com layout " + the layout.
+[[noreturn]] void erroNaoRetorno(const TqxCobranca& ACobranca, const char* layout);
 /// Raises core::Error "Este não é um retorno de cobrança do banco 104 - ...".
 [[noreturn]] void erroOutroBanco();
 /// The payer's street, number and complement as the layouts write them.

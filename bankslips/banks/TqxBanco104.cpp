@@ -19,6 +19,30 @@ void banco104::exigirLinhas(const QStringList& ARetorno)
         throw core::Error("O retorno está vazio. Não há dados para processar");
 }
 
+const QString& banco104::abrirRetorno(TqxCobranca& ACobranca, const QStringList& ARetorno, int largura,
+                                      TLayoutArquivo layout)
+{
+    ACobranca.Titulos().Clear();
+    exigirLinhas(ARetorno);
+    const QString& primeira = ARetorno.front();
+    if (primeira.size() != largura) {
+        ACobranca.LayoutArquivo = laOutro;
+        throw core::Error(QStringLiteral("Tamanho de registro diferente de %1 bytes. Tamanho = %2 bytes")
+                              .arg(largura)
+                              .arg(primeira.size())
+                              .toStdString());
+    }
+    ACobranca.LayoutArquivo = layout;
+    return primeira;
+}
+
+void banco104::erroNaoRetorno(const TqxCobranca& ACobranca, const char* layout)
+{
+    throw core::Error(
+        QString(ACobranca.NomeArquivo + u" não é um arquivo de retorno de cobrança com layout " + QLatin1String(layout))
+            .toStdString());
+}
+
 void banco104::erroOutroBanco()
 {
     throw core::Error(FormatarMensagem("Este não é um retorno de cobrança do banco %s - %s",
