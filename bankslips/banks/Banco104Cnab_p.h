@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "bankslips/core/TqxEndereco.h"
+#include "bankslips/files/CnabRecord.h"
 #include "bankslips/files/TqxCobranca.h"
 
 namespace bankslips::banks::banco104 {
@@ -31,6 +32,10 @@ const QString& abrirRetorno(TqxCobranca& ACobranca, const QStringList& ARetorno,
 [[noreturn]] void erroNaoRetorno(const TqxCobranca& ACobranca, const char* layout);
 /// Raises core::Error "Este não é um retorno de cobrança do banco 104 - ...".
 [[noreturn]] void erroOutroBanco();
+/// A date never set goes out as zeros, the banks' "no date": the platform's day 0 would reach the
+/// bank as 30/12/1899 (30/12/99 in six digits).
+inline QString dataD6(core::TDateTime d) { return d.isNull() ? QString(6, u'0') : cnab::D6(d); }
+inline QString dataD8(core::TDateTime d) { return d.isNull() ? QString(8, u'0') : cnab::D8(d); }
 /// The payer's street, number and complement as the layouts write them.
 inline QString endereco(const TqxEndereco& e) { return e.Rua + u' ' + e.Numero + u' ' + e.Complemento; }
 

@@ -300,8 +300,10 @@ void expectStructure240(const QStringList& lines, const QString& movimento)
     const auto digits = [](const QString& s) {
         return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c.isDigit(); });
     };
+    // A calendar day, or zeros for none.
     const auto date = [&](const QString& s) {
-        return digits(s) && QDate(s.mid(4).toInt(), s.mid(2, 2).toInt(), s.left(2).toInt()).isValid();
+        return digits(s)
+            && (s == QString(8, u'0') || QDate(s.mid(4).toInt(), s.mid(2, 2).toInt(), s.left(2).toInt()).isValid());
     };
     EXPECT_EQ(at(lines[0], 8, 8), u"0");
     EXPECT_EQ(at(lines[1], 8, 8), u"1");
@@ -392,6 +394,7 @@ TEST_F(Banco104Cnab, Remessa240PorPosicao)
              t.DataProtesto = t.DataVencimento + 99;
              t.Cedente().TipoInscricao = tiOutro;
              t.Sacado().TipoInscricao = tiOutro;
+             t.DataDocumento = core::TDateTime(); // never set: zeros, not 30/12/1899
          },
          {{0, 18, 18, "3"},
           {1, 18, 18, "3"},
@@ -401,6 +404,7 @@ TEST_F(Banco104Cnab, Remessa240PorPosicao)
           {2, 62, 62, "2"},
           {2, 107, 108, "99"},
           {2, 109, 109, "A"},
+          {2, 110, 117, "00000000"},
           {2, 119, 126, "01012027"},
           {2, 222, 223, "99"},
           {3, 18, 18, "9"}}},
@@ -530,6 +534,7 @@ TEST_F(Banco104Cnab, Remessa400PorPosicao)
     terceiro.Instrucoes.clear();
     terceiro.Sacado().TipoInscricao = tiPessoaJuridica;
     terceiro.Cedente().TipoInscricao = tiOutro;
+    terceiro.DataDocumento = core::TDateTime(); // never set: zeros, not 30/12/99
     c.NomeArquivo = outPath(QStringLiteral("104-cnab400-tres-titulos.rem"));
     QFile::remove(c.NomeArquivo);
     ASSERT_TRUE(c.GerarRemessa());
@@ -554,6 +559,7 @@ TEST_F(Banco104Cnab, Remessa400PorPosicao)
                        {2, 395, 400, "000003"},
                        {3, 2, 3, "03"},
                        {3, 77, 106, ""},
+                       {3, 151, 156, "000000"},
                        {3, 219, 220, "02"},
                        {3, 395, 400, "000004"}}),
                   400);
