@@ -1507,6 +1507,7 @@ class Emitter:
                     if d.paired:
                         body.append('  <xs:element name="%s" nillable="true" type="%s"/>' % (d.name, qn(Ref('class', decl=d))))
                         globals_.add(d.name)
+        operation_elements = {}
         for i in self.cat.interfaces:
             for h in i.headers:
                 if uri_default(h['ns']) == uri and h['name'] not in globals_:
@@ -1517,6 +1518,7 @@ class Emitter:
             for op in i.ops:
                 for suffix, parts in (('', [p for p in op.params if p.mode != 'Out']),
                                       ('Response', None)):
+                    at = len(body)
                     body.append('  <xs:element name="%s%s">' % (op.name, suffix))
                     body.append('    <xs:complexType>')
                     body.append('      <xs:sequence>')
@@ -1534,6 +1536,14 @@ class Emitter:
                     body.append('      </xs:sequence>')
                     body.append('    </xs:complexType>')
                     body.append('  </xs:element>')
+                    # services of one namespace that share an operation declare its element once
+                    name = op.name + suffix
+                    if name in operation_elements:
+                        if operation_elements[name] != body[at:]:
+                            fail(op.where, 'operation %s of another interface in %s takes other parts' % (op.name, uri))
+                        del body[at:]
+                    else:
+                        operation_elements[name] = body[at:]
         used.discard(uri)
         head = ['<?xml version="1.0" encoding="UTF-8"?>',
                 '<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:%s="%s" targetNamespace="%s" elementFormDefault="qualified"%s>' % (
