@@ -3,13 +3,8 @@
 // read from <op>Result into the wrappers the caller owns, and the CT-e token kept out of every log,
 // error text and dump.
 #include <functional>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <type_traits>
-
-#include <QString>
-#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -268,12 +263,7 @@ TEST_F(FreightCalls, TheTwoCTeAnswers)
 // of a failed call, a masked dump or the sample request of the registry tool.
 TEST_F(FreightCalls, TheTokenReachesOnlyThePeer)
 {
-    static std::string logged;
-    logged.clear();
-    qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged += text.toStdString() + "\n"; });
-    std::ostringstream err;
-    std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+    CapturedLogs logs;
     std::string messages, sent;
     Dominio::ObjetosDeValor::WebService::Carga::Protocolos protocolo;
     protocolo.SetprotocoloIntegracaoCarga(3);
@@ -314,14 +304,13 @@ TEST_F(FreightCalls, TheTokenReachesOnlyThePeer)
                                                   {static_cast<const soap::TRemotable*>(&protocolo),
                                                    static_cast<const soap::EnumSlot*>(&kind), &token, &zero, &twenty},
                                                   {}, dump);
-    std::cerr.rdbuf(old);
-    qInstallMessageHandler(nullptr);
+    logs.stop();
 
     EXPECT_NE(sent.find(marker), std::string::npos); // the peer does get it
     EXPECT_FALSE(messages.empty());
     EXPECT_EQ(messages.find(marker), std::string::npos) << messages;
-    EXPECT_EQ(logged.find(marker), std::string::npos) << logged;
-    EXPECT_EQ(err.str().find(marker), std::string::npos) << err.str();
+    EXPECT_EQ(logs.qtMessages().find(marker), std::string::npos) << logs.qtMessages();
+    EXPECT_EQ(logs.standardError().find(marker), std::string::npos) << logs.standardError();
     EXPECT_EQ(masked.find(marker), std::string::npos) << masked;
     EXPECT_NE(masked.find("<ns1:token>****</ns1:token>"), std::string::npos) << masked;
     for (const char* op : {"BuscarCTesTk", "BuscarCTesPorPeriodoTk"}) {

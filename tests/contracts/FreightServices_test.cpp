@@ -26,15 +26,6 @@ const std::vector<std::string> freightInterfaces{"ICargas", "INFe", "ICTe", "IMD
 
 std::string base() { return contracts::namespaceSettings().dataContractBase; }
 
-std::vector<soap::RegistrationCall> callsOf(const std::string& unit)
-{
-    std::vector<soap::RegistrationCall> out;
-    for (const soap::RegistrationCall& c : soap::registrationCalls())
-        if (c.unit == unit)
-            out.push_back(c);
-    return out;
-}
-
 // A registered namespace as the tables write it: the path after the data-contract base with the
 // leading "Dominio.ObjetosDeValor." left off, or Arrays and Message for the two serialization ones.
 std::string path(const std::string& ns)
