@@ -136,8 +136,6 @@ void TF_ApuracaoReinfDetalhes::atualizarPainelEventos() {}
 void TF_ApuracaoReinfDetalhes::exibirMensagensRetorno(EnumTipoEvento) {}
 void TF_ApuracaoReinfDetalhes::abrirEventosRetencao() {}
 bool TF_ApuracaoReinfDetalhes::confirmaSaidaEditor() { return true; }
-void TF_ApuracaoReinfDetalhes::btnConsultarClick() {}
-void TF_ApuracaoReinfDetalhes::consultarRegistros(EnumTipoEvento) {}
 
 PainelEvento* TF_ApuracaoReinfDetalhes::painel(EnumTipoEvento pTipoEvento)
 {
