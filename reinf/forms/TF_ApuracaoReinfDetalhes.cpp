@@ -99,6 +99,7 @@ TF_ApuracaoReinfDetalhes::TF_ApuracaoReinfDetalhes(shell::LibraryContext& contex
     montaParametros();
     montaApuracao();
     montaFechamento();
+    ligaAcoesFechamento();
     context.F_ApuracaoReinfDetalhes = this;
 }
 
