@@ -74,7 +74,8 @@ const QString sqlConsultaRegistros = QStringLiteral(
 /// The excluded kinds of the apportionment's exclusions in one state, with their latest excluded row.
 QString sqlExclusoes(const char* condicaoSituacao)
 {
-    return QStringLiteral("SELECT ref.tipo_evento, MAX(ref.id_reinf_evento) ultimo_excluido, MAX(x.id_reinf_apuracao) id_apuracao\n"
+    return QStringLiteral("SELECT ref.tipo_evento, MAX(ref.id_reinf_evento) ultimo_excluido, MAX(x.id_reinf_apuracao) "
+                          "id_apuracao\n"
                           "  FROM kavro_fis.reinf_evento x\n"
                           "  JOIN kavro_fis.reinf_evento ref ON ref.id_reinf_evento = x.id_reinf_evento_referencia\n"
                           " WHERE x.id_reinf_apuracao = :ID_APURACAO\n"
@@ -90,22 +91,27 @@ QString sqlExclusoes(const char* condicaoSituacao)
 
 void TF_ApuracaoReinfDetalhes::ligaAcoesFechamento()
 {
+    qryConsultaRegistros.setSession(&context().session());
+    qryConsultaRegistros.setDatabaseName(QStringLiteral("Data_Base"));
     qryConsultaRegistros.SQL().setText(sqlConsultaRegistros);
     ligaFechar();
     ligaEnviar();
-    ui::connectGuarded(btnConsultar, &QToolButton::clicked, this, &TF_ApuracaoReinfDetalhes::btnConsultarClick);
 }
 
 void TF_ApuracaoReinfDetalhes::ligaFechar()
 {
-    m_cliqueFechar =
-        ui::connectGuarded(btnFechar, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::btnFecharClick);
+    m_cliqueFechar = ui::connectGuarded(btnFechar, &QPushButton::clicked, this, [this] {
+        if (confirmaSaidaEditor())
+            btnFecharClick();
+    });
 }
 
 void TF_ApuracaoReinfDetalhes::ligaEnviar()
 {
-    m_cliqueEnviar =
-        ui::connectGuarded(btnEnviar, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::btnEnviarClick);
+    m_cliqueEnviar = ui::connectGuarded(btnEnviar, &QPushButton::clicked, this, [this] {
+        if (confirmaSaidaEditor())
+            btnEnviarClick();
+    });
 }
 
 // ---------------------------------------------------------------- closing and reopening
@@ -247,9 +253,9 @@ bool TF_ApuracaoReinfDetalhes::ValidacaoRegistroR9000()
     q.Open();
     if (q.IsEmpty())
         return false;
-    context().dialogs().messageDlg(
-        QString::fromUtf8("Atenção: Existe Registros de exclusão que ainda não foram excluídos."),
-        ui::MsgDlgType::Warning, ui::MsgDlgBtn::OK);
+    context().dialogs().messageDlg(QString::fromUtf8(
+                                       "Atenção: Existe Registros de exclusão que ainda não foram excluídos."),
+                                   ui::MsgDlgType::Warning, ui::MsgDlgBtn::OK);
     return true;
 }
 
@@ -291,8 +297,8 @@ void TF_ApuracaoReinfDetalhes::atualizarSituacaoTransmissao(int pStatus, core::T
     if (pDataTransmissao.value <= 0)
         pDataTransmissao = context().clock().today();
     if (pStatus == 0 || pStatus == 2) {
-        MainTable->FieldByName(QStringLiteral("situacao")).setAsString(pStatus == 0 ? QStringLiteral("EV")
-                                                                                   : QStringLiteral("PR"));
+        MainTable->FieldByName(QStringLiteral("situacao"))
+            .setAsString(pStatus == 0 ? QStringLiteral("EV") : QStringLiteral("PR"));
         MainTable->FieldByName(QStringLiteral("situacao_desc"))
             .setAsString(pStatus == 0 ? QStringLiteral("Enviado") : QStringLiteral("Em Processamento"));
         MainTable->FieldByName(QStringLiteral("usuario_transmissao")).setAsString(shell::UsuarioBanco());
@@ -301,6 +307,8 @@ void TF_ApuracaoReinfDetalhes::atualizarSituacaoTransmissao(int pStatus, core::T
     MainTable->Post();
     MainTable->Edit();
 }
+
+void TF_ApuracaoReinfDetalhes::reabreGradesEventos() {}
 
 // ---------------------------------------------------------------- consultations
 
@@ -329,14 +337,14 @@ void TF_ApuracaoReinfDetalhes::btnConsultarClick()
         SituacaoTransmissao nova;
         if (r2099) {
             FReinf->consultarFechamento(idEvento, protocolo);
-            nova = situacaoAposConsulta(FReinf->Evento2099().Status(),
-                                        statusFechamento(EnumTipoEvento::teR4099, apuracao),
-                                        FReinf->Evento2099().DataTransmissao());
+            nova =
+                situacaoAposConsulta(FReinf->Evento2099().Status(), statusFechamento(EnumTipoEvento::teR4099, apuracao),
+                                     FReinf->Evento2099().DataTransmissao());
         } else {
             FReinf->consultarFechamento4099(idEvento, protocolo);
-            nova = situacaoAposConsulta(FReinf->Evento4099().Status(),
-                                        statusFechamento(EnumTipoEvento::teR2099, apuracao),
-                                        FReinf->Evento4099().DataTransmissao());
+            nova =
+                situacaoAposConsulta(FReinf->Evento4099().Status(), statusFechamento(EnumTipoEvento::teR2099, apuracao),
+                                     FReinf->Evento4099().DataTransmissao());
         }
         atualizarSituacaoTransmissao(nova.codigo, nova.data);
     } catch (...) {
@@ -382,9 +390,9 @@ void TF_ApuracaoReinfDetalhes::consultarRegistros(EnumTipoEvento pTipoEvento)
                 if (protocolo.IsNull())
                     continue;
                 try {
-                    FReinf->consultarRegistro(
-                        qryConsultaRegistros.FieldByName(QStringLiteral("id_reinf_evento")).AsLargeInt(),
-                        protocolo.AsString());
+                    FReinf->consultarRegistro(qryConsultaRegistros.FieldByName(QStringLiteral("id_reinf_evento"))
+                                                  .AsLargeInt(),
+                                              protocolo.AsString());
                 } catch (const std::exception&) {
                     // One row's failure does not stop the others.
                 }
@@ -396,8 +404,7 @@ void TF_ApuracaoReinfDetalhes::consultarRegistros(EnumTipoEvento pTipoEvento)
     atualizarPainelEventos();
     exibirSituacao();
     context().dialogs().messageBox(QStringLiteral("Finalizada a Consulta ") + tipoEventoStr(pTipoEvento),
-                                   QStringLiteral("Consultar Registro"), ui::MessageIcon::None,
-                                   ui::MessageButtons::OK);
+                                   QStringLiteral("Consultar Registro"), ui::MessageIcon::None, ui::MessageButtons::OK);
     if (erro)
         std::rethrow_exception(erro);
 }
