@@ -428,13 +428,13 @@ TEST_F(Fechamento, ReaberturaComR4099FalhandoGuardaOR2098Aceito)
 TEST_F(Fechamento, FechamentoQueFalhaDepoisDoPostVoltaAoAberto)
 {
     // A pending exclusion: its warning comes after the post, and fails there.
-    const std::string r2050 =
-        banco("SELECT MIN(ID_REINF_EVENTO) FROM KAVRO_FIS.REINF_EVENTO WHERE TIPO_EVENTO = 'R2050'"
-              " AND ID_REINF_APURACAO <> "
+    const std::string r2010 =
+        banco("SELECT MAX(ID_REINF_EVENTO) FROM KAVRO_FIS.REINF_EVENTO WHERE TIPO_EVENTO = 'R2010'"
+              " AND ID_REINF_APURACAO = "
               + std::to_string(marco));
     sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB,"
         " ID_REINF_EVENTO_REFERENCIA) VALUES (990001, ?1, 'R9000', 'NE', ?2)",
-        {marco, std::stoll(r2050.empty() ? "0" : r2050)});
+        {marco, std::stoll(r2010)});
     abreMes([this](TF_ApuracaoReinfDetalhes& d) {
         script->onShow([](const ShownDialog& s) {
             if (s.text.contains(QString::fromUtf8("ainda não foram excluídos")))
@@ -443,10 +443,10 @@ TEST_F(Fechamento, FechamentoQueFalhaDepoisDoPostVoltaAoAberto)
         fecha(d);
         script->onShow(nullptr);
         const QStringList textos = script->texts();
-        ASSERT_EQ(textos.size(), 2) << textos.join('|').toStdString();
-        EXPECT_EQ(textos[1], QString::fromUtf8("Atenção!\rdisco cheio"));
-        EXPECT_EQ(script->shown()[1].caption, QString::fromUtf8("Apuração Reinf"));
-        EXPECT_EQ(script->shown()[1].icon, ui::MessageIcon::Error);
+        ASSERT_EQ(textos.size(), 1) << textos.join('|').toStdString();
+        EXPECT_EQ(textos[0], QString::fromUtf8("Atenção!\rdisco cheio"));
+        EXPECT_EQ(script->shown()[0].caption, QString::fromUtf8("Apuração Reinf"));
+        EXPECT_EQ(script->shown()[0].icon, ui::MessageIcon::Error);
         EXPECT_EQ(situacaoMes(), "AB");
         EXPECT_EQ(mes("USUARIO_FECHAMENTO"), "");
         EXPECT_EQ(banco(
@@ -461,6 +461,7 @@ TEST_F(Fechamento, FechamentoQueFalhaDepoisDoPostVoltaAoAberto)
         // A later save keeps the open month.
         d.MainTable->FieldByName("CONTATO_NOME").setAsString("Maria");
         clica(d.B_Grava);
+        EXPECT_FALSE(d.isVisible()) << script->texts().join('|').toStdString();
     });
     EXPECT_EQ(situacaoMes(), "AB");
     EXPECT_EQ(mes("CONTATO_NOME"), "Maria");
