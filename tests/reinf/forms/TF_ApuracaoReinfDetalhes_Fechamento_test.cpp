@@ -108,7 +108,12 @@ public:
             QTest::mouseClick(barra, Qt::LeftButton, {},
                               barra->tabRect(d.pgctrlApuracao->indexOf(d.tbFechamento)).center());
             EXPECT_EQ(d.pgctrlApuracao->currentWidget(), d.tbFechamento);
-            passos(d);
+            // Nothing may leave the timer's slot: an error of the steps is the test's failure.
+            try {
+                passos(d);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "error in the steps: " << e.what();
+            }
             if (d.isVisible())
                 clica(d.B_Sair);
         });
@@ -190,7 +195,7 @@ TEST_F(Fechamento, FecharEnviarEReabrirNaReceita)
         fecha(d);
         EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
         EXPECT_EQ(situacaoMes(), "FE");
-        EXPECT_EQ(mes("SITUACAO_DESC"), "Fechado");
+        EXPECT_EQ(d.MainTable->FieldByName("SITUACAO_DESC").AsString(), QString::fromUtf8("Fechado"));
         EXPECT_EQ(mes("USUARIO_FECHAMENTO"), "KAVRO");
         EXPECT_EQ(mes("DATA_FECHAMENTO"), "2026-12-15 12:00:00");
         EXPECT_EQ(banco("SELECT GROUP_CONCAT(TIPO_EVENTO || '=' || N, ',') FROM (SELECT TIPO_EVENTO, COUNT(*) N"
@@ -217,13 +222,14 @@ TEST_F(Fechamento, FecharEnviarEReabrirNaReceita)
         for (const std::string& l : linhas())
             EXPECT_EQ(l.substr(l.find(':')), ":A") << l;
         EXPECT_EQ(situacaoMes(), "EV");
-        EXPECT_EQ(mes("SITUACAO_DESC"), "Enviado");
+        EXPECT_EQ(d.MainTable->FieldByName("SITUACAO_DESC").AsString(), QString::fromUtf8("Enviado"));
         EXPECT_EQ(mes("USUARIO_TRANSMISSAO"), "KAVRO");
         const core::TDateTime ultima =
             std::max(d.FReinf->Evento2099().DataTransmissao(), d.FReinf->Evento4099().DataTransmissao());
         EXPECT_GT(ultima.value, 0);
         EXPECT_EQ(d.MainTable->FieldByName("DATA_TRANSMISSAO").AsDateTime(), ultima);
-        EXPECT_EQ(mes("DATA_TRANSMISSAO"), "2024-03-05 14:07:11");
+        // The closings carry the session time of their sends.
+        EXPECT_EQ(mes("DATA_TRANSMISSAO"), "2026-12-15 12:00:00");
         for (const reinf::PainelEvento& p : d.paineis)
             if (d.qrySituacaoEvento.Locate("evento", core::Variant(p.evento)))
                 EXPECT_EQ(cor(d, p.tipo), verde) << p.evento.toStdString();
@@ -256,7 +262,7 @@ TEST_F(Fechamento, FecharEnviarEReabrirNaReceita)
         EXPECT_NE(fake->requisicoes()[antes + 2].corpo.find("<fechRet>1</fechRet>"), std::string::npos);
         EXPECT_EQ(situacaoUltimo("R2098"), "A");
         EXPECT_EQ(situacaoMes(), "AB");
-        EXPECT_EQ(mes("SITUACAO_DESC"), "Aberto");
+        EXPECT_EQ(d.MainTable->FieldByName("SITUACAO_DESC").AsString(), QString::fromUtf8("Aberto"));
         for (const char* c : {"USUARIO_FECHAMENTO", "DATA_FECHAMENTO", "USUARIO_TRANSMISSAO", "DATA_TRANSMISSAO"})
             EXPECT_EQ(mes(c), "") << c;
         EXPECT_EQ(d.btnFechar->text(), "Fechar");
@@ -278,7 +284,7 @@ TEST_F(Fechamento, ReabrirLocalmenteVoltaAoAbertoSemPergunta)
         clica(d.btnFechar);
         EXPECT_TRUE(script->shown().empty()) << script->texts().join('|').toStdString();
         EXPECT_EQ(situacaoMes(), "AB");
-        EXPECT_EQ(mes("SITUACAO_DESC"), "Aberto");
+        EXPECT_EQ(d.MainTable->FieldByName("SITUACAO_DESC").AsString(), QString::fromUtf8("Aberto"));
         for (const char* c : {"USUARIO_FECHAMENTO", "DATA_FECHAMENTO", "USUARIO_TRANSMISSAO", "DATA_TRANSMISSAO"})
             EXPECT_EQ(mes(c), "") << c;
         EXPECT_EQ(d.btnFechar->text(), "Fechar");
@@ -300,7 +306,7 @@ TEST_F(Fechamento, R4099ProcessandoDaPREAConsultaDecideNumNovoFormulario)
         EXPECT_EQ(d.FReinf->Evento4099().Status(), 2);
         EXPECT_EQ(esperas, std::vector<long long>{3000});
         EXPECT_EQ(situacaoMes(), "PR");
-        EXPECT_EQ(mes("SITUACAO_DESC"), "Em Processamento");
+        EXPECT_EQ(d.MainTable->FieldByName("SITUACAO_DESC").AsString(), QString::fromUtf8("Em Processamento"));
         EXPECT_EQ(mes("USUARIO_TRANSMISSAO"), "KAVRO");
         const core::TDateTime ultima =
             std::max(d.FReinf->Evento2099().DataTransmissao(), d.FReinf->Evento4099().DataTransmissao());
