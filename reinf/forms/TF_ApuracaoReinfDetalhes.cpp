@@ -362,6 +362,7 @@ TF_ApuracaoReinfDetalhes::TF_ApuracaoReinfDetalhes(shell::LibraryContext& contex
             edtCompetencia->setEnabled(false);
     });
     m_vigiaRegistro->setDataSource(registro);
+    ligaAcoesFechamento();
 
     context.F_ApuracaoReinfDetalhes = this;
 }

@@ -144,6 +144,41 @@ public:
     virtual void btnConsultarClick();
     virtual void consultarRegistros(EnumTipoEvento pTipoEvento);
 
+    // --- closing, transmission and reopening (TF_ApuracaoReinfDetalhes_Fechamento.cpp)
+    /// "Fechar": closes an open month, reopens a closed one here or a sent one at the authority.
+    virtual void btnFecharClick();
+    /// "Enviar Eventos": sends every pending event and derives the month's state from the closings.
+    virtual void btnEnviarClick();
+    /// 0 puts the month in EV, 2 in PR (with the transmitting user and the date, today when 0 or
+    /// less); any other code changes nothing.
+    void atualizarSituacaoTransmissao(int pStatus, core::TDateTime pDataTransmissao);
+    /// The stored state of the apportionment's latest closing of the kind: 0 authorized, 1 not
+    /// sent, 2 anything else; 0 when there is none.
+    int statusFechamento(EnumTipoEvento pTipoEvento, std::int64_t pIdApuracao);
+    /// Warns about exclusions that hold the closing back; true while some are not yet authorized.
+    bool ValidacaoRegistroR9000();
+    EnumTipoEvento tipoEvento(const QString& pEventoStr) const;
+    QString tipoEventoStr(EnumTipoEvento evento) const;
+    /// The rows of one kind that no exclusion names, with the counts per state over all of them.
+    db::Query qryConsultaRegistros;
+
+private:
+    /// Connects the closing and transmission buttons (from the constructor).
+    void ligaAcoesFechamento();
+    void ligaFechar();
+    void ligaEnviar();
+    /// Closing or local reopening inside one transaction, or the reopening at the authority
+    /// without one; a failure is shown and the row re-read from the database.
+    void executaFechamento();
+    void reabreApuracao();
+    /// The stored apportionment row back into the current record, nothing left pending.
+    void releLinhaApuracao();
+    /// The event grids' queries closed and opened again after a send.
+    void reabreGradesEventos();
+    QMetaObject::Connection m_cliqueFechar;
+    QMetaObject::Connection m_cliqueEnviar;
+
+public:
     // --- data
     // The six lookups of the contributor tab (the constant ones as selects of dual).
     db::Query qryAmbiente;
