@@ -99,6 +99,8 @@ TF_ApuracaoReinfDetalhes::TF_ApuracaoReinfDetalhes(shell::LibraryContext& contex
     montaParametros();
     montaApuracao();
     montaFechamento();
+    montaGradesEventos();
+    montaAcoesFamilia();
     context.F_ApuracaoReinfDetalhes = this;
 }
 
