@@ -166,6 +166,16 @@ void TF_ApuracaoReinfDetalhes::abreGradesEventos()
         reabre(*q);
 }
 
+void TF_ApuracaoReinfDetalhes::reabreGradePagina(QWidget* pagina)
+{
+    if (pagina == tbProducaoRural)
+        reabre(qry2050);
+    else if (pagina == tbAquisicaoProducaoRural)
+        reabre(qry2055);
+    else if (pagina == tbCPRB)
+        reabre(qry2060);
+}
+
 void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
 {
     // Every grid query binds the shown apportionment before it opens.
@@ -453,9 +463,9 @@ void TF_ApuracaoReinfDetalhes::montaGradesApuracao()
     coluna(grdEntidade1050, QStringLiteral("SITUACAO_RFB_DESC"), "Situação", 110).setReadOnly(true);
     // The change button of the linked entities.
     btnRetificar1050->setText(QStringLiteral("Alterar"));
-    ui::connectGuarded(btnAdicionar1050, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::B_Inclui1050Click);
-    ui::connectGuarded(btnRetificar1050, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::B_Modifica1050Click);
-    ui::connectGuarded(btnRemover1050, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::B_Exclui1050Click);
+    ligaAcao(btnAdicionar1050, [this] { B_Inclui1050Click(); });
+    ligaAcao(btnRetificar1050, [this] { B_Modifica1050Click(); });
+    ligaAcao(btnRemover1050, [this] { B_Exclui1050Click(); });
 
     // R-2010: read only, grouped by company, every group open.
     grdServicosTomados = criaGrade(tbServicosTomados, "grdServicosTomados", dsServicosTomados);
@@ -529,9 +539,9 @@ void TF_ApuracaoReinfDetalhes::montaGradesApuracao()
           std::tuple{"VALOR_CONTRIB_SUSPENSA_GILRAT", "Contrib. GILRAT", suspensas2050},
           std::tuple{"VALOR_CONTRIB_SUSPENSA_SENAR", "Contrib. SENAR", suspensas2050}})
         coluna(grdR2050, QLatin1String(campo), titulo, 110, banda).setDisplayFormat(reais);
-    ui::connectGuarded(btnAdicionar2050, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::btnAdicionar2050Click);
-    ui::connectGuarded(btnAlterar2050, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::btnAlterar2050Click);
-    ui::connectGuarded(btnRemover2050, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::btnRemover2050Click);
+    ligaAcao(btnAdicionar2050, [this] { btnAdicionar2050Click(); });
+    ligaAcao(btnAlterar2050, [this] { btnAlterar2050Click(); });
+    ligaAcao(btnRemover2050, [this] { btnRemover2050Click(); });
 
     // R-2055: read only, from the package.
     QWidget* faixa2055 = faixaBotoes(tbAquisicaoProducaoRural, "pnlR2055Acoes");
@@ -563,9 +573,9 @@ void TF_ApuracaoReinfDetalhes::montaGradesApuracao()
         coluna(grd2055, QLatin1String(campo), titulo, 105, banda)
             .setDisplayFormat(dinheiro)
             .setFooterSummary(ui::GridSummaryKind::Sum, dinheiro);
-    ui::connectGuarded(btnAdicionar2055, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::btnAdicionar2055Click);
-    ui::connectGuarded(btnAlterar2055, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::btnAlterar2055Click);
-    ui::connectGuarded(btnRemover2055, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::btnRemover2055Click);
+    ligaAcao(btnAdicionar2055, [this] { btnAdicionar2055Click(); });
+    ligaAcao(btnAlterar2055, [this] { btnAlterar2055Click(); });
+    ligaAcao(btnRemover2055, [this] { btnRemover2055Click(); });
 
     // R-2060: changed only through its dialogs.
     QWidget* faixa2060 = faixaBotoes(tbCPRB, "pnlR2060Acoes");
@@ -587,9 +597,9 @@ void TF_ApuracaoReinfDetalhes::montaGradesApuracao()
         coluna(cxGrid1, QLatin1String(campo), titulo, 130)
             .setDisplayFormat(dinheiro)
             .setFooterSummary(ui::GridSummaryKind::Sum, dinheiro);
-    ui::connectGuarded(btnAdicionar2060, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::btnAdicionar2060Click);
-    ui::connectGuarded(btnAlterar2060, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::btnAlterar2060Click);
-    ui::connectGuarded(btnRemover2060, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::btnRemover2060Click);
+    ligaAcao(btnAdicionar2060, [this] { btnAdicionar2060Click(); });
+    ligaAcao(btnAlterar2060, [this] { btnAlterar2060Click(); });
+    ligaAcao(btnRemover2060, [this] { btnRemover2060Click(); });
 }
 
 // ---------------------------------------------------------------- R-1050

@@ -258,17 +258,17 @@ void TF_ApuracaoReinfDetalhes::btnExportaExcelClick()
 void TF_ApuracaoReinfDetalhes::montaAcoesFamilia()
 {
     using F = TF_ApuracaoReinfDetalhes;
-    ui::connectGuarded(btnApurar, &QPushButton::clicked, this, &F::btnApurarClick);
-    ui::connectGuarded(btnApurarServicosTomados, &QPushButton::clicked, this, &F::btnApurarServicosTomadosClick);
-    ui::connectGuarded(btnApurarR2055, &QPushButton::clicked, this, &F::btnApurarR2055Click);
-    ui::connectGuarded(BtnApurarR4010, &QPushButton::clicked, this, &F::BtnApurarR4010Click);
-    ui::connectGuarded(BtnApurarR4020, &QPushButton::clicked, this, &F::BtnApurarR4020Click);
-    ui::connectGuarded(btnLimparProducaoRural, &QPushButton::clicked, this, &F::btnLimparProducaoRuralClick);
-    ui::connectGuarded(BtnExcluirR4010, &QPushButton::clicked, this, &F::BtnExcluirR4010Click);
-    ui::connectGuarded(BtnExcluirR4020, &QPushButton::clicked, this, &F::BtnExcluirR4020Click);
-    ui::connectGuarded(btnExcluir2050Receita, &QPushButton::clicked, this, &F::btnExcluir2050ReceitaClick);
-    ui::connectGuarded(btnExcluir2060Receita, &QPushButton::clicked, this, &F::btnExcluir2060ReceitaClick);
-    ui::connectGuarded(btnExportaExcel, &QPushButton::clicked, this, &F::btnExportaExcelClick);
+    ligaAcao(btnApurar, [this] { btnApurarClick(); });
+    ligaAcao(btnApurarServicosTomados, [this] { btnApurarServicosTomadosClick(); });
+    ligaAcao(btnApurarR2055, [this] { btnApurarR2055Click(); });
+    ligaAcao(BtnApurarR4010, [this] { BtnApurarR4010Click(); });
+    ligaAcao(BtnApurarR4020, [this] { BtnApurarR4020Click(); });
+    ligaAcao(btnLimparProducaoRural, [this] { btnLimparProducaoRuralClick(); });
+    ligaAcao(BtnExcluirR4010, [this] { BtnExcluirR4010Click(); });
+    ligaAcao(BtnExcluirR4020, [this] { BtnExcluirR4020Click(); });
+    ligaAcao(btnExcluir2050Receita, [this] { btnExcluir2050ReceitaClick(); });
+    ligaAcao(btnExcluir2060Receita, [this] { btnExcluir2060ReceitaClick(); });
+    ligaAcao(btnExportaExcel, [this] { btnExportaExcelClick(); });
 }
 
 } // namespace reinf

@@ -255,17 +255,17 @@ void TF_ApuracaoReinfDetalhes::montaGradesRetencao()
         b->setText(QStringLiteral("Desmarcar Todos"));
 
     using F = TF_ApuracaoReinfDetalhes;
-    ui::connectGuarded(btnPesquisaResponsavel, &QToolButton::clicked, this, &F::b_entidadeClick);
-    ui::connectGuarded(btnSelecionaTodosR4010, &QPushButton::clicked, this, &F::b_SelecionarTodos4010Click);
-    ui::connectGuarded(btnDesmarcaSelecaoR4010, &QPushButton::clicked, this, &F::b_DesmarcarTodos4010Click);
-    ui::connectGuarded(btnInverterSelecaoR4010, &QPushButton::clicked, this, &F::b_InverterSelecao4010Click);
-    ui::connectGuarded(btnSelecionaTodosR4020, &QPushButton::clicked, this, &F::btnSelecionaTodosR4020Click);
-    ui::connectGuarded(btnDesmarcaSelecaoR4020, &QPushButton::clicked, this, &F::btnDesmarcaSelecaoR4020Click);
-    ui::connectGuarded(btnInverterSelecaoR4020, &QPushButton::clicked, this, &F::btnInverterSelecaoR4020Click);
-    ui::connectGuarded(btnItemExcluirR4010, &QPushButton::clicked, this, &F::btnItemExcluirR4010Click);
-    ui::connectGuarded(btnItemExcluirR4020, &QPushButton::clicked, this, &F::btnItemExcluirR4020Click);
-    ui::connectGuarded(SpeedButton10, &QPushButton::clicked, this, &F::SpeedButton10Click);
-    ui::connectGuarded(SpeedButton11, &QPushButton::clicked, this, &F::SpeedButton11Click);
+    ligaAcao(btnPesquisaResponsavel, [this] { b_entidadeClick(); });
+    ligaAcao(btnSelecionaTodosR4010, [this] { b_SelecionarTodos4010Click(); });
+    ligaAcao(btnDesmarcaSelecaoR4010, [this] { b_DesmarcarTodos4010Click(); });
+    ligaAcao(btnInverterSelecaoR4010, [this] { b_InverterSelecao4010Click(); });
+    ligaAcao(btnSelecionaTodosR4020, [this] { btnSelecionaTodosR4020Click(); });
+    ligaAcao(btnDesmarcaSelecaoR4020, [this] { btnDesmarcaSelecaoR4020Click(); });
+    ligaAcao(btnInverterSelecaoR4020, [this] { btnInverterSelecaoR4020Click(); });
+    ligaAcao(btnItemExcluirR4010, [this] { btnItemExcluirR4010Click(); });
+    ligaAcao(btnItemExcluirR4020, [this] { btnItemExcluirR4020Click(); });
+    ligaAcao(SpeedButton10, [this] { SpeedButton10Click(); });
+    ligaAcao(SpeedButton11, [this] { SpeedButton11Click(); });
     ui::connectGuarded(Grid_R4010, &ui::GridView::buttonClicked, this,
                        [this](ui::GridColumn*) { View_R4010CODIGO_NATUREZA_RENDIMENTOPropertiesButtonClick(); });
     ui::connectGuarded(Grid_R4020, &ui::GridView::buttonClicked, this,
@@ -278,6 +278,17 @@ void TF_ApuracaoReinfDetalhes::montaGradesRetencao()
         if (c && c->FieldName() == QLatin1String("CODIGO_NATUREZA_RENDIMENTO"))
             View_R4020CODIGO_NATUREZA_RENDIMENTOPropertiesChange();
     });
+}
+
+void TF_ApuracaoReinfDetalhes::abreGradesRetencao()
+{
+    reabre(Qr_NaturezaRendimentos);
+    Qr_R4010.Close();
+    Qr_R4020.Close();
+    if (PgC_Dirf->currentWidget() == TbS_R4010)
+        Qr_R4010.Open();
+    else if (PgC_Dirf->currentWidget() == TbS_R4020)
+        Qr_R4020.Open();
 }
 
 // ---------------------------------------------------------------- responsible person
