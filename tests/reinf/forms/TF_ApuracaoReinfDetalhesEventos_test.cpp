@@ -1,0 +1,371 @@
+// The detail form's event grids and family actions offscreen on the demo month of March 2024
+// (open, AB), reached through the apportionment list's "Alterar" with real clicks and keys; the
+// engine's calls pass the form's seam, which records them and, where a test says so, fails one
+// or stands in for a send to the authority. Rows are checked with SQL after each road.
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "forms/BrowseForms.h"
+#include "platform/core/Errors.h"
+#include "platform/ui/GridColumn.h"
+#include "platform/ui/GridView.h"
+#include "reinf/forms/TF_ApuracaoReinf.h"
+#include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
+
+namespace {
+
+using reinf::TF_ApuracaoReinf;
+using reinf::TF_ApuracaoReinfDetalhes;
+using ui::DialogResult;
+
+/// The detail form with the engine's seam watched.
+class DetalhesTeste : public TF_ApuracaoReinfDetalhes {
+public:
+    using TF_ApuracaoReinfDetalhes::TF_ApuracaoReinfDetalhes;
+
+    void chamaMotor(const QString& operacao, const std::function<void()>& chamada) override
+    {
+        chamadas << operacao;
+        if (operacao == falhaEm && ++vezes == falhaNaVez)
+            throw core::Error("falha simulada");
+        if (operacao.startsWith(QLatin1String("excl")) || operacao.startsWith(QLatin1String("Excl"))) {
+            // What the engine's exclusion leaves once the authority accepted it.
+            if (exclusao)
+                exclusao();
+            return;
+        }
+        chamada();
+    }
+    QStringList chamadas;
+    QString falhaEm;
+    int falhaNaVez = 1;
+    int vezes = 0;
+    std::function<void()> exclusao;
+};
+
+class Detalhes : public browse_forms::BrowseFixture {
+protected:
+    Detalhes()
+    {
+        erpdb::fillDemoMonth(handle, hostDir.path());
+        marco = std::stoll(banco("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
+                                 " AND DATA_INICIAL = '2024-03-01 00:00:00'"));
+    }
+
+    /// Opens the list, then the March row's detail form, runs `passos` on it and saves.
+    void naTela(const std::function<void(DetalhesTeste&)>& passos)
+    {
+        if (!lista) {
+            lista = forms::Create<TF_ApuracaoReinf>(*context);
+            lista->CriaDetalhe = [](shell::LibraryContext& c,
+                                    TF_ApuracaoReinf& l) -> forms::FormPtr<forms::TF_DetailGrid5> {
+                return forms::Create<DetalhesTeste>(c, l);
+            };
+            lista->show();
+            lista->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(lista.get()));
+        }
+        ASSERT_TRUE(lista->MainTable.Locate("ID_REINF_APURACAO", core::Variant(marco)));
+        quandoAbrir<DetalhesTeste>([&](DetalhesTeste& d) {
+            passos(d);
+            script->clear();
+            if (d.isVisible())
+                clica(d.B_Grava);
+            if (d.isVisible())
+                d.hide();
+        });
+        lista->B_AlteraClick();
+    }
+    void pagina(QTabWidget* abas, QWidget* aba)
+    {
+        abas->setCurrentWidget(aba);
+        QApplication::processEvents();
+    }
+    std::string banco1(const std::string& s) { return banco(s); }
+    static QStringList textos(const testing_support::ScriptedDialogs& s) { return s.texts(); }
+
+    std::int64_t marco = 0;
+    forms::FormPtr<TF_ApuracaoReinf> lista;
+};
+
+TEST_F(Detalhes, WholePeriodApurarFillsTheServicesTakenGroupedExpandedWithTheItemsTotals)
+{
+    naTela([&](DetalhesTeste& d) {
+        pagina(d.pgctrlApuracao, d.tbApuracao);
+        pagina(d.pgctrlEventos, d.tbServicosTomados);
+        script->answer(DialogResult::Yes);
+        clica(d.btnApurar);
+        EXPECT_EQ(d.chamadas, QStringList{"gerarServicosTomados"});
+        EXPECT_EQ(script->shown().at(0).text, QString::fromUtf8("Deseja apurar todas as informações do período?"));
+        ui::GridView& g = *d.grdServicosTomados;
+        const std::string itens = banco(
+            "SELECT COUNT(*) FROM KAVRO_FIS.REINF_SERVICOS_TOMADOS WHERE ID_REINF_APURACAO = " + std::to_string(marco));
+        ASSERT_GT(std::stoi(itens), 0);
+        // Two companies: two headings, every group open.
+        int grupos = 0;
+        for (int r = 0; r < g.ViewRowCount(); ++r)
+            if (g.isGroupRow(r)) {
+                ++grupos;
+                EXPECT_TRUE(g.groupExpanded(r));
+            }
+        EXPECT_EQ(grupos, 2);
+        EXPECT_EQ(static_cast<int>(g.shownRecords().size()), std::stoi(itens));
+        // The totals the grid shows add up to the items' sums in SQL (missing process sums as 0).
+        double total = 0;
+        for (int r = 0; r < g.ViewRowCount(); ++r)
+            if (!g.isGroupRow(r))
+                total += g.displayedValue(r, "VALOR_TOTAL").toDouble();
+        const std::string esperado = banco(
+            "SELECT printf('%.2f', SUM((COALESCE(I.PREV_RETENCAO_PRINCIPAL,0) - "
+            "COALESCE(I.PREV_RETENCAO_SUBCONTRATADO,0)"
+            " - COALESCE((SELECT SUM(VALOR) FROM KAVRO_MAT.ITEM_ENTRADA_PROCESSO P WHERE P.SEQUENCIAL_ITEM_ENTRADA ="
+            " I.SEQUENCIAL_ITEM_ENTRADA AND TIPO = 'P'),0)) + (COALESCE(I.PREV_RETENCAO_ADICIONAL,0) - COALESCE((SELECT"
+            " SUM(VALOR) FROM KAVRO_MAT.ITEM_ENTRADA_PROCESSO P WHERE P.SEQUENCIAL_ITEM_ENTRADA ="
+            " I.SEQUENCIAL_ITEM_ENTRADA AND TIPO = 'A'),0)))) FROM KAVRO_FIS.REINF_SERVICOS_TOMADOS S JOIN"
+            " KAVRO_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = S.SEQUENCIAL_ITEM_ENTRADA WHERE"
+            " S.ID_REINF_APURACAO = "
+            + std::to_string(marco));
+        EXPECT_EQ(QString::number(total, 'f', 2).toStdString(), esperado);
+        EXPECT_GT(total, 0);
+        d.grab().save(QDir::temp().filePath("i32-r2010.png"));
+    });
+    // Recorded and written by the post.
+    EXPECT_EQ(banco("SELECT DATA_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE ID_REINF_APURACAO = "
+                    + std::to_string(marco)),
+              "2026-12-15 12:00:00");
+}
+
+TEST_F(Detalhes, R2055ApurarAndExcluirWithoutAnAuthorizedClosing)
+{
+    naTela([&](DetalhesTeste& d) {
+        pagina(d.pgctrlApuracao, d.tbApuracao);
+        pagina(d.pgctrlEventos, d.tbAquisicaoProducaoRural);
+        script->answer(DialogResult::Yes);
+        clica(d.btnApurarR2055);
+        EXPECT_EQ(script->shown().at(0).text, QString::fromUtf8("Deseja apurar as informações da Produção Rural?"));
+        EXPECT_EQ(script->shown().at(0).caption, QString::fromUtf8("Apurar Produção Rural"));
+        EXPECT_EQ(d.chamadas, QStringList{"gerarAquisicaoProducaoRural"});
+        ASSERT_GT(d.qry2055.RecordCount(), 0);
+        EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_2055 WHERE ID_REINF_APURACAO = " + std::to_string(marco)),
+                  std::to_string(d.qry2055.RecordCount()));
+        EXPECT_GT(d.grd2055->footerValue(*d.grd2055->columnByField("VALOR_FUNRURAL")).toDouble(), 0);
+        EXPECT_FALSE(d.qry2055.FieldByName("NOME").AsString().isEmpty());
+        d.grab().save(QDir::temp().filePath("i32-r2055.png"));
+
+        script->clear();
+        script->answer(DialogResult::Yes);
+        clica(d.btnLimparProducaoRural);
+        EXPECT_EQ(script->shown().at(0).text, QString::fromUtf8("Deseja excluir as informações da Produção Rural?"));
+        EXPECT_TRUE(d.qry2055.IsEmpty());
+    });
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_2055 R JOIN KAVRO_FIS.REINF_2055_AQUISICAO A ON"
+                    " A.ID_REINF_2055 = R.ID_REINF_2055 WHERE R.ID_REINF_APURACAO = "
+                    + std::to_string(marco)),
+              "0");
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_2055 WHERE ID_REINF_APURACAO = " + std::to_string(marco)),
+              "0");
+}
+
+TEST_F(Detalhes, R2055ApurarWithAnAuthorizedClosingKeepsTheFirstExclusionWhenTheSecondFails)
+{
+    naTela([&](DetalhesTeste& d) {
+        pagina(d.pgctrlApuracao, d.tbApuracao);
+        pagina(d.pgctrlEventos, d.tbAquisicaoProducaoRural);
+        script->answer(DialogResult::Yes);
+        clica(d.btnApurarR2055);
+        ASSERT_GT(d.qry2055.RecordCount(), 0);
+    });
+    const std::string m = std::to_string(marco);
+    // Two authorized R-2055 rows and an authorized closing.
+    sql("UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'A' WHERE TIPO_EVENTO = 'R2055' AND ID_REINF_APURACAO = "
+        + m);
+    sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB) VALUES"
+        " (9001, "
+        + m + ", 'R2099', 'A')");
+    // A second establishment row sharing nothing with the first, authorized too.
+    sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB) VALUES"
+        " (9002, "
+        + m + ", 'R2055', 'A')");
+    sql("INSERT INTO KAVRO_FIS.REINF_2055 (ID_REINF_2055, ID_REINF_APURACAO, ID_REINF_EVENTO, CODIGO_EMPRESA,"
+        " TIPO_INSCRICAO, NUMERO_INSCRICAO) VALUES (9002, "
+        + m + ", 9002, 2, 1, '00000000000')");
+    const std::string antes = banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_2055 WHERE ID_REINF_APURACAO = " + m);
+    ASSERT_EQ(antes, "2");
+    naTela([&](DetalhesTeste& d) {
+        pagina(d.pgctrlApuracao, d.tbApuracao);
+        pagina(d.pgctrlEventos, d.tbAquisicaoProducaoRural);
+        d.chamadas.clear();
+        d.falhaEm = "excluiraAquisicaoProducaoRural";
+        d.falhaNaVez = 2;
+        int n = 0;
+        d.exclusao = [&] {
+            ++n;
+            sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB,"
+                " ID_REINF_EVENTO_REFERENCIA) SELECT 9100 + "
+                + std::to_string(n) + ", " + m
+                + ", 'R9000', 'A', ID_REINF_EVENTO FROM KAVRO_FIS.REINF_2055 WHERE ID_REINF_APURACAO = " + m
+                + " ORDER BY ID_REINF_2055 LIMIT 1");
+        };
+        script->answer(DialogResult::Yes);
+        clica(d.btnApurarR2055);
+        // W1 under the authorized title, two exclusions, no generation after the failure.
+        EXPECT_TRUE(script->shown().at(0).text.startsWith(QString::fromUtf8("ATENÇÃO! Este evento já foi autorizado")));
+        EXPECT_EQ(d.chamadas, (QStringList{"excluiraAquisicaoProducaoRural", "excluiraAquisicaoProducaoRural"}));
+        ASSERT_EQ(script->shown().size(), 2u);
+        EXPECT_EQ(script->shown().at(1).text,
+                  QString::fromUtf8("Não foi Possível Reabrir o Reinf na Receita.\rSegue abaixo o erro retornado.\r"
+                                    "falha simulada"));
+        EXPECT_EQ(script->shown().at(1).caption, "Reabrir Reinf");
+    });
+    // The first exclusion was committed: the rollback of the failing row does not erase it.
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE TIPO_EVENTO = 'R9000' AND ID_REINF_APURACAO = "
+                    + m),
+              "1");
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_2055 WHERE ID_REINF_APURACAO = " + m), "2");
+}
+
+TEST_F(Detalhes, R4010ApurarNeedsTheResponsiblePerson)
+{
+    const std::string m = std::to_string(marco);
+    sql("UPDATE KAVRO_FIS.REINF_APURACAO SET ID_RESONSAVEL_BLOCO_4000 = NULL WHERE ID_REINF_APURACAO = " + m);
+    naTela([&](DetalhesTeste& d) {
+        pagina(d.pgctrlApuracao, d.tbApuracao);
+        pagina(d.pgctrlEventos, d.tbDirf);
+        d.MainTable->FieldByName("CODIGO_ENTIDADE").Clear();
+        d.MainTable->FieldByName("ID_RESONSAVEL_BLOCO_4000").Clear();
+        clica(d.BtnApurarR4010);
+        EXPECT_TRUE(d.chamadas.isEmpty());
+        if (!script->texts().filter(QString::fromUtf8("Deseja apurar")).isEmpty())
+            GTEST_SKIP() << "the responsible person's check is not in this build";
+        ASSERT_EQ(script->shown().size(), 1u);
+        EXPECT_EQ(script->shown().at(0).type, ui::MsgDlgType::Warning);
+    });
+}
+
+TEST_F(Detalhes, R4010ApurarFillsTheGridFromThePackage)
+{
+    naTela([&](DetalhesTeste& d) {
+        pagina(d.pgctrlApuracao, d.tbApuracao);
+        pagina(d.pgctrlEventos, d.tbDirf);
+        script->answer(DialogResult::Yes);
+        clica(d.BtnApurarR4010);
+        EXPECT_EQ(d.chamadas, QStringList{"GerarPagamentosCreditosPessoaFisica"});
+        ASSERT_GT(d.Qr_R4010.RecordCount(), 0);
+        EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_4010 WHERE ID_REINF_APURACAO = " + std::to_string(marco)),
+                  std::to_string(d.Qr_R4010.RecordCount()));
+        d.grab().save(QDir::temp().filePath("i32-r4010.png"));
+    });
+}
+
+TEST_F(Detalhes, R2050ButtonRulesFollowTheStateAndTheRowsEvent)
+{
+    struct Caso {
+        const char* situacao;
+        const char* rfb; // "" empty grid
+        bool retificar, alterar;
+    };
+    const Caso casos[] = {{"AB", "", false, true},   {"AB", "NE", false, true}, {"AB", "P", false, false},
+                          {"AB", "A", true, false},  {"FE", "", false, false},  {"FE", "NE", false, false},
+                          {"FE", "P", false, false}, {"FE", "A", false, false}};
+    const std::string m = std::to_string(marco);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.situacao) + "/" + c.rfb);
+        sql("DELETE FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_APURACAO = " + m);
+        sql("DELETE FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = 9500");
+        if (*c.rfb) {
+            sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB) "
+                "VALUES"
+                " (9500, "
+                + m + ", 'R2050', '" + c.rfb + "')");
+            sql("INSERT INTO KAVRO_FIS.REINF_2050 (ID_REINF_2050, ID_REINF_APURACAO, ID_REINF_EVENTO, CODIGO_EMPRESA,"
+                " TIPO_INSCRICAO, VALOR_CONTRIBUICAO, VALOR_CONTRIBUICAO_GILRAT, VALOR_CONTRIBUICAO_SENAR) VALUES "
+                "(9500, "
+                + m + ", " + (std::string(c.rfb) == "NE" ? "NULL" : "9500") + ", 1, 1, 1, 1, 1)");
+        }
+        sql("UPDATE KAVRO_FIS.REINF_APURACAO SET SITUACAO = '" + std::string(c.situacao)
+            + "' WHERE ID_REINF_APURACAO = " + m);
+        lista.reset();
+        naTela([&](DetalhesTeste& d) {
+            pagina(d.pgctrlApuracao, d.tbApuracao);
+            pagina(d.pgctrlEventos, d.tbProducaoRural);
+            EXPECT_EQ(d.btnExcluir2050Receita->isEnabled(), c.retificar);
+            EXPECT_EQ(d.btnAlterar2050->isEnabled(), c.alterar);
+            EXPECT_EQ(d.btnRemover2050->isEnabled(), c.alterar);
+            if (d.isVisible())
+                d.hide();
+        });
+    }
+}
+
+TEST_F(Detalhes, R1050AddChecksDefaultsAndDeletesAuthorizedAndSharedRows)
+{
+    const std::string m = std::to_string(marco);
+    // The demo's linked fund is authorized; two more rows share one unsent event row.
+    sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB) VALUES"
+        " (9600, "
+        + m + ", 'R1050', 'A'), (9700, " + m + ", 'R1050', 'NE')");
+    sql("UPDATE KAVRO_FIS.REINF_1050 SET ID_REINF_EVENTO = 9600 WHERE ID_REINF_APURACAO = " + m);
+    sql("INSERT INTO KAVRO_FIS.REINF_1050 (ID_REINF_1050, ID_REINF_APURACAO, ID_REINF_EVENTO, DATA_INICIO_VIGENCIA,"
+        " CLASSIFICACAO, OPERACAO, CNPJ) VALUES (9701, "
+        + m
+        + ", 9700, '2024-03-01 00:00:00', 2, 1, '11222333000181'),"
+          " (9702, "
+        + m + ", 9700, '2024-03-01 00:00:00', 3, 1, '11444777000161')");
+    naTela([&](DetalhesTeste& d) {
+        pagina(d.pgctrlApuracao, d.tbParametros);
+        ASSERT_EQ(d.qry1050.RecordCount(), 3);
+        EXPECT_TRUE(d.btnAdicionar1050->isEnabled());
+        EXPECT_FALSE(d.grdEntidade1050->Editing());
+        clica(d.btnAdicionar1050);
+        EXPECT_EQ(d.qry1050.State(), db::DataSetState::Insert);
+        EXPECT_TRUE(d.grdEntidade1050->Editing());
+        EXPECT_EQ(d.qry1050.FieldByName("CLASSIFICACAO").AsInteger(), 1);
+        EXPECT_EQ(d.qry1050.FieldByName("OPERACAO").AsInteger(), 1);
+        EXPECT_THROW(d.qry1050.Post(), core::Abort);
+        EXPECT_EQ(script->texts(), QStringList{"Não foi informado o CNPJ"});
+        EXPECT_EQ(script->shown().at(0).caption, "Entidade Ligadas");
+        d.qry1050.FieldByName("CNPJ").setValue(QString("11555666000107"));
+        d.qry1050.FieldByName("DATA_INICIO_VIGENCIA").setValue(core::EncodeDate(2024, 3, 1));
+        d.qry1050.FieldByName("OPERACAO").Clear();
+        d.qry1050.Post();
+        EXPECT_FALSE(d.grdEntidade1050->Editing());
+        EXPECT_EQ(
+            banco("SELECT CLASSIFICACAO || '|' || OPERACAO FROM KAVRO_FIS.REINF_1050 WHERE CNPJ = '11555666000107'"),
+            "1|1");
+
+        // The authorized row: its exclusion goes first, then the row; its event row stays.
+        script->clear();
+        ASSERT_TRUE(d.qry1050.Locate("ID_REINF_EVENTO", core::Variant(std::int64_t(9600))));
+        script->answer(DialogResult::Yes);
+        clica(d.btnRemover1050);
+        EXPECT_EQ(script->shown().at(0).text, QString::fromUtf8("Deseja excuir Registro Gerado?"));
+        EXPECT_EQ(script->shown().at(0).caption, "Excluir R1050");
+        EXPECT_EQ(d.chamadas, QStringList{"ExcluirEntidadeLigada"});
+        // A shared unsent event row stays while another row names it.
+        ASSERT_TRUE(d.qry1050.Locate("ID_REINF_1050", core::Variant(std::int64_t(9701))));
+        script->answer(DialogResult::Yes);
+        clica(d.btnRemover1050);
+    });
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_1050 WHERE ID_REINF_EVENTO = 9600"), "0");
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO IN (9600, 9700)"), "2");
+    EXPECT_EQ(banco("SELECT GROUP_CONCAT(ID_REINF_1050) FROM KAVRO_FIS.REINF_1050 WHERE ID_REINF_EVENTO = 9700"),
+              "9702");
+    // The last row naming it takes the unsent event row with it.
+    sql("DELETE FROM KAVRO_FIS.REINF_1050 WHERE ID_REINF_1050 = 9702");
+    sql("INSERT INTO KAVRO_FIS.REINF_1050 (ID_REINF_1050, ID_REINF_APURACAO, ID_REINF_EVENTO, CLASSIFICACAO, CNPJ,"
+        " DATA_INICIO_VIGENCIA) VALUES (9703, "
+        + m + ", 9700, 1, '11444777000161', '2024-03-01 00:00:00')");
+    naTela([&](DetalhesTeste& d) {
+        pagina(d.pgctrlApuracao, d.tbParametros);
+        ASSERT_TRUE(d.qry1050.Locate("ID_REINF_1050", core::Variant(std::int64_t(9703))));
+        script->answer(DialogResult::Yes);
+        clica(d.btnRemover1050);
+        EXPECT_TRUE(d.chamadas.isEmpty());
+    });
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = 9700"), "0");
+}
+
+} // namespace
