@@ -12,6 +12,7 @@
 #include "platform/core/Errors.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/SpreadsheetReader.h"
 #include "reinf/forms/TF_ApuracaoReinf.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 
@@ -366,6 +367,44 @@ TEST_F(Detalhes, R1050AddChecksDefaultsAndDeletesAuthorizedAndSharedRows)
         EXPECT_TRUE(d.chamadas.isEmpty());
     });
     EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = 9700"), "0");
+}
+
+TEST_F(Detalhes, R2055AndR4010ExportsReadBackWithCaptionsRowsAndNumbers)
+{
+    const QString r2055 = QDir(hostDir.path()).filePath("r2055.xlsx");
+    const QString r4010 = QDir(hostDir.path()).filePath("r4010.xlsx");
+    naTela([&](DetalhesTeste& d) {
+        pagina(d.pgctrlApuracao, d.tbApuracao);
+        pagina(d.pgctrlEventos, d.tbAquisicaoProducaoRural);
+        script->answer(DialogResult::Yes);
+        clica(d.btnApurarR2055);
+        script->answerFile(r2055);
+        clica(d.btnExportaExcel);
+        pagina(d.pgctrlEventos, d.tbDirf);
+        script->answer(DialogResult::Yes);
+        clica(d.BtnApurarR4010);
+        script->answerFile(r4010);
+        clica(d.SpeedButton10);
+    });
+    const grid_test::ReadSheet a = grid_test::readBack(r2055, "xlsx");
+    ASSERT_TRUE(a.error.isEmpty()) << a.error.toStdString();
+    QStringList titulos;
+    for (const auto& c : a.rows.at(1))
+        titulos << c.text;
+    EXPECT_TRUE(titulos.contains("Funrural")) << titulos.join('|').toStdString();
+    const int funrural = static_cast<int>(titulos.indexOf("Funrural"));
+    EXPECT_EQ(a.at(2, funrural).kind, 'n');
+    EXPECT_EQ(QString::number(a.at(2, funrural).number, 'f', 2).toStdString(),
+              banco("SELECT printf('%.2f', SUM(COALESCE(VALOR_CONTRIBUICAO,0) + COALESCE(VALOR_CONTRIBUICAO_GILRAT,0) +"
+                    " COALESCE(VALOR_CONTRIBUICAO_SENAR,0))) FROM KAVRO_FIS.REINF_2055_AQUISICAO"));
+    const grid_test::ReadSheet b = grid_test::readBack(r4010, "xlsx");
+    ASSERT_TRUE(b.error.isEmpty()) << b.error.toStdString();
+    QStringList t4010;
+    for (const auto& r : b.rows)
+        for (const auto& c : r)
+            t4010 << c.text;
+    EXPECT_TRUE(t4010.contains("Valor IR")) << t4010.join('|').toStdString();
+    EXPECT_TRUE(t4010.contains(QString::fromUtf8("Rendimento Tributável")));
 }
 
 } // namespace
