@@ -238,6 +238,8 @@ TF_ApuracaoReinfDetalhes::TF_ApuracaoReinfDetalhes(shell::LibraryContext& contex
     setObjectName(QStringLiteral("F_ApuracaoReinfDetalhes"));
     setWindowTitle(QStringLiteral("Apuração Reinf Detalhes"));
     setMinimumSize(850, 600);
+    // A sizeable window, opened maximized.
+    setWindowFlags((windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint) | Qt::WindowMaximizeButtonHint);
     setWindowState(Qt::WindowMaximized);
 
     qryAmbiente.SQL().setText(listaConstante({{0, "Produção"}, {1, "Homologação"}}));
@@ -382,6 +384,8 @@ TF_ApuracaoReinfDetalhes::~TF_ApuracaoReinfDetalhes()
 void TF_ApuracaoReinfDetalhes::FormShow()
 {
     TF_DetailGrid5::FormShow();
+    // The template centres the window on its first show, which leaves the maximized state.
+    setWindowState(windowState() | Qt::WindowMaximized);
     FReinf.reset();
     FReinf = std::make_unique<TReinfApuracao>(MainTable->FieldByName(QStringLiteral("ID_REINF_APURACAO")).AsLargeInt());
     ativaPagina(pgctrlApuracao, tbParametros);
