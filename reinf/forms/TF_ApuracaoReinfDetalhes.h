@@ -30,6 +30,7 @@ namespace ui {
 class DbDateEdit;
 class DbEdit;
 class DbLookupCombo;
+class GridColumn;
 class GridView;
 struct GridValidation;
 } // namespace ui
@@ -283,6 +284,13 @@ public:
     void abreGradesEventos();
     /// Closes and reopens one grid query.
     static void reabre(db::Dataset& DataSet);
+    /// A grid query's before-open: binds the shown apportionment.
+    void vinculaApuracao(db::Dataset& DataSet);
+    /// A grid query's after-post and after-delete: its cached updates written at once.
+    static void aplicaAtualizacoes(db::Dataset& DataSet);
+    /// A column of `grade` on `campo` (named after the grid), under `banda` when not -1.
+    static ui::GridColumn& colunaGrade(ui::GridView* grade, const QString& campo, const char* titulo, int largura,
+                                       int banda);
     /// The R-2050, R-2055 or R-2060 tab made active reopens its grid.
     void reabreGradePagina(QWidget* pagina);
     /// The income natures again; of the retention queries only the active DIRF tab's is open.

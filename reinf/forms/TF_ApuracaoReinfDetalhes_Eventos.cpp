@@ -51,19 +51,9 @@ void preparaNovo(db::Dataset& ds, const char* identificador, const char* sequenc
         .setValue(principal.FieldByName(QStringLiteral("ID_REINF_APURACAO")).Value());
 }
 
-void aplica(db::Dataset& ds)
-{
-    ds.ApplyUpdates();
-    ds.CommitUpdates();
-}
-
 ui::GridColumn& coluna(ui::GridView* g, const QString& campo, const char* titulo, int largura = 90, int banda = -1)
 {
-    ui::GridColumn& c = g->addColumn(g->objectName() + campo, campo, QString::fromUtf8(titulo));
-    c.setWidth(largura);
-    if (banda >= 0)
-        c.setBandIndex(banda);
-    return c;
+    return TF_ApuracaoReinfDetalhes::colunaGrade(g, campo, titulo, largura, banda);
 }
 
 ui::GridView* criaGrade(QWidget* pagina, const char* nome, db::DataSource& fonte)
@@ -116,6 +106,29 @@ constexpr Exigencia contribuicoes[] = {
 };
 
 } // namespace
+
+void TF_ApuracaoReinfDetalhes::vinculaApuracao(db::Dataset& DataSet)
+{
+    static_cast<db::Query&>(DataSet)
+        .ParamByName(QStringLiteral("id_reinf_apuracao"))
+        .setValue(MainTable ? MainTable->FieldByName(QStringLiteral("ID_REINF_APURACAO")).Value() : core::Variant());
+}
+
+void TF_ApuracaoReinfDetalhes::aplicaAtualizacoes(db::Dataset& DataSet)
+{
+    DataSet.ApplyUpdates();
+    DataSet.CommitUpdates();
+}
+
+ui::GridColumn& TF_ApuracaoReinfDetalhes::colunaGrade(ui::GridView* grade, const QString& campo, const char* titulo,
+                                                      int largura, int banda)
+{
+    ui::GridColumn& c = grade->addColumn(grade->objectName() + campo, campo, QString::fromUtf8(titulo));
+    c.setWidth(largura);
+    if (banda >= 0)
+        c.setBandIndex(banda);
+    return c;
+}
 
 void TF_ApuracaoReinfDetalhes::reabre(db::Dataset& DataSet)
 {
@@ -179,12 +192,8 @@ void TF_ApuracaoReinfDetalhes::reabreGradePagina(QWidget* pagina)
 void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
 {
     // Every grid query binds the shown apportionment before it opens.
-    const auto apuracao = [this](db::Dataset& ds) {
-        static_cast<db::Query&>(ds)
-            .ParamByName(QStringLiteral("id_reinf_apuracao"))
-            .setValue(MainTable ? MainTable->FieldByName(QStringLiteral("ID_REINF_APURACAO")).Value()
-                                : core::Variant());
-    };
+    const auto apuracao = [this](db::Dataset& ds) { vinculaApuracao(ds); };
+    const auto aplica = &TF_ApuracaoReinfDetalhes::aplicaAtualizacoes;
 
     // R-1050
     qry1050.SQL().setText(
@@ -219,7 +228,7 @@ void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
     };
     qry1050.BeforePost = [this](db::Dataset& ds) { qry1050BeforePost(ds); };
     qry1050.AfterPost = [this](db::Dataset& ds) {
-        aplica(ds);
+        aplicaAtualizacoes(ds);
         grdEntidade1050->setEditing(false);
     };
     qry1050.AfterDelete = aplica;
@@ -821,7 +830,7 @@ void TF_ApuracaoReinfDetalhes::qry2055AfterPost(db::Dataset& DataSet)
     } catch (...) {
         falha = std::current_exception();
     }
-    aplica(DataSet);
+    aplicaAtualizacoes(DataSet);
     if (falha)
         std::rethrow_exception(falha);
 }

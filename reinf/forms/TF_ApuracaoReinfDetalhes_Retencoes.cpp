@@ -65,20 +65,10 @@ QString colunasComuns(const QString& alias, const QString& descricao)
         .arg(alias, alias == QLatin1String("R1") ? QStringLiteral("4010") : QStringLiteral("4020"), descricao);
 }
 
+// The retention grids' columns are read only unless a column says otherwise.
 ui::GridColumn& coluna(ui::GridView* g, const QString& campo, const char* titulo, int largura = 90, int banda = -1)
 {
-    ui::GridColumn& c = g->addColumn(g->objectName() + campo, campo, QString::fromUtf8(titulo));
-    c.setWidth(largura);
-    if (banda >= 0)
-        c.setBandIndex(banda);
-    c.setReadOnly(true);
-    return c;
-}
-
-void aplica(db::Dataset& ds)
-{
-    ds.ApplyUpdates();
-    ds.CommitUpdates();
+    return TF_ApuracaoReinfDetalhes::colunaGrade(g, campo, titulo, largura, banda).setReadOnly(true);
 }
 
 bool editando(const db::Dataset& ds)
@@ -96,12 +86,7 @@ void TF_ApuracaoReinfDetalhes::gravaEReedita(db::Dataset& DataSet)
 
 void TF_ApuracaoReinfDetalhes::defineConsultasRetencao()
 {
-    const auto apuracao = [this](db::Dataset& ds) {
-        static_cast<db::Query&>(ds)
-            .ParamByName(QStringLiteral("id_reinf_apuracao"))
-            .setValue(MainTable ? MainTable->FieldByName(QStringLiteral("ID_REINF_APURACAO")).Value()
-                                : core::Variant());
-    };
+    const auto apuracao = [this](db::Dataset& ds) { vinculaApuracao(ds); };
     const auto formatos = [](db::Dataset& ds) {
         for (db::Field* f : {&ds.FieldByName(QStringLiteral("VALOR_BRUTO"))})
             f->setDisplayFormat(QStringLiteral("#,0.00"));
@@ -146,8 +131,8 @@ void TF_ApuracaoReinfDetalhes::defineConsultasRetencao()
         q->setUpdateObject(u);
         q->BeforeOpen = apuracao;
         q->AfterOpen = formatos;
-        q->AfterPost = aplica;
-        q->AfterDelete = aplica;
+        q->AfterPost = aplicaAtualizacoes;
+        q->AfterDelete = aplicaAtualizacoes;
     }
     Qr_R4010.BeforePost = [this](db::Dataset& ds) { Qr_R4010BeforePost(ds); };
     Qr_R4020.BeforePost = [this](db::Dataset& ds) { Qr_R4020BeforePost(ds); };

@@ -3,6 +3,7 @@
 // engine's calls pass the form's seam, which records them and, where a test says so, fails one
 // or stands in for a send to the authority. Rows are checked with SQL after each road.
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -11,8 +12,10 @@
 #include "forms/BrowseForms.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/GridColumn.h"
+#include "platform/ui/GridModel.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/SpreadsheetReader.h"
+#include "reinf/apportionment/TReinfApuracao.h"
 #include "reinf/forms/TF_ApuracaoReinf.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 
@@ -87,6 +90,43 @@ protected:
     }
     std::string banco1(const std::string& s) { return banco(s); }
     static QStringList textos(const testing_support::ScriptedDialogs& s) { return s.texts(); }
+
+    /// Types `texto` into the cell of `campo` in view row `linha` and leaves it with Tab.
+    static void digitaCelula(ui::GridView& g, int linha, const QString& campo, const QString& texto)
+    {
+        int coluna = 0;
+        for (; coluna < g.ColumnCount(); ++coluna)
+            if (g.Columns(coluna).FieldName().compare(campo, Qt::CaseInsensitive) == 0)
+                break;
+        ASSERT_LT(coluna, g.ColumnCount());
+        QTableView* t = g.tableView();
+        const QModelIndex cell = g.model()->index(linha, coluna);
+        t->setFocus();
+        t->setCurrentIndex(cell);
+        t->edit(cell);
+        QApplication::processEvents();
+        auto* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        if (auto* linhaEdit = qobject_cast<QLineEdit*>(editor))
+            linhaEdit->selectAll();
+        if (!texto.isEmpty())
+            QTest::keyClicks(editor, texto);
+        else
+            QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    /// Apportions R-4010 (or R-4020) on the DIRF page.
+    void apuraRetencao(DetalhesTeste& d, bool r4010)
+    {
+        pagina(d.pgctrlApuracao, d.tbApuracao);
+        pagina(d.pgctrlEventos, d.tbDirf);
+        if (!r4010)
+            pagina(d.PgC_Dirf, d.TbS_R4020);
+        script->answer(DialogResult::Yes);
+        clica(r4010 ? d.BtnApurarR4010 : d.BtnApurarR4020);
+        script->clear();
+    }
 
     std::int64_t marco = 0;
     forms::FormPtr<TF_ApuracaoReinf> lista;
@@ -405,6 +445,292 @@ TEST_F(Detalhes, R2055AndR4010ExportsReadBackWithCaptionsRowsAndNumbers)
             t4010 << c.text;
     EXPECT_TRUE(t4010.contains("Valor IR")) << t4010.join('|').toStdString();
     EXPECT_TRUE(t4010.contains(QString::fromUtf8("Rendimento Tributável")));
+}
+
+TEST_F(Detalhes, NatureCodesTypedIntoRetentionRowsGiveTheMessagesAndTheStoredTaxes)
+{
+    struct Caso {
+        bool r4010;
+        const char* codigo;
+        const char* declarante12052; // nullptr: as it is
+        bool desvincula; // the nature loses its link to IRRF
+        const char* mensagem; // nullptr: accepted
+    };
+    const Caso casos[] = {
+        {true, "10002", nullptr, false, nullptr},
+        {true, "15001", nullptr, false, "Natureza não permitida para o Imposto IRRF!"},
+        {true, "20002", nullptr, true, "Natureza não permitida para o Imposto IRRF!"},
+        {true, "12052", "PJ", true, nullptr},
+        {true, "99999", nullptr, false, "Código Natureza Rendimento 99999 inválido ou não cadastrado."},
+        {false, "15001", nullptr, false, nullptr},
+        {false, "10002", nullptr, false, "Natureza não permitida para o Imposto IRRF!"},
+        {false, "12052", "PF", true, "Natureza não permitida para o Imposto IRRF!"},
+        {false, "12052", nullptr, true, nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.r4010 ? "R-4010 " : "R-4020 ") + c.codigo
+                     + (c.declarante12052 ? c.declarante12052 : ""));
+        sql("UPDATE KAVRO_FIS.NATUREZA_RENDIMENTOS SET DECLARANTE = "
+            + (c.declarante12052 ? "'" + std::string(c.declarante12052) + "'" : std::string("NULL"))
+            + " WHERE CODIGO_NATUREZA_RENDIMENTO = 12052");
+        sql("INSERT OR IGNORE INTO KAVRO_FIS.NATUREZA_RENDIMENTOS_IMPOSTOS VALUES (12052, 1), (20002, 1)");
+        if (c.desvincula)
+            sql(std::string("DELETE FROM KAVRO_FIS.NATUREZA_RENDIMENTOS_IMPOSTOS WHERE CODIGO_TIPO_IMPOSTO = 1 AND"
+                            " CODIGO_NATUREZA_RENDIMENTO = ")
+                + c.codigo);
+        lista.reset();
+        naTela([&](DetalhesTeste& d) {
+            apuraRetencao(d, c.r4010);
+            db::Query& q = c.r4010 ? d.Qr_R4010 : d.Qr_R4020;
+            ui::GridView& g = c.r4010 ? *d.Grid_R4010 : *d.Grid_R4020;
+            ASSERT_GT(q.RecordCount(), 0);
+            ASSERT_TRUE(q.Locate("CODIGO_TIPO_IMPOSTO", core::Variant(std::int64_t(1))));
+            const QString chave = c.r4010 ? "ID_REINF_4010" : "ID_REINF_4020";
+            const std::string id = q.FieldByName(chave).AsString().toStdString();
+            const std::string nota = q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsString().toStdString();
+            int linha = 0;
+            while (g.displayedValue(linha, chave).toString() != QString::fromStdString(id))
+                ++linha;
+            digitaCelula(g, linha, "CODIGO_NATUREZA_RENDIMENTO", QString::fromUtf8(c.codigo));
+            const std::string tabela = c.r4010 ? "KAVRO_FIS.REINF_4010" : "KAVRO_FIS.REINF_4020";
+            const std::string ir = c.r4010 ? "RENDIMENTO_TRIBUTAVEL || '|' || VALOR_IR" : "BASE_IR || '|' || VALOR_IR";
+            const std::string where = " FROM " + tabela + " WHERE " + chave.toStdString() + " = " + id;
+            if (c.mensagem) {
+                ASSERT_EQ(script->shown().size(), 1u);
+                EXPECT_EQ(script->shown().at(0).text, QString::fromUtf8(c.mensagem));
+                EXPECT_EQ(script->shown().at(0).type, ui::MsgDlgType::Warning);
+                EXPECT_TRUE(q.FieldByName("CODIGO_NATUREZA_RENDIMENTO").IsNull());
+                EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_IR").AsFloat(), 0);
+                EXPECT_EQ(g.FocusedColumn()->FieldName(), "DESCRICAO");
+                // Not validated again until the text changes: leaving once more asks nothing and
+                // stores nothing.
+                script->clear();
+                g.commitValue(linha, *g.columnByField("CODIGO_NATUREZA_RENDIMENTO"), QString::fromUtf8(c.codigo),
+                              QString::fromUtf8(c.codigo));
+                EXPECT_TRUE(script->shown().empty());
+                EXPECT_TRUE(q.FieldByName("CODIGO_NATUREZA_RENDIMENTO").IsNull());
+            } else {
+                EXPECT_TRUE(script->shown().empty()) << script->texts().join('|').toStdString();
+                EXPECT_EQ(banco("SELECT CODIGO_NATUREZA_RENDIMENTO" + where), c.codigo);
+                // The taxes the invoice withheld for IRRF; R-4020 takes only the nature's linked
+                // tax types, so an unlinked 12052 fills nothing there.
+                const std::string retido = banco("SELECT BASE_CALCULO || '|' || IMPOSTO_CREDITADO FROM"
+                                                 " KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE CODIGO_TIPO_IMPOSTO = 1 AND"
+                                                 " SEQUENCIAL_NOTA_ENTRADA = "
+                                                 + nota);
+                EXPECT_EQ(banco("SELECT " + ir + where), !c.r4010 && c.desvincula ? std::string("0|0") : retido);
+                // An empty code clears the row's taxes.
+                digitaCelula(g, linha, "CODIGO_NATUREZA_RENDIMENTO", QString());
+                q.Post();
+                EXPECT_EQ(banco("SELECT COALESCE(CODIGO_NATUREZA_RENDIMENTO, '-') || '|' || VALOR_IR" + where), "-|0");
+            }
+        });
+    }
+}
+
+TEST_F(Detalhes, AccountingDateOnTheMonthsLastDayIsStoredTheNextDayRefused)
+{
+    naTela([&](DetalhesTeste& d) {
+        apuraRetencao(d, true);
+        db::Query& q = d.Qr_R4010;
+        ASSERT_FALSE(q.IsEmpty());
+        const std::string id = q.FieldByName("ID_REINF_4010").AsString().toStdString();
+        q.Edit();
+        q.FieldByName("DATA_ENCERRAMENTO").setValue(core::EncodeDate(2024, 4, 1));
+        EXPECT_THROW(q.Post(), core::Abort);
+        EXPECT_EQ(script->texts(),
+                  QStringList{QString::fromUtf8("Atenção! O Campo Data Escrituração Contábil deverá "
+                                                "ser uma data igual ou anterior ao Período da Apuração!")});
+        q.FieldByName("DATA_ENCERRAMENTO").setValue(core::EncodeDate(2024, 3, 31));
+        q.Post();
+        EXPECT_EQ(banco("SELECT DATA_ENCERRAMENTO FROM KAVRO_FIS.REINF_4010 WHERE ID_REINF_4010 = " + id),
+                  "2024-03-31 00:00:00");
+        q.Edit();
+        q.FieldByName("DATA_ENCERRAMENTO").setValue(core::EncodeDate(2023, 12, 1));
+        q.Post();
+    });
+}
+
+TEST_F(Detalhes, MarkingFlipsOnlyTheShownRowsAndExcluiItemRemovesTheMarkedOnes)
+{
+    const std::string m = std::to_string(marco);
+    naTela([&](DetalhesTeste& d) {
+        apuraRetencao(d, true);
+        db::Query& q = d.Qr_R4010;
+        ASSERT_EQ(q.RecordCount(), 2);
+        // The user filters by name: "Inverter Seleção" flips only the row shown.
+        d.Grid_R4010->columnByField("RAZAO_SOCIAL")->setFilterText("Roberto");
+        QApplication::processEvents();
+        ASSERT_EQ(d.Grid_R4010->shownRecords().size(), 1u);
+        clica(d.btnInverterSelecaoR4010);
+        int marcados = 0;
+        for (q.First(); !q.Eof(); q.Next())
+            marcados += q.FieldByName("MARCADO").AsInteger();
+        EXPECT_EQ(marcados, 1);
+        ASSERT_TRUE(q.Locate("MARCADO", core::Variant(1)));
+        EXPECT_TRUE(q.FieldByName("RAZAO_SOCIAL").AsString().startsWith("Roberto"));
+        d.Grid_R4010->columnByField("RAZAO_SOCIAL")->setFilterText(QString());
+        clica(d.btnSelecionaTodosR4010);
+        marcados = 0;
+        for (q.First(); !q.Eof(); q.Next())
+            marcados += q.FieldByName("MARCADO").AsInteger();
+        EXPECT_EQ(marcados, 2);
+    });
+    // One row's event authorized, the other's unsent.
+    const std::string eventos =
+        banco("SELECT GROUP_CONCAT(ID_REINF_EVENTO) FROM (SELECT ID_REINF_EVENTO FROM KAVRO_FIS.REINF_4010 WHERE"
+              " ID_REINF_APURACAO = "
+              + m + " ORDER BY ID_REINF_4010)");
+    ASSERT_NE(eventos.find(','), std::string::npos) << eventos;
+    const std::string autorizado = eventos.substr(0, eventos.find(','));
+    const std::string naoEnviado = eventos.substr(eventos.find(',') + 1);
+    ASSERT_NE(autorizado, naoEnviado);
+    sql("UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'A' WHERE ID_REINF_EVENTO = " + autorizado);
+    naTela([&](DetalhesTeste& d) {
+        pagina(d.pgctrlApuracao, d.tbApuracao);
+        pagina(d.pgctrlEventos, d.tbDirf);
+        ASSERT_EQ(d.Qr_R4010.RecordCount(), 2);
+        clica(d.btnSelecionaTodosR4010);
+        script->answer(DialogResult::Yes);
+        clica(d.btnItemExcluirR4010);
+        EXPECT_EQ(script->shown().at(0).text, QString::fromUtf8("Deseja excuir Registro Gerado?"));
+        EXPECT_EQ(script->shown().at(0).caption, "Excluir R4010");
+        EXPECT_EQ(d.chamadas, QStringList{"ExcluirPagamentosCreditosPessoaFisica"});
+        EXPECT_TRUE(d.Qr_R4010.IsEmpty());
+    });
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_4010 WHERE ID_REINF_APURACAO = " + m), "0");
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = " + autorizado), "1");
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = " + naoEnviado), "0");
+}
+
+TEST_F(Detalhes, FamilyActionsTable)
+{
+    enum class Acao { ApurarR2055, ExcluirR2055, ExcluirR4020, RetificarR2060, RetificarR2050 };
+    struct Caso {
+        const char* nome;
+        Acao acao;
+        const char* rfb; // the family rows' state
+        bool fechamentoAutorizado;
+        const char* situacao;
+        DialogResult resposta;
+        const char* falha; // the engine call that fails, or ""
+        QStringList chamadas;
+        int mensagens; // dialogs shown
+        int linhas; // family rows left
+    };
+    const Caso casos[] = {
+        {"refused", Acao::ApurarR2055, "NE", false, "AB", DialogResult::No, "", {}, 1, 1},
+        {"FE after Yes", Acao::ApurarR2055, "NE", false, "FE", DialogResult::Yes, "", {}, 1, 1},
+        {"generation fails",
+         Acao::ApurarR2055,
+         "NE",
+         false,
+         "AB",
+         DialogResult::Yes,
+         "gerarAquisicaoProducaoRural",
+         {"gerarAquisicaoProducaoRural"},
+         2,
+         1},
+        {"authorized closing",
+         Acao::ApurarR2055,
+         "A",
+         true,
+         "AB",
+         DialogResult::Yes,
+         "",
+         {"excluiraAquisicaoProducaoRural", "gerarAquisicaoProducaoRural"},
+         1,
+         1},
+        {"clear with closing",
+         Acao::ExcluirR2055,
+         "A",
+         true,
+         "AB",
+         DialogResult::Yes,
+         "",
+         {"excluiraAquisicaoProducaoRural"},
+         1,
+         1},
+        {"clear R-4020", Acao::ExcluirR4020, "NE", false, "AB", DialogResult::Yes, "", {}, 1, 0},
+        {"R-2060 not authorized", Acao::RetificarR2060, "NE", false, "AB", DialogResult::Yes, "", {}, 0, 1},
+        {"R-2060 authorized", Acao::RetificarR2060, "A", false, "AB", DialogResult::Yes, "", {"excluirCPRB"}, 1, 1},
+        {"R-2050 fails",
+         Acao::RetificarR2050,
+         "A",
+         false,
+         "AB",
+         DialogResult::Yes,
+         "excluirComercializacaoProducao",
+         {"excluirComercializacaoProducao"},
+         2,
+         1},
+    };
+    const std::string m = std::to_string(marco);
+    // The month's R-2055 and R-4020 rows from the package, with their event rows.
+    naTela([&](DetalhesTeste& d) {
+        d.FReinf->gerarAquisicaoProducaoRural();
+        d.FReinf->GerarPagamentosCreditosPessoaJuridica();
+        d.FReinf->gerarComercializacaoProducao();
+        d.FReinf->gerarCPRB();
+    });
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        sql("DELETE FROM KAVRO_FIS.REINF_EVENTO WHERE TIPO_EVENTO IN ('R2099', 'R9000')");
+        const char* tabela = c.acao == Acao::ExcluirR4020 ? "REINF_4020"
+            : c.acao == Acao::RetificarR2060              ? "REINF_2060"
+            : c.acao == Acao::RetificarR2050              ? "REINF_2050"
+                                                          : "REINF_2055";
+        const std::string linhas =
+            "SELECT COUNT(*) FROM KAVRO_FIS." + std::string(tabela) + " WHERE ID_REINF_APURACAO = " + m;
+        ASSERT_GT(std::stoi(banco(linhas)), 0);
+        sql("UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = '" + std::string(c.rfb)
+            + "' WHERE ID_REINF_EVENTO IN (SELECT ID_REINF_EVENTO FROM KAVRO_FIS." + tabela + ")");
+        if (c.fechamentoAutorizado)
+            sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB)"
+                " VALUES (9901, "
+                + m + ", 'R2099', 'A')");
+        sql("UPDATE KAVRO_FIS.REINF_APURACAO SET SITUACAO = '" + std::string(c.situacao)
+            + "' WHERE ID_REINF_APURACAO = " + m);
+        lista.reset();
+        naTela([&](DetalhesTeste& d) {
+            pagina(d.pgctrlApuracao, d.tbApuracao);
+            d.falhaEm = c.falha;
+            script->answer(c.resposta);
+            switch (c.acao) {
+            case Acao::ApurarR2055:
+                pagina(d.pgctrlEventos, d.tbAquisicaoProducaoRural);
+                d.btnApurarR2055Click();
+                break;
+            case Acao::ExcluirR2055:
+                pagina(d.pgctrlEventos, d.tbAquisicaoProducaoRural);
+                d.btnLimparProducaoRuralClick();
+                break;
+            case Acao::ExcluirR4020:
+                pagina(d.pgctrlEventos, d.tbDirf);
+                pagina(d.PgC_Dirf, d.TbS_R4020);
+                d.BtnExcluirR4020Click();
+                break;
+            case Acao::RetificarR2060:
+                pagina(d.pgctrlEventos, d.tbCPRB);
+                d.btnExcluir2060ReceitaClick();
+                break;
+            case Acao::RetificarR2050:
+                pagina(d.pgctrlEventos, d.tbProducaoRural);
+                d.btnExcluir2050ReceitaClick();
+                break;
+            }
+            EXPECT_EQ(d.chamadas, c.chamadas);
+            EXPECT_EQ(static_cast<int>(script->shown().size()), c.mensagens) << script->texts().join('|').toStdString();
+            if (c.mensagens == 2)
+                EXPECT_TRUE(script->shown().at(1).text.endsWith("falha simulada"));
+        });
+        EXPECT_EQ(std::stoi(banco(linhas)) > 0 ? 1 : 0, c.linhas);
+        if (c.linhas == 0) {
+            // Cleared rows come back for the next cases.
+            lista.reset();
+            naTela([&](DetalhesTeste& d) { d.FReinf->GerarPagamentosCreditosPessoaJuridica(); });
+        }
+    }
 }
 
 } // namespace
