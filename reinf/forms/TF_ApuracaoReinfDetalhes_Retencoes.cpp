@@ -158,7 +158,7 @@ void TF_ApuracaoReinfDetalhes::montaGradesRetencao()
         g->setDataSource(&fonte);
         g->setFilterRowVisible(true);
         pagina->layout()->addWidget(g);
-        coluna(g, QStringLiteral("MARCADO"), "", 30)
+        coluna(g, QStringLiteral("MARCADO"), " ", 30)
             .setKind(ui::GridColumnKind::CheckBox)
             .setCheckValues(1, 0)
             .setReadOnly(false);

@@ -301,7 +301,7 @@ TEST_F(Detalhes, R4010ApurarFillsTheGridFromThePackage)
     });
 }
 
-TEST_F(Detalhes, R2050ButtonRulesFollowTheStateAndTheRowsEvent)
+TEST_F(Detalhes, R2050AndR2060ButtonRulesFollowTheStateAndTheRowsEvent)
 {
     struct Caso {
         const char* situacao;
@@ -312,33 +312,89 @@ TEST_F(Detalhes, R2050ButtonRulesFollowTheStateAndTheRowsEvent)
                           {"AB", "A", true, false},  {"FE", "", false, false},  {"FE", "NE", false, false},
                           {"FE", "P", false, false}, {"FE", "A", false, false}};
     const std::string m = std::to_string(marco);
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(std::string(c.situacao) + "/" + c.rfb);
-        sql("DELETE FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_APURACAO = " + m);
-        sql("DELETE FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = 9500");
-        if (*c.rfb) {
-            sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB) "
-                "VALUES"
-                " (9500, "
-                + m + ", 'R2050', '" + c.rfb + "')");
-            sql("INSERT INTO KAVRO_FIS.REINF_2050 (ID_REINF_2050, ID_REINF_APURACAO, ID_REINF_EVENTO, CODIGO_EMPRESA,"
-                " TIPO_INSCRICAO, VALOR_CONTRIBUICAO, VALOR_CONTRIBUICAO_GILRAT, VALOR_CONTRIBUICAO_SENAR) VALUES "
-                "(9500, "
-                + m + ", " + (std::string(c.rfb) == "NE" ? "NULL" : "9500") + ", 1, 1, 1, 1, 1)");
+    for (const bool r2050 : {true, false}) {
+        const std::string tabela = r2050 ? "KAVRO_FIS.REINF_2050" : "KAVRO_FIS.REINF_2060";
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(tabela + " " + c.situacao + "/" + c.rfb);
+            sql("DELETE FROM " + tabela + " WHERE ID_REINF_APURACAO = " + m);
+            sql("DELETE FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = 9500");
+            if (*c.rfb) {
+                sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB)"
+                    " VALUES (9500, "
+                    + m + ", '" + (r2050 ? "R2050" : "R2060") + "', '" + c.rfb + "')");
+                const std::string evento = std::string(c.rfb) == "NE" ? "NULL" : "9500";
+                sql(r2050 ? "INSERT INTO KAVRO_FIS.REINF_2050 (ID_REINF_2050, ID_REINF_APURACAO, ID_REINF_EVENTO,"
+                            " CODIGO_EMPRESA, TIPO_INSCRICAO, VALOR_CONTRIBUICAO, VALOR_CONTRIBUICAO_GILRAT,"
+                            " VALOR_CONTRIBUICAO_SENAR) VALUES (9500, "
+                            + m + ", " + evento + ", 1, 1, 1, 1, 1)"
+                          : "INSERT INTO KAVRO_FIS.REINF_2060 (ID_REINF_2060, ID_REINF_APURACAO, ID_REINF_EVENTO,"
+                            " CODIGO_EMPRESA, TIPO_INSCRICAO) VALUES (9500, "
+                            + m + ", " + evento + ", 1, 1)");
+            }
+            sql("UPDATE KAVRO_FIS.REINF_APURACAO SET SITUACAO = '" + std::string(c.situacao)
+                + "' WHERE ID_REINF_APURACAO = " + m);
+            lista.reset();
+            naTela([&](DetalhesTeste& d) {
+                pagina(d.pgctrlApuracao, d.tbApuracao);
+                pagina(d.pgctrlEventos, r2050 ? d.tbProducaoRural : d.tbCPRB);
+                EXPECT_EQ((r2050 ? d.btnExcluir2050Receita : d.btnExcluir2060Receita)->isEnabled(), c.retificar);
+                EXPECT_EQ((r2050 ? d.btnAlterar2050 : d.btnAlterar2060)->isEnabled(), c.alterar);
+                EXPECT_EQ((r2050 ? d.btnRemover2050 : d.btnRemover2060)->isEnabled(), c.alterar);
+                if (d.isVisible())
+                    d.hide();
+            });
         }
-        sql("UPDATE KAVRO_FIS.REINF_APURACAO SET SITUACAO = '" + std::string(c.situacao)
-            + "' WHERE ID_REINF_APURACAO = " + m);
-        lista.reset();
-        naTela([&](DetalhesTeste& d) {
-            pagina(d.pgctrlApuracao, d.tbApuracao);
-            pagina(d.pgctrlEventos, d.tbProducaoRural);
-            EXPECT_EQ(d.btnExcluir2050Receita->isEnabled(), c.retificar);
-            EXPECT_EQ(d.btnAlterar2050->isEnabled(), c.alterar);
-            EXPECT_EQ(d.btnRemover2050->isEnabled(), c.alterar);
-            if (d.isVisible())
-                d.hide();
-        });
     }
+}
+
+/// The entry dialog's stand-in: the issue of the R-2050 and R-2060 dialogs plugs in the real one.
+class DialogoEstabelecimento : public forms::TF_DetailGrid5 {
+public:
+    DialogoEstabelecimento(shell::LibraryContext& context, QWidget* parent) : TF_DetailGrid5(context, parent)
+    {
+        setObjectName("DialogoEstabelecimento");
+        resize(300, 120);
+    }
+};
+
+TEST_F(Detalhes, AlterarOnAnEmptyR2050GridOpensTheDialogOnANewRowAndRemoverAsksNothing)
+{
+    const std::string m = std::to_string(marco);
+    sql("DELETE FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_APURACAO = " + m);
+    naTela([&](DetalhesTeste& d) {
+        int criados = 0;
+        bool permissao = false;
+        double empresa = 0;
+        d.CriaDialogoR2050 = [&](TF_ApuracaoReinfDetalhes& f, bool permite, double codigo) {
+            ++criados;
+            permissao = permite;
+            empresa = codigo;
+            return forms::FormPtr<forms::TF_DetailGrid5>(forms::Create<DialogoEstabelecimento>(*context, &f).release());
+        };
+        pagina(d.pgctrlApuracao, d.tbApuracao);
+        pagina(d.pgctrlEventos, d.tbProducaoRural);
+        ASSERT_TRUE(d.qry2050.IsEmpty());
+        ASSERT_TRUE(d.btnAlterar2050->isEnabled());
+        db::DataSetState estado = db::DataSetState::Inactive;
+        core::Variant tipo;
+        quandoAbrir<DialogoEstabelecimento>([&](DialogoEstabelecimento& dialogo) {
+            estado = d.qry2050.State();
+            tipo = d.qry2050.FieldByName("TIPO_INSCRICAO").Value();
+            dialogo.hide();
+        });
+        clica(d.btnAlterar2050);
+        EXPECT_EQ(criados, 1);
+        EXPECT_TRUE(permissao);
+        EXPECT_EQ(empresa, 1);
+        EXPECT_EQ(estado, db::DataSetState::Insert);
+        EXPECT_EQ(tipo.toString(), "1");
+        // Reopened after the dialog, still empty; "Remover" on it creates nothing and asks nothing.
+        EXPECT_TRUE(d.qry2050.IsEmpty());
+        script->clear();
+        clica(d.btnRemover2050);
+        EXPECT_EQ(criados, 1);
+        EXPECT_TRUE(script->shown().empty());
+    });
 }
 
 TEST_F(Detalhes, R1050AddChecksDefaultsAndDeletesAuthorizedAndSharedRows)
