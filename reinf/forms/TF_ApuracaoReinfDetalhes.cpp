@@ -267,6 +267,7 @@ TF_ApuracaoReinfDetalhes::TF_ApuracaoReinfDetalhes(shell::LibraryContext& contex
     auto* layout = new QVBoxLayout(clientArea());
     pnlTop = cria<QWidget>(clientArea(), "pnlTop");
     new QHBoxLayout(pnlTop);
+    pnlTop->layout()->setSpacing(10);
     layout->addWidget(pnlTop);
     montaCabecalho(pnlTop);
     pgctrlApuracao = new QTabWidget(clientArea());
@@ -528,6 +529,7 @@ void TF_ApuracaoReinfDetalhes::configurarDadosContribuinte()
 void TF_ApuracaoReinfDetalhes::exibirSituacao()
 {
     const QString s = situacao();
+    txtSituacaoDescricao->setText(MainTable->FieldByName(QStringLiteral("SITUACAO_DESC")).AsString());
     if (s == QLatin1String("FE") || s == QLatin1String("AB"))
         pinta(txtSituacaoDescricao, QPalette::Window, QColor(0xFF, 0x00, 0x00));
     else if (s == QLatin1String("EV"))
@@ -761,13 +763,13 @@ void TF_ApuracaoReinfDetalhes::montaCabecalho(QWidget* parent)
 {
     cria<QLabel>(parent, "lblEmpresaContribuinte", "Empresa Contribuinte");
     edtRazaoSocial = cria<ui::DbEdit>(parent, "edtRazaoSocial");
-    edtRazaoSocial->setMinimumWidth(320);
+    edtRazaoSocial->setMinimumWidth(260);
     cria<QLabel>(parent, "lblCompetencia", "Competência");
     edtCompetencia = cria<ui::DbDateEdit>(parent, "edtCompetencia");
-    edtCompetencia->setMaximumWidth(150);
+    edtCompetencia->setFixedWidth(130);
     cria<QLabel>(parent, "lblVersao", "Versão");
     edtVersao = cria<ui::DbEdit>(parent, "edtVersao");
-    edtVersao->setMaximumWidth(110);
+    edtVersao->setFixedWidth(90);
     static_cast<QHBoxLayout*>(parent->layout())->addStretch(1);
     pnlSituacao = cria<QWidget>(parent, "pnlSituacao");
     new QHBoxLayout(pnlSituacao);
@@ -779,7 +781,6 @@ void TF_ApuracaoReinfDetalhes::montaCabecalho(QWidget* parent)
     pinta(txtSituacaoDescricao, QPalette::WindowText, Qt::white);
     QFont fonte = txtSituacaoDescricao->font();
     fonte.setBold(true);
-    fonte.setPointSize(fonte.pointSize() + 2);
     txtSituacaoDescricao->setFont(fonte);
 }
 
@@ -1030,7 +1031,7 @@ void TF_ApuracaoReinfDetalhes::montaPaineis(QWidget* parent)
         p.moldura = new QFrame(parent);
         p.moldura->setObjectName(QStringLiteral("pnl") + sufixo);
         p.moldura->setAutoFillBackground(true);
-        p.moldura->setMinimumSize(150, 90);
+        p.moldura->setMinimumSize(100, 80);
         auto* borda = new QVBoxLayout(p.moldura);
         borda->setContentsMargins(2, 2, 2, 2);
         auto* face = new QWidget(p.moldura);

@@ -452,7 +452,9 @@ TEST_F(Detalhes, AnActionWaitsForTheFocusedEditorsExitCheck)
 TEST_F(Detalhes, PicturesOfTheThreePages)
 {
     abre();
-    const std::int64_t a = novaApuracao("2024-04-01", "FE");
+    // The demo March with a few results of a transmission.
+    const std::int64_t a = std::stoll(banco("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE "
+                                            "CODIGO_EMPRESA = 1 AND DATA_INICIAL = '2024-03-01 00:00:00'"));
     evento(960, a, "R1000", "A");
     evento(961, a, "R2010", "NE", "MS0001 - erro");
     evento(962, a, "R4020", "P");
@@ -462,7 +464,7 @@ TEST_F(Detalhes, PicturesOfTheThreePages)
     for (const char* situacao : {"FE", "AB"}) {
         sql("UPDATE KAVRO_FIS.REINF_APURACAO SET SITUACAO = ?1 WHERE ID_REINF_APURACAO = ?2", {situacao, a});
         abreLinha([&](DetalheTeste& d) {
-            d.resize(1280, 800);
+            EXPECT_EQ(d.txtSituacaoDescricao->text(), std::string(situacao) == "FE" ? "Fechado" : "Aberto");
             const std::pair<QWidget*, const char*> paginas[] = {{d.tbParametros, "contribuinte"},
                                                                 {d.tbApuracao, "apuracao"},
                                                                 {d.tbFechamento, "fechamento"}};
