@@ -242,8 +242,8 @@ TEST_F(BankRules, ArquivosIndisponiveisOuSemEfeito)
               "Geração de arquivo remessa não está disponível para o banco 001 - Banco do Brasil SA");
     EXPECT_EQ(messageOf([&] { retorno("001"); }),
               "Processamento de arquivo retorno não está disponível para o banco 001 - Banco do Brasil SA");
-    // Until their CNAB files land, 341, 653 and 104 say so too: never a silent False.
-    for (const char* codigo : {"341", "653", "104"}) {
+    // Until its CNAB files land, 104 says so too: never a silent False.
+    for (const char* codigo : {"104"}) {
         EXPECT_NE(messageOf([&] { remessa(codigo); }).find("não está disponível para o banco"), std::string::npos);
         EXPECT_NE(messageOf([&] { retorno(codigo); }).find("não está disponível para o banco"), std::string::npos);
     }
