@@ -364,6 +364,8 @@ TF_ApuracaoReinfDetalhes::TF_ApuracaoReinfDetalhes(shell::LibraryContext& contex
     m_vigiaRegistro->setDataSource(registro);
     ligaAcoesFechamento();
 
+    montaGradesEventos();
+    montaAcoesFamilia();
     context.F_ApuracaoReinfDetalhes = this;
 }
 
@@ -396,6 +398,7 @@ void TF_ApuracaoReinfDetalhes::FormShow()
         q->Close();
         q->Open();
     }
+    abreGradesEventos();
     aplicarSituacao();
     exibirSituacao();
     ativaPagina(PgC_Dirf, TbS_R4010);
@@ -689,6 +692,7 @@ void TF_ApuracaoReinfDetalhes::pgctrlApuracaoChange()
 void TF_ApuracaoReinfDetalhes::pgctrlEventosChange()
 {
     // The family grids reopen their queries with their own tabs.
+    reabreGradePagina(pgctrlEventos->currentWidget());
     if (pgctrlEventos->currentWidget() == tbDirf) {
         V_DataInicioPeriodo = MainTable->FieldByName(QStringLiteral("DATA_INICIAL")).AsDateTime().datePart();
         V_DataUltimoDiaPeriodo = core::EndOfTheMonth(V_DataInicioPeriodo).datePart();
@@ -701,6 +705,7 @@ void TF_ApuracaoReinfDetalhes::PgC_DirfChange() { abrirEventosRetencao(); }
 void TF_ApuracaoReinfDetalhes::abrirEventosRetencao()
 {
     // The income natures and the four retention queries belong to the DIRF grids.
+    abreGradesRetencao();
 }
 
 void TF_ApuracaoReinfDetalhes::tbCPRBShow()
