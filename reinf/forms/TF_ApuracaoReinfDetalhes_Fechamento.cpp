@@ -308,7 +308,12 @@ void TF_ApuracaoReinfDetalhes::atualizarSituacaoTransmissao(int pStatus, core::T
     MainTable->Edit();
 }
 
-void TF_ApuracaoReinfDetalhes::reabreGradesEventos() {}
+void TF_ApuracaoReinfDetalhes::reabreGradesEventos()
+{
+    // What the send changed shows at once: states and receipts of the event rows.
+    for (db::Query* q : {&qry1050, &qryServicosTomados, &qry2055, &Qr_R4010, &Qr_R4020})
+        reabre(*q);
+}
 
 // ---------------------------------------------------------------- consultations
 
