@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "bankslips/SlipChecker.h"
 #include "bankslips/forms/PastaPrivada.h"
@@ -18,8 +19,12 @@
 #include "bankslips/forms/ScriptedSlipServices.h"
 #include "bankslips/forms/SlipFixture.h"
 #include "platform/core/Errors.h"
+#include "platform/report/PageView.h"
+#include "platform/report/ReportPreview.h"
 #include "support/PdfTools.h"
 #include "support/QtApp.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedPrintDialogs.h"
 
 using namespace bankslips;
 
@@ -476,6 +481,38 @@ TEST_F(Saida, PicturesAreMonochromeOfTheirSizesAndTheirBarcodesScan)
         EXPECT_EQ(scan(stem + QStringLiteral("-boleto.png")), codigo) << banco;
         EXPECT_EQ(scan(stem + QStringLiteral("-ficha.png")), codigo) << banco;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Saida, TheRealPreviewShowsTheSlipUnderItsTitleAndReturnsWhenClosed)
+{
+    testing_support::ScriptedDialogs dialogs;
+    testing_support::ScriptedPrintDialogs printDialogs;
+    JanelaVisualizacao janela(dialogs, printDialogs);
+    SaidaBoleto s(titulo, ServicosBoleto{printers, janela, print});
+    s.pastaTemporaria = base.path();
+    QString title;
+    int pages = 0;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<report::ReportPreview*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        title = preview->windowTitle();
+        pages = preview->view()->pageCount();
+        preview->resize(900, 1000);
+        QDir().mkpath(screenshots);
+        preview->grab().save(screenshots + QStringLiteral("/gerarpdf-preview.png"));
+        preview->close();
+    });
+    QStringList mensagem;
+    const QString path = s.GerarPDF(QStringLiteral("V"), QStringLiteral("A"), mensagem);
+    EXPECT_EQ(pages, 1);
+    const std::unique_ptr<SlipForm> form = CriarFormulario(titulo, core::FormatSettings::brazil());
+    EXPECT_EQ(title, form->Title);
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(path));
 }
 
 } // namespace
