@@ -1,0 +1,136 @@
+// The responsible person and the competence of an apportionment row on the demo month.
+#include <gtest/gtest.h>
+
+#include "erpdb/DemoDatabase.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
+#include "reinf/apportionment/DadosApuracao.h"
+#include "reinf/apportionment/RegistroApuracao.h"
+#include "support/LibraryFixture.h"
+
+namespace {
+
+using testing_support::ShownDialog;
+
+class ComContexto : public testing_support::LibraryFixture {
+protected:
+    ComContexto() { attached(); }
+};
+
+class DadosApuracao : public ComContexto {
+protected:
+    void SetUp() override
+    {
+        erpdb::fillDemoData(handle);
+        erpdb::fillDemoMonth(handle, hostDir.path());
+        for (const auto& e : {std::tuple<int, const char*, int, const char*>{90001, "Ana Ativa", 1, "F"},
+                              {90002, "Ivo Inativo", 0, "F"},
+                              {90003, "Empresa Ltda", 1, "J"}})
+            sql("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA)"
+                " VALUES (?1, ?2, ?3, ?4, ?5)",
+                {std::int64_t(std::get<0>(e) + 100000), std::int64_t(std::get<0>(e)), std::get<1>(e), std::get<3>(e),
+                 std::int64_t(std::get<2>(e))});
+        lista.SQL().setText(reinf::sqlApuracoes().join('\n'));
+        reinf::defineAtualizacaoApuracao(atualizacao);
+        lista.setCachedUpdates(true);
+        lista.setUpdateObject(&atualizacao);
+        lista.ParamByName("CODIGO_EMPRESA").setAsFloat(1);
+        lista.Open();
+        ASSERT_FALSE(lista.IsEmpty());
+        lista.Edit();
+        lista.FieldByName("ID_RESONSAVEL_BLOCO_4000").setAsFloat(777);
+        lista.FieldByName("NOME").setAsString("Anterior");
+    }
+    void TearDown() override { lista.Close(); }
+
+    db::UpdateSQL atualizacao;
+    db::Query lista{context->session(), "Data_Base"};
+};
+
+TEST_F(DadosApuracao, TheResponsiblePersonIsResolvedOrRefusedWithItsWarning)
+{
+    struct Caso {
+        const char* codigo;
+        bool aceito;
+        const char* aviso; // nullptr: no message
+        const char* referencia; // the stored reference afterwards
+        const char* nome;
+    };
+    const Caso casos[] = {
+        {"90001", true, nullptr, "190001", "Ana Ativa"},
+        {"  ", true, nullptr, "", ""},
+        {"123456", false, "Atenção! O Responsável 123456 inválido ou não cadastrado.", "", ""},
+        {"90002", false, "Atenção! O Responsável \"Ivo Inativo\" Não está ativo.", "", ""},
+        // A legal entity keeps the former reference: only the name goes.
+        {"90003", false, "Atenção! O Responsável \"Empresa Ltda\" Não é do tipo \"Pessoa Física\".", "777", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        script->clear();
+        lista.FieldByName("ID_RESONSAVEL_BLOCO_4000").setAsFloat(777);
+        lista.FieldByName("NOME").setAsString("Anterior");
+        const QString codigo = QString::fromUtf8(c.codigo);
+        if (codigo.trimmed().isEmpty())
+            lista.FieldByName("CODIGO_ENTIDADE").Clear();
+        else
+            lista.FieldByName("CODIGO_ENTIDADE").setAsString(codigo);
+        EXPECT_EQ(reinf::validaResponsavelDirf(context->session(), lista, codigo, *script), c.aceito);
+        if (c.aviso) {
+            ASSERT_EQ(script->shown().size(), 1u);
+            EXPECT_EQ(script->shown()[0].kind, ShownDialog::Kind::MessageDlg);
+            EXPECT_EQ(script->shown()[0].type, ui::MsgDlgType::Warning);
+            EXPECT_EQ(script->shown()[0].buttons, ui::MsgDlgButtons(ui::MsgDlgBtn::OK));
+            EXPECT_EQ(script->shown()[0].text, QString::fromUtf8(c.aviso));
+        } else {
+            EXPECT_TRUE(script->shown().empty());
+        }
+        EXPECT_EQ(lista.FieldByName("ID_RESONSAVEL_BLOCO_4000").AsString(), QString::fromUtf8(c.referencia));
+        EXPECT_EQ(lista.FieldByName("NOME").AsString(), QString::fromUtf8(c.nome));
+    }
+}
+
+TEST_F(DadosApuracao, ARefusedCodeStillTypedStopsTheDirfActions)
+{
+    const QString aviso = QString::fromUtf8("Não foi informado o Responsável pela apuração DIRF! Favor proceder com a "
+                                            "parametrização para continuar o processo de apuração!");
+    lista.FieldByName("CODIGO_ENTIDADE").setAsString("90001");
+    ASSERT_TRUE(reinf::validaResponsavelDirf(context->session(), lista, "90001", *script));
+    EXPECT_TRUE(reinf::responsavelDirfInformado(lista, *script));
+    EXPECT_TRUE(script->shown().empty());
+
+    lista.FieldByName("CODIGO_ENTIDADE").setAsString("90002");
+    ASSERT_FALSE(reinf::validaResponsavelDirf(context->session(), lista, "90002", *script));
+    script->clear();
+    EXPECT_FALSE(reinf::responsavelDirfInformado(lista, *script));
+    ASSERT_EQ(script->shown().size(), 1u);
+    EXPECT_EQ(script->shown()[0].text, aviso);
+    EXPECT_EQ(script->shown()[0].type, ui::MsgDlgType::Warning);
+
+    script->clear();
+    lista.FieldByName("CODIGO_ENTIDADE").Clear();
+    EXPECT_FALSE(reinf::responsavelDirfInformado(lista, *script));
+    ASSERT_EQ(script->shown().size(), 1u);
+}
+
+TEST_F(DadosApuracao, ATypedCompetenceGivesTheMonthsFirstDayAndItsVersion)
+{
+    const auto versao = [&](const char* dia) {
+        return QString::fromStdString(erpdb::asText(
+            rows("SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.BUSCAVERSAOREINF\"(?1)", {std::string(dia)}).at(0).at(0)));
+    };
+    lista.FieldByName("VERSAO").setAsString("x");
+    const core::TDateTime antes = lista.FieldByName("DATA_INICIAL").AsDateTime();
+    EXPECT_FALSE(reinf::aplicaCompetencia(context->session(), lista, "15/03/24"));
+    EXPECT_EQ(lista.FieldByName("DATA_INICIAL").AsDateTime(), antes);
+    EXPECT_EQ(lista.FieldByName("VERSAO").AsString(), "x");
+
+    ASSERT_TRUE(reinf::aplicaCompetencia(context->session(), lista, "15/03/2024"));
+    EXPECT_EQ(lista.FieldByName("DATA_INICIAL").AsDateTime(), core::EncodeDate(2024, 3, 1));
+    EXPECT_EQ(lista.FieldByName("VERSAO").AsString(), versao("2024-03-01 00:00:00"));
+    EXPECT_FALSE(lista.FieldByName("VERSAO").AsString().isEmpty());
+
+    EXPECT_THROW(reinf::aplicaCompetencia(context->session(), lista, "xx/03/2024"), std::exception);
+}
+
+} // namespace
