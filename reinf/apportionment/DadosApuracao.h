@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/core/TDateTime.h"
 
@@ -38,5 +39,10 @@ QString sqlVersao();
 /// Sets DATA_INICIAL to the competence's first day and VERSAO from the package for that day;
 /// nothing for a short text. Returns whether the row changed.
 bool aplicaCompetencia(db::Session& session, db::Dataset& apuracao, const QString& texto);
+
+/// The authorized events of the apportionment bound to ID_REINF_APURACAO that hold a protocol and
+/// that no other event references: the latest R-1000, R-1070 per process, R-2010 per supplier,
+/// R-2050 and R-2060 per establishment, the latest R-2099; ordered by ORDEM, then transmission.
+QStringList sqlProtocolos();
 
 } // namespace reinf

@@ -133,4 +133,53 @@ TEST_F(DadosApuracao, ATypedCompetenceGivesTheMonthsFirstDayAndItsVersion)
     EXPECT_THROW(reinf::aplicaCompetencia(context->session(), lista, "xx/03/2024"), std::exception);
 }
 
+TEST_F(DadosApuracao, TheProtocolListHoldsTheLatestContributorAndNoExcludedRow)
+{
+    lista.Cancel();
+    const auto id = std::get<std::int64_t>(rows("SELECT \"NEXTVAL\"('KAVRO_FIS.SQ_REINF_APURACAO')").at(0).at(0));
+    sql("INSERT INTO KAVRO_FIS.REINF_APURACAO (ID_REINF_APURACAO, CODIGO_EMPRESA, DATA_INICIAL, SITUACAO, AMBIENTE,"
+        " USUARIO_TRANSMISSAO) VALUES (?1, 1, '2030-01-01 00:00:00', 'EV', 0, 'ENVIO')",
+        {id});
+    std::int64_t evento = 990000;
+    const auto linha = [&](const char* tipo, const char* situacao, const char* protocolo, const char* quando,
+                           std::int64_t referencia = 0) {
+        ++evento;
+        sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB,"
+            " NUMERO_PROTOCOLO, DATA_TRANSMISSAO, ID_REINF_EVENTO_REFERENCIA) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+            {evento, id, tipo, situacao, protocolo ? erpdb::SqlValue(std::string(protocolo)) : erpdb::SqlValue(),
+             std::string(quando), referencia ? erpdb::SqlValue(referencia) : erpdb::SqlValue()});
+        return evento;
+    };
+    linha("R2099", "A", "P-2099", "2030-02-05 10:00:00");
+    linha("R1000", "A", "P-1000-a", "2030-02-01 10:00:00");
+    linha("R1000", "A", "P-1000-b", "2030-02-02 10:00:00");
+    const auto excluido = linha("R1000", "A", "P-1000-c", "2030-02-03 10:00:00");
+    linha("R9000", "A", "P-9000", "2030-02-04 10:00:00", excluido);
+    linha("R1000", "NE", nullptr, "2030-02-06 10:00:00");
+    const auto cprb = linha("R2060", "A", "P-2060", "2030-02-04 09:00:00");
+    sql("INSERT INTO KAVRO_FIS.REINF_2060 (ID_REINF_2060, ID_REINF_APURACAO, ID_REINF_EVENTO, CODIGO_EMPRESA)"
+        " VALUES (990001, ?1, ?2, 1)",
+        {id, cprb});
+    const std::string cnpj = erpdb::asText(
+        rows("SELECT \"KAVRO.FORMATA_CNPJ\"(\"KAVRO.SO_NUMERO\"(CGC)) FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")
+            .at(0)
+            .at(0));
+
+    db::Query protocolos(context->session(), "Data_Base");
+    protocolos.SQL().setText(reinf::sqlProtocolos().join('\n'));
+    protocolos.ParamByName("id_reinf_apuracao").setAsFloat(double(id));
+    protocolos.Open();
+    QStringList vistos;
+    for (; !protocolos.Eof(); protocolos.Next()) {
+        vistos << (protocolos.FieldByName("ORDEM").AsString() + "|" + protocolos.FieldByName("TIPO_EVENTO").AsString()
+                   + "|" + protocolos.FieldByName("NUMERO_PROTOCOLO").AsString() + "|"
+                   + protocolos.FieldByName("DOCUMENTO").AsString() + "|"
+                   + protocolos.FieldByName("USUARIO_TRANSMISSAO").AsString());
+        EXPECT_FALSE(protocolos.FieldByName("USUARIO_EMISSAO").AsString().isEmpty());
+    }
+    EXPECT_EQ(vistos,
+              (QStringList{"1|R1000|P-1000-b||ENVIO", "5|R2060|P-2060|Cnpj: " + QString::fromStdString(cnpj) + "|ENVIO",
+                           "6|R2099|P-2099||ENVIO"}));
+}
+
 } // namespace
