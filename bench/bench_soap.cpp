@@ -1,6 +1,6 @@
-// Writing and reading 1,000 messages of a record of the cargo integration record's shape (269
-// elements) through the contract metadata, beside libxml2 building, saving and parsing the same
-// document by hand in the same run; the ratios are printed last.
+// Writing and reading 1,000 messages of the cargo integration record (269 elements, every one
+// set, its lists with two items) through the contract metadata, beside libxml2 building, saving
+// and parsing the same document by hand in the same run; the ratios are printed last.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,8 +10,8 @@
 #include <libxml/tree.h>
 
 #include "bench/MedianReporter.h"
-#include "benchcontracts/Bench_Carga.h"
-#include "benchcontracts/Units.h"
+#include "contracts/gen/Dominio_ObjetosDeValor_WebService_Carga.h"
+#include "contracts/gen/Units.h"
 #include "platform/soap/RemClassRegistry.h"
 #include "platform/soap/SampleValues.h"
 #include "platform/soap/SoapMessage.h"
@@ -23,8 +23,8 @@ constexpr int messages = 1000;
 const soap::TRemotable& record()
 {
     static std::unique_ptr<soap::TRemotable> r = [] {
-        benchcontracts::initializeUnits();
-        return soap::makeSample(benchcontracts::Bench::Carga::RegistroBench_info);
+        contracts::initializeUnits();
+        return soap::makeSample(Dominio::ObjetosDeValor::WebService::Carga::CargaIntegracao_info);
     }();
     return *r;
 }
@@ -33,6 +33,18 @@ const std::string& recordText()
 {
     static const std::string text = soap::writeObject(record());
     return text;
+}
+
+// The record's elements in the message: all of them once every nested type is registered.
+int elementsWritten()
+{
+    const std::string& text = recordText();
+    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET);
+    int n = 0;
+    for (xmlNodePtr c = xmlDocGetRootElement(doc)->children; c; c = c->next)
+        n += c->type == XML_ELEMENT_NODE;
+    xmlFreeDoc(doc);
+    return n;
 }
 
 // The same document through libxml2's tree calls: every element with the text it carries.
@@ -88,7 +100,8 @@ void BM_SoapRead(benchmark::State& state)
     const std::string& text = recordText();
     for (auto _ : state)
         for (int i = 0; i < messages; ++i)
-            benchmark::DoNotOptimize(soap::readObject(text, benchcontracts::Bench::Carga::RegistroBench_info));
+            benchmark::DoNotOptimize(
+                soap::readObject(text, Dominio::ObjetosDeValor::WebService::Carga::CargaIntegracao_info));
 }
 BENCHMARK(BM_SoapRead)->Unit(benchmark::kMillisecond);
 
@@ -129,8 +142,9 @@ int main(int argc, char** argv)
         return 1;
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string what =
-        "1,000 messages of a 269-element record (" + std::to_string(recordText().size()) + " bytes)";
+    const std::string what = "1,000 cargo integration records (" + std::to_string(elementsWritten()) + " of "
+        + std::to_string(Dominio::ObjetosDeValor::WebService::Carga::CargaIntegracao_info.memberCount) + " elements, "
+        + std::to_string(recordText().size()) + " bytes)";
     reporter.printRatio("Write " + what, "BM_SoapWrite", "BM_Libxml2Build", 1.5, "SOAP writer", "libxml2 build+save");
     reporter.printRatio("Read " + what, "BM_SoapRead", "BM_Libxml2Parse", 1.5, "SOAP reader", "libxml2 parse+walk");
     benchmark::Shutdown();

@@ -38,8 +38,17 @@ bool readFixed(std::string_view s, size_t pos, size_t len, int& out)
 }
 
 // The elements of a format model, longest first so that "HH24" wins over "HH".
-constexpr const char* elements[] = {"MONTH", "RRRR", "YYYY", "HH24", "HH12", "DDD", "YYY", "MON", "FM", "RR",
-                                    "YY",    "MM",   "DD",   "HH",   "MI",   "SS",  "AM",  "PM",  "D",  "Y"};
+constexpr const char* elements[] = {"MONTH", "RRRR", "YYYY", "HH24", "HH12", "DDD", "YYY", "MON", "FM", "RR", "YY",
+                                    "MM",    "DD",   "HH",   "MI",   "SS",   "AM",  "PM",  "D",   "Y",  "J"};
+
+// The Julian day: days since 1 January 4712 BC, so one date minus another in whole days.
+long julianDay(const OraDate& d)
+{
+    const long a = (14 - d.month) / 12;
+    const long y = d.year + 4800 - a;
+    const long m = d.month + 12 * a - 3;
+    return d.day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
 
 bool startsWithNoCase(std::string_view s, size_t pos, std::string_view word)
 {
@@ -226,6 +235,8 @@ std::string formatDate(const OraDate& d, std::string_view format)
             out += pad(d.second, 2, fill);
         else if (n == "AM" || n == "PM")
             out += d.hour < 12 ? "AM" : "PM";
+        else if (n == "J")
+            out += std::to_string(julianDay(d));
     }
     return out;
 }
@@ -274,6 +285,8 @@ OraDate parseDate(std::string_view text, std::string_view format)
         }
         if (n == "FM")
             continue;
+        if (n == "J")
+            throw RoutineError("ORA-01821: formato de data não reconhecido");
         if (n == "MON" || n == "MONTH") {
             int found = 0;
             for (int m = 0; m < 12 && !found; ++m) {

@@ -23,7 +23,8 @@ core::TDateTime toDateTime(const OraDate& date);
 OraDate fromDateTime(core::TDateTime value);
 
 /// TO_CHAR(date, format): DD, D, DDD, MM, MON, MONTH, YYYY, YYY, YY, Y, RRRR, RR, HH, HH12, HH24, MI,
-/// SS, AM/PM, FM, "quoted text" and punctuation; month names in Portuguese. Throws RoutineError.
+/// SS, AM/PM, J (the Julian day), FM, "quoted text" and punctuation; month names in Portuguese.
+/// Throws RoutineError.
 std::string formatDate(const OraDate& date, std::string_view format);
 /// TO_DATE(text, format), the same elements; missing trailing time elements are zero.
 /// Throws RoutineError with Oracle's codes (ORA-01843, ORA-01847, ORA-01861, ORA-01830).

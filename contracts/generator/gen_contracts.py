@@ -9,19 +9,24 @@ value, operation and parameter lines are indented under their declaration):
                                           stand for the namespace settings
   bracket-prefix <Prefix.>                a [Path] reference also tries <Prefix.><Path>
   defaults <word>...                      optional | required | nillable-string | nillable-data |
-                                          nillable-list | unqualified | paired | single
+                                          nillable-list | unqualified | paired | single |
+                                          optional-strings-lists-data (those optional, the rest
+                                          required)
   units <Unit>...                         default units of the following declarations (none: the
                                           declarations are registered by no unit yet)
-  type <Name> [extends <ref>] [paired|single] [header] [units <Unit>...]
+  type <Name> [cpp <Ident>] [extends <ref>] [paired|single] [header] [units <Unit>...]
+                                          cpp: the class's own name when a second declaration
+                                          shares the XML name (referenced by that name)
       <element> <ref> [mark...]           required optional nillable not-nillable unqualified
                                           unbounded reference secret
-  list <Name> of <ref> [units <Unit>...]
+  list <Name> [cpp <Ident>] of <ref> [units <Unit>...]
   enum <Name> [units <Unit>...] [declares <count>] [= <value>...]   (declares: the count the peer
                                           declares when not all its identifiers are known)
       <value>...
   text <Name> [units <Unit>...]           a named text type (a string on the wire)
   interface <Name> unit <Unit> ns <uri> [encoding <enc>|none] action "<pattern>" [document]
-            [opinfo freight|explicit]
+            [opinfo freight|explicit] [binding http-get|http-post]   (binding: a plain HTTP binding,
+                                          called through soap::HttpBindingInvoker)
       op <Name> [returns <ref>] [return-name <n>] [return-marks <m,...>] [return-info <attr>...]
           <param> <ref> [var|out|const] [nullable] [secret] [info <attr>...]
           doc "<text>"                    a line of the operation's documentation
@@ -125,6 +130,7 @@ class Decl:
     def __init__(self, kind, name, ns, units, where):
         self.kind, self.name, self.ns, self.units, self.where = kind, name, ns, units, where
         self.cpp = ident(name)
+        self.key = name  # the name references use: the XML name, or the own name of a second declaration
         self.elements, self.values = [], []
         self.base_ref = self.item_ref = None
         self.base = self.item = None
@@ -144,6 +150,7 @@ class Ref:
 
     def __init__(self, kind, scalar=None, decl=None, item_name=None):
         self.kind, self.scalar, self.decl, self.item_name = kind, scalar, decl, item_name
+        self.element = False  # a pair's element class rather than its complex-type class
 
 
 class Element:
@@ -161,6 +168,7 @@ class Interface:
         self.encoding = ''
         self.document = False
         self.opinfo = 'none'
+        self.binding = 'soap'
         self.ops, self.headers = [], []
 
 
@@ -240,7 +248,7 @@ class Catalogue:
                     self.prefixes.extend(words[1:])
                 elif head == 'defaults':
                     allowed = {'optional', 'required', 'nillable-string', 'nillable-data', 'nillable-list',
-                               'unqualified', 'paired', 'single'}
+                               'unqualified', 'paired', 'single', 'optional-strings-lists-data'}
                     bad = [w for w in words[1:] if w not in allowed]
                     if bad:
                         fail(where, 'unknown default %s' % bad[0])
@@ -266,7 +274,7 @@ class Catalogue:
             at = words.index('units')
             units = []
             for w in words[at + 1:]:
-                if w in ('=', 'paired', 'single', 'header', 'extends', 'of', 'declares'):
+                if w in ('=', 'paired', 'single', 'header', 'extends', 'of', 'declares', 'cpp'):
                     break
                 units.append(w)
             if not units:
@@ -281,6 +289,11 @@ class Catalogue:
         kind = {'type': 'class', 'list': 'list', 'enum': 'enum', 'text': 'text'}[head]
         d = Decl(kind, words[1], ns, units, where)
         rest = words[2:]
+        if kind in ('class', 'list') and len(rest) >= 2 and rest[0] == 'cpp':
+            d.cpp = d.key = rest[1]
+            if ident(d.cpp) != d.cpp:
+                fail(where, 'cpp <Ident> takes a C++ identifier')
+            rest = rest[2:]
         if kind == 'class':
             d.paired = 'paired' in defaults
             while rest:
@@ -316,10 +329,10 @@ class Catalogue:
                     fail(where, 'enum <Name> [units ...] [declares <count>] = <values>')
                 d.values.extend(rest[1:])
         for other in ns.decls:
-            if other.name == d.name:
-                fail(where, '%s already declared in %s (%s:%d)' % (d.name, ns.path, other.where[0], other.where[1]))
+            if other.key == d.key:
+                fail(where, '%s already declared in %s (%s:%d)' % (d.key, ns.path, other.where[0], other.where[1]))
         ns.decls.append(d)
-        self.by_name.setdefault(d.name, []).append(d)
+        self.by_name.setdefault(d.key, []).append(d)
         return d
 
     def element_line(self, decl, words, defaults, where):
@@ -355,7 +368,7 @@ class Catalogue:
         k = 2
         while k < len(toks):
             w = toks[k][1]
-            if w in ('unit', 'ns', 'encoding', 'action', 'opinfo') and k + 1 < len(toks):
+            if w in ('unit', 'ns', 'encoding', 'action', 'opinfo', 'binding') and k + 1 < len(toks):
                 v = toks[k + 1][1]
                 if w == 'unit':
                     i.unit = v
@@ -367,6 +380,10 @@ class Catalogue:
                     if toks[k + 1][0] != 'q':
                         fail(where, 'the action pattern is quoted')
                     i.action = v
+                elif w == 'binding':
+                    if v not in ('http-get', 'http-post'):
+                        fail(where, 'binding http-get|http-post')
+                    i.binding = v
                 else:
                     if v not in ('freight', 'explicit', 'none'):
                         fail(where, 'opinfo freight|explicit')
@@ -486,12 +503,12 @@ class Catalogue:
     def find_decl(self, name, bracket, context, where, kinds=None):
         if bracket:
             n = self.find_ns(bracket, where)
-            found = [d for d in n.decls if d.name == name]
+            found = [d for d in n.decls if d.key == name]
             if not found:
                 fail(where, 'no type %s in %s' % (name, n.path))
             return found[0]
         if context is not None:
-            found = [d for d in context.decls if d.name == name]
+            found = [d for d in context.decls if d.key == name]
             if found:
                 return found[0]
         found = self.by_name.get(name, [])
@@ -600,7 +617,12 @@ class Catalogue:
         for i in self.interfaces:
             for op in i.ops:
                 if op.result_tokens is not None:
-                    op.result = self.resolve(op.result_tokens, None, op.where)
+                    element = op.result_tokens[-1:] == ['element']
+                    op.result = self.resolve(op.result_tokens[:-1] if element else op.result_tokens, None, op.where)
+                    if element:
+                        if op.result.kind != 'class' or not op.result.decl.paired:
+                            fail(op.where, 'only a paired type has an element class')
+                        op.result.element = True
                 for p in op.params:
                     p.ref = self.resolve(p.ref_tokens, None, p.where)
                     if p.nullable and not (p.ref.kind == 'scalar' and p.ref.scalar in VALUE_SCALARS):
@@ -617,6 +639,9 @@ class Catalogue:
         d = e.defaults
         bits = 0
         optional = 'optional' in d
+        if 'optional-strings-lists-data' in d:
+            r = e.ref
+            optional = ((r.kind == 'scalar' and r.scalar == 'string') or r.kind in ('list', 'class', 'document'))
         if 'required' in e.marks:
             optional = False
         if 'optional' in e.marks:
@@ -692,6 +717,8 @@ def type_info(ref):
         return '&::soap::xs::%s.head' % SCALARS[ref.scalar][2]
     if ref.kind == 'document':
         return 'nullptr'
+    if ref.element:
+        return '&%s_Element_info.head' % ref.decl.qual
     return '&%s.head' % ref.decl.info
 
 
@@ -712,7 +739,7 @@ def member_cpp(ref):
     if ref.kind == 'document':
         return '::soap::XmlDocument'
     if ref.kind == 'class':
-        return '::soap::Owned<%s>' % ref.decl.qual
+        return '::soap::Owned<%s%s>' % (ref.decl.qual, '_Element' if ref.element else '')
     if ref.kind == 'enum':
         return '::soap::OpenEnum<%s>' % ref.decl.qual
     return list_cpp(ref.decl)
@@ -1034,7 +1061,7 @@ class Emitter:
         if r is None:
             return 'void'
         if r.kind == 'class':
-            return 'std::unique_ptr<%s>' % r.decl.qual
+            return 'std::unique_ptr<%s%s>' % (r.decl.qual, '_Element' if r.element else '')
         return member_cpp(r)
 
     def signature(self, op, cls=None):
@@ -1046,6 +1073,8 @@ class Emitter:
         L = ['// Generated from the contract catalogues: do not edit.', '#pragma once', '#include <memory>',
              '#include <optional>', '#include <string>', '#include <vector>', '',
              '#include "platform/soap/SoapInvoker.h"']
+        if i.binding != 'soap':
+            L.append('#include "platform/soap/HttpBindingInvoker.h"')
         used = set()
         for op in i.ops:
             for r in [op.result] + [p.ref for p in op.params]:
@@ -1064,13 +1093,21 @@ class Emitter:
         for op in i.ops:
             L += ['    /// %s' % d for d in op.doc]
             L.append('    virtual %s = 0;' % self.signature(op))
-        L += ['};', '', '/// Calls the peer through a transport; answers become new objects the caller owns.',
+        if i.binding == 'soap':
+            invoker, init = '::soap::SoapInvoker', 'm_invoker(%s_info, transport)' % i.name
+            doc = '/// Calls the peer through a transport; answers become new objects the caller owns.'
+        else:
+            invoker = '::soap::HttpBindingInvoker'
+            init = 'm_invoker(%s_info, transport, ::soap::HttpBindingInvoker::%s)' % (
+                i.name, 'Get' if i.binding == 'http-get' else 'Post')
+            doc = '/// Calls the peer\'s plain HTTP binding; answers become new objects the caller owns.'
+        L += ['};', '', doc,
               'class %sProxy : public %s {' % (i.name, i.name), 'public:',
-              '    explicit %sProxy(::soap::ISoapTransport& transport) : m_invoker(%s_info, transport) {}' % (i.name, i.name),
-              '    ::soap::SoapInvoker& invoker() { return m_invoker; }']
+              '    explicit %sProxy(::soap::ISoapTransport& transport) : %s {}' % (i.name, init),
+              '    %s& invoker() { return m_invoker; }' % invoker]
         for op in i.ops:
             L.append('    %s override;' % self.signature(op))
-        L += ['', 'private:', '    ::soap::SoapInvoker m_invoker;', '};', '', '} // namespace %s' % self.iface_ns(i)]
+        L += ['', 'private:', '    %s m_invoker;' % invoker, '};', '', '} // namespace %s' % self.iface_ns(i)]
         return '\n'.join(L) + '\n'
 
     def interface_source(self, i):
@@ -1424,6 +1461,8 @@ class Emitter:
             if uri_default(n.uri) != uri:
                 continue
             for d in n.decls:
+                if any(o.name == d.name and o.kind == d.kind for o in n.decls[:n.decls.index(d)]):
+                    continue  # a second declaration of the same XML type
                 if d.kind == 'enum' and d.declared is not None and d.declared > len(d.values):
                     # the peer declares identifiers this catalogue lacks: any text may come
                     body.append('  <xs:simpleType name="%s"><xs:restriction base="xs:string"/></xs:simpleType>' % d.name)

@@ -14,7 +14,7 @@ HttpsTransport::HttpsTransport(Options options) : m_options(std::move(options))
 SoapResponse HttpsTransport::exchange(const SoapRequest& request)
 {
     dfe::HttpRequisicao req;
-    req.url = m_options.endpoint;
+    req.url = m_options.endpoint + request.path;
     req.corpo = request.body;
     const auto semi = request.contentType.find(';');
     req.mimeType = request.contentType.substr(0, semi);
@@ -22,7 +22,7 @@ SoapResponse HttpsTransport::exchange(const SoapRequest& request)
     if (eq != std::string::npos)
         req.charset = request.contentType.substr(eq + 8);
     req.soapAction = request.soapAction;
-    req.soapActionVazio = request.soapAction.empty();
+    req.soapActionVazio = request.soapAction.empty() && request.soapActionHeader;
     req.timeoutMs = m_options.timeoutMs;
     req.arquivoCAs = m_options.extraCaFile;
     const dfe::HttpResposta r = dfe::ExecutarHttp(req);

@@ -14,6 +14,8 @@ struct SoapRequest {
     std::string soapAction; ///< without quotes (empty: the empty action "")
     std::string contentType; ///< "text/xml; charset=<encoding>"
     std::string body;
+    std::string path; ///< appended to the endpoint (a plain HTTP binding: "/" + operation)
+    bool soapActionHeader = true; ///< false: no SOAPAction header at all (plain HTTP bindings)
 };
 
 struct SoapResponse {

@@ -56,6 +56,11 @@ struct AnswerSlots {
 void readAnswer(const std::string& body, const InterfaceRegistration& iface, const OperationInfo& op,
                 AnswerSlots& slots, const ReadLimits& limits = {});
 
+/// Reads a plain XML document whose root element is one value (the answer of a plain HTTP
+/// binding) into member-form storage, as readAnswer reads a result; false when the root is a nil
+/// scalar.
+bool readValue(const std::string& xml, Kind kind, const TypeInfo* type, void* storage, const ReadLimits& limits = {});
+
 /// One data object as a document of its own (its XML name in its namespace, document form).
 std::string writeObject(const TRemotable& object, const WriteOptions& options = {});
 /// Reads such a document into a new object of `cls` (or of the registered class its xsi:type names).

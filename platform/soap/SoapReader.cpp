@@ -273,6 +273,8 @@ public:
             }
             return Variant(std::move(items));
         }
+        if (firstElement(node))
+            return rawContent(node);
         if (uri != xsdNamespace && !type.empty())
             return Variant(t);
         if (local == "boolean")
@@ -286,6 +288,22 @@ public:
         if (local == "base64Binary")
             return Variant(decodeBase64(t));
         return Variant(t);
+    }
+
+    // Complex content under anyType: the element as it came, with every namespace in scope on its
+    // copy so the prefixes of QName values inside (xsi:type) keep their meaning.
+    static Variant rawContent(xmlNodePtr node)
+    {
+        xmlDocPtr doc = xmlNewDoc(X("1.0"));
+        xmlNodePtr copy = xmlDocCopyNode(node, doc, 1);
+        xmlDocSetRootElement(doc, copy);
+        if (xmlNsPtr* inScope = xmlGetNsList(node->doc, node)) {
+            for (xmlNsPtr* n = inScope; *n; ++n)
+                if (!xmlSearchNs(doc, copy, (*n)->prefix))
+                    xmlNewNs(copy, (*n)->href, (*n)->prefix);
+            xmlFree(inScope);
+        }
+        return Variant(XmlDocument::adopt(doc));
     }
 
     const ClassInfo& actualClass(xmlNodePtr node, const ClassInfo& declared)
@@ -337,8 +355,10 @@ public:
                     || (m.kind == Kind::Document && (m.marks & mark::reference) && std::strcmp(name(c), "schema") == 0))
                     found = at;
             }
-            if (found == n)
-                continue; // an element the contract does not declare
+            if (found == n) {
+                keepUnknown(*obj, c); // an element the contract does not declare
+                continue;
+            }
             const Slot& s = slots[found];
             const MemberInfo& m = s.cls->members[s.index];
             const FieldRef f = s.cls->field(*obj, s.index);
@@ -354,6 +374,13 @@ public:
         (void)path;
         --m_depth;
         return obj;
+    }
+
+    static void keepUnknown(TRemotable& obj, xmlNodePtr node)
+    {
+        xmlDocPtr doc = xmlNewDoc(X("1.0"));
+        xmlDocSetRootElement(doc, xmlDocCopyNode(node, doc, 1)); // namespaces declared on the copy
+        UnknownElementsAccess::keep(obj, XmlDocument::adopt(doc).xml());
     }
 
     void listItems(xmlNodePtr node, const TypeInfo* type, void* storage, std::vector<xmlNodePtr>& path)
@@ -529,6 +556,19 @@ void readAnswer(const std::string& text, const InterfaceRegistration& iface, con
     r.value(result, name(result), part.kind, part.type, part.marks, slots.result, &present);
     if (slots.resultPresent)
         *slots.resultPresent = present;
+}
+
+bool readValue(const std::string& xml, Kind kind, const TypeInfo* type, void* storage, const ReadLimits& limits)
+{
+    DocPtr doc = parse(xml, limits);
+    xmlNodePtr root = xmlDocGetRootElement(doc.get());
+    if (!root)
+        throw Error("A resposta não tem elemento raiz");
+    Reader r(limits);
+    r.indexIds(root);
+    bool present = false;
+    r.value(root, name(root), kind, type, 0, storage, &present);
+    return present;
 }
 
 std::unique_ptr<TRemotable> readObject(const std::string& xml, const ClassInfo& cls, const ReadLimits& limits)

@@ -332,7 +332,39 @@ public:
                 variant(child(node, "item", nullptr), name, item);
             break;
         }
+        case Variant::Type::Xml: rawContent(node, v.asXml()); break;
         }
+    }
+
+    // Complex content kept from a reading: its attributes and children under this element, the
+    // prefixes it declared bound as they came where the message has not bound them otherwise.
+    void rawContent(xmlNodePtr node, const XmlDocument& d)
+    {
+        xmlNodePtr root = d.isNull() ? nullptr : xmlDocGetRootElement(d.doc());
+        if (!root) {
+            nil(node);
+            return;
+        }
+        for (xmlNsPtr n = root->nsDef; n; n = n->next) {
+            xmlNsPtr bound = xmlSearchNs(m_doc.get(), node, n->prefix);
+            const bool ownPrefix = node->ns && xmlStrEqual(node->ns->prefix, n->prefix);
+            if (!bound || (!xmlStrEqual(bound->href, n->href) && !ownPrefix))
+                xmlNewNs(node, n->href, n->prefix);
+        }
+        for (xmlAttrPtr a = root->properties; a; a = a->next) {
+            xmlNsPtr ans = nullptr;
+            if (a->ns) {
+                ans = xmlSearchNsByHref(m_doc.get(), node, a->ns->href);
+                if (!ans)
+                    ans = xmlNewNs(node, a->ns->href, a->ns->prefix);
+            }
+            xmlChar* value = xmlNodeListGetString(root->doc, a->children, 1);
+            xmlSetNsProp(node, ans, a->name, value);
+            xmlFree(value);
+        }
+        for (xmlNodePtr c = root->children; c; c = c->next)
+            xmlAddChild(node, xmlDocCopyNode(c, m_doc.get(), 1));
+        xmlReconciliateNs(m_doc.get(), node);
     }
 
     void object(xmlNodePtr parent, const char* name, xmlNsPtr elementNs, const TRemotable* obj,

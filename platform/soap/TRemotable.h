@@ -21,6 +21,19 @@ public:
     virtual ~TRemotable() = default;
     /// The metadata of the object's own class.
     virtual const ClassInfo& classInfo() const = 0;
+    /// The children of the answer element this object was read from that its class does not
+    /// declare (a dataset's rows beside its schema), in received order, each a standalone XML
+    /// text. Kept for the caller; never written.
+    const std::vector<std::string>& unknownElements() const { return m_unknownElements; }
+
+private:
+    friend struct UnknownElementsAccess;
+    std::vector<std::string> m_unknownElements;
+};
+
+/// The reader's way to keep what the contract does not declare.
+struct UnknownElementsAccess {
+    static void keep(TRemotable& object, std::string xml) { object.m_unknownElements.push_back(std::move(xml)); }
 };
 
 /// Base of the SOAP header classes; same member rules.

@@ -1,10 +1,12 @@
 #pragma once
 // The anyType value: null or one typed value, written with the xsi:type of its kind and read by
-// the xsi:type it came with.
+// the xsi:type it came with; content no typed value can hold is kept as the XML it came as.
 #include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "platform/soap/XmlDocument.h"
 
 namespace soap {
 
@@ -13,7 +15,7 @@ using ByteList = std::vector<std::uint8_t>;
 
 class Variant {
 public:
-    enum class Type { Null, Boolean, Int, Long, Double, String, Bytes, Array };
+    enum class Type { Null, Boolean, Int, Long, Double, String, Bytes, Array, Xml };
     using Array = std::vector<Variant>;
 
     Variant() = default;
@@ -25,6 +27,9 @@ public:
     Variant(const char* v) : m_value(std::string(v)) {}
     Variant(ByteList v) : m_value(std::move(v)) {}
     Variant(Array v) : m_value(std::move(v)) {}
+    /// Complex content as read: a document whose root is the element itself (its attributes,
+    /// children and every namespace in scope), written back unchanged under the member's name.
+    explicit Variant(XmlDocument v) : m_value(std::move(v)) {}
 
     Type type() const { return static_cast<Type>(m_value.index()); }
     bool isNull() const { return m_value.index() == 0; }
@@ -35,11 +40,13 @@ public:
     const std::string& asString() const { return std::get<std::string>(m_value); }
     const ByteList& asBytes() const { return std::get<ByteList>(m_value); }
     const Array& asArray() const { return std::get<Array>(m_value); }
+    const XmlDocument& asXml() const { return std::get<XmlDocument>(m_value); }
 
     friend bool operator==(const Variant& a, const Variant& b) { return a.m_value == b.m_value; }
 
 private:
-    std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, std::string, ByteList, Array> m_value;
+    std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, std::string, ByteList, Array, XmlDocument>
+        m_value;
 };
 
 /// Base64 of RFC 4648 (no line breaks).

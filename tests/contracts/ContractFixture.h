@@ -12,6 +12,7 @@
 #include <libxml/tree.h>
 
 #include "contracts/gen/Units.h"
+#include "platform/soap/SoapInvoker.h"
 #include "testcontracts/Units.h"
 
 namespace contractstest {
@@ -21,6 +22,32 @@ inline void registerAll()
 {
     contracts::initializeUnits();
     testcontracts::initializeUnits();
+}
+
+/// A transport that answers every request with one canned body and status, keeping the last
+/// request and counting the calls.
+class CannedAnswer : public soap::ISoapTransport {
+public:
+    explicit CannedAnswer(std::string answer, int status = 200) : m_answer(std::move(answer)), m_status(status) {}
+    soap::SoapResponse exchange(const soap::SoapRequest& request) override
+    {
+        last = request;
+        ++calls;
+        return {m_status, m_answer};
+    }
+    soap::SoapRequest last;
+    int calls = 0;
+
+private:
+    std::string m_answer;
+    int m_status;
+};
+
+/// True for the element class of a pair (the generator names it after its complex-type class).
+inline bool isElementClass(const char* name)
+{
+    const std::string n = name;
+    return n.size() > 8 && n.compare(n.size() - 8, 8, "_Element") == 0;
 }
 
 inline std::string readFile(const std::string& path)
@@ -44,6 +71,24 @@ inline std::vector<std::string> rootChildren(const std::string& xml)
     std::vector<std::string> out;
     xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, 0);
     for (xmlNodePtr c = doc ? xmlDocGetRootElement(doc)->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            out.emplace_back(reinterpret_cast<const char*>(c->name));
+    xmlFreeDoc(doc);
+    return out;
+}
+
+/// The names of the elements inside a SOAP message's body element (the operation's parts).
+inline std::vector<std::string> wrapperChildren(const std::string& message)
+{
+    std::vector<std::string> out;
+    xmlDocPtr doc = xmlReadMemory(message.data(), static_cast<int>(message.size()), nullptr, nullptr, 0);
+    xmlNodePtr wrapper = nullptr;
+    for (xmlNodePtr c = doc ? xmlDocGetRootElement(doc)->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "Body"))
+            for (xmlNodePtr w = c->children; w && !wrapper; w = w->next)
+                if (w->type == XML_ELEMENT_NODE)
+                    wrapper = w;
+    for (xmlNodePtr c = wrapper ? wrapper->children : nullptr; c; c = c->next)
         if (c->type == XML_ELEMENT_NODE)
             out.emplace_back(reinterpret_cast<const char*>(c->name));
     xmlFreeDoc(doc);

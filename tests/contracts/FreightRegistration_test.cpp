@@ -58,8 +58,15 @@ TEST_F(FreightRegistration, UnitsRegisterOneAfterTheOtherOnce)
     // no call made twice by one unit
     for (const std::string& unit : freightUnits) {
         std::set<std::pair<std::string, std::vector<std::string>>> seen;
-        for (const soap::RegistrationCall& c : callsOf(unit))
-            EXPECT_TRUE(seen.insert({c.call, c.arguments}).second) << unit << " " << c.call << " " << c.arguments[0];
+        std::string classNs; // an item name names its class, which was registered just before it
+        for (const soap::RegistrationCall& c : callsOf(unit)) {
+            std::vector<std::string> key = c.arguments;
+            if (c.call == "RegisterXSClass")
+                classNs = c.arguments[1];
+            else if (c.call == "RegisterExternalPropName")
+                key.insert(key.begin(), classNs); // classes of one name stand in several namespaces
+            EXPECT_TRUE(seen.insert({c.call, key}).second) << unit << " " << c.call << " " << c.arguments[0];
+        }
     }
     // a second load step registers nothing more
     contracts::initializeUnits();

@@ -139,6 +139,9 @@ TEST_F(FreightTypes, RepeatedNamesResolveByNamespace)
     std::map<std::string, std::set<std::string>> byName;
     std::map<std::pair<std::string, std::string>, soap::TypeKind> kinds;
     for (std::size_t i = 0; i < n; ++i) {
+        const std::string path = e[i].path;
+        if (path == "Ravex" || path.rfind("ApisulLog.", 0) == 0)
+            continue; // the trip-monitoring and risk-management types share names with the freight ones
         byName[e[i].xmlName].insert(e[i].path);
         kinds[{e[i].path, e[i].xmlName}] = e[i].type->typeKind;
     }
@@ -165,6 +168,8 @@ std::vector<std::string> unitsOf(const soap::TypeInfo& t)
 TEST_F(FreightTypes, WrappersAndEnumerationsPerUnit)
 {
     const std::string ziv = contracts::namespaceSettings().dataContractBase + "ZIV.WebService";
+    const std::string enumerators =
+        contracts::namespaceSettings().dataContractBase + "Dominio.ObjetosDeValor.Embarcador.Enumeradores";
     std::map<std::string, int> results, pages, enumerations, lists;
     std::set<std::string> elementClassesSeen;
     for (const soap::TypeRegistration* r : soap::RemClassRegistry().types()) {
@@ -173,12 +178,13 @@ TEST_F(FreightTypes, WrappersAndEnumerationsPerUnit)
         for (const std::string& u : r->units) {
             if (r->type->typeKind == soap::TypeKind::Enum)
                 ++enumerations[u];
-            else if (r->type->typeKind == soap::TypeKind::List)
+            else if (r->type->typeKind == soap::TypeKind::List && r->nameSpace == enumerators)
                 ++lists[u];
             else if (r->nameSpace == ziv && std::string(r->type->name) == r->xmlName)
                 ++(r->xmlName.rfind("RetornoOf", 0) == 0 ? results : pages)[u];
         }
-        if (r->type->typeKind == soap::TypeKind::Class && std::string(r->type->name) != r->xmlName) {
+        if (r->type->typeKind == soap::TypeKind::Class && r->nameSpace == ziv
+            && std::string(r->type->name) != r->xmlName) {
             // an element class: registered by the same units as its complex-type class
             const auto* cls = reinterpret_cast<const soap::ClassInfo*>(r->type);
             EXPECT_EQ(r->units, unitsOf(cls->base->head)) << r->xmlName;

@@ -75,6 +75,9 @@ TEST(RoundTrip, SamplesOfPairedClassesValidateAgainstTheGeneratedSchemas)
         if (r->type->typeKind != soap::TypeKind::Class || std::string(r->type->name) == r->xmlName)
             continue; // only element classes (registered under another internal name)
         const auto* cls = reinterpret_cast<const soap::ClassInfo*>(r->type);
+        const soap::TypeRegistration* base = cls->base ? soap::RemClassRegistry().find(cls->base->head) : nullptr;
+        if (cls->memberCount || !base || base->xmlName != r->xmlName)
+            continue; // a second declaration of a type (no global element), not an element class
         if (cls->isHeader)
             continue;
         const bool test = r->units.front().rfind("Test", 0) == 0;
