@@ -15,7 +15,7 @@ packages=(
   xvfb xauth x11-utils imagemagick
   python3 python3-openpyxl python3-xlrd
   poppler-utils zbar-tools
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
   locales-all
 )
 
@@ -30,4 +30,22 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The slip forms are drawn in "Arial": Liberation Sans has its metrics. fontconfig's metric aliases
+# usually map it already; where they do not, an alias of our own does.
+if ! fc-match -f '%{family}' Arial 2>/dev/null | grep -q "Liberation Sans"; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" tee /etc/fonts/conf.d/31-kavro-arial.conf >/dev/null <<'XML'
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <alias binding="same">
+    <family>Arial</family>
+    <prefer><family>Liberation Sans</family></prefer>
+  </alias>
+</fontconfig>
+XML
+  "${sudo_cmd[@]}" fc-cache -f >/dev/null
 fi

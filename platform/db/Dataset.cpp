@@ -81,11 +81,12 @@ core::Variant* Dataset::RowSink::add(std::size_t width) { return m_dataset.newRo
 
 core::Variant* Dataset::allocateCells(std::size_t width)
 {
-    // Cells come from blocks of many records: one allocation for hundreds of rows.
+    // Cells come from blocks of many records: one allocation for hundreds of rows. The blocks
+    // double from a few records, so a query of one row does not build thousands of cells.
     if (width == 0)
         width = 1;
     if (m_blocks.empty() || m_blockUsed + width > m_blockSize) {
-        m_blockSize = std::max<std::size_t>(width * 512, 4096);
+        m_blockSize = std::clamp<std::size_t>(m_blockSize * 2, width * 8, std::max<std::size_t>(width * 512, 4096));
         m_blocks.push_back(std::make_unique<core::Variant[]>(m_blockSize));
         m_blockUsed = 0;
     }
@@ -96,9 +97,9 @@ core::Variant* Dataset::allocateCells(std::size_t width)
 
 Dataset::Row& Dataset::newRow(std::size_t width)
 {
-    constexpr std::size_t rowsPerBlock = 1024;
-    if (m_storage.empty() || m_storageUsed == rowsPerBlock) {
-        m_storage.push_back(std::make_unique<Row[]>(rowsPerBlock));
+    if (m_storage.empty() || m_storageUsed == m_storageSize) {
+        m_storageSize = std::clamp<std::size_t>(m_storageSize * 2, 8, 1024);
+        m_storage.push_back(std::make_unique<Row[]>(m_storageSize));
         m_storageUsed = 0;
     }
     Row& row = m_storage.back()[m_storageUsed++];
@@ -113,7 +114,7 @@ void Dataset::clearStorage()
     m_rows.clear();
     m_visible.clear();
     m_storage.clear();
-    m_storageUsed = 0;
+    m_storageUsed = m_storageSize = 0;
     m_blocks.clear();
     m_blockUsed = m_blockSize = 0;
 }

@@ -233,7 +233,7 @@ private:
     DataSetState m_state = DataSetState::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<Row[]>> m_storage; // every record fetched or added since open,
-    std::size_t m_storageUsed = 0; // in blocks of rowsPerBlock
+    std::size_t m_storageUsed = 0, m_storageSize = 0; // in the last block, of 8 doubling to 1024 rows
     std::vector<std::unique_ptr<core::Variant[]>> m_blocks; // the cells of those records
     std::size_t m_blockUsed = 0, m_blockSize = 0;
     std::vector<Row*> m_rows; // the records in order, deleted ones included

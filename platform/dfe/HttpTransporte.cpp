@@ -34,32 +34,84 @@ std::size_t coletar(char* dados, std::size_t tamanho, std::size_t n, void* desti
     return tamanho * n;
 }
 
-struct ContextoTls {
-    const HttpRequisicao* requisicao;
+struct StoreDeleter {
+    void operator()(X509_STORE* p) const { X509_STORE_free(p); }
+};
+using StorePtr = std::unique_ptr<X509_STORE, StoreDeleter>;
+
+/// The trust of the server: the bundle and folder libcurl reads by default (the system's) and
+/// the extra bundle, with the flags libcurl puts on the store it fills itself.
+struct Confianca {
+    StorePtr loja;
     std::string falha;
 };
 
-// Runs inside libcurl's TLS set-up, after its own trust store was loaded: adds the extra CA
-// bundle to that store (the authority's chain is not in the system's) and the client
+Confianca lerConfianca(const std::string& arquivoSistema, const std::string& pastaSistema,
+                       const std::string& arquivoCAs)
+{
+    Confianca c;
+    c.loja.reset(X509_STORE_new());
+    X509_STORE* loja = c.loja.get();
+    bool ok = loja != nullptr;
+    if (ok && !arquivoSistema.empty())
+        ok = X509_STORE_load_file(loja, arquivoSistema.c_str()) == 1;
+    if (ok && !pastaSistema.empty())
+        ok = X509_STORE_load_path(loja, pastaSistema.c_str()) == 1;
+    if (!ok) {
+        ERR_clear_error();
+        c.loja.reset();
+        c.falha = "Falha ao ler as autoridades certificadoras do sistema: " + arquivoSistema;
+        return c;
+    }
+    if (!arquivoCAs.empty() && X509_STORE_load_file(loja, arquivoCAs.c_str()) != 1) {
+        ERR_clear_error();
+        c.loja.reset();
+        c.falha = "Arquivo de autoridades certificadoras inválido: " + arquivoCAs;
+        return c;
+    }
+    X509_STORE_set_flags(loja, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+    return c;
+}
+
+struct ContextoTls {
+    const HttpRequisicao* requisicao;
+    /// The handle's trust, read on its first connection.
+    Confianca* confianca;
+    std::string arquivoSistema;
+    std::string pastaSistema;
+    std::string falha;
+};
+
+// Runs inside libcurl's TLS set-up of each new connection (libcurl itself loads no trust store):
+// gives the connection the handle's trust store, read the first time, and the client
 // certificate with its key, taken from memory. Only the request's own data is touched here.
 CURLcode configurarTls(CURL*, void* sslCtx, void* dados)
 {
     auto* contexto = static_cast<ContextoTls*>(dados);
     auto* ctx = static_cast<SSL_CTX*>(sslCtx);
     const HttpRequisicao& req = *contexto->requisicao;
-    if (!req.arquivoCAs.empty()) {
-        X509_STORE* loja = SSL_CTX_get_cert_store(ctx);
-        if (!loja || X509_STORE_load_file(loja, req.arquivoCAs.c_str()) != 1) {
-            ERR_clear_error();
-            contexto->falha = "Arquivo de autoridades certificadoras inválido: " + req.arquivoCAs;
-            return CURLE_SSL_CACERT_BADFILE;
-        }
+    Confianca& confianca = *contexto->confianca;
+    if (!confianca.loja)
+        confianca = lerConfianca(contexto->arquivoSistema, contexto->pastaSistema, req.arquivoCAs);
+    if (!confianca.loja) {
+        contexto->falha = confianca.falha;
+        return CURLE_SSL_CACERT_BADFILE;
     }
+    SSL_CTX_set1_cert_store(ctx, confianca.loja.get());
     if (req.certificado && !req.certificado->applyToTlsContext(ctx)) {
         contexto->falha = "Falha ao usar o certificado digital na conexão.";
         return CURLE_SSL_CERTPROBLEM;
     }
     return CURLE_OK;
+}
+
+/// A text libcurl reports about its own defaults (empty when it has none).
+std::string informacao(CURL* h, CURLINFO info)
+{
+    char* texto = nullptr;
+    if (curl_easy_getinfo(h, info, &texto) != CURLE_OK || !texto)
+        return {};
+    return texto;
 }
 
 // Sets the options of one exchange; the first one libcurl refuses is kept and the rest skipped.
@@ -113,19 +165,56 @@ std::string percentEncodeSegment(std::string_view segmento)
     return out;
 }
 
-HttpResposta ExecutarHttp(const HttpRequisicao& requisicao)
+struct TransporteHttp::Impl {
+    std::unique_ptr<CURL, CurlDeleter> curl;
+    // What the handle's connections and sessions were made with.
+    const PfxCertificate* certificado = nullptr;
+    std::string arquivoCAs;
+    Confianca confianca;
+    // libcurl's own defaults, read from a fresh handle.
+    std::string arquivoSistema;
+    std::string pastaSistema;
+};
+
+TransporteHttp::TransporteHttp() : d(std::make_unique<Impl>()) {}
+TransporteHttp::~TransporteHttp() = default;
+
+void TransporteHttp::Reiniciar()
+{
+    d->curl.reset();
+    d->certificado = nullptr;
+    d->arquivoCAs.clear();
+    d->confianca = {};
+}
+
+HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
 {
     iniciarCurl();
     HttpResposta resposta;
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
-        resposta.codigoInterno = CURLE_FAILED_INIT;
-        resposta.erro = "Falha ao iniciar o transporte HTTP.";
-        return resposta;
+    if (d->curl && (requisicao.certificado != d->certificado || requisicao.arquivoCAs != d->arquivoCAs))
+        Reiniciar();
+    if (!d->curl) {
+        d->curl.reset(curl_easy_init());
+        if (!d->curl) {
+            resposta.codigoInterno = CURLE_FAILED_INIT;
+            resposta.erro = "Falha ao iniciar o transporte HTTP.";
+            return resposta;
+        }
+        d->certificado = requisicao.certificado;
+        d->arquivoCAs = requisicao.arquivoCAs;
+        d->arquivoSistema = informacao(d->curl.get(), CURLINFO_CAINFO);
+        d->pastaSistema = informacao(d->curl.get(), CURLINFO_CAPATH);
     }
-    CURL* h = curl.get();
+    CURL* h = d->curl.get();
+    // Every exchange starts from libcurl's defaults; connections and sessions stay. The options
+    // point at this call's data, so they are dropped again when it ends.
+    curl_easy_reset(h);
+    struct Esvaziar {
+        CURL* h;
+        ~Esvaziar() { curl_easy_reset(h); }
+    } esvaziar{h};
     char erro[CURL_ERROR_SIZE] = {};
-    ContextoTls contexto{&requisicao, {}};
+    ContextoTls contexto{&requisicao, &d->confianca, d->arquivoSistema, d->pastaSistema, {}};
 
     std::unique_ptr<curl_slist, SListDeleter> cabecalhos;
     bool cabecalhosOk = true;
@@ -161,7 +250,9 @@ HttpResposta ExecutarHttp(const HttpRequisicao& requisicao)
     opcao(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2), "CURLOPT_SSLVERSION");
     opcao(CURLOPT_SSL_VERIFYPEER, 1L, "CURLOPT_SSL_VERIFYPEER");
     opcao(CURLOPT_SSL_VERIFYHOST, 2L, "CURLOPT_SSL_VERIFYHOST");
-    opcao(CURLOPT_CA_CACHE_TIMEOUT, 0L, "CURLOPT_CA_CACHE_TIMEOUT"); // the extra bundle is added per exchange
+    // The trust store is the handle's own (configurarTls): libcurl reads no file of its own.
+    opcao(CURLOPT_CAINFO, static_cast<const char*>(nullptr), "CURLOPT_CAINFO");
+    opcao(CURLOPT_CAPATH, static_cast<const char*>(nullptr), "CURLOPT_CAPATH");
     opcao(CURLOPT_SSL_CTX_FUNCTION, configurarTls, "CURLOPT_SSL_CTX_FUNCTION");
     opcao(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&contexto), "CURLOPT_SSL_CTX_DATA");
     // An empty proxy switches off the environment's proxy variables as well.
@@ -203,6 +294,12 @@ HttpResposta ExecutarHttp(const HttpRequisicao& requisicao)
                                                 : std::string(curl_easy_strerror(rc));
     }
     return resposta;
+}
+
+HttpResposta ExecutarHttp(const HttpRequisicao& requisicao)
+{
+    TransporteHttp transporte;
+    return transporte.Executar(requisicao);
 }
 
 } // namespace dfe

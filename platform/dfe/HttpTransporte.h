@@ -1,6 +1,7 @@
 // HTTPS exchange of the web-service requests (libcurl): client certificate from the PFX, the
 // server always verified, TLS 1.2 or newer, no proxy unless configured, one time-out per exchange.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,9 +35,32 @@ struct HttpResposta {
     std::string erro; ///< transport's error text (empty when none)
 };
 
-/// Runs one exchange; never throws for transport failures (they come back in the answer).
-/// Only "https" addresses are followed; redirects are not followed. A libcurl that refuses any
-/// option of the exchange (one too old to restrict the protocols, say) fails it before connecting.
+/// Exchanges one after another over one libcurl handle. The trust store (the system's and the
+/// extra bundle) is read once, and connections and TLS sessions are kept for the next exchange
+/// with the same server. A handle serves one client certificate and one extra bundle: when the
+/// request names another, or after Reiniciar, it starts afresh, so no session made under one
+/// identity or trust carries another's exchange.
+class TransporteHttp {
+public:
+    TransporteHttp();
+    ~TransporteHttp();
+    TransporteHttp(const TransporteHttp&) = delete;
+    TransporteHttp& operator=(const TransporteHttp&) = delete;
+
+    /// Runs one exchange; never throws for transport failures (they come back in the answer).
+    /// Only "https" addresses are followed; redirects are not followed. A libcurl that refuses
+    /// any option of the exchange (one too old to restrict the protocols, say) fails it before
+    /// connecting.
+    HttpResposta Executar(const HttpRequisicao& requisicao);
+    /// Closes the kept connections and forgets the TLS sessions and the trust store.
+    void Reiniciar();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+/// One exchange on a transport of its own (TransporteHttp::Executar).
 HttpResposta ExecutarHttp(const HttpRequisicao& requisicao);
 
 /// One path segment of an address built from data: every byte outside RFC 3986's unreserved

@@ -3,13 +3,17 @@
 
 #include "platform/dfe/DFeUtil.h"
 #include "platform/dfe/EDFeException.h"
+#include "platform/dfe/HttpTransporte.h"
 #include "platform/dfe/PfxCertificate.h"
 #include "platform/dfe/XmlSchemaValidator.h"
 #include "platform/dfe/XmlsecSignature.h"
 
 namespace dfe {
 
-TDFeSSL::TDFeSSL() : m_validador(std::make_unique<XmlSchemaValidator>()) {}
+TDFeSSL::TDFeSSL()
+    : m_validador(std::make_unique<XmlSchemaValidator>()), m_transporte(std::make_unique<TransporteHttp>())
+{
+}
 TDFeSSL::~TDFeSSL() = default;
 
 void TDFeSSL::SetArquivoPFX(const std::string& arquivo)
@@ -43,7 +47,12 @@ void TDFeSSL::CarregarCertificado()
     m_certificado = std::make_unique<PfxCertificate>(PfxCertificate::FromFile(m_arquivoPFX, m_senha));
 }
 
-void TDFeSSL::DescarregarCertificado() { m_certificado.reset(); }
+void TDFeSSL::DescarregarCertificado()
+{
+    // A kept session would go on presenting the certificate being forgotten.
+    m_transporte->Reiniciar();
+    m_certificado.reset();
+}
 bool TDFeSSL::CertificadoCarregado() const { return m_certificado != nullptr; }
 
 const PfxCertificate& TDFeSSL::Certificado()

@@ -1,5 +1,5 @@
-// Certificate layer of a DFe component: the PFX certificate, the XML signature and the XML
-// Schema validation. The HTTPS exchange is handed the loaded certificate (Certificado).
+// Certificate layer of a DFe component: the PFX certificate, the XML signature, the XML Schema
+// validation and the HTTPS transport that presents the loaded certificate (Certificado).
 #pragma once
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@
 namespace dfe {
 
 class PfxCertificate;
+class TransporteHttp;
 class XmlSchemaValidator;
 
 /// Holds the signing certificate (read from the PFX file once on first need after a change of
@@ -46,7 +47,8 @@ public:
     /// Reads the PFX file now (a no-op when already loaded). Throws when the file is not set,
     /// missing, not a PFX, the password is wrong or the key is not RSA.
     void CarregarCertificado();
-    /// Forgets the certificate; the next use reads the file again.
+    /// Forgets the certificate, and the transport's connections and TLS sessions made with it;
+    /// the next use reads the file again.
     void DescarregarCertificado();
     bool CertificadoCarregado() const;
     /// The certificate, loaded on first need; it stays valid until the file or password changes.
@@ -80,12 +82,18 @@ public:
     std::string AssinarEValidar(const std::string& xml, const std::string& elemento, const std::string& atributoId,
                                 const std::string& arquivoSchema, bool& valido, std::string& mensagem);
 
+    // ---- HTTPS ------------------------------------------------------------------------------
+    /// The component's transport: its exchanges share connections, TLS sessions and the trust
+    /// store while the certificate stays loaded.
+    TransporteHttp& Transporte() { return *m_transporte; }
+
 private:
     std::string m_arquivoPFX;
     std::string m_senha;
     const core::Clock* m_relogio = nullptr;
     std::unique_ptr<PfxCertificate> m_certificado;
     std::unique_ptr<XmlSchemaValidator> m_validador;
+    std::unique_ptr<TransporteHttp> m_transporte;
 };
 
 } // namespace dfe

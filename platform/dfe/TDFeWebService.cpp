@@ -123,7 +123,7 @@ void TDFeWebService::EnviarDados()
     req.proxyPort = conf.WebServices().ProxyPort;
     req.proxyUser = conf.WebServices().ProxyUser;
     req.proxyPass = conf.WebServices().ProxyPass;
-    m_resposta = ExecutarHttp(req);
+    m_resposta = ssl.Transporte().Executar(req);
     RetornoWS = m_resposta.corpo;
 
     const bool statusAceito = m_resposta.status >= 200 && m_resposta.status <= 202;

@@ -62,8 +62,13 @@ void paintPage(QPainter& painter, const Document& document, int index, double sc
         switch (item.kind) {
         case Item::Kind::Fill: painter.fillRect(item.rect, item.color); break;
         case Item::Kind::Line:
-            painter.setPen(QPen(item.color, 1.0));
-            painter.drawLine(item.rect.topLeft(), item.rect.topRight());
+            painter.setPen(QPen(item.color, item.pen));
+            painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
+            break;
+        case Item::Kind::Frame:
+            painter.setPen(QPen(item.color, item.pen));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(item.rect);
             break;
         case Item::Kind::Image:
             if (item.image && !item.image->isNull())
@@ -80,6 +85,22 @@ void paintPage(QPainter& painter, const Document& document, int index, double sc
         }
     }
     painter.restore();
+}
+
+QImage renderPage(const Document& document, int index, double dpi)
+{
+    if (index < 0 || index >= document.pageCount())
+        return {};
+    const QSizeF size = document.pageSize() * (dpi / 96.0);
+    QImage image(qRound(size.width()), qRound(size.height()), QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(painter, document, index, dpi / 96.0);
+    painter.end();
+    return image;
 }
 
 void printDocument(const Document& document, QPrinter& printer)

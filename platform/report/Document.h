@@ -21,14 +21,17 @@ enum class Orientation { Portrait, Landscape };
 
 /// One drawing step of a page.
 struct Item {
-    enum class Kind { Text, Line, Fill, Image };
+    enum class Kind { Text, Line, Fill, Image, Frame };
     Kind kind = Kind::Text;
-    QRectF rect; ///< units, page coordinates; a line runs along the rectangle's top
+    /// Units, page coordinates; a line runs from the top left to the bottom right corner (a
+    /// rectangle of height 0 or width 0), a frame around the rectangle.
+    QRectF rect;
     QString text;
     QFont font; ///< point size as printed
     int flags = 0; ///< Qt::Alignment of a text
     QColor color = Qt::black;
     std::shared_ptr<const QImage> image; ///< shared by every page that shows it
+    double pen = 1.0; ///< width of a line or frame, units
 };
 
 struct Page {
@@ -53,6 +56,10 @@ QFont printedFont(const QFont& font);
 /// Draws page `index` (0-based) with `painter`, `scale` device pixels per unit, the page's top
 /// left at the painter's origin. Fonts keep their printed size on any device resolution.
 void paintPage(QPainter& painter, const Document& document, int index, double scale);
+
+/// Page `index` (0-based) drawn on white into a new image at `dpi` dots per inch (794 x 1123
+/// pixels for A4 portrait at 96); a null image when there is no such page.
+QImage renderPage(const Document& document, int index, double dpi);
 
 /// Prints the pages `printer` asks for (its page range, every page when none; copies repeated
 /// when the printer cannot make them itself). The printer's page layout is set to the document's.

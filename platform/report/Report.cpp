@@ -2,7 +2,9 @@
 #include "platform/report/Report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 
 #include <QFontMetricsF>
 #include <QPageSize>
@@ -17,6 +19,9 @@ Element::Element(Band& band, ElementKind kind, QString name)
     : Font(QStringLiteral("Arial"), 8), m_band(&band), m_kind(kind), m_name(std::move(name))
 {
 }
+
+void Element::BringToFront() { m_band->BringToFront(this); }
+void Element::SendToBack() { m_band->SendToBack(this); }
 
 Band::Band(Report& report, BandKind kind, QString name) : m_report(&report), m_kind(kind), m_name(std::move(name)) {}
 
@@ -47,6 +52,22 @@ Element* Band::element(const QString& name) const
         if (e->Name() == name)
             return e.get();
     return nullptr;
+}
+
+void Band::BringToFront(Element* element)
+{
+    auto it =
+        std::find_if(m_elements.begin(), m_elements.end(), [element](const auto& e) { return e.get() == element; });
+    if (it != m_elements.end())
+        std::rotate(it, it + 1, m_elements.end());
+}
+
+void Band::SendToBack(Element* element)
+{
+    auto it =
+        std::find_if(m_elements.begin(), m_elements.end(), [element](const auto& e) { return e.get() == element; });
+    if (it != m_elements.end())
+        std::rotate(m_elements.begin(), it, it + 1);
 }
 
 double Band::rightmostEdge() const
@@ -95,6 +116,14 @@ Band* Report::band(const QString& name) const
     return nullptr;
 }
 
+Element* Report::findElement(const QString& name) const
+{
+    for (const auto& b : m_bands)
+        if (Element* e = b->element(name))
+            return e;
+    return nullptr;
+}
+
 core::Variant Report::value(const QString& field) const
 {
     if (!DataSet || !DataSet->Active() || m_record < 0)
@@ -107,6 +136,8 @@ QString Report::textOf(const Element& element, int record) const
 {
     if (element.TextOf)
         return element.TextOf(record);
+    if (element.Kind() == ElementKind::Memo && !element.Lines.isEmpty())
+        return element.Lines.join(QLatin1Char('\n'));
     if (element.DataField.isEmpty())
         return element.Caption;
     if (!DataSet || !DataSet->Active() || record < 0)
@@ -162,7 +193,7 @@ public:
         const int records = ds ? ds->RecordCount() : 0;
         if (records == 0 && !r.PrintIfEmpty)
             return std::move(m_doc);
-        std::vector<Band*> groupHeaders, details;
+        std::vector<Band*> groupHeaders, details, subDetails;
         for (const auto& b : r.bands()) {
             if (!b->Enabled)
                 continue;
@@ -170,9 +201,17 @@ public:
                 groupHeaders.push_back(b.get());
             else if (b->Kind() == BandKind::Detail)
                 details.push_back(b.get());
+            else if (b->Kind() == BandKind::SubDetail)
+                subDetails.push_back(b.get());
         }
         std::vector<core::Variant> groupValues(groupHeaders.size());
         startPage();
+        for (const auto& b : r.bands())
+            if (b->Enabled && b->Kind() == BandKind::Title)
+                placeBody(*b);
+        if (!ds)
+            for (Band* s : subDetails)
+                placeBody(*s);
         for (int i = 0; i < records; ++i) {
             r.m_record = i;
             // The outermost group whose value changed restarts it and every inner group.
@@ -197,9 +236,14 @@ public:
             }
             for (Band* d : details)
                 placeBody(*d);
+            for (Band* s : subDetails)
+                placeBody(*s);
         }
         if (records > 0 && !groupHeaders.empty())
             closeGroups(groupHeaders, 0);
+        for (const auto& b : r.bands())
+            if (b->Enabled && b->Kind() == BandKind::Summary)
+                placeBody(*b);
         finishPage(true);
         r.m_record = -1;
         return std::move(m_doc);
@@ -270,37 +314,85 @@ private:
         return lines;
     }
 
-    Rendered render(Band& band)
+    /// Vector bars of a narrow/wide pattern, evenly scaled to the rectangle's width.
+    static void addBars(Rendered& out, const QString& pattern, const QRectF& rect)
+    {
+        double modules = 0;
+        for (QChar c : pattern)
+            modules += c == u'1' ? 3 : 1;
+        if (modules <= 0)
+            return;
+        const double unit = rect.width() / modules;
+        double x = rect.left();
+        bool bar = true;
+        for (QChar c : pattern) {
+            const double w = (c == u'1' ? 3 : 1) * unit;
+            if (bar)
+                out.items.push_back(
+                    {Item::Kind::Fill, QRectF(x, rect.top(), w, rect.height()), {}, {}, 0, Qt::black, {}});
+            x += w;
+            bar = !bar;
+        }
+    }
+
+    std::optional<Rendered> render(Band& band)
     {
         if (band.BeforePrint)
             band.BeforePrint(band);
+        if (band.OnBeforePrint) {
+            bool print = true;
+            band.OnBeforePrint(band, print);
+            if (!print)
+                return std::nullopt;
+        }
         Rendered out;
         out.height = band.Height;
         out.color = band.Color;
         const int record = m_report.m_record;
         for (const auto& ep : band.elements()) {
             const Element& e = *ep;
-            if (!e.Enabled)
+            if (!e.Enabled || !e.Visible)
                 continue;
             QRectF rect(e.Left, e.Top, e.Width, e.Height);
-            if (!e.Transparent && e.Kind() != ElementKind::Line)
+            if (!e.Transparent && e.Kind() != ElementKind::Line && e.Kind() != ElementKind::Shape)
                 out.items.push_back({Item::Kind::Fill, rect, {}, {}, 0, e.Color, {}});
             switch (e.Kind()) {
             case ElementKind::Line:
                 out.items.push_back({Item::Kind::Line, QRectF(e.Left, e.Top, e.Width, 0), {}, {}, 0, Qt::black, {}});
                 break;
+            case ElementKind::Shape: {
+                Item item{Item::Kind::Line, rect, {}, {}, 0, Qt::black, {}, e.PenWidth};
+                if (e.Shape == ShapeKind::HorizontalLine)
+                    item.rect.setHeight(0);
+                else if (e.Shape == ShapeKind::VerticalLine)
+                    item.rect.setWidth(0);
+                else
+                    item.kind = Item::Kind::Frame;
+                out.items.push_back(std::move(item));
+                break;
+            }
             case ElementKind::Image:
-                if (!e.Picture.isNull()) {
-                    auto& shared = m_images[e.Picture.cacheKey()];
+                if (!e.Bars.isEmpty())
+                    addBars(out, e.Bars, rect);
+                else if (!e.Picture.isNull()) {
+                    QImage picture = e.Picture;
+                    if (!e.Stretch) {
+                        rect.setSize(rect.size().boundedTo(QSizeF(picture.size())));
+                        picture = picture.copy(0, 0, int(std::ceil(rect.width())), int(std::ceil(rect.height())));
+                    }
+                    auto& shared = m_images[picture.cacheKey()];
                     if (!shared)
-                        shared = std::make_shared<const QImage>(e.Picture);
+                        shared = std::make_shared<const QImage>(picture);
                     out.items.push_back({Item::Kind::Image, rect, {}, {}, 0, Qt::black, shared});
                 }
                 break;
             case ElementKind::Memo: {
                 const QString text = m_report.textOf(e, record);
-                const QStringList lines = wrap(e.Font, text, e.Width);
+                QStringList lines = wrap(e.Font, text, e.Width);
                 const double lh = lineHeight(e.Font);
+                if (!e.AutoStretch)
+                    while (!lines.isEmpty() && lines.size() * lh > e.Height + 0.01)
+                        lines.removeLast();
                 for (int i = 0; i < lines.size(); ++i)
                     out.items.push_back({Item::Kind::Text,
                                          QRectF(e.Left, e.Top + i * lh, e.Width, lh),
@@ -309,7 +401,8 @@ private:
                                          int(e.Alignment | Qt::AlignTop),
                                          Qt::black,
                                          {}});
-                out.height = std::max(out.height, e.Top + lines.size() * lh + 2);
+                if (e.AutoStretch)
+                    out.height = std::max(out.height, e.Top + lines.size() * lh + 2);
                 break;
             }
             case ElementKind::Label:
@@ -397,13 +490,17 @@ private:
     /// Headers and footers: never split.
     void placeFixed(Band& band)
     {
-        Rendered r = render(band);
-        put(r, r.height);
+        std::optional<Rendered> r = render(band);
+        if (r)
+            put(*r, r->height);
     }
 
     void placeBody(Band& band)
     {
-        Rendered r = render(band);
+        std::optional<Rendered> printed = render(band);
+        if (!printed)
+            return;
+        Rendered r = std::move(*printed);
         const double limit = m_bottom - m_footerHeight;
         for (;;) {
             const double room = limit - m_y;

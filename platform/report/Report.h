@@ -1,7 +1,8 @@
 #pragma once
-// A banded report on a dataset: an A4 page with margins in millimetres, bands (page header,
-// column header, group header and footer on a field, detail, page footer) holding elements
-// placed in units of 96-dpi pixels, and the generation that lays the pages out once.
+// A banded report on a dataset: an A4 page with margins in millimetres, bands (title, page
+// header, column header, group header and footer on a field, detail, sub-detail, summary, page
+// footer) holding elements placed in units of 96-dpi pixels, and the generation that lays the
+// pages out once.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QMarginsF>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 #include "platform/core/TDateTime.h"
@@ -32,10 +34,18 @@ constexpr double mmToUnits(double mm) { return mm * 96.0 / 25.4; }
 enum class ElementKind {
     Label, ///< fixed text (Caption)
     DataText, ///< the value of DataField in the record being printed
-    Memo, ///< text of DataField (or Caption) wrapped to the width; stretches its band
-    Image, ///< Picture stretched to the element
+    Memo, ///< Lines (or the text of DataField, or Caption) wrapped to the width; stretches its band
+    Image, ///< Picture, or the bars of Bars
     Line, ///< a horizontal line across the element's width
     SystemText, ///< page number or print date and time (Format)
+    Shape, ///< a line or a box frame (Shape)
+};
+
+/// What a shape element draws, with PenWidth.
+enum class ShapeKind {
+    HorizontalLine, ///< along the element's top
+    VerticalLine, ///< along the element's left edge
+    Rectangle, ///< the element's frame
 };
 
 /// What a system text prints.
@@ -54,6 +64,8 @@ public:
     double Left = 0, Top = 0, Width = 100, Height = 15;
     /// A disabled element prints nothing.
     bool Enabled = true;
+    /// A hidden element prints nothing (it keeps its text and picture).
+    bool Visible = true;
     /// Free for the report's code (the logo's "loaded once" marker).
     int Tag = 0;
     QString Caption;
@@ -69,9 +81,27 @@ public:
     bool Transparent = true;
     QColor Color = Qt::white;
     QImage Picture;
+    /// Images: on, the picture fills the element; off, it keeps its size (one pixel a unit) from
+    /// the top left corner, cut to the element.
+    bool Stretch = true;
+    /// Images: when set, drawn in place of the picture as vector bars across the element's
+    /// width: "0" narrow and "1" wide elements (three narrow), bars and spaces in turn from a bar.
+    QString Bars;
+    /// Memos: the lines printed (one paragraph each); empty, the text of DataField or Caption.
+    QStringList Lines;
+    /// Memos: on, the band grows to the memo's lines; off, the lines that do not fit the
+    /// element's height are left out.
+    bool AutoStretch = true;
+    ShapeKind Shape = ShapeKind::HorizontalLine;
+    /// Lines and frames, in units.
+    double PenWidth = 1.0;
     SystemData Data = SystemData::PageNumber;
     /// When set, the text of a data text or memo for the 0-based record (replaces DataField).
     std::function<QString(int record)> TextOf;
+
+    /// Draws this element above (below) the others of its band: elements draw in their order.
+    void BringToFront();
+    void SendToBack();
 
 private:
     Band* m_band;
@@ -79,7 +109,19 @@ private:
     QString m_name;
 };
 
-enum class BandKind { PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter, PageFooter };
+/// Title: once, first on the first page. SubDetail: after the details of each record, once when
+/// the report has no dataset. Summary: once, after the last record.
+enum class BandKind {
+    PageHeader,
+    ColumnHeader,
+    GroupHeader,
+    Detail,
+    GroupFooter,
+    PageFooter,
+    Title,
+    SubDetail,
+    Summary
+};
 
 class Band {
 public:
@@ -96,6 +138,9 @@ public:
     void remove(Element* element);
     const std::vector<std::unique_ptr<Element>>& elements() const { return m_elements; }
     Element* element(const QString& name) const;
+    /// Moves an element of this band to the end (drawn last) or the start (drawn first).
+    void BringToFront(Element* element);
+    void SendToBack(Element* element);
     /// The furthest right edge among the elements (0 when none).
     double rightmostEdge() const;
     /// The printable width of the page in units (follows the orientation).
@@ -109,6 +154,8 @@ public:
     QString GroupField;
     /// Run before each printing of the band (the record being printed is current for it).
     std::function<void(Band&)> BeforePrint;
+    /// Run after BeforePrint with `PrintBand` true; the band prints only when it stays true.
+    std::function<void(Band& Sender, bool& PrintBand)> OnBeforePrint;
 
 private:
     Report* m_report;
@@ -147,6 +194,8 @@ public:
     Band& addBand(BandKind kind, const QString& name);
     const std::vector<std::unique_ptr<Band>>& bands() const { return m_bands; }
     Band* band(const QString& name) const;
+    /// The element of this name in any band; nullptr when none.
+    Element* findElement(const QString& name) const;
 
     /// Lays the pages out: runs BeforePrint, walks the records (without moving the dataset's
     /// cursor) and the bands' events. `printedAt` is what date-time system texts print.

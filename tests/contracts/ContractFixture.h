@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,9 +59,15 @@ inline std::string readFile(const std::string& path)
     return s.str();
 }
 
+/// A file of this process under the test temp folder: checkouts and runs side by side share /tmp.
+inline std::string processTempPath(const std::string& name)
+{
+    return testing::TempDir() + std::to_string(::getpid()) + "-" + name;
+}
+
 inline std::string tempFile(const std::string& name, const std::string& content)
 {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = processTempPath(name);
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
@@ -142,7 +149,7 @@ inline std::string validateBody(const std::string& message, const std::string& x
     }
     xmlDocPtr part = xmlNewDoc(BAD_CAST "1.0");
     xmlDocSetRootElement(part, xmlDocCopyNode(node, part, 1));
-    const std::string file = testing::TempDir() + name + ".body.xml";
+    const std::string file = processTempPath(name + ".body.xml");
     xmlSaveFormatFileEnc(file.c_str(), part, "UTF-8", 0);
     xmlFreeDoc(part);
     xmlFreeDoc(doc);

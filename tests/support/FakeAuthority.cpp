@@ -203,6 +203,8 @@ struct FakeAuthority::Impl {
         }
         if (ev.idInterno != id)
             ev.falhas += "id do evento difere do id do lote; ";
+        if (!opcoes.verificarAssinaturas)
+            return ev;
 
         // Form: the signature is the last child of Reinf and uses the authority's algorithms.
         xmlNode* ultimo = nullptr;
@@ -570,6 +572,7 @@ struct FakeAuthority::Impl {
         }
         RequisicaoRecebida r;
         r.versaoTls = SSL_get_version(ssl.get());
+        r.sessaoRetomada = SSL_session_reused(ssl.get()) == 1;
         if (X509* peer = SSL_get1_peer_certificate(ssl.get())) {
             char nome[512] = {};
             X509_NAME_oneline(X509_get_subject_name(peer), nome, sizeof nome);
@@ -698,6 +701,9 @@ FakeAuthority::FakeAuthority(OpcoesFake opcoes) : d(std::make_unique<Impl>())
         || SSL_CTX_use_PrivateKey_file(d->ctx.get(), d->opcoes.chaveServidor.c_str(), SSL_FILETYPE_PEM) != 1
         || SSL_CTX_load_verify_locations(d->ctx.get(), d->opcoes.caClientes.c_str(), nullptr) != 1)
         throw std::runtime_error("FakeAuthority: certificados do servidor");
+    // Without a context name no session of a verified client could be resumed.
+    static const unsigned char contextoSessao[] = "kavro-fake-authority";
+    SSL_CTX_set_session_id_context(d->ctx.get(), contextoSessao, sizeof contextoSessao - 1);
     SSL_CTX_set_verify(d->ctx.get(),
                        d->opcoes.exigirCertificadoCliente ? SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT
                                                           : SSL_VERIFY_NONE,

@@ -108,6 +108,7 @@ struct RequisicaoRecebida {
     std::string corpo;
     std::string certificadoCliente; ///< subject of the TLS client certificate
     std::string versaoTls;
+    bool sessaoRetomada = false; ///< the TLS session of an earlier connection was resumed
     std::vector<EventoRecebido> eventos;
     int statusRespondido = 0;
 };
@@ -119,6 +120,9 @@ struct OpcoesFake {
     bool exigirCertificadoCliente = true;
     /// Folder of the schema files named stem + "-v" + version + ".xsd" (empty: no validation).
     std::string pastaSchemas;
+    /// Verifies each event's signature and form; off, the fake only reads what it answers with
+    /// (a benchmark of the client leaves the fake's own checks out of its figure).
+    bool verificarAssinaturas = true;
     std::string nameSpaceServico = "http://sped.fazenda.gov.br/";
     std::string nameSpaceSchemas = "http://www.reinf.esocial.gov.br/schemas/";
     /// The server stops by itself after this many seconds.

@@ -369,4 +369,138 @@ TEST_F(ReportLayout, PageViewClampsThePageNumber)
     EXPECT_EQ(view.currentPage(), 0);
 }
 
+// A report without a dataset, as the slip forms are: title, sub-details and summary print once.
+class FormBands : public testing_support::QtFixture {
+protected:
+    report::Report rep;
+    report::Band& band(report::BandKind kind, const char* name, const char* caption)
+    {
+        report::Band& b = rep.addBand(kind, name);
+        b.Height = 40;
+        b.addLabel(QString::fromLatin1(name) + "Label", QString::fromLatin1(caption), 0, 0, 200);
+        return b;
+    }
+};
+
+TEST_F(FormBands, TitleSubDetailsAndSummaryInOrderUnlessDisabledOrRefused)
+{
+    band(report::BandKind::Summary, "Resumo", "resumo");
+    report::Band& sub2 = band(report::BandKind::SubDetail, "Sub2", "sub 2");
+    band(report::BandKind::SubDetail, "Sub1", "sub 1");
+    report::Band& title = band(report::BandKind::Title, "Titulo", "titulo");
+    EXPECT_EQ(texts(rep.Generate(printedAt), 0), (QStringList{"titulo", "sub 2", "sub 1", "resumo"}));
+
+    title.Enabled = false;
+    int asked = 0;
+    sub2.OnBeforePrint = [&](report::Band& sender, bool& print) {
+        EXPECT_EQ(&sender, &sub2);
+        ++asked;
+        print = false;
+    };
+    const report::Document doc = rep.Generate(printedAt);
+    EXPECT_EQ(texts(doc, 0), (QStringList{"sub 1", "resumo"}));
+    EXPECT_EQ(asked, 1);
+    // The summary follows the bands printed, at the page's top margin plus the one sub-detail.
+    const report::Item& resumo = doc.pages[0].items.back();
+    EXPECT_NEAR(resumo.rect.top(), report::mmToUnits(rep.Margins.top()) + 40, 0.01);
+}
+
+TEST_F(FormBands, HiddenElementsVanishAndZOrderIsDrawingOrder)
+{
+    report::Band& b = band(report::BandKind::Title, "Titulo", "baixo");
+    report::Element& cima = b.addLabel("Cima", "cima", 0, 0, 100);
+    report::Element& oculto = b.addLabel("Oculto", "oculto", 0, 0, 100);
+    oculto.Visible = false;
+    EXPECT_EQ(texts(rep.Generate(printedAt), 0), (QStringList{"baixo", "cima"}));
+    cima.SendToBack();
+    oculto.Visible = true;
+    oculto.BringToFront();
+    EXPECT_EQ(texts(rep.Generate(printedAt), 0), (QStringList{"cima", "baixo", "oculto"}));
+    EXPECT_EQ(rep.findElement("Oculto"), &oculto);
+    EXPECT_EQ(rep.findElement("Nenhum"), nullptr);
+}
+
+TEST_F(FormBands, AFixedMemoKeepsTheLinesThatFitAndTheBandItsHeight)
+{
+    report::Band& b = band(report::BandKind::SubDetail, "Sub", "");
+    report::Element& memo = b.add(report::ElementKind::Memo, "Memo");
+    memo.Width = 300;
+    memo.Height = 30;
+    memo.AutoStretch = false;
+    for (int i = 1; i <= 9; ++i)
+        memo.Lines << QStringLiteral("linha %1").arg(i);
+    band(report::BandKind::Summary, "Resumo", "resumo");
+    const report::Document doc = rep.Generate(printedAt);
+    const QStringList t = texts(doc, 0);
+    ASSERT_GE(t.size(), 3);
+    EXPECT_EQ(t.front(), "linha 1");
+    EXPECT_FALSE(t.contains("linha 9"));
+    EXPECT_LT(t.size(), 10);
+    EXPECT_NEAR(doc.pages[0].items.back().rect.top(), report::mmToUnits(rep.Margins.top()) + 40, 0.01);
+}
+
+TEST_F(FormBands, ShapesAndBarsBecomeLinesFramesAndEvenBars)
+{
+    report::Band& b = band(report::BandKind::Title, "Titulo", "");
+    auto shape = [&](report::ShapeKind kind) -> report::Element& {
+        report::Element& e = b.add(report::ElementKind::Shape, "S");
+        e.Shape = kind;
+        e.Left = 10;
+        e.Top = 5;
+        e.Width = 100;
+        e.Height = 20;
+        e.PenWidth = 2;
+        return e;
+    };
+    shape(report::ShapeKind::HorizontalLine);
+    shape(report::ShapeKind::VerticalLine);
+    shape(report::ShapeKind::Rectangle);
+    report::Element& bars = b.add(report::ElementKind::Image, "Barras");
+    bars.Left = 0;
+    bars.Top = 30;
+    bars.Width = 80; // 1 + 3 + 1 + 3 ... = 8 narrow units: 10 units each
+    bars.Height = 5;
+    bars.Bars = "0101";
+    const report::Document doc = rep.Generate(printedAt);
+    std::vector<report::Item> items;
+    for (const report::Item& item : doc.pages[0].items)
+        if (item.kind != report::Item::Kind::Text)
+            items.push_back(item);
+    ASSERT_EQ(items.size(), 5u);
+    const QPointF o(report::mmToUnits(rep.Margins.left()), report::mmToUnits(rep.Margins.top()));
+    EXPECT_EQ(items[0].kind, report::Item::Kind::Line);
+    EXPECT_EQ(items[0].rect, QRectF(o + QPointF(10, 5), QSizeF(100, 0)));
+    EXPECT_EQ(items[0].pen, 2);
+    EXPECT_EQ(items[1].rect, QRectF(o + QPointF(10, 5), QSizeF(0, 20)));
+    EXPECT_EQ(items[2].kind, report::Item::Kind::Frame);
+    // Bars: narrow at 0, narrow at 40 (after a wide space).
+    EXPECT_EQ(items[3].kind, report::Item::Kind::Fill);
+    EXPECT_NEAR(items[3].rect.left() - o.x(), 0, 1e-9);
+    EXPECT_NEAR(items[3].rect.width(), 10, 1e-9);
+    EXPECT_NEAR(items[4].rect.left() - o.x(), 40, 1e-9);
+}
+
+TEST_F(FormBands, APageDrawnIntoAnImageAtAnyResolution)
+{
+    report::Band& b = band(report::BandKind::Title, "Titulo", "");
+    report::Element& box = b.add(report::ElementKind::Label, "Caixa");
+    box.Transparent = false;
+    box.Color = Qt::black;
+    box.Left = 0;
+    box.Top = 0;
+    box.Width = 96;
+    box.Height = 96;
+    const report::Document doc = rep.Generate(printedAt);
+    const QImage at96 = report::renderPage(doc, 0, 96);
+    EXPECT_EQ(at96.size(), QSize(794, 1123));
+    const QImage at300 = report::renderPage(doc, 0, 300);
+    EXPECT_EQ(at300.size(), QSize(2480, 3508));
+    // One inch of black from the margins' corner.
+    const QPoint corner(qRound(report::mmToUnits(rep.Margins.left()) * 300 / 96),
+                        qRound(report::mmToUnits(rep.Margins.top()) * 300 / 96));
+    EXPECT_EQ(at300.pixelColor(corner + QPoint(150, 150)), QColor(Qt::black));
+    EXPECT_EQ(at300.pixelColor(corner + QPoint(310, 150)), QColor(Qt::white));
+    EXPECT_TRUE(report::renderPage(doc, 1, 96).isNull());
+}
+
 } // namespace

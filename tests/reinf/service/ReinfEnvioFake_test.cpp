@@ -496,3 +496,39 @@ TEST(ReinfEnvioFake, ConexaoFechadaSemRespostaLevantaErro)
         << erro;
     EXPECT_EQ(c.comp->Status(), TStatusReinf::stIdle);
 }
+
+// The component's exchanges resume the TLS session of the first one while the certificate stays
+// loaded; another certificate makes a new hand-shake that presents it, never the old session.
+TEST(ReinfEnvioFake, SessaoTlsRetomadaSoComOMesmoCertificado)
+{
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    c.adicionarR1000();
+    ASSERT_TRUE(c.comp->Enviar());
+    ASSERT_TRUE(c.comp->Consultar(fake->ultimoProtocolo()));
+
+    testsupport::OpcoesCertificado o;
+    o.razaoSocial = "OUTRA EMPRESA LTDA";
+    o.cnpj = "98765432000198";
+    o.nome = "outra";
+    const auto outra = Pki::instancia().pki.emitir(o);
+    c.comp->Configuracoes().Certificados().ArquivoPFX = outra.pfx;
+    ASSERT_TRUE(c.comp->Consultar(fake->ultimoProtocolo()));
+    ASSERT_TRUE(c.comp->Consultar(fake->ultimoProtocolo()));
+
+    const auto reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 4u);
+    const struct {
+        bool retomada;
+        const char* titular;
+    } esperado[] = {{false, "EMPRESA DE TESTE LTDA:12345678000190"},
+                    {true, "EMPRESA DE TESTE LTDA:12345678000190"},
+                    {false, "OUTRA EMPRESA LTDA:98765432000198"},
+                    {true, "OUTRA EMPRESA LTDA:98765432000198"}};
+    for (std::size_t i = 0; i < reqs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reqs[i].sessaoRetomada, esperado[i].retomada);
+        EXPECT_NE(reqs[i].certificadoCliente.find(esperado[i].titular), std::string::npos)
+            << reqs[i].certificadoCliente;
+    }
+}

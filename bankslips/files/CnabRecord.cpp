@@ -1,0 +1,200 @@
+// Field pictures, the record writer and the record reader of the CNAB layouts.
+#include "bankslips/files/CnabRecord.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "bankslips/core/BankRegistry.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Format.h"
+
+namespace bankslips::cnab {
+
+namespace {
+
+int widthOf(int from, int to)
+{
+    if (from < 1 || to < from)
+        throw std::logic_error("CNAB field with positions " + std::to_string(from) + "-" + std::to_string(to));
+    return to - from + 1;
+}
+
+void requireWidth(int from, int to, int width)
+{
+    if (widthOf(from, to) != width)
+        throw std::logic_error("CNAB field " + std::to_string(from) + "-" + std::to_string(to) + " is not "
+                               + std::to_string(width) + " wide");
+}
+
+bool allDigits(QStringView s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+bool allOf(QStringView s, QChar c)
+{
+    for (QChar x : s)
+        if (x != c)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString N(const QString& value, int n, Excesso excesso) { return AjustarCampo(value, n, false, u'0', excesso); }
+QString N(long long value, int n, Excesso excesso) { return N(QString::number(value), n, excesso); }
+QString A(const QString& value, int n) { return AjustarCampo(value, n, true, u' '); }
+QString NB(const QString& value, int n) { return AjustarCampo(value, n, false, u' '); }
+QString AZ(const QString& value, int n) { return AjustarCampo(value, n, true, u'0'); }
+QString D6(core::TDateTime date) { return core::FormatDateTime(QStringLiteral("ddmmyy"), date); }
+QString D8(core::TDateTime date) { return core::FormatDateTime(QStringLiteral("ddmmyyyy"), date); }
+QString T6(core::TDateTime dateTime) { return core::FormatDateTime(QStringLiteral("hhnnss"), dateTime); }
+QString V13(Currency amount) { return Centavos(amount, 13); }
+QString V15(Currency amount) { return Centavos(amount, 15); }
+
+QString Centavos(Currency amount, int n)
+{
+    const std::int64_t cents = amount.roundedCents();
+    const QString digits = QString::number(cents);
+    if (cents < 0 || digits.size() > n)
+        throw core::Error(QStringLiteral("O valor %1 não cabe no campo de %2 posições")
+                              .arg(FormatarValor(amount))
+                              .arg(n)
+                              .toStdString());
+    return digits.rightJustified(n, u'0');
+}
+
+RecordWriter::RecordWriter(int width) : m_width(width) { m_text.reserve(width); }
+
+RecordWriter& RecordWriter::put(int from, int to, const QString& field)
+{
+    const int width = widthOf(from, to);
+    if (from != m_text.size() + 1 || to > m_width || field.size() != width)
+        throw std::logic_error("CNAB field " + std::to_string(from) + "-" + std::to_string(to) + " out of place");
+    m_text += field;
+    return *this;
+}
+
+RecordWriter& RecordWriter::N(int from, int to, const QString& value, Excesso excesso)
+{
+    return put(from, to, cnab::N(value, widthOf(from, to), excesso));
+}
+RecordWriter& RecordWriter::N(int from, int to, long long value, Excesso excesso)
+{
+    return put(from, to, cnab::N(value, widthOf(from, to), excesso));
+}
+RecordWriter& RecordWriter::A(int from, int to, const QString& value)
+{
+    return put(from, to, cnab::A(value, widthOf(from, to)));
+}
+RecordWriter& RecordWriter::NB(int from, int to, const QString& value)
+{
+    return put(from, to, cnab::NB(value, widthOf(from, to)));
+}
+RecordWriter& RecordWriter::AZ(int from, int to, const QString& value)
+{
+    return put(from, to, cnab::AZ(value, widthOf(from, to)));
+}
+RecordWriter& RecordWriter::L(int from, int to, QStringView literal) { return put(from, to, literal.toString()); }
+RecordWriter& RecordWriter::D6(int from, int to, core::TDateTime date)
+{
+    requireWidth(from, to, 6);
+    return put(from, to, cnab::D6(date));
+}
+RecordWriter& RecordWriter::D8(int from, int to, core::TDateTime date)
+{
+    requireWidth(from, to, 8);
+    return put(from, to, cnab::D8(date));
+}
+RecordWriter& RecordWriter::T6(int from, int to, core::TDateTime dateTime)
+{
+    requireWidth(from, to, 6);
+    return put(from, to, cnab::T6(dateTime));
+}
+RecordWriter& RecordWriter::V13(int from, int to, Currency amount)
+{
+    requireWidth(from, to, 13);
+    return put(from, to, cnab::V13(amount));
+}
+RecordWriter& RecordWriter::V15(int from, int to, Currency amount)
+{
+    requireWidth(from, to, 15);
+    return put(from, to, cnab::V15(amount));
+}
+RecordWriter& RecordWriter::brancos(int from, int to) { return put(from, to, QString(widthOf(from, to), u' ')); }
+RecordWriter& RecordWriter::zeros(int from, int to) { return put(from, to, QString(widthOf(from, to), u'0')); }
+
+const QString& RecordWriter::text() const
+{
+    if (m_text.size() != m_width)
+        throw std::logic_error("CNAB record of " + std::to_string(m_text.size()) + " characters, not "
+                               + std::to_string(m_width));
+    return m_text;
+}
+
+RecordReader::RecordReader(const QString& line, int lineNumber, const QString& fileName)
+    : m_line(line), m_lineNumber(lineNumber), m_fileName(fileName)
+{
+}
+
+void RecordReader::invalido(int from, int to) const
+{
+    // Only what the line holds of the field: a short line shows where it ends.
+    const QString found = from <= m_line.size() ? m_line.mid(from - 1, to - from + 1) : QString();
+    const QString field = from == to ? QStringLiteral("posição %1: \"%2\"").arg(from).arg(found)
+                                     : QStringLiteral("posições %1 a %2: \"%3\"").arg(from).arg(to).arg(found);
+    throw core::Error(QStringLiteral("Registro inválido na linha %1 do arquivo %2: %3")
+                          .arg(m_lineNumber)
+                          .arg(m_fileName, field)
+                          .toStdString());
+}
+
+QString RecordReader::Texto(int from, int to) const
+{
+    widthOf(from, to);
+    if (to > m_line.size())
+        invalido(from, to);
+    return m_line.mid(from - 1, to - from + 1);
+}
+
+long long RecordReader::Inteiro(int from, int to) const
+{
+    const QString digits = Aparado(from, to);
+    // 18 digits always fit a 64-bit integer.
+    if (!allDigits(digits) || digits.size() > 18)
+        invalido(from, to);
+    return digits.toLongLong();
+}
+
+Currency RecordReader::Valor(int from, int to) const
+{
+    const long long cents = Inteiro(from, to);
+    if (cents > INT64_MAX / 100)
+        invalido(from, to);
+    return Currency::fromCents(cents);
+}
+
+core::TDateTime RecordReader::data(int from, int to, int yearDigits) const
+{
+    requireWidth(from, to, 4 + yearDigits);
+    const QString text = Texto(from, to);
+    // Records that settle nothing carry no credit date: zeros or blanks.
+    if (allOf(text, u'0') || allOf(text, u' '))
+        return {};
+    if (!allDigits(text))
+        invalido(from, to);
+    int year = QStringView(text).mid(4).toInt();
+    if (yearDigits == 2)
+        year += year > 69 ? 1900 : 2000;
+    core::TDateTime date;
+    if (!core::TryEncodeDate(year, QStringView(text).mid(2, 2).toInt(), QStringView(text).left(2).toInt(), date))
+        invalido(from, to);
+    return date;
+}
+
+} // namespace bankslips::cnab
