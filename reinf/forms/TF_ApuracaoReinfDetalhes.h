@@ -133,6 +133,9 @@ public:
     virtual void cmbAmbientePropertiesCloseUp();
     virtual void btnProtocoloClick();
     virtual void rptProtocolosBeforePrint();
+    /// Binds the handlers above to their components and prepares the version query, the
+    /// protocol query and the report (once, from the constructor).
+    void ligaContribuinte();
 
     // --- handlers of later actions (their buttons follow the state rules; no action yet)
     virtual void btnConsultarClick();
