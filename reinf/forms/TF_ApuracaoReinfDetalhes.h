@@ -134,8 +134,10 @@ public:
     virtual void btnProtocoloClick();
     virtual void rptProtocolosBeforePrint();
     /// Binds the handlers above to their components and prepares the version query, the
-    /// protocol query and the report (once, from the constructor).
+    /// protocol query and the report (once, at the form's creation).
     void ligaContribuinte();
+    /// The form's creation: the template's, then ligaContribuinte.
+    void FormCreate() override;
 
     // --- handlers of later actions (their buttons follow the state rules; no action yet)
     virtual void btnConsultarClick();

@@ -41,6 +41,12 @@ void devolveFoco(QWidget* editor)
 
 } // namespace
 
+void TF_ApuracaoReinfDetalhes::FormCreate()
+{
+    TF_DetailGrid5::FormCreate();
+    ligaContribuinte();
+}
+
 void TF_ApuracaoReinfDetalhes::ligaContribuinte()
 {
     qryVersao.SQL().setText(sqlVersao());
