@@ -39,7 +39,7 @@ void rotulo(report::Band& banda, const char* titulo, const QString& nomeValor, d
     r.Font = fonte(8, false, true);
     r.Alignment = Qt::AlignRight;
     r.Height = 14;
-    report::Element& v = banda.addLabel(nomeValor, QString(), esquerda + largura + 4, topo, 200);
+    report::Element& v = banda.addLabel(nomeValor, QString(), esquerda + largura + 4, topo, 320 - largura);
     v.Font = fonte(8);
     v.Height = 14;
 }
@@ -68,9 +68,9 @@ void montaRelatorioProtocolos(report::Report& rpt, const QString& softwareHouse)
     rotulo(cabecalho, "Empresa:", protocolos::empresa, 0, 60, 58);
     rotulo(cabecalho, "Apuração:", protocolos::apuracao, 0, 60, 74);
     rotulo(cabecalho, "Período:", protocolos::periodo, 0, 60, 90);
-    rotulo(cabecalho, "Usuário Fechamento:", protocolos::usuarioFechamento, 440, 100, 58);
-    rotulo(cabecalho, "Data Fechamento:", protocolos::dataFechamento, 440, 100, 74);
-    rotulo(cabecalho, "Data Transmissão:", protocolos::dataTransmissao, 440, 100, 90);
+    rotulo(cabecalho, "Usuário Fechamento:", protocolos::usuarioFechamento, 420, 120, 58);
+    rotulo(cabecalho, "Data Fechamento:", protocolos::dataFechamento, 420, 120, 74);
+    rotulo(cabecalho, "Data Transmissão:", protocolos::dataTransmissao, 420, 120, 90);
     for (const Coluna& c : colunas) {
         report::Element& t = cabecalho.addLabel(QString(), QString::fromUtf8(c.titulo), c.esquerda, 114, c.largura);
         t.Font = fonte(8, true);

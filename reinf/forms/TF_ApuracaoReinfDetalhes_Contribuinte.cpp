@@ -49,6 +49,10 @@ void TF_ApuracaoReinfDetalhes::FormCreate()
 
 void TF_ApuracaoReinfDetalhes::ligaContribuinte()
 {
+    for (db::Query* q : {&qryVersao, &qryRptProtocolos}) {
+        q->setSession(&context().session());
+        q->setDatabaseName(QStringLiteral("Data_Base"));
+    }
     qryVersao.SQL().setText(sqlVersao());
     qryVersao.AfterOpen = [this](db::Dataset& ds) { qryVersaoAfterOpen(ds); };
     qryRptProtocolos.SQL().setText(sqlProtocolos().join(QLatin1Char('\n')));
@@ -130,14 +134,18 @@ void TF_ApuracaoReinfDetalhes::qryVersaoAfterOpen(db::Dataset& DataSet)
             .setAsString(DataSet.FieldByName(QStringLiteral("VERSAO")).AsString());
 }
 
+// The display copies keep the list's texts in step with a row being edited; a focus leaving
+// after the row was saved has nothing to copy into.
 void TF_ApuracaoReinfDetalhes::edtCompetenciaExit()
 {
-    MainTable->FieldByName(QStringLiteral("COMPETENCIA")).setAsString(edtCompetencia->text());
+    if (editando(*MainTable))
+        MainTable->FieldByName(QStringLiteral("COMPETENCIA")).setAsString(edtCompetencia->text());
 }
 
 void TF_ApuracaoReinfDetalhes::cmbAmbientePropertiesCloseUp()
 {
-    MainTable->FieldByName(QStringLiteral("AMBIENTE_DESC")).setAsString(cmbAmbiente->currentText());
+    if (editando(*MainTable))
+        MainTable->FieldByName(QStringLiteral("AMBIENTE_DESC")).setAsString(cmbAmbiente->currentText());
 }
 
 void TF_ApuracaoReinfDetalhes::btnProtocoloClick()
