@@ -4,6 +4,7 @@
 // reopening and the results). It edits the current row of the apportionment list's MainTable;
 // every post of that row writes it at once.
 #include <array>
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -15,6 +16,7 @@
 #include "platform/db/Query.h"
 #include "reinf/apportionment/TGenericReinf.h"
 
+class QAbstractButton;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -118,8 +120,12 @@ public:
     void atualizarPainelEventos();
     void exibirMensagensRetorno(EnumTipoEvento pTipoEvento);
     void abrirEventosRetencao();
-    /// An action button runs the focused editor's exit check first: false when it refused.
+    /// An action button runs the focused editor's exit check first: false when it refused (an
+    /// exit handler refuses by ending in the silent abort, core::Abort).
     bool confirmaSaidaEditor();
+    /// Connects an action button: a click runs `handler` only when the focused editor's exit
+    /// check lets the focus go (what a refused focus change did to the click).
+    void ligaAcao(QAbstractButton* botao, std::function<void()> handler);
 
     // --- handlers of the contributor data, responsible person, competence and protocol report
     //     (TF_ApuracaoReinfDetalhes_Contribuinte.cpp)
@@ -144,13 +150,13 @@ public:
     virtual void consultarRegistros(EnumTipoEvento pTipoEvento);
 
     // --- data
-    db::DataSource dsMain;
-    db::MemDataset qryAmbiente;
+    // The six lookups of the contributor tab (the constant ones as selects of dual).
+    db::Query qryAmbiente;
     db::Query qryClassificacao;
-    db::MemDataset qryObrigaECD;
-    db::MemDataset qryDesoneraFolha;
-    db::MemDataset qryAcordoMulta;
-    db::MemDataset qrySituacaoPJ;
+    db::Query qryObrigaECD;
+    db::Query qryDesoneraFolha;
+    db::Query qryAcordoMulta;
+    db::Query qrySituacaoPJ;
     db::DataSource dsAmbiente, dsClassificacao, dsObrigaECD, dsDesoneraFolha, dsAcordoMulta, dsSituacaoPJ;
     db::Query qryPrimeiraTransmissaoR1000;
     db::Query qryHabilitarDadosContribuinte;
@@ -267,23 +273,32 @@ public:
 
 protected:
     void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void montaCabecalho(QWidget* parent);
     void montaParametros();
     void montaApuracao();
     void montaFechamento();
-    void abreConsultasContribuinte();
-    /// The state rules applied to the widgets.
-    void aplicaRegras(const RegrasSituacao& regras);
     bool somenteLeitura() const { return NO_Update; }
     bool inserindo() const;
     QString situacao() const;
+    /// The state rules for the row as it stands now; `painel`: as the dashboard applies them.
+    RegrasSituacao regras(bool painel = false) const;
+    /// Makes `pagina` active without running the page's change handler.
+    void ativaPagina(QTabWidget* abas, QWidget* pagina);
+    void montaPaineis(QWidget* parent);
+    /// Runs a data editor's exit check; a refusal is remembered for confirmaSaidaEditor.
+    void saidaEditor(void (TF_ApuracaoReinfDetalhes::*handler)());
+    void posicionaCPRBIndisponivel();
 
     TF_ApuracaoReinf& m_lista;
     FlagsContribuinte m_flags;
     /// Set while code changes a page: a page made active by code runs no change handler.
     bool m_trocandoPagina = false;
+    bool m_saidaRecusada = false;
+    /// Watches the row: once an inserted row is stored, its competence is switched off.
+    std::unique_ptr<db::DataLink> m_vigiaRegistro;
 };
 
 /// The context's most recent detail form, or null.
