@@ -139,8 +139,8 @@ public:
     virtual void cmbAmbientePropertiesCloseUp();
     virtual void btnProtocoloClick();
     virtual void rptProtocolosBeforePrint();
-    /// Binds the handlers above to their components and prepares the version query, the
-    /// protocol query and the report (once, at the form's creation).
+    /// Prepares the competence edit, the version query, the protocol query and the report (once,
+    /// at the form's creation; the components' signals are bound with the others).
     void ligaContribuinte();
     /// The form's creation: the template's, then ligaContribuinte.
     void FormCreate() override;

@@ -12,7 +12,6 @@
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupCombo.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Guard.h"
 #include "platform/ui/ModalLoop.h"
 #include "reinf/apportionment/DadosApuracao.h"
 #include "reinf/apportionment/RegistroApuracao.h"
@@ -49,14 +48,9 @@ void TF_ApuracaoReinfDetalhes::FormCreate()
 
 void TF_ApuracaoReinfDetalhes::ligaContribuinte()
 {
-    for (db::Query* q : {&qryVersao, &qryRptProtocolos}) {
-        q->setSession(&context().session());
-        q->setDatabaseName(QStringLiteral("Data_Base"));
-    }
     qryVersao.SQL().setText(sqlVersao());
     qryVersao.AfterOpen = [this](db::Dataset& ds) { qryVersaoAfterOpen(ds); };
     qryRptProtocolos.SQL().setText(sqlProtocolos().join(QLatin1Char('\n')));
-    dsRptProtocolos.setDataSet(&qryRptProtocolos);
 
     core::FormatSettings meses = core::FormatSettings::brazil();
     for (std::size_t m = 0; m < meses.longMonthNames.size(); ++m)
@@ -64,14 +58,6 @@ void TF_ApuracaoReinfDetalhes::ligaContribuinte()
     edtCompetencia->setDisplayFormat(QStringLiteral("mmmm/yyyy"), meses);
     edtCompetencia->Today = [this] { return context().clock().today(); };
     edtCompetencia->OnValidate = [this](const QString& texto) { edtCompentenciaPropertiesValidate(texto); };
-    ui::connectGuarded(edtCompetencia, &ui::DbEdit::exited, this, &TF_ApuracaoReinfDetalhes::edtCompetenciaExit);
-    ui::connectGuarded(Edt_CodigoResponsavel, &ui::DbEdit::exited, this,
-                       &TF_ApuracaoReinfDetalhes::Edt_CodigoResponsavelExit);
-    ui::connectGuarded(cmbAmbiente, &ui::DbLookupCombo::valueChanged, this,
-                       &TF_ApuracaoReinfDetalhes::cmbAmbientePropertiesCloseUp);
-    ui::connectGuarded(btnAlterarContribuinte, &QPushButton::clicked, this,
-                       &TF_ApuracaoReinfDetalhes::btnAlterarContribuinteClick);
-    ui::connectGuarded(btnProtocolo, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhes::btnProtocoloClick);
 
     rptProtocolos = std::make_unique<report::Report>();
     montaRelatorioProtocolos(*rptProtocolos, context().settings().reinfSoftHouseRazao);

@@ -1,7 +1,9 @@
 // The detail form's smaller operations, offscreen from the real list on the demo month, with real
 // keys and clicks: the responsible person, "Alterar dados na Receita", the competence of a new
 // month and the protocol report read back from its PDF.
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -9,6 +11,7 @@
 #include <QToolButton>
 
 #include "forms/BrowseForms.h"
+#include "platform/db/Query.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/DbDateEdit.h"
 #include "platform/ui/DbEdit.h"
@@ -60,23 +63,6 @@ protected:
         quandoAbrir<TF_ApuracaoReinfDetalhes>(ligado(std::move(passos)));
         clica(lista->B_Altera);
     }
-    /// Binds the editors these tests use when the form has not bound them.
-    static void ligaSeFaltar(TF_ApuracaoReinfDetalhes& d)
-    {
-        if (d.Edt_CodigoResponsavel->DataSource())
-            return;
-        d.dsMain.setDataSet(d.MainTable);
-        for (auto [editor, nome] : {std::pair<ui::DbEdit*, const char*>{d.Edt_CodigoResponsavel, "CODIGO_ENTIDADE"},
-                                    {d.edtNomeResponsavel, "NOME"},
-                                    {d.edtCompetencia, "DATA_INICIAL"},
-                                    {d.edtVersao, "VERSAO"},
-                                    {d.edtContatoNome, "CONTATO_NOME"},
-                                    {d.edtUsuarioAlteracao, "USUARIO_ALTERACAO"},
-                                    {d.edtDataAlteracao, "DATA_ALTERACAO"}}) {
-            editor->setDataSource(&d.dsMain);
-            editor->setDataField(nome);
-        }
-    }
     template <typename Passos> static std::function<void(TF_ApuracaoReinfDetalhes&)> ligado(Passos passos)
     {
         return [passos](TF_ApuracaoReinfDetalhes& d) {
@@ -84,7 +70,6 @@ protected:
             QApplication::processEvents();
             d.activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
-            ligaSeFaltar(d);
             passos(d);
         };
     }
@@ -183,6 +168,10 @@ TEST_F(Contribuinte, AlterarDadosNaReceitaMarksTheContributorWithTheUserAndTheSe
 {
     entraComo("ANALISTA");
     const std::string marco = id("2024-03-01");
+    // The contributor data went to the authority after its last change: closed until marked again.
+    sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB,"
+        " NUMERO_PROTOCOLO, DATA_TRANSMISSAO) VALUES (880001, ?1, 'R1000', 'A', 'P-1000', '2024-03-06 08:00:00')",
+        {std::stoll(marco)});
     const std::string antes = banco("SELECT USUARIO_ALTERACAO || ' ' || DATA_ALTERACAO FROM KAVRO_FIS.REINF_APURACAO"
                                     " WHERE ID_REINF_APURACAO = "
                                     + marco);
@@ -204,8 +193,8 @@ TEST_F(Contribuinte, AlterarDadosNaReceitaMarksTheContributorWithTheUserAndTheSe
                         + marco),
                   antes);
 
-        // Yes writes at once, a contact typed before included, and leaves the row in edit.
-        digita(d.edtContatoNome, "Paulo Serra");
+        EXPECT_FALSE(d.edtContatoNome->isEnabled());
+        // Yes writes at once, leaves the row in edit and opens the contributor data again.
         script->clear();
         script->answer(ui::DialogResult::Yes);
         clica(d.btnAlterarContribuinte);
@@ -213,9 +202,11 @@ TEST_F(Contribuinte, AlterarDadosNaReceitaMarksTheContributorWithTheUserAndTheSe
         EXPECT_EQ(d.MainTable->State(), db::DataSetState::Edit);
         EXPECT_EQ(campo(d, "USUARIO_ALTERACAO"), "ANALISTA");
         EXPECT_FALSE(d.btnAlterarContribuinte->signalsBlocked());
-        script->answer(ui::DialogResult::No); // leaving: nothing else to save
-        clica(d.B_Sair);
+        EXPECT_TRUE(d.edtContatoNome->isEnabled());
+        digita(d.edtContatoNome, "Paulo Serra");
+        grava(d);
     });
+    EXPECT_TRUE(script->texts().size() == 1) << script->texts().join('|').toStdString();
     EXPECT_EQ(banco("SELECT USUARIO_ALTERACAO || '|' || DATA_ALTERACAO || '|' || CONTATO_NOME FROM"
                     " KAVRO_FIS.REINF_APURACAO WHERE ID_REINF_APURACAO = "
                     + marco),
@@ -342,6 +333,47 @@ TEST_F(Contribuinte, TheProtocolReportListsTheLatestContributorAndNoExcludedRowI
             grupos << linha.simplified().section(' ', 1, 1);
     EXPECT_EQ(grupos, (QStringList{"R1000", "R2010", "R2060", "R2099"}));
     EXPECT_EQ(testing_support::pdfInfo(salvo).size, "595 x 842");
+}
+
+TEST_F(Contribuinte, TheCompanyLogoIsLoadedOnceForTheProtocolReport)
+{
+    QImage logo(120, 40, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(logo.save(&buffer, "PNG"));
+    db::Query grava(context->session(), "Data_Base");
+    grava.SQL().setText("UPDATE KAVRO_FIS.EMPRESA SET LOGOTIPO = :LOGOTIPO");
+    grava.ParamByName("LOGOTIPO").setAsBlob(png);
+    grava.ExecSQL();
+    const auto imagens = [](const QString& pdf) {
+        // pdfimages -list: two heading lines, then one line per image drawn.
+        return testing_support::runTool("pdfimages", {"-list", pdf}).trimmed().split('\n').size() - 2;
+    };
+    const QString primeiro = QDir(hostDir.path()).filePath("com-logo.pdf");
+    const QString segundo = QDir(hostDir.path()).filePath("de-novo.pdf");
+    script->answerFile(primeiro);
+    script->answerFile(segundo);
+    const auto salva = [&] {
+        quandoAbrir<report::ReportPreview>([&](report::ReportPreview& p) {
+            clica(p.findChild<QToolButton*>("Save"));
+            clica(p.findChild<QToolButton*>("Close"));
+        });
+    };
+    abreMes("2024-02-01", [&](TF_ApuracaoReinfDetalhes& d) {
+        pagina(d.pgctrlApuracao, d.tbFechamento);
+        salva();
+        clica(d.btnProtocolo);
+        // Gone from the database: the report keeps the picture it loaded.
+        sql("UPDATE KAVRO_FIS.EMPRESA SET LOGOTIPO = NULL");
+        salva();
+        clica(d.btnProtocolo);
+        clica(d.B_Sair);
+    });
+    EXPECT_EQ(imagens(primeiro), 1);
+    EXPECT_EQ(imagens(segundo), 1);
+    EXPECT_EQ(script->pendingAnswers(), 0);
 }
 
 } // namespace
