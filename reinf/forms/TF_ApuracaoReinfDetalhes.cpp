@@ -238,6 +238,8 @@ TF_ApuracaoReinfDetalhes::TF_ApuracaoReinfDetalhes(shell::LibraryContext& contex
     setObjectName(QStringLiteral("F_ApuracaoReinfDetalhes"));
     setWindowTitle(QStringLiteral("Apuração Reinf Detalhes"));
     setMinimumSize(850, 600);
+    // A sizeable window, opened maximized.
+    setWindowFlags((windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint) | Qt::WindowMaximizeButtonHint);
     setWindowState(Qt::WindowMaximized);
 
     qryAmbiente.SQL().setText(listaConstante({{0, "Produção"}, {1, "Homologação"}}));
@@ -265,6 +267,7 @@ TF_ApuracaoReinfDetalhes::TF_ApuracaoReinfDetalhes(shell::LibraryContext& contex
     auto* layout = new QVBoxLayout(clientArea());
     pnlTop = cria<QWidget>(clientArea(), "pnlTop");
     new QHBoxLayout(pnlTop);
+    pnlTop->layout()->setSpacing(10);
     layout->addWidget(pnlTop);
     montaCabecalho(pnlTop);
     pgctrlApuracao = new QTabWidget(clientArea());
@@ -380,6 +383,8 @@ TF_ApuracaoReinfDetalhes::~TF_ApuracaoReinfDetalhes()
 void TF_ApuracaoReinfDetalhes::FormShow()
 {
     TF_DetailGrid5::FormShow();
+    // The template centres the window on its first show, which leaves the maximized state.
+    setWindowState(windowState() | Qt::WindowMaximized);
     FReinf.reset();
     FReinf = std::make_unique<TReinfApuracao>(MainTable->FieldByName(QStringLiteral("ID_REINF_APURACAO")).AsLargeInt());
     ativaPagina(pgctrlApuracao, tbParametros);
@@ -521,6 +526,7 @@ void TF_ApuracaoReinfDetalhes::configurarDadosContribuinte()
 void TF_ApuracaoReinfDetalhes::exibirSituacao()
 {
     const QString s = situacao();
+    txtSituacaoDescricao->setText(MainTable->FieldByName(QStringLiteral("SITUACAO_DESC")).AsString());
     if (s == QLatin1String("FE") || s == QLatin1String("AB"))
         pinta(txtSituacaoDescricao, QPalette::Window, QColor(0xFF, 0x00, 0x00));
     else if (s == QLatin1String("EV"))
@@ -752,13 +758,13 @@ void TF_ApuracaoReinfDetalhes::montaCabecalho(QWidget* parent)
 {
     cria<QLabel>(parent, "lblEmpresaContribuinte", "Empresa Contribuinte");
     edtRazaoSocial = cria<ui::DbEdit>(parent, "edtRazaoSocial");
-    edtRazaoSocial->setMinimumWidth(320);
+    edtRazaoSocial->setMinimumWidth(260);
     cria<QLabel>(parent, "lblCompetencia", "Competência");
     edtCompetencia = cria<ui::DbDateEdit>(parent, "edtCompetencia");
-    edtCompetencia->setMaximumWidth(150);
+    edtCompetencia->setFixedWidth(130);
     cria<QLabel>(parent, "lblVersao", "Versão");
     edtVersao = cria<ui::DbEdit>(parent, "edtVersao");
-    edtVersao->setMaximumWidth(110);
+    edtVersao->setFixedWidth(90);
     static_cast<QHBoxLayout*>(parent->layout())->addStretch(1);
     pnlSituacao = cria<QWidget>(parent, "pnlSituacao");
     new QHBoxLayout(pnlSituacao);
@@ -770,7 +776,6 @@ void TF_ApuracaoReinfDetalhes::montaCabecalho(QWidget* parent)
     pinta(txtSituacaoDescricao, QPalette::WindowText, Qt::white);
     QFont fonte = txtSituacaoDescricao->font();
     fonte.setBold(true);
-    fonte.setPointSize(fonte.pointSize() + 2);
     txtSituacaoDescricao->setFont(fonte);
 }
 
@@ -1021,7 +1026,7 @@ void TF_ApuracaoReinfDetalhes::montaPaineis(QWidget* parent)
         p.moldura = new QFrame(parent);
         p.moldura->setObjectName(QStringLiteral("pnl") + sufixo);
         p.moldura->setAutoFillBackground(true);
-        p.moldura->setMinimumSize(150, 90);
+        p.moldura->setMinimumSize(100, 80);
         auto* borda = new QVBoxLayout(p.moldura);
         borda->setContentsMargins(2, 2, 2, 2);
         auto* face = new QWidget(p.moldura);
