@@ -1,6 +1,6 @@
 #pragma once
-// What the 28 bank rule classes share: field widths, the slip's parts, the two kinds of file hooks
-// of the banks without files, and the class descriptor with the six published hooks.
+// What the 28 bank rule classes share: field widths, the slip's parts, the file hooks of the banks
+// without files and of Itaú's CNAB400 layout, and the class descriptor with the six published hooks.
 #include <algorithm>
 
 #include <QString>
@@ -10,6 +10,7 @@
 #include "bankslips/core/CheckDigits.h"
 #include "bankslips/core/FieldText.h"
 #include "bankslips/core/TqxTitulo.h"
+#include "bankslips/files/Cnab400ItauLayout.h"
 
 namespace bankslips::banks {
 
@@ -66,6 +67,23 @@ public:
                                            {QString::fromLatin1(Self::Codigo), Self().GetNomeBanco()})
                               .toStdString());
     }
+};
+
+/// The hooks of a bank with CNAB400 files in Itaú's layout, checked against the bank's code and
+/// display name.
+template <class Self> class ArquivosCnab400Itau : public BankRule {
+public:
+    bool GerarRemessa(TqxCobranca& ACobranca, QStringList& ARemessa) const
+    {
+        return layout().GerarRemessa(ACobranca, ARemessa);
+    }
+    bool LerRetorno(TqxCobranca& ACobranca, const QStringList& ARetorno) const
+    {
+        return layout().LerRetorno(ACobranca, ARetorno);
+    }
+
+private:
+    static Cnab400ItauLayout layout() { return {QString::fromLatin1(Self::Codigo), Self().GetNomeBanco()}; }
 };
 
 /// The hooks of a bank whose files do nothing: both answer False at once.

@@ -1,11 +1,11 @@
-// Bank 341 (Banco Itaú S.A.): DAC over agency, account, portfolio and our-number; its files until the CNAB400 writer lands raise as not available.
+// Bank 341 (Banco Itaú S.A.): DAC over agency, account, portfolio and our-number; CNAB400 files in Itaú's layout.
 #include "bankslips/banks/BankRule_p.h"
 
 namespace bankslips::banks {
 
 namespace {
 
-class TqxBanco341 : public ArquivosIndisponiveis<TqxBanco341> {
+class TqxBanco341 : public ArquivosCnab400Itau<TqxBanco341> {
 public:
     static constexpr const char* Codigo = "341";
 

@@ -1,11 +1,11 @@
-// Bank 653 (Banco Indusval S. A. - Voiter): the company code at the bank in the free field; its files until the CNAB400 writer lands raise as not available.
+// Bank 653 (Banco Indusval S. A. - Voiter): the company code at the bank in the free field; CNAB400 files in Itaú's layout.
 #include "bankslips/banks/BankRule_p.h"
 
 namespace bankslips::banks {
 
 namespace {
 
-class TqxBanco653 : public ArquivosIndisponiveis<TqxBanco653> {
+class TqxBanco653 : public ArquivosCnab400Itau<TqxBanco653> {
 public:
     static constexpr const char* Codigo = "653";
 
