@@ -5,6 +5,7 @@
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
+#include "reinf/ResponsaveisTeste.h"
 #include "reinf/apportionment/DadosApuracao.h"
 #include "reinf/apportionment/RegistroApuracao.h"
 #include "support/LibraryFixture.h"
@@ -24,13 +25,7 @@ protected:
     {
         erpdb::fillDemoData(handle);
         erpdb::fillDemoMonth(handle, hostDir.path());
-        for (const auto& e : {std::tuple<int, const char*, int, const char*>{90001, "Ana Ativa", 1, "F"},
-                              {90002, "Ivo Inativo", 0, "F"},
-                              {90003, "Empresa Ltda", 1, "J"}})
-            sql("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA)"
-                " VALUES (?1, ?2, ?3, ?4, ?5)",
-                {std::int64_t(std::get<0>(e) + 100000), std::int64_t(std::get<0>(e)), std::get<1>(e), std::get<3>(e),
-                 std::int64_t(std::get<2>(e))});
+        reinf_testing::insereResponsaveis(handle);
         lista.SQL().setText(reinf::sqlApuracoes().join('\n'));
         reinf::defineAtualizacaoApuracao(atualizacao);
         lista.setCachedUpdates(true);

@@ -17,6 +17,7 @@
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupCombo.h"
 #include "platform/ui/GridView.h"
+#include "reinf/ResponsaveisTeste.h"
 #include "reinf/forms/TF_ApuracaoReinf.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 #include "support/PdfTools.h"
@@ -31,13 +32,7 @@ protected:
     Contribuinte()
     {
         erpdb::fillDemoMonth(handle, hostDir.path());
-        for (const auto& e : {std::tuple<int, const char*, int, const char*>{90001, "Ana Ativa", 1, "F"},
-                              {90002, "Ivo Inativo", 0, "F"},
-                              {90003, "Empresa Ltda", 1, "J"}})
-            sql("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA)"
-                " VALUES (?1, ?2, ?3, ?4, ?5)",
-                {std::int64_t(std::get<0>(e) + 100000), std::int64_t(std::get<0>(e)), std::get<1>(e), std::get<3>(e),
-                 std::int64_t(std::get<2>(e))});
+        reinf_testing::insereResponsaveis(handle);
         lista = forms::Create<reinf::TF_ApuracaoReinf>(*context);
         lista->show();
         lista->activateWindow();
