@@ -362,7 +362,10 @@ TF_ApuracaoReinfDetalhes::TF_ApuracaoReinfDetalhes(shell::LibraryContext& contex
             edtCompetencia->setEnabled(false);
     });
     m_vigiaRegistro->setDataSource(registro);
+    ligaAcoesFechamento();
 
+    montaGradesEventos();
+    montaAcoesFamilia();
     context.F_ApuracaoReinfDetalhes = this;
 }
 
@@ -395,6 +398,7 @@ void TF_ApuracaoReinfDetalhes::FormShow()
         q->Close();
         q->Open();
     }
+    abreGradesEventos();
     aplicarSituacao();
     exibirSituacao();
     ativaPagina(PgC_Dirf, TbS_R4010);
@@ -688,6 +692,7 @@ void TF_ApuracaoReinfDetalhes::pgctrlApuracaoChange()
 void TF_ApuracaoReinfDetalhes::pgctrlEventosChange()
 {
     // The family grids reopen their queries with their own tabs.
+    reabreGradePagina(pgctrlEventos->currentWidget());
     if (pgctrlEventos->currentWidget() == tbDirf) {
         V_DataInicioPeriodo = MainTable->FieldByName(QStringLiteral("DATA_INICIAL")).AsDateTime().datePart();
         V_DataUltimoDiaPeriodo = core::EndOfTheMonth(V_DataInicioPeriodo).datePart();
@@ -700,6 +705,7 @@ void TF_ApuracaoReinfDetalhes::PgC_DirfChange() { abrirEventosRetencao(); }
 void TF_ApuracaoReinfDetalhes::abrirEventosRetencao()
 {
     // The income natures and the four retention queries belong to the DIRF grids.
+    abreGradesRetencao();
 }
 
 void TF_ApuracaoReinfDetalhes::tbCPRBShow()

@@ -4,6 +4,7 @@
 // reopening and the results). It edits the current row of the apportionment list's MainTable;
 // every post of that row writes it at once.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
 #include "reinf/apportionment/TGenericReinf.h"
 
 class QAbstractButton;
@@ -28,7 +30,9 @@ namespace ui {
 class DbDateEdit;
 class DbEdit;
 class DbLookupCombo;
+class GridColumn;
 class GridView;
+struct GridValidation;
 } // namespace ui
 namespace report {
 class Report;
@@ -149,6 +153,41 @@ public:
     virtual void btnConsultarClick();
     virtual void consultarRegistros(EnumTipoEvento pTipoEvento);
 
+    // --- closing, transmission and reopening (TF_ApuracaoReinfDetalhes_Fechamento.cpp)
+    /// "Fechar": closes an open month, reopens a closed one here or a sent one at the authority.
+    virtual void btnFecharClick();
+    /// "Enviar Eventos": sends every pending event and derives the month's state from the closings.
+    virtual void btnEnviarClick();
+    /// 0 puts the month in EV, 2 in PR (with the transmitting user and the date, today when 0 or
+    /// less); any other code changes nothing.
+    void atualizarSituacaoTransmissao(int pStatus, core::TDateTime pDataTransmissao);
+    /// The stored state of the apportionment's latest closing of the kind: 0 authorized, 1 not
+    /// sent, 2 anything else; 0 when there is none.
+    int statusFechamento(EnumTipoEvento pTipoEvento, std::int64_t pIdApuracao);
+    /// Warns about exclusions that hold the closing back; true while some are not yet authorized.
+    bool ValidacaoRegistroR9000();
+    EnumTipoEvento tipoEvento(const QString& pEventoStr) const;
+    QString tipoEventoStr(EnumTipoEvento evento) const;
+    /// The rows of one kind that no exclusion names, with the counts per state over all of them.
+    db::Query qryConsultaRegistros;
+
+private:
+    /// Connects the closing and transmission buttons (from the constructor).
+    void ligaAcoesFechamento();
+    void ligaFechar();
+    void ligaEnviar();
+    /// Closing or local reopening inside one transaction, or the reopening at the authority
+    /// without one; a failure is shown and the row re-read from the database.
+    void executaFechamento();
+    void reabreApuracao();
+    /// The stored apportionment row back into the current record, nothing left pending.
+    void releLinhaApuracao();
+    /// The event grids' queries closed and opened again after a send.
+    void reabreGradesEventos();
+    QMetaObject::Connection m_cliqueFechar;
+    QMetaObject::Connection m_cliqueEnviar;
+
+public:
     // --- data
     // The six lookups of the contributor tab (the constant ones as selects of dual).
     db::Query qryAmbiente;
@@ -271,6 +310,127 @@ public:
     /// The panel of a kind, or null.
     PainelEvento* painel(EnumTipoEvento pTipoEvento);
 
+    // --- event grids (TF_ApuracaoReinfDetalhes_Eventos.cpp, TF_ApuracaoReinfDetalhes_Retencoes.cpp)
+    /// Makes the R-2050 or R-2060 entry dialog of one action (permission to change, the
+    /// apportionment's company); the caller frees it. Unset: the action only reopens its grid.
+    using CriaDialogoEvento =
+        std::function<forms::FormPtr<forms::TF_DetailGrid5>(TF_ApuracaoReinfDetalhes& detalhes, bool permiteAlteracao,
+                                                            double codigoEmpresaApuracao)>;
+    CriaDialogoEvento CriaDialogoR2050;
+    CriaDialogoEvento CriaDialogoR2060;
+    /// Places the grids on their pages and binds their queries (once, at construction).
+    void montaGradesEventos();
+    /// Opens (again) the grid queries of the contributor and apportionment pages.
+    void abreGradesEventos();
+    /// Closes and reopens one grid query.
+    static void reabre(db::Dataset& DataSet);
+    /// A grid query's before-open: binds the shown apportionment.
+    void vinculaApuracao(db::Dataset& DataSet);
+    /// A grid query's after-post and after-delete: its cached updates written at once.
+    static void aplicaAtualizacoes(db::Dataset& DataSet);
+    /// A column of `grade` on `campo` (named after the grid), under `banda` when not -1.
+    static ui::GridColumn& colunaGrade(ui::GridView* grade, const QString& campo, const char* titulo, int largura,
+                                       int banda);
+    /// The R-2050, R-2055 or R-2060 tab made active reopens its grid.
+    void reabreGradePagina(QWidget* pagina);
+    /// The income natures again; of the retention queries only the active DIRF tab's is open.
+    void abreGradesRetencao();
+
+    virtual void B_Inclui1050Click();
+    virtual void B_Modifica1050Click();
+    virtual void B_Exclui1050Click();
+    virtual void qry1050BeforePost(db::Dataset& DataSet);
+    virtual void qry1050AfterScroll(db::Dataset& DataSet);
+    virtual void btnAdicionar2050Click();
+    virtual void btnAlterar2050Click();
+    virtual void btnRemover2050Click();
+    virtual void btnAdicionar2060Click();
+    virtual void btnAlterar2060Click();
+    virtual void btnRemover2060Click();
+    virtual void btnAdicionar2055Click();
+    virtual void btnAlterar2055Click();
+    virtual void btnRemover2055Click();
+    virtual void qry2050BeforePost(db::Dataset& DataSet);
+    virtual void qry2050AfterScroll(db::Dataset& DataSet);
+    virtual void qry2055BeforePost(db::Dataset& DataSet);
+    virtual void qry2055AfterPost(db::Dataset& DataSet);
+    virtual void qry2055BeforeDelete(db::Dataset& DataSet);
+    virtual void qry2060BeforePost(db::Dataset& DataSet);
+    virtual void qry2060AfterScroll(db::Dataset& DataSet);
+    void excluirRegistroR1050(std::int64_t pId, const core::Variant& pIdEvento);
+    void excluirRegistroR4010(std::int64_t pId, const core::Variant& pIdEvento);
+    void excluirRegistroR4020(std::int64_t pId, const core::Variant& pIdEvento);
+    void excluirRegistroR4040(std::int64_t pId, const core::Variant& pIdEvento);
+    void excluirRegistroR4080(std::int64_t pId, const core::Variant& pIdEvento);
+
+    virtual void b_entidadeClick();
+    virtual void b_SelecionarTodos4010Click() { marcarRegistrosR4010(1); }
+    virtual void b_DesmarcarTodos4010Click() { marcarRegistrosR4010(0); }
+    virtual void b_InverterSelecao4010Click() { marcarRegistrosR4010(2); }
+    virtual void btnSelecionaTodosR4020Click() { marcarRegistrosR4020(1); }
+    virtual void btnDesmarcaSelecaoR4020Click() { marcarRegistrosR4020(0); }
+    virtual void btnInverterSelecaoR4020Click() { marcarRegistrosR4020(2); }
+    virtual void View_R4010CODIGO_NATUREZA_RENDIMENTOPropertiesButtonClick();
+    virtual void View_R4020CODIGO_NATUREZA_RENDIMENTOPropertiesButtonClick();
+    virtual void View_R4010CODIGO_NATUREZA_RENDIMENTOPropertiesChange() { V_OnValidade = QStringLiteral("N"); }
+    virtual void View_R4020CODIGO_NATUREZA_RENDIMENTOPropertiesChange() { V_OnValidade = QStringLiteral("N"); }
+    virtual void View_R4010CODIGO_NATUREZA_RENDIMENTOPropertiesValidate(ui::GridValidation& Validation);
+    virtual void View_R4020CODIGO_NATUREZA_RENDIMENTOPropertiesValidate(ui::GridValidation& Validation);
+    virtual void btnItemExcluirR4010Click();
+    virtual void btnItemExcluirR4020Click();
+    virtual void SpeedButton10Click();
+    virtual void SpeedButton11Click();
+    virtual void Qr_R4010BeforePost(db::Dataset& DataSet);
+    virtual void Qr_R4020BeforePost(db::Dataset& DataSet) { Qr_R4010BeforePost(DataSet); }
+    virtual void Qr_NaturezaRendimentosBeforeOpen(db::Dataset& DataSet);
+    void marcarRegistrosR4010(int pOpcao);
+    void marcarRegistrosR4020(int pOpcao);
+    /// The lookup of the natures a row may take; false when cancelled.
+    bool pesquisarNaturezaRendimento(db::Dataset& DataSet, const QString& pDeclarante);
+    void calcularImpostosR4010(db::Dataset& DataSet);
+    void calcularImpostosR4020(db::Dataset& DataSet);
+    /// The lookup dialog of the form (tests script it). Null when cancelled.
+    std::function<core::Variant(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator)> Pesquisa;
+
+    db::Query qry1050, qryServicosTomados, qry2050, qry2055, qry2060, Qr_R4010, Qr_R4020, Qr_NaturezaRendimentos;
+    db::UpdateSQL upd1050, upd2050, upd2055, upd2060, Upd_R4010, Upd_R4020;
+    db::DataSource dsr1050, dsServicosTomados, dsr2050, dsr2055, dsr2060, Ds_R4010, Ds_R4020;
+    ui::GridView* grdEntidade1050 = nullptr;
+    ui::GridView* grdEntidade1050TV = nullptr;
+    ui::GridView* grdServicosTomados = nullptr;
+    ui::GridView* grdR2050 = nullptr;
+    ui::GridView* grd2055 = nullptr;
+    ui::GridView* cxGrid1 = nullptr;
+    ui::GridView* Grid_R4010 = nullptr;
+    ui::GridView* View_R4010 = nullptr;
+    ui::GridView* Grid_R4020 = nullptr;
+    ui::GridView* View_R4020 = nullptr;
+    QPushButton* btnAlterar2050 = nullptr;
+    QPushButton* btnRemover2050 = nullptr;
+    QPushButton* btnAlterar2060 = nullptr;
+    QPushButton* btnRemover2060 = nullptr;
+    QPushButton* btnAdicionar2055 = nullptr;
+    QPushButton* btnAlterar2055 = nullptr;
+    QPushButton* btnRemover2055 = nullptr;
+    QPushButton* SpeedButton10 = nullptr;
+    QPushButton* SpeedButton11 = nullptr;
+
+    // --- family actions (TF_ApuracaoReinfDetalhes_Familias.cpp)
+    virtual void btnApurarClick();
+    virtual void btnApurarServicosTomadosClick();
+    virtual void btnApurarR2055Click();
+    virtual void BtnApurarR4010Click();
+    virtual void BtnApurarR4020Click();
+    virtual void btnLimparProducaoRuralClick();
+    virtual void BtnExcluirR4010Click();
+    virtual void BtnExcluirR4020Click();
+    virtual void btnExcluir2050ReceitaClick();
+    virtual void btnExcluir2060ReceitaClick();
+    virtual void btnExportaExcelClick();
+    /// Every engine call of the family actions and the grids passes here (named as the engine's
+    /// operation); tests watch or fail them.
+    virtual void chamaMotor(const QString& operacao, const std::function<void()>& chamada);
+
 protected:
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -299,6 +459,32 @@ private:
     bool m_saidaRecusada = false;
     /// Watches the row: once an inserted row is stored, its competence is switched off.
     std::unique_ptr<db::DataLink> m_vigiaRegistro;
+
+    // --- event grids (TF_ApuracaoReinfDetalhes_Eventos.cpp, TF_ApuracaoReinfDetalhes_Retencoes.cpp)
+    void montaGradesApuracao();
+    void montaGradesRetencao();
+    void defineConsultasEventos();
+    void defineConsultasRetencao();
+    void regrasBotoesEstabelecimento(db::Dataset& DataSet, QPushButton* retificar, QPushButton* alterar,
+                                     QPushButton* remover);
+    void acaoEstabelecimento(const CriaDialogoEvento& cria, db::Query& consulta, bool postaInserindo,
+                             const std::function<void(forms::TF_DetailGrid5&)>& operacao);
+    void marcarRegistros(db::Query& consulta, ui::GridView& grade, QPushButton* apurar, const QString& chave,
+                         int pOpcao);
+    void validaNatureza(db::Query& consulta, ui::GridView& grade, bool pessoaFisica, ui::GridValidation& Validation);
+    void excluiItensMarcados(db::Query& consulta, const QString& chave, const QString& titulo,
+                             void (TReinfApuracao::*exclusao)(std::int64_t), const char* nomeExclusao,
+                             void (TF_ApuracaoReinfDetalhes::*excluiRegistro)(std::int64_t, const core::Variant&));
+    /// Posts the apportionment row when it is being edited or inserted and puts it back in edit.
+    void postaEReedita();
+    /// Writes the R-4010 or R-4020 row at once and puts it back in edit.
+    static void gravaEReedita(db::Dataset& DataSet);
+    /// One database connection: the apportionment row's.
+    db::Database& banco();
+    // --- family actions (TF_ApuracaoReinfDetalhes_Familias.cpp)
+    void montaAcoesFamilia();
+    /// Runs a family action with its "Apurar" detached, reopening its grid (and the dashboard) after.
+    void acaoFamilia(QPushButton* apurar, const std::function<void()>& acao, db::Dataset& grade, bool painel = false);
 };
 
 /// The context's most recent detail form, or null.
