@@ -99,6 +99,7 @@ public:
 
     /// The most recently created apportionment list; null once that form is freed.
     QPointer<QWidget> F_ApuracaoReinf;
+    QPointer<QWidget> F_ApuracaoReinfDetalhes;
     /// The modeless lists still alive (owned by the application object).
     std::vector<QPointer<QWidget>>& modelessLists() { return m_modelessLists; }
 

@@ -1,15 +1,91 @@
-// Bank 104 (Caixa Econ. Federal): the free field's own check digit; its files until the CNAB writers land raise as not available.
+// Bank 104 (Caixa Econ. Federal): the free field's own check digit, and the one bank whose files
+// come in two layouts.
 #include "bankslips/banks/BankRule_p.h"
+
+#include "bankslips/banks/Banco104Cnab_p.h"
+#include "bankslips/core/BankRegistry.h"
+#include "platform/core/Errors.h"
 
 namespace bankslips::banks {
 
+void banco104::erroTitulo(const char* message, const TqxTitulo& ATitulo)
+{
+    throw core::Error(FormatarMensagem(message, {ATitulo.NossoNumero, ATitulo.SeuNumero}).toStdString());
+}
+
+void banco104::exigirLinhas(const QStringList& ARetorno)
+{
+    if (ARetorno.isEmpty())
+        throw core::Error("O retorno está vazio. Não há dados para processar");
+}
+
+const QString& banco104::abrirRetorno(TqxCobranca& ACobranca, const QStringList& ARetorno, int largura,
+                                      TLayoutArquivo layout)
+{
+    ACobranca.Titulos().Clear();
+    exigirLinhas(ARetorno);
+    const QString& primeira = ARetorno.front();
+    if (primeira.size() != largura) {
+        ACobranca.LayoutArquivo = laOutro;
+        throw core::Error(QStringLiteral("Tamanho de registro diferente de %1 bytes. Tamanho = %2 bytes")
+                              .arg(largura)
+                              .arg(primeira.size())
+                              .toStdString());
+    }
+    ACobranca.LayoutArquivo = layout;
+    return primeira;
+}
+
+void banco104::erroNaoRetorno(const TqxCobranca& ACobranca, const char* layout)
+{
+    throw core::Error(
+        QString(ACobranca.NomeArquivo + u" não é um arquivo de retorno de cobrança com layout " + QLatin1String(layout))
+            .toStdString());
+}
+
+void banco104::erroOutroBanco()
+{
+    throw core::Error(FormatarMensagem("Este não é um retorno de cobrança do banco %s - %s",
+                                       {QString::fromLatin1(banco104::kCodigo), QString::fromUtf8(banco104::kNome)})
+                          .toStdString());
+}
+
 namespace {
 
-class TqxBanco104 : public ArquivosIndisponiveis<TqxBanco104> {
+class TqxBanco104 : public BankRule {
 public:
-    static constexpr const char* Codigo = "104";
+    static constexpr const char* Codigo = banco104::kCodigo;
 
-    QString GetNomeBanco() const { return QStringLiteral("Caixa Econ. Federal"); }
+    QString GetNomeBanco() const { return QString::fromUtf8(banco104::kNome); }
+
+    // The collection's layout chooses the writer; any other layout writes no file.
+    bool GerarRemessa(TqxCobranca& ACobranca, QStringList& ARemessa) const
+    {
+        switch (ACobranca.LayoutArquivo) {
+        case laCNAB240: return banco104::GerarRemessaCNAB240(ACobranca, ARemessa);
+        case laCNAB400: return banco104::GerarRemessaCNAB400(ACobranca, ARemessa);
+        default: return false;
+        }
+    }
+
+    // The width of the first record chooses the reader.
+    bool LerRetorno(TqxCobranca& ACobranca, const QStringList& ARetorno) const
+    {
+        ACobranca.Titulos().Clear();
+        banco104::exigirLinhas(ARetorno);
+        const qsizetype tamanho = ARetorno.front().size();
+        if (tamanho == 240) {
+            ACobranca.LayoutArquivo = laCNAB240;
+            banco104::LerRetornoCNAB240(ACobranca, ARetorno);
+        } else if (tamanho == 400) {
+            ACobranca.LayoutArquivo = laCNAB400;
+            banco104::LerRetornoCNAB400(ACobranca, ARetorno);
+        } else {
+            ACobranca.LayoutArquivo = laOutro;
+            throw core::Error(QStringLiteral("Tamanho de registro inválido: %1").arg(tamanho).toStdString());
+        }
+        return true;
+    }
 
     QString CalcularDigitoNossoNumero(const TqxTitulo& ATitulo) const
     {

@@ -28,7 +28,8 @@ value, operation and parameter lines are indented under their declaration):
             [opinfo freight|explicit] [binding http-get|http-post]   (binding: a plain HTTP binding,
                                           called through soap::HttpBindingInvoker)
       op <Name> [returns <ref>] [return-name <n>] [return-marks <m,...>] [return-info <attr>...]
-          <param> <ref> [var|out|const] [nullable] [secret] [info <attr>...]
+          <param> <ref> [var|out|const] [nullable] [secret] [info <attr>...]   (nullable: a number,
+                                          boolean, decimal or date the peer declares nillable)
           doc "<text>"                    a line of the operation's documentation
       header <ref> name <n> ns <uri> [required]
 
@@ -625,8 +626,9 @@ class Catalogue:
                         op.result.element = True
                 for p in op.params:
                     p.ref = self.resolve(p.ref_tokens, None, p.where)
-                    if p.nullable and not (p.ref.kind == 'scalar' and p.ref.scalar in VALUE_SCALARS):
-                        fail(p.where, 'only numbers and booleans are nullable parameters')
+                    if p.nullable and not (p.ref.kind == 'scalar' and p.ref.decl is None and (
+                            p.ref.scalar in VALUE_SCALARS or p.ref.scalar in ('decimal', 'dateTime'))):
+                        fail(p.where, 'only numbers, booleans, decimals and dates are nullable parameters')
             for h in i.headers:
                 r = self.resolve(h['ref'], None, h['where'])
                 if r.kind != 'class' or not r.decl.header:
@@ -1158,10 +1160,10 @@ class Emitter:
                 continue
             if r.kind == 'class':
                 args.append('static_cast<const ::soap::TRemotable*>(%s)' % n)
+            elif r.kind == 'scalar' and r.scalar in ('decimal', 'dateTime'):
+                args.append(n)  # a null object is written as nil
             elif r.kind == 'scalar' and p.nullable:
                 args.append('%s ? &*%s : nullptr' % (n, n))
-            elif r.kind == 'scalar' and r.scalar in ('decimal', 'dateTime'):
-                args.append(n)
             else:
                 args.append(self.slot_of(r, n, const=True))
         L.append('    const std::vector<const void*> args{%s};' % ', '.join('static_cast<const void*>(%s)' % a for a in args))
@@ -1505,6 +1507,7 @@ class Emitter:
                     if d.paired:
                         body.append('  <xs:element name="%s" nillable="true" type="%s"/>' % (d.name, qn(Ref('class', decl=d))))
                         globals_.add(d.name)
+        operation_elements = {}
         for i in self.cat.interfaces:
             for h in i.headers:
                 if uri_default(h['ns']) == uri and h['name'] not in globals_:
@@ -1515,6 +1518,7 @@ class Emitter:
             for op in i.ops:
                 for suffix, parts in (('', [p for p in op.params if p.mode != 'Out']),
                                       ('Response', None)):
+                    at = len(body)
                     body.append('  <xs:element name="%s%s">' % (op.name, suffix))
                     body.append('    <xs:complexType>')
                     body.append('      <xs:sequence>')
@@ -1532,6 +1536,14 @@ class Emitter:
                     body.append('      </xs:sequence>')
                     body.append('    </xs:complexType>')
                     body.append('  </xs:element>')
+                    # services of one namespace that share an operation declare its element once
+                    name = op.name + suffix
+                    if name in operation_elements:
+                        if operation_elements[name] != body[at:]:
+                            fail(op.where, 'operation %s of another interface in %s takes other parts' % (op.name, uri))
+                        del body[at:]
+                    else:
+                        operation_elements[name] = body[at:]
         used.discard(uri)
         head = ['<?xml version="1.0" encoding="UTF-8"?>',
                 '<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:%s="%s" targetNamespace="%s" elementFormDefault="qualified"%s>' % (

@@ -1,12 +1,12 @@
 // The apportionment list's one way to its detail form.
-#include "platform/core/Errors.h"
 #include "reinf/forms/TF_ApuracaoReinf.h"
+#include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 
 namespace reinf {
 
-forms::FormPtr<forms::TF_DetailGrid5> CriaApuracaoReinfDetalhes(shell::LibraryContext&, TF_ApuracaoReinf&)
+forms::FormPtr<forms::TF_DetailGrid5> CriaApuracaoReinfDetalhes(shell::LibraryContext& context, TF_ApuracaoReinf& lista)
 {
-    throw core::Error("O formulário de detalhes da apuração ainda não faz parte desta versão da biblioteca.");
+    return forms::Create<TF_ApuracaoReinfDetalhes>(context, lista);
 }
 
 } // namespace reinf

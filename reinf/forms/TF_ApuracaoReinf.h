@@ -26,8 +26,7 @@ class TF_ApuracaoReinf;
 using FabricaDetalheApuracao =
     std::function<forms::FormPtr<forms::TF_DetailGrid5>(shell::LibraryContext& context, TF_ApuracaoReinf& lista)>;
 
-/// The detail form of the library (TF_ApuracaoReinfDetalhes). Until it is part of the library,
-/// raises core::Error saying so.
+/// The detail form of the library, TF_ApuracaoReinfDetalhes.
 forms::FormPtr<forms::TF_DetailGrid5> CriaApuracaoReinfDetalhes(shell::LibraryContext& context,
                                                                 TF_ApuracaoReinf& lista);
 

@@ -3,16 +3,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include <QString>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include "contracts/gen/Units.h"
+#include "platform/soap/RemClassRegistry.h"
 #include "platform/soap/SoapInvoker.h"
 #include "testcontracts/Units.h"
 
@@ -42,6 +47,51 @@ public:
 private:
     std::string m_answer;
     int m_status;
+};
+
+/// The registration calls one unit made, in order.
+inline std::vector<soap::RegistrationCall> callsOf(const std::string& unit)
+{
+    std::vector<soap::RegistrationCall> out;
+    for (const soap::RegistrationCall& c : soap::registrationCalls())
+        if (c.unit == unit)
+            out.push_back(c);
+    return out;
+}
+
+/// While it lives, what goes to the Qt message handler and to standard error is kept here.
+class CapturedLogs {
+public:
+    CapturedLogs() : m_old(std::cerr.rdbuf(m_err.rdbuf()))
+    {
+        qt().clear();
+        qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { qt() += text.toStdString() + "\n"; });
+    }
+    ~CapturedLogs() { stop(); }
+    CapturedLogs(const CapturedLogs&) = delete;
+    CapturedLogs& operator=(const CapturedLogs&) = delete;
+
+    /// Gives the handler and standard error back; the text stays readable.
+    void stop()
+    {
+        if (!m_old)
+            return;
+        std::cerr.rdbuf(m_old);
+        qInstallMessageHandler(nullptr);
+        m_old = nullptr;
+    }
+    std::string qtMessages() const { return qt(); }
+    std::string standardError() const { return m_err.str(); }
+
+private:
+    static std::string& qt()
+    {
+        static std::string text; // the handler is a plain function: one capture at a time
+        return text;
+    }
+    std::ostringstream m_err;
+    std::streambuf* m_old;
 };
 
 /// True for the element class of a pair (the generator names it after its complex-type class).

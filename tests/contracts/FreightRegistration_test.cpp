@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ContractFixture.h"
 #include "contracts/gen/Dominio_ObjetosDeValor_Embarcador_Enumeradores.h"
 #include "contracts/gen/Units.h"
 #include "contracts/model/NamespaceSettings.h"
@@ -17,18 +18,11 @@
 
 namespace {
 
+using contractstest::callsOf;
+
 // The freight units in load order, and the letters the tables below give them.
 const std::vector<std::string> freightUnits{"WSCargas", "WSNFe", "WSCTe", "WSMDFe"};
 const std::string unitLetters = "CNTM";
-
-std::vector<soap::RegistrationCall> callsOf(const std::string& unit)
-{
-    std::vector<soap::RegistrationCall> out;
-    for (const soap::RegistrationCall& c : soap::registrationCalls())
-        if (c.unit == unit)
-            out.push_back(c);
-    return out;
-}
 
 std::string lettersOf(const std::vector<std::string>& units)
 {

@@ -43,6 +43,10 @@ TEST(Generator, RefusesABadLineWithItsFileAndLine)
         {"empty enumeration", "enum E\n", 3, "without values"},
         {"nullable text parameter",
          "interface I unit U ns {service} action \"\" document\n    op O\n        p string nullable\n", 5, "nullable"},
+        {"one operation element with two contents",
+         "interface I unit U ns {service} action \"\" document\n    op O\n        p int\n"
+         "interface J unit U ns {service} action \"\" document\n    op O\n        p string\n",
+         7, "takes other parts"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

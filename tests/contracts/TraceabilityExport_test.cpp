@@ -1,14 +1,11 @@
 // The traceability export's texts through the data-access layer on the stand-in ERP database:
 // every query prepares with its named binds, the orders query keeps only the customers with
 // traceability, and the service password never reaches a log, a message or a dump.
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <QString>
 #include <QStringList>
-#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -166,12 +163,7 @@ TEST_F(TraceabilityExportTest, BoxesLotsRawMaterialCountAndPlantLinks)
 // message or a masked dump of the call.
 TEST_F(TraceabilityExportTest, ThePasswordIsInNoLogOrMessage)
 {
-    static std::string logged;
-    logged.clear();
-    qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged += text.toStdString() + "\n"; });
-    std::ostringstream err;
-    std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+    contractstest::CapturedLogs logs;
     std::string messages;
 
     auto settings = query(TraceabilityExport::companySettings);
@@ -214,10 +206,9 @@ TEST_F(TraceabilityExportTest, ThePasswordIsInNoLogOrMessage)
     const std::string masked =
         soap::writeRequest(iface, iface.info->operations[0], {&xmlText, &company, &password}, {}, dump);
 
-    std::cerr.rdbuf(old);
-    qInstallMessageHandler(nullptr);
-    EXPECT_EQ(logged.find(marker), std::string::npos) << logged;
-    EXPECT_EQ(err.str().find(marker), std::string::npos);
+    logs.stop();
+    EXPECT_EQ(logs.qtMessages().find(marker), std::string::npos) << logs.qtMessages();
+    EXPECT_EQ(logs.standardError().find(marker), std::string::npos);
     EXPECT_EQ(messages.find(marker), std::string::npos) << messages;
     EXPECT_FALSE(messages.empty());
     EXPECT_EQ(masked.find(marker), std::string::npos) << masked;

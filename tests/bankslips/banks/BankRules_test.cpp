@@ -242,11 +242,6 @@ TEST_F(BankRules, ArquivosIndisponiveisOuSemEfeito)
               "Geração de arquivo remessa não está disponível para o banco 001 - Banco do Brasil SA");
     EXPECT_EQ(messageOf([&] { retorno("001"); }),
               "Processamento de arquivo retorno não está disponível para o banco 001 - Banco do Brasil SA");
-    // Until its CNAB files land, 104 says so too: never a silent False.
-    for (const char* codigo : {"104"}) {
-        EXPECT_NE(messageOf([&] { remessa(codigo); }).find("não está disponível para o banco"), std::string::npos);
-        EXPECT_NE(messageOf([&] { retorno(codigo); }).find("não está disponível para o banco"), std::string::npos);
-    }
     for (const char* codigo : {"707", "237", "748", "756", "224", "329", "457", "094"}) {
         SCOPED_TRACE(codigo);
         EXPECT_FALSE(remessa(codigo));

@@ -9,6 +9,7 @@
 #include "platform/ui/GridModel.h"
 #include "platform/ui/GridView.h"
 #include "reinf/forms/TF_ApuracaoReinf.h"
+#include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 
 namespace {
 
@@ -389,15 +390,15 @@ TEST_F(Apuracoes, ADoubleClickAltersTheContactsAndExcluiAsksOnce)
     lista->hide();
 }
 
-TEST_F(Apuracoes, WithoutTheDetailFormNovoSaysSoAndTheListStays)
+TEST_F(Apuracoes, TheLibraryFactoryMakesTheDetailFormOwnedByTheList)
 {
     abre();
-    lista->CriaDetalhe = &reinf::CriaApuracaoReinfDetalhes;
-    clica(lista->B_Novo);
-    ASSERT_EQ(script->texts().size(), 1);
-    EXPECT_TRUE(script->texts().at(0).contains("detalhes da apuração")) << script->texts().at(0).toStdString();
-    EXPECT_EQ(lista->MainTable.State(), db::DataSetState::Browse);
-    EXPECT_EQ(lista->MainTable.RecordCount(), 2);
+    auto detalhes = reinf::CriaApuracaoReinfDetalhes(*context, *lista);
+    ASSERT_NE(detalhes, nullptr);
+    EXPECT_EQ(detalhes->objectName(), "F_ApuracaoReinfDetalhes");
+    EXPECT_EQ(detalhes->windowTitle(), QString::fromUtf8("Apuração Reinf Detalhes"));
+    EXPECT_EQ(detalhes->parent(), lista.get());
+    EXPECT_EQ(reinf::F_ApuracaoReinfDetalhes(*context), detalhes.get());
     lista->hide();
 }
 

@@ -1,0 +1,424 @@
+// The detail form's period actions: closing, transmission, reopening and the consultations.
+#include <exception>
+#include <functional>
+
+#include <QPushButton>
+#include <QToolButton>
+
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
+#include "reinf/apportionment/SituacaoTransmissao.h"
+#include "reinf/apportionment/TEvento2099.h"
+#include "reinf/apportionment/TEvento4099.h"
+#include "reinf/apportionment/TReinfApuracao.h"
+#include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
+#include "shell/LibraryContext.h"
+#include "shell/U_KAVRO.h"
+
+namespace reinf {
+
+namespace {
+
+/// A button's click handler detached for the life of an action, so that a second click while the
+/// action runs (a dialog or an exchange pumps events) does nothing; attached again at the end,
+/// also after an error.
+class CliqueDesligado {
+public:
+    CliqueDesligado(QMetaObject::Connection& conexao, std::function<void()> ligar)
+        : m_conexao(conexao), m_ligar(std::move(ligar))
+    {
+        QObject::disconnect(m_conexao);
+    }
+    ~CliqueDesligado() { religa(); }
+    CliqueDesligado(const CliqueDesligado&) = delete;
+    CliqueDesligado& operator=(const CliqueDesligado&) = delete;
+
+    void religa()
+    {
+        if (!m_conexao)
+            m_ligar();
+    }
+
+private:
+    QMetaObject::Connection& m_conexao;
+    std::function<void()> m_ligar;
+};
+
+bool editando(const db::Dataset& ds)
+{
+    return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
+}
+
+void limpaFechamentoETransmissao(db::Dataset& ds)
+{
+    for (const char* campo : {"usuario_fechamento", "data_fechamento", "usuario_transmissao", "data_transmissao"})
+        ds.FieldByName(QLatin1String(campo)).Clear();
+    ds.FieldByName(QStringLiteral("situacao")).setAsString(QStringLiteral("AB"));
+    ds.FieldByName(QStringLiteral("SITUACAO_DESC")).setAsString(QStringLiteral("Aberto"));
+}
+
+const QString sqlConsultaRegistros = QStringLiteral(
+    "SELECT e.id_reinf_evento, e.situacao_evento, e.situacao_rfb, e.numero_protocolo, e.numero_recibo,\n"
+    "       SUM(CASE WHEN e.situacao_rfb = 'A' THEN 1 ELSE 0 END) OVER () autorizados,\n"
+    "       SUM(CASE WHEN e.situacao_rfb = 'P' THEN 1 ELSE 0 END) OVER () em_processamento,\n"
+    "       SUM(CASE WHEN e.situacao_rfb = 'NE' THEN 1 ELSE 0 END) OVER () nao_enviados\n"
+    "  FROM kavro_fis.reinf_evento e\n"
+    " WHERE e.id_reinf_apuracao = :id_reinf_apuracao\n"
+    "   AND e.tipo_evento = :tipo_evento\n"
+    "   AND NOT EXISTS (SELECT 1 FROM kavro_fis.reinf_evento x\n"
+    "                    WHERE x.tipo_evento = 'R9000' AND x.id_reinf_evento_referencia = e.id_reinf_evento)\n"
+    " ORDER BY e.id_reinf_evento");
+
+/// The excluded kinds of the apportionment's exclusions in one state, with their latest excluded row.
+QString sqlExclusoes(const char* condicaoSituacao)
+{
+    return QStringLiteral("SELECT ref.tipo_evento, MAX(ref.id_reinf_evento) ultimo_excluido, MAX(x.id_reinf_apuracao) "
+                          "id_apuracao\n"
+                          "  FROM kavro_fis.reinf_evento x\n"
+                          "  JOIN kavro_fis.reinf_evento ref ON ref.id_reinf_evento = x.id_reinf_evento_referencia\n"
+                          " WHERE x.id_reinf_apuracao = :ID_APURACAO\n"
+                          "   AND x.tipo_evento = 'R9000'\n"
+                          "   AND x.situacao_rfb %1\n"
+                          " GROUP BY ref.tipo_evento")
+        .arg(QLatin1String(condicaoSituacao));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- frame
+
+void TF_ApuracaoReinfDetalhes::ligaAcoesFechamento()
+{
+    qryConsultaRegistros.setSession(&context().session());
+    qryConsultaRegistros.setDatabaseName(QStringLiteral("Data_Base"));
+    qryConsultaRegistros.SQL().setText(sqlConsultaRegistros);
+    ligaFechar();
+    ligaEnviar();
+}
+
+void TF_ApuracaoReinfDetalhes::ligaFechar()
+{
+    m_cliqueFechar = ui::connectGuarded(btnFechar, &QPushButton::clicked, this, [this] {
+        if (confirmaSaidaEditor())
+            btnFecharClick();
+    });
+}
+
+void TF_ApuracaoReinfDetalhes::ligaEnviar()
+{
+    m_cliqueEnviar = ui::connectGuarded(btnEnviar, &QPushButton::clicked, this, [this] {
+        if (confirmaSaidaEditor())
+            btnEnviarClick();
+    });
+}
+
+// ---------------------------------------------------------------- closing and reopening
+
+void TF_ApuracaoReinfDetalhes::btnFecharClick()
+{
+    CliqueDesligado desligado(m_cliqueFechar, [this] { ligaFechar(); });
+    std::exception_ptr erro;
+    try {
+        if (editando(*MainTable))
+            MainTable->Post();
+        executaFechamento();
+    } catch (...) {
+        erro = std::current_exception();
+    }
+    desligado.religa();
+    MainTable->Edit();
+    atualizarPainelEventos();
+    exibirSituacao();
+    aplicarSituacao();
+    if (erro)
+        std::rethrow_exception(erro);
+}
+
+void TF_ApuracaoReinfDetalhes::executaFechamento()
+{
+    db::Database& base = *MainTable->database();
+    const QString estado = situacao();
+    if (estado == QLatin1String("EV")) {
+        // What the authority accepted stays recorded: no transaction around sends.
+        if (context().dialogs().messageBox(
+                QString::fromUtf8("ATENÇÃO! O Reinf deste período já foi enviado a Receita, este processo irá realizar "
+                                  "a reabertura do Reinf na Receita\rDeseja Continuar?"),
+                QStringLiteral("Reabrir Reinf"), ui::MessageIcon::Question, ui::MessageButtons::YesNo)
+            != ui::DialogResult::Yes)
+            return;
+        try {
+            FReinf->reabrirReinf();
+            reabreApuracao();
+        } catch (const core::Abort&) {
+            releLinhaApuracao();
+            throw;
+        } catch (const std::exception& e) {
+            releLinhaApuracao();
+            context().dialogs().messageBox(QStringLiteral("Atenção!\r") + QString::fromUtf8(e.what()),
+                                           QString::fromUtf8("Apuração Reinf"), ui::MessageIcon::Error,
+                                           ui::MessageButtons::OK);
+        }
+        return;
+    }
+    if (!base.InTransaction())
+        base.StartTransaction();
+    try {
+        if (estado == QLatin1String("AB")) {
+            FReinf->gerarDadosContribuinteReinf();
+            FReinf->gerarEntidadesLigadas();
+            FReinf->gerarProcessosJudiciais();
+            FReinf->gerarComercializacaoProducao();
+            FReinf->GerarPagamentosCreditosNaoIdentificados();
+            FReinf->GerarRetencaRecebimento();
+            FReinf->gerarCPRB();
+            FReinf->gerarFechamento();
+            FReinf->gerarFechamento4099();
+            MainTable->Edit();
+            MainTable->FieldByName(QStringLiteral("usuario_fechamento")).setAsString(shell::UsuarioBanco());
+            MainTable->FieldByName(QStringLiteral("data_fechamento")).setAsDateTime(shell::DataHoraServidor());
+            MainTable->FieldByName(QStringLiteral("situacao")).setAsString(QStringLiteral("FE"));
+            MainTable->FieldByName(QStringLiteral("SITUACAO_DESC")).setAsString(QStringLiteral("Fechado"));
+            MainTable->Post();
+            // The warnings do not undo the closing.
+            ValidacaoRegistroR9000();
+        } else if (estado == QLatin1String("FE")) {
+            FReinf->reabrirApuracao();
+            reabreApuracao();
+        }
+        base.Commit();
+    } catch (const core::Abort&) {
+        base.Rollback();
+        releLinhaApuracao();
+        throw;
+    } catch (const std::exception& e) {
+        base.Rollback();
+        // The rollback took the row's write back: the record must not keep showing (and later
+        // writing) what was posted.
+        releLinhaApuracao();
+        context().dialogs().messageBox(QStringLiteral("Atenção!\r") + QString::fromUtf8(e.what()),
+                                       QString::fromUtf8("Apuração Reinf"), ui::MessageIcon::Error,
+                                       ui::MessageButtons::OK);
+    }
+}
+
+void TF_ApuracaoReinfDetalhes::reabreApuracao()
+{
+    MainTable->Edit();
+    limpaFechamentoETransmissao(*MainTable);
+    MainTable->Post();
+}
+
+void TF_ApuracaoReinfDetalhes::releLinhaApuracao()
+{
+    db::Query& linha = *MainTable;
+    const core::Variant id = linha.FieldByName(QStringLiteral("ID_REINF_APURACAO")).Value();
+    if (editando(linha))
+        linha.Cancel();
+    if (linha.UpdatesPending())
+        linha.CancelUpdates();
+    linha.Close();
+    linha.Open();
+    linha.Locate(QStringLiteral("ID_REINF_APURACAO"), id);
+}
+
+bool TF_ApuracaoReinfDetalhes::ValidacaoRegistroR9000()
+{
+    const core::Variant apuracao = MainTable->FieldByName(QStringLiteral("id_reinf_apuracao")).Value();
+    {
+        db::Query q(context().session(), QStringLiteral("data_base"));
+        q.SQL().setText(QStringLiteral("SELECT t.tipo_evento FROM (\n") + sqlExclusoes("= 'A'")
+                        + QStringLiteral(") t\n"
+                                         " WHERE NOT EXISTS (SELECT 1 FROM kavro_fis.reinf_evento n\n"
+                                         "                    WHERE n.id_reinf_apuracao = t.id_apuracao\n"
+                                         "                      AND n.tipo_evento = t.tipo_evento\n"
+                                         "                      AND n.id_reinf_evento > t.ultimo_excluido)\n"
+                                         " ORDER BY t.tipo_evento"));
+        q.ParamByName(QStringLiteral("ID_APURACAO")).setValue(apuracao);
+        q.Open();
+        if (!q.IsEmpty()) {
+            const QString tipo = q.FieldByName(QStringLiteral("tipo_evento")).AsString();
+            context().dialogs().messageDlg(
+                QString::fromUtf8("Atenção: Não foi possivél realizar o fechamento completo porque houve a exclusão no "
+                                  "eventos ")
+                    + tipo + QString::fromUtf8(". Para prosseguir com o fechamento, por favor realize a apuração do ")
+                    + tipo + QStringLiteral(" novamente."),
+                ui::MsgDlgType::Warning, ui::MsgDlgBtn::OK);
+        }
+    }
+    db::Query q(context().session(), QStringLiteral("data_base"));
+    q.SQL().setText(sqlExclusoes("<> 'A'"));
+    q.ParamByName(QStringLiteral("ID_APURACAO")).setValue(apuracao);
+    q.Open();
+    if (q.IsEmpty())
+        return false;
+    context().dialogs().messageDlg(QString::fromUtf8(
+                                       "Atenção: Existe Registros de exclusão que ainda não foram excluídos."),
+                                   ui::MsgDlgType::Warning, ui::MsgDlgBtn::OK);
+    return true;
+}
+
+// ---------------------------------------------------------------- transmission
+
+void TF_ApuracaoReinfDetalhes::btnEnviarClick()
+{
+    CliqueDesligado desligado(m_cliqueEnviar, [this] { ligaEnviar(); });
+    std::exception_ptr erro;
+    try {
+        if (context().dialogs().messageBox(QStringLiteral("Deseja enviar o Reinf para a Receita?"),
+                                           QString::fromUtf8("Enviar Apuração"), ui::MessageIcon::Question,
+                                           ui::MessageButtons::YesNo)
+            == ui::DialogResult::Yes) {
+            if (editando(*MainTable))
+                MainTable->Post();
+            // Rows sent before an error keep their results; no state is derived then.
+            FReinf->enviarApuracao();
+            const SituacaoTransmissao nova =
+                situacaoAposEnvio(FReinf->Evento2099().Status(), FReinf->Evento2099().DataTransmissao(),
+                                  FReinf->Evento4099().Status(), FReinf->Evento4099().DataTransmissao());
+            atualizarSituacaoTransmissao(nova.codigo, nova.data);
+        }
+    } catch (...) {
+        erro = std::current_exception();
+    }
+    desligado.religa();
+    aplicarSituacao();
+    exibirSituacao();
+    atualizarPainelEventos();
+    reabreGradesEventos();
+    if (erro)
+        std::rethrow_exception(erro);
+}
+
+void TF_ApuracaoReinfDetalhes::atualizarSituacaoTransmissao(int pStatus, core::TDateTime pDataTransmissao)
+{
+    MainTable->Edit();
+    if (pDataTransmissao.value <= 0)
+        pDataTransmissao = context().clock().today();
+    if (pStatus == 0 || pStatus == 2) {
+        MainTable->FieldByName(QStringLiteral("situacao"))
+            .setAsString(pStatus == 0 ? QStringLiteral("EV") : QStringLiteral("PR"));
+        MainTable->FieldByName(QStringLiteral("situacao_desc"))
+            .setAsString(pStatus == 0 ? QStringLiteral("Enviado") : QStringLiteral("Em Processamento"));
+        MainTable->FieldByName(QStringLiteral("usuario_transmissao")).setAsString(shell::UsuarioBanco());
+        MainTable->FieldByName(QStringLiteral("data_transmissao")).setAsDateTime(pDataTransmissao);
+    }
+    MainTable->Post();
+    MainTable->Edit();
+}
+
+void TF_ApuracaoReinfDetalhes::reabreGradesEventos() {}
+
+// ---------------------------------------------------------------- consultations
+
+void TF_ApuracaoReinfDetalhes::btnConsultarClick()
+{
+    if (!qrySituacaoEvento.Active() || qrySituacaoEvento.IsEmpty())
+        return;
+    const QString evento = qrySituacaoEvento.FieldByName(QStringLiteral("evento")).AsString();
+    const bool r2099 = evento == QLatin1String("R2099");
+    if (!r2099 && evento != QLatin1String("R4099"))
+        return;
+    if (qrySituacaoEvento.FieldByName(QStringLiteral("situacao_rfb")).AsString() != QLatin1String("P"))
+        return;
+    const QString protocolo = qrySituacaoEvento.FieldByName(QStringLiteral("numero_protocolo")).AsString();
+    if (protocolo.isEmpty()) {
+        context().dialogs().messageBox(QString::fromUtf8("Não foi encontrado o número de protocolo do fechamento "
+                                                         "atual. Favor consultar o administrador do sistema."),
+                                       QStringLiteral("Consultar Fechamento"), ui::MessageIcon::Error,
+                                       ui::MessageButtons::OK);
+        return;
+    }
+    std::exception_ptr erro;
+    try {
+        const std::int64_t idEvento = qrySituacaoEvento.FieldByName(QStringLiteral("id_reinf_evento")).AsLargeInt();
+        const std::int64_t apuracao = MainTable->FieldByName(QStringLiteral("id_reinf_apuracao")).AsLargeInt();
+        SituacaoTransmissao nova;
+        if (r2099) {
+            FReinf->consultarFechamento(idEvento, protocolo);
+            nova =
+                situacaoAposConsulta(FReinf->Evento2099().Status(), statusFechamento(EnumTipoEvento::teR4099, apuracao),
+                                     FReinf->Evento2099().DataTransmissao());
+        } else {
+            FReinf->consultarFechamento4099(idEvento, protocolo);
+            nova =
+                situacaoAposConsulta(FReinf->Evento4099().Status(), statusFechamento(EnumTipoEvento::teR2099, apuracao),
+                                     FReinf->Evento4099().DataTransmissao());
+        }
+        atualizarSituacaoTransmissao(nova.codigo, nova.data);
+    } catch (...) {
+        erro = std::current_exception();
+    }
+    atualizarPainelEventos();
+    exibirSituacao();
+    if (erro)
+        std::rethrow_exception(erro);
+}
+
+int TF_ApuracaoReinfDetalhes::statusFechamento(EnumTipoEvento pTipoEvento, std::int64_t pIdApuracao)
+{
+    db::Query q(context().session(), QStringLiteral("data_base"));
+    q.SQL().setText(QStringLiteral("SELECT decode(r.situacao_rfb, 'A', 0, 'NE', 1, 2) status\n"
+                                   "  FROM kavro_fis.reinf_evento r\n"
+                                   " WHERE r.id_reinf_evento = (SELECT MAX(m.id_reinf_evento)\n"
+                                   "                              FROM kavro_fis.reinf_evento m\n"
+                                   "                             WHERE m.id_reinf_apuracao = :p_id_reinf_apuracao\n"
+                                   "                               AND m.tipo_evento = :p_evento)"));
+    q.ParamByName(QStringLiteral("p_id_reinf_apuracao")).setValue(pIdApuracao);
+    q.ParamByName(QStringLiteral("p_evento"))
+        .setValue(pTipoEvento == EnumTipoEvento::teR2099 ? QStringLiteral("R2099") : QStringLiteral("R4099"));
+    q.Open();
+    return q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("status")).AsInteger();
+}
+
+void TF_ApuracaoReinfDetalhes::consultarRegistros(EnumTipoEvento pTipoEvento)
+{
+    if (pTipoEvento == EnumTipoEvento::teR2099)
+        return;
+    std::exception_ptr erro;
+    try {
+        qryConsultaRegistros.Close();
+        qryConsultaRegistros.ParamByName(QStringLiteral("tipo_evento")).setValue(tipoEventoStr(pTipoEvento));
+        qryConsultaRegistros.ParamByName(QStringLiteral("id_reinf_apuracao"))
+            .setValue(MainTable->FieldByName(QStringLiteral("id_reinf_apuracao")).Value());
+        qryConsultaRegistros.Open();
+        if (!qryConsultaRegistros.IsEmpty()
+            && qryConsultaRegistros.FieldByName(QStringLiteral("em_processamento")).AsInteger() > 0) {
+            for (qryConsultaRegistros.First(); !qryConsultaRegistros.Eof(); qryConsultaRegistros.Next()) {
+                const db::Field& protocolo = qryConsultaRegistros.FieldByName(QStringLiteral("numero_protocolo"));
+                if (protocolo.IsNull())
+                    continue;
+                try {
+                    FReinf->consultarRegistro(qryConsultaRegistros.FieldByName(QStringLiteral("id_reinf_evento"))
+                                                  .AsLargeInt(),
+                                              protocolo.AsString());
+                } catch (const std::exception&) {
+                    // One row's failure does not stop the others.
+                }
+            }
+        }
+    } catch (...) {
+        erro = std::current_exception();
+    }
+    atualizarPainelEventos();
+    exibirSituacao();
+    context().dialogs().messageBox(QStringLiteral("Finalizada a Consulta ") + tipoEventoStr(pTipoEvento),
+                                   QStringLiteral("Consultar Registro"), ui::MessageIcon::None, ui::MessageButtons::OK);
+    if (erro)
+        std::rethrow_exception(erro);
+}
+
+// ---------------------------------------------------------------- kind conversions
+
+EnumTipoEvento TF_ApuracaoReinfDetalhes::tipoEvento(const QString& pEventoStr) const
+{
+    return TGenericReinf::getInstance().tipoEvento(pEventoStr);
+}
+
+QString TF_ApuracaoReinfDetalhes::tipoEventoStr(EnumTipoEvento evento) const
+{
+    return TGenericReinf::getInstance().tipoEventoStr(evento);
+}
+
+} // namespace reinf
