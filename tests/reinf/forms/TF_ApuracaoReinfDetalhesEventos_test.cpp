@@ -279,8 +279,7 @@ TEST_F(Detalhes, R4010ApurarNeedsTheResponsiblePerson)
         d.MainTable->FieldByName("ID_RESONSAVEL_BLOCO_4000").Clear();
         clica(d.BtnApurarR4010);
         EXPECT_TRUE(d.chamadas.isEmpty());
-        if (!script->texts().filter(QString::fromUtf8("Deseja apurar")).isEmpty())
-            GTEST_SKIP() << "the responsible person's check is not in this build";
+        EXPECT_TRUE(script->texts().filter(QString::fromUtf8("Deseja apurar")).isEmpty());
         ASSERT_EQ(script->shown().size(), 1u);
         EXPECT_EQ(script->shown().at(0).type, ui::MsgDlgType::Warning);
     });
