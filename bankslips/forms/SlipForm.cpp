@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "bankslips/core/TqxCobCodBar.h"
+#include "bankslips/forms/SlipLayouts_p.h"
 #include "platform/core/Errors.h"
 
 namespace bankslips {
@@ -55,6 +56,14 @@ QImage marcaBanco(const QString& nome, QSizeF units)
     return image;
 }
 
+SlipLayout layouts::desenhaMarcas(SlipLayout layout)
+{
+    for (SlipControl& c : layout.controls)
+        if (c.kind == SlipControl::Kind::Logo)
+            c.picture = marcaBanco(c.caption, c.rect.size());
+    return layout;
+}
+
 SlipForm::SlipForm(const SlipLayout& layout)
 {
     PageOrientation = report::Orientation::Portrait;
@@ -91,7 +100,7 @@ SlipForm::SlipForm(const SlipLayout& layout)
             break;
         case SlipControl::Kind::Logo:
             e = &band.add(report::ElementKind::Image, name);
-            e->Picture = marcaBanco(c.caption, c.rect.size());
+            e->Picture = c.picture.isNull() ? marcaBanco(c.caption, c.rect.size()) : c.picture;
             m_logos[name] = e->Picture;
             break;
         case SlipControl::Kind::Image: e = &band.add(report::ElementKind::Image, name); break;

@@ -38,6 +38,8 @@ struct SlipControl {
     double pointSize = 6;
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft;
+    /// A logo's mark, when the layout was drawn beforehand (otherwise the form draws it).
+    QImage picture;
 };
 
 /// A band of a slip form: the report's band kind, its name and its design rectangle.

@@ -12,6 +12,17 @@ SlipLayout TBoleto021();
 SlipLayout TBoleto104();
 SlipLayout TBoletoSemRegistro();
 
+/// The layout with every logo's mark drawn in it.
+SlipLayout desenhaMarcas(SlipLayout layout);
+
+/// A form kind's layout, marks drawn, made once: each form of the kind copies it, and drawing
+/// the marks of every bank was most of the cost of making a form.
+template <SlipLayout (*Make)()> const SlipLayout& comMarcas()
+{
+    static const SlipLayout layout = desenhaMarcas(Make());
+    return layout;
+}
+
 /// The sixteen banks with logo images in the general form: code, the logo of each section
 /// (empty where the section has none) and the mark's text.
 struct LogoBanco {

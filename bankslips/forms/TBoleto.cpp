@@ -5,6 +5,6 @@
 
 namespace bankslips {
 
-TBoleto::TBoleto() : SlipForm(layouts::TBoleto()) { connectBandDetalheBeforePrint(); }
+TBoleto::TBoleto() : SlipForm(layouts::comMarcas<layouts::TBoleto>()) { connectBandDetalheBeforePrint(); }
 
 } // namespace bankslips

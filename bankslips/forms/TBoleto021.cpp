@@ -5,6 +5,6 @@
 
 namespace bankslips {
 
-TBoleto021::TBoleto021() : SlipForm(layouts::TBoleto021()) { connectBandDetalheBeforePrint(); }
+TBoleto021::TBoleto021() : SlipForm(layouts::comMarcas<layouts::TBoleto021>()) { connectBandDetalheBeforePrint(); }
 
 } // namespace bankslips

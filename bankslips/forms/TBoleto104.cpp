@@ -5,7 +5,7 @@
 
 namespace bankslips {
 
-TBoleto104::TBoleto104() : SlipForm(layouts::TBoleto104())
+TBoleto104::TBoleto104() : SlipForm(layouts::comMarcas<layouts::TBoleto104>())
 {
     connectBandDetalheBeforePrint();
     // Kept from the bank's layout, never printed.

@@ -5,6 +5,6 @@
 
 namespace bankslips {
 
-TBoletoSemRegistro::TBoletoSemRegistro() : SlipForm(layouts::TBoletoSemRegistro()) {}
+TBoletoSemRegistro::TBoletoSemRegistro() : SlipForm(layouts::comMarcas<layouts::TBoletoSemRegistro>()) {}
 
 } // namespace bankslips
