@@ -14,6 +14,7 @@
 #include "reinf/apportionment/ExclusaoRegistroReinf.h"
 #include "reinf/apportionment/TReinfApuracao.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
+#include "reinf/forms/TF_ApuracaoReinfDetalhesR2050.h"
 #include "shell/LibraryContext.h"
 #include "shell/U_KAVRO.h"
 
@@ -169,6 +170,11 @@ void TF_ApuracaoReinfDetalhes::montaGradesEventos()
     liga(Ds_R4020, Qr_R4020);
     defineConsultasEventos();
     defineConsultasRetencao();
+    // The entry dialogs belong to the application, not to this form.
+    CriaDialogoR2050 = [](TF_ApuracaoReinfDetalhes& d, bool permite, double empresa) {
+        return forms::FormPtr<forms::TF_DetailGrid5>(
+            forms::Create<TF_ApuracaoReinfDetalhesR2050>(d.context(), nullptr, d.dsr2050, permite, empresa).release());
+    };
     montaGradesApuracao();
     montaGradesRetencao();
 }
