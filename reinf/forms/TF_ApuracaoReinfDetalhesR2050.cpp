@@ -21,39 +21,11 @@
 
 namespace reinf {
 
-namespace {
-
-// The companies sharing the apportionment company's CNPJ root (its first 8 digits).
-const QString empresasDaRaiz =
-    QStringLiteral("SELECT E.CODIGO_EMPRESA, E.RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA E\n"
-                   " WHERE SUBSTR(KAVRO.SO_NUMERO(E.CGC), 1, 8) = (SELECT SUBSTR(KAVRO.SO_NUMERO(A.CGC), 1, 8)\n"
-                   "         FROM KAVRO_FIS.EMPRESA A WHERE A.CODIGO_EMPRESA = :empresa_apuracao)");
-
-const char* const tituloEstabelecimento = "Informações do estabelecimento";
-
-// The company editor leaves a text that is no code out of the field, so that the exit check,
-// not the field, tells the user.
-class EditEmpresa : public ui::DbEdit {
-public:
-    using DbEdit::DbEdit;
-
-protected:
-    void writeText(db::Field& field, const QString& text) const override
-    {
-        bool inteiro = false;
-        text.trimmed().toLongLong(&inteiro);
-        if (inteiro || text.trimmed().isEmpty())
-            DbEdit::writeText(field, text);
-    }
-};
-
-} // namespace
-
 TF_ApuracaoReinfDetalhesR2050::TF_ApuracaoReinfDetalhesR2050(shell::LibraryContext& context, QWidget* pOwner,
                                                              db::DataSource& dsr2050, bool pPermitirAlterar,
                                                              double pCodigoEmpresa)
     : TF_DetailGrid5(context, pOwner), m_dsr2050(dsr2050), FPermiteAlteracao(pPermitirAlterar),
-      FCodigoEmpresaApuracao(pCodigoEmpresa)
+      FCodigoEmpresaApuracao(pCodigoEmpresa), m_empresa(dsr2050, pCodigoEmpresa)
 {
     setObjectName(QStringLiteral("TF_ApuracaoReinfDetalhesR2050"));
     setWindowTitle(QString::fromUtf8("R-2050 - Informações do Estabelecimento"));
@@ -61,10 +33,7 @@ TF_ApuracaoReinfDetalhesR2050::TF_ApuracaoReinfDetalhesR2050(shell::LibraryConte
 
     auto* linhaEmpresa = new QHBoxLayout;
     linhaEmpresa->addWidget(new QLabel(QStringLiteral("Empresa"), clientArea()));
-    edtEmpresa = new EditEmpresa(clientArea());
-    edtEmpresa->setObjectName(QStringLiteral("edtEmpresa"));
-    edtEmpresa->setDataSource(&m_dsr2050);
-    edtEmpresa->setDataField(QStringLiteral("CODIGO_EMPRESA"));
+    edtEmpresa = m_empresa.criaEditor(clientArea());
     edtEmpresa->setMaximumWidth(80);
     linhaEmpresa->addWidget(edtEmpresa);
     btnEmpresa = new QPushButton(QStringLiteral("..."), clientArea());
@@ -74,6 +43,7 @@ TF_ApuracaoReinfDetalhesR2050::TF_ApuracaoReinfDetalhesR2050(shell::LibraryConte
     lblRazaoSocial = new QLabel(clientArea());
     lblRazaoSocial->setObjectName(QStringLiteral("lblRazaoSocial"));
     linhaEmpresa->addWidget(lblRazaoSocial, 1);
+    m_empresa.nome = lblRazaoSocial;
     corpo->addLayout(linhaEmpresa);
 
     auto* contribuicoes = new QGroupBox(QString::fromUtf8("Contribuições"), clientArea());
@@ -155,27 +125,14 @@ TF_ApuracaoReinfDetalhesR2050::TF_ApuracaoReinfDetalhesR2050(shell::LibraryConte
                                                                     dono.dsr2050Comercializacao, permite);
     };
 
-    // An establishment outside the company group must not be stored, however the save is reached.
-    db::Dataset* estabelecimento = m_dsr2050.DataSet();
-    m_antesDeGravar = estabelecimento->BeforePost;
-    estabelecimento->BeforePost = [this](db::Dataset& ds) {
-        if (m_empresaRecusada)
-            throw core::Abort();
-        if (m_antesDeGravar)
-            m_antesDeGravar(ds);
-    };
-
     edtEmpresa->setFocus();
     resize(720, 420);
 }
 
 TF_ApuracaoReinfDetalhesR2050::~TF_ApuracaoReinfDetalhesR2050()
 {
-    if (db::Dataset* estabelecimento = m_dsr2050.DataSet())
-        estabelecimento->BeforePost = m_antesDeGravar;
-    for (ui::DbEdit* e :
-         {edtEmpresa, static_cast<ui::DbEdit*>(edtContribuicao), static_cast<ui::DbEdit*>(edtContribuicaoGilrat),
-          static_cast<ui::DbEdit*>(edtContribuicaoSenar)})
+    for (ui::DbEdit* e : {static_cast<ui::DbEdit*>(edtContribuicao), static_cast<ui::DbEdit*>(edtContribuicaoGilrat),
+                          static_cast<ui::DbEdit*>(edtContribuicaoSenar)})
         e->setDataSource(nullptr);
     grdTipo->setDataSource(nullptr);
 }
@@ -234,65 +191,15 @@ void TF_ApuracaoReinfDetalhesR2050::FormShow()
     TF_DetailGrid5::FormShow();
     qry2050Comercializacao.Close();
     qry2050Comercializacao.Open();
-    mostraRazaoSocial();
-}
-
-void TF_ApuracaoReinfDetalhesR2050::mostraRazaoSocial()
-{
-    lblRazaoSocial->setText(m_dsr2050.DataSet()->FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString());
+    m_empresa.mostraNome();
 }
 
 void TF_ApuracaoReinfDetalhesR2050::btnEmpresaClick()
 {
-    const core::Variant codigo =
-        Pesquisa(empresasDaRaiz + QStringLiteral(" ORDER BY E.CODIGO_EMPRESA"),
-                 {{QStringLiteral("empresa_apuracao"), core::Variant(FCodigoEmpresaApuracao)}});
-    if (codigo.isNull())
-        return;
-    db::Dataset& ds = *m_dsr2050.DataSet();
-    if (ds.State() != db::DataSetState::Edit && ds.State() != db::DataSetState::Insert)
-        ds.Edit();
-    ds.FieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(codigo);
-    edtEmpresaExit();
+    m_empresa.escolhida(Pesquisa(m_empresa.consultaPesquisa(), m_empresa.valoresPesquisa()), context().dialogs());
 }
 
-void TF_ApuracaoReinfDetalhesR2050::edtEmpresaExit()
-{
-    db::Dataset& ds = *m_dsr2050.DataSet();
-    db::Field& razao = ds.FieldByName(QStringLiteral("RAZAO_SOCIAL"));
-    const auto defineRazao = [&](const core::Variant& valor) {
-        if (ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert)
-            razao.setValue(valor);
-        lblRazaoSocial->setText(valor.toString());
-    };
-    // The save is refused while the company is not one of the group (the original only warned).
-    const auto recusa = [&](const char* texto) {
-        m_empresaRecusada = true;
-        defineRazao(core::Variant());
-        context().dialogs().messageBox(QString::fromUtf8(texto), QString::fromUtf8(tituloEstabelecimento),
-                                       ui::MessageIcon::Error, ui::MessageButtons::OK);
-        edtEmpresa->setFocus();
-        throw core::Abort();
-    };
-    m_empresaRecusada = false;
-    const QString texto = edtEmpresa->text().trimmed();
-    if (texto.isEmpty()) {
-        defineRazao(core::Variant());
-        return;
-    }
-    bool inteiro = false;
-    const qlonglong codigo = texto.toLongLong(&inteiro);
-    if (!inteiro)
-        recusa("Náo foi informada uma empresa válida!");
-    db::Query consulta(static_cast<db::Query*>(m_dsr2050.DataSet())->database());
-    consulta.SQL().setText(empresasDaRaiz + QStringLiteral(" AND E.CODIGO_EMPRESA = :codigo_empresa"));
-    consulta.ParamByName(QStringLiteral("empresa_apuracao")).setValue(core::Variant(FCodigoEmpresaApuracao));
-    consulta.ParamByName(QStringLiteral("codigo_empresa")).setValue(core::Variant(codigo));
-    consulta.Open();
-    if (consulta.IsEmpty())
-        recusa("Não foi encontrada a empresa informada!");
-    defineRazao(consulta.FieldByName(QStringLiteral("RAZAO_SOCIAL")).Value());
-}
+void TF_ApuracaoReinfDetalhesR2050::edtEmpresaExit() { m_empresa.verifica(context().dialogs()); }
 
 void TF_ApuracaoReinfDetalhesR2050::abreComercializacao(bool altera)
 {

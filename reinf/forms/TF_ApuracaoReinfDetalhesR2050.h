@@ -6,6 +6,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
+#include "reinf/forms/EmpresaEstabelecimento.h"
 
 class QLabel;
 class QPushButton;
@@ -61,14 +62,10 @@ public:
 private:
     void preparaComercializacao();
     void abreComercializacao(bool altera);
-    void mostraRazaoSocial();
     db::DataSource& m_dsr2050;
     bool FPermiteAlteracao;
     double FCodigoEmpresaApuracao;
-    /// The last company check failed: the establishment row may not be posted.
-    bool m_empresaRecusada = false;
-    /// The caller's own before-post, run after ours and given back when the dialog goes.
-    db::Dataset::Event m_antesDeGravar;
+    EmpresaEstabelecimento m_empresa;
 };
 
 } // namespace reinf
