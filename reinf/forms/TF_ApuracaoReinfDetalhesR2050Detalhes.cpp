@@ -15,21 +15,13 @@
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
+#include "reinf/forms/ProcessoSuspensao.h"
 #include "shell/LibraryContext.h"
 #include "shell/U_KAVRO.h"
 
 namespace reinf {
 
 namespace {
-
-const QString suspensoes = QString::fromUtf8(
-    "SELECT S.ID_REINF_PROCESSO_SUSPENSAO \"ID\", P.NUMERO_PROCESSO \"Numero Processo\",\n"
-    "       I.DESCRICAO \"Indicativo Suspensão\",\n"
-    "       CASE P.CODIGO_TIPO_PROCESSO WHEN 1 THEN 'Administrativo' WHEN 2 THEN 'Judicial' END \"Tipo Processo\",\n"
-    "       P.INICIO_VALIDADE \"Inicio Validade\", P.FIM_VALIDADE \"Fim Validade\"\n"
-    "  FROM KAVRO_FIS.REINF_PROCESSO P\n"
-    "  JOIN KAVRO_FIS.REINF_PROCESSO_SUSPENSAO S ON S.ID_REINF_PROCESSO = P.ID_REINF_PROCESSO\n"
-    "  JOIN KAVRO_FIS.V_REINF_INDICATIVO_SUSPENSAO I ON I.CODIGO = S.CODIGO_INDICATIVO_SUSPENSAO");
 
 const char* const valoresSuspensos[] = {"valor_contrib_suspensa", "valor_contrib_suspensa_gilrat",
                                         "valor_contrib_suspensa_senar"};
@@ -264,26 +256,13 @@ void TF_ApuracaoReinfDetalhesR2050Detalhes::grdTipoDBBandedTableView1Column1Prop
     if (qry2050Processos.IsEmpty() && qry2050Processos.State() != db::DataSetState::Insert)
         return;
     grdTipo->setFocus();
-    const core::Variant id = Pesquisa(suspensoes);
+    const core::Variant id = Pesquisa(consultaSuspensoes());
     if (id.isNull()) {
         // A row just appended disappears.
         qry2050Processos.Cancel();
         return;
     }
-    if (qry2050Processos.State() != db::DataSetState::Edit && qry2050Processos.State() != db::DataSetState::Insert)
-        qry2050Processos.Edit();
-    qry2050Processos.FieldByName(QStringLiteral("id_reinf_processo_suspensao")).setValue(id);
-    qry2050Processos.FieldByName(QStringLiteral("descricao_indicativo_suspensao"))
-        .setValue(
-            shell::BuscaValor(QStringLiteral(
-                                  "kavro_fis.reinf_processo_suspensao s, kavro_fis.v_reinf_indicativo_suspensao i"),
-                              QStringLiteral("i.descricao"), QStringLiteral("s.id_reinf_processo_suspensao"),
-                              QStringLiteral("i.codigo = s.codigo_indicativo_suspensao"), id));
-    qry2050Processos.FieldByName(QStringLiteral("numero_processo"))
-        .setValue(shell::BuscaValor(QStringLiteral("kavro_fis.reinf_processo_suspensao s, kavro_fis.reinf_processo i"),
-                                    QStringLiteral("i.numero_processo"),
-                                    QStringLiteral("s.id_reinf_processo_suspensao"),
-                                    QStringLiteral("i.id_reinf_processo = s.id_reinf_processo"), id));
+    preencheSuspensao(qry2050Processos, id);
 }
 
 void TF_ApuracaoReinfDetalhesR2050Detalhes::btnRemoverComercializacaoClick()
