@@ -102,6 +102,13 @@ std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
     return barcode;
 }
 
+QString TqxTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3,
+                              const core::FormatSettings& fs) const
+{
+    return core::FloatToStr(core::StrToFloat(Valor1, fs) + core::StrToFloat(Valor2, fs) + core::StrToFloat(Valor3, fs),
+                            fs);
+}
+
 void TqxTitulo::Assign(const TqxTitulo& ATitulo)
 {
     OcorrenciaOriginal = ATitulo.OcorrenciaOriginal;

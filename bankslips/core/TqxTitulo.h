@@ -12,6 +12,7 @@
 #include "bankslips/core/TqxCedente.h"
 #include "bankslips/core/TqxCobCodBar.h"
 #include "bankslips/core/TqxPessoa.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/core/TDateTime.h"
 
 namespace bankslips {
@@ -89,6 +90,12 @@ public:
     /// has no factor (unset or before 03/07/2000), when the amount is below 0 or not below
     /// 100.000.000,00, and the dispatch messages; a failed build leaves the slip as it was.
     std::unique_ptr<TqxCobCodBar> CodigoBarra();
+
+    /// The sum of three decimal texts read with `fs`, written back with `FloatToStr` (up to 15
+    /// significant digits, `fs`'s decimal separator). Throws the conversion error on a text that
+    /// is not a number.
+    QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3,
+                       const core::FormatSettings& fs = core::FormatSettings::brazil()) const;
 
     /// Copies the listed fields into the slip's own objects; not `DataJuliana`, `ChaveASBACE`,
     /// the owner nor the name.

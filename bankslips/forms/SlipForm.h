@@ -72,6 +72,9 @@ public:
     /// The section band of an index 0 to 3 (delivery, payer, registration, compensation).
     report::Band& section(int index) const;
 
+    /// The form's printer: an index into the system's printer list, -1 the default printer.
+    int PrinterIndex = -1;
+
     /// The mark the form keeps for a logo image (what the filler puts back); null when none.
     QImage logoPicture(const QString& name) const;
 

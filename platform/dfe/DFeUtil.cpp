@@ -307,7 +307,14 @@ std::size_t findIgnoreCase(std::string_view text, std::string_view needle, std::
         return from <= text.size() ? from : std::string_view::npos;
     if (needle.size() > text.size())
         return std::string_view::npos;
+    // A needle that starts with a non-letter (a tag's '<') jumps from one candidate to the next.
+    const char first = needle.front();
+    const bool jump = lowerChar(first) == first && !(first >= 'a' && first <= 'z');
     for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
+        if (jump && (i = text.find(first, i)) == std::string_view::npos)
+            break;
+        if (i + needle.size() > text.size())
+            break;
         std::size_t k = 0;
         while (k < needle.size() && lowerChar(text[i + k]) == lowerChar(needle[k]))
             ++k;

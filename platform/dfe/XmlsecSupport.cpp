@@ -165,6 +165,41 @@ int appendToString(void* context, const char* buffer, int length)
     return length;
 }
 
+// libxml2's own escaping of text content (&, <, > and CR) when it writes through an encoder.
+// A UTF-8 document needs no encoder: its bytes go out as they are, escaped the same way.
+int escapeContent(unsigned char* out, int* outlen, const xmlChar* in, int* inlen)
+{
+    unsigned char* const start = out;
+    unsigned char* const outEnd = out + *outlen;
+    const xmlChar* const base = in;
+    const xmlChar* const inEnd = in + *inlen;
+    while (in < inEnd && out < outEnd) {
+        const char* entity = nullptr;
+        switch (*in) {
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '&': entity = "&amp;"; break;
+        case '\r': entity = "&#13;"; break;
+        default: *out++ = *in;
+        }
+        if (entity) {
+            const std::size_t n = std::strlen(entity);
+            if (static_cast<std::size_t>(outEnd - out) < n)
+                break;
+            out = static_cast<unsigned char*>(std::memcpy(out, entity, n)) + n;
+        }
+        ++in;
+    }
+    *outlen = static_cast<int>(out - start);
+    *inlen = static_cast<int>(in - base);
+    return 0;
+}
+
+bool declaredUtf8(const xmlDoc* doc)
+{
+    return doc->encoding && xmlStrcasecmp(doc->encoding, reinterpret_cast<const xmlChar*>("UTF-8")) == 0;
+}
+
 } // namespace
 
 std::string serializeWithoutDeclaration(xmlDoc* doc, std::string_view prefix, std::size_t sizeHint)
@@ -173,9 +208,14 @@ std::string serializeWithoutDeclaration(xmlDoc* doc, std::string_view prefix, st
     std::string out;
     out.reserve(prefix.size() + sizeHint);
     out.append(prefix);
-    xmlSaveCtxtPtr save = xmlSaveToIO(appendToString, nullptr, &out, "UTF-8", XML_SAVE_NO_DECL);
+    // A document declared UTF-8 keeps its attribute bytes as they are; its text only needs the
+    // escaping, not a UTF-8 to UTF-8 conversion pass. Others go through libxml2's encoder.
+    const bool utf8 = declaredUtf8(doc);
+    xmlSaveCtxtPtr save = xmlSaveToIO(appendToString, nullptr, &out, utf8 ? nullptr : "UTF-8", XML_SAVE_NO_DECL);
     if (!save)
         throw EDFeException("Falha ao gravar o XML assinado.");
+    if (utf8)
+        xmlSaveSetEscape(save, escapeContent);
     const long written = xmlSaveDoc(save, doc);
     if (xmlSaveClose(save) < 0 || written < 0)
         throw EDFeException("Falha ao gravar o XML assinado.");

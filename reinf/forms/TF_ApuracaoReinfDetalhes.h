@@ -143,6 +143,11 @@ public:
     virtual void cmbAmbientePropertiesCloseUp();
     virtual void btnProtocoloClick();
     virtual void rptProtocolosBeforePrint();
+    /// Prepares the competence edit, the version query, the protocol query and the report (once,
+    /// at the form's creation; the components' signals are bound with the others).
+    void ligaContribuinte();
+    /// The form's creation: the template's, then ligaContribuinte.
+    void FormCreate() override;
 
     // --- handlers of later actions (their buttons follow the state rules; no action yet)
     virtual void btnConsultarClick();

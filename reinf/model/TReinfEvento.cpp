@@ -302,19 +302,19 @@ void TReinfEvento::SaveToFile(const std::string& CaminhoArquivo) const
         throw core::Error("Não foi possível gravar o arquivo " + caminho);
 }
 
-void TReinfEvento::SetXML(const std::string& AValue)
+void TReinfEvento::SetXML(std::string AValue)
 {
-    m_xml = AValue;
-    if (dfe::findIgnoreCase(AValue, "<signature") != std::string::npos)
+    m_xml = std::move(AValue);
+    if (dfe::findIgnoreCase(m_xml, "<signature") != std::string::npos)
         return;
     bool ok = false;
-    const TTipoEvento tipo = StringXMLToTipoEvento(ok, AValue);
+    const TTipoEvento tipo = StringXMLToTipoEvento(ok, m_xml);
     if (!TipoComSchema(tipo)) {
-        m_xml = Assinar(AValue, TipoEventoToStrEvento(tipo));
+        m_xml = Assinar(m_xml, TipoEventoToStrEvento(tipo));
         Id = atributoId(XMLAssinado);
         return;
     }
-    m_xml = Assinar(AValue, TipoEventoToStrEvento(tipo), TipoEventoToSchemaReinf(tipo));
+    m_xml = Assinar(m_xml, TipoEventoToStrEvento(tipo), TipoEventoToSchemaReinf(tipo));
     Id = atributoId(XMLAssinado);
     Validar(TipoEventoToSchemaReinf(tipo));
 }

@@ -105,7 +105,7 @@ public:
     /// Stores a document from outside. One without a signature is signed with its kind's
     /// element, `Id` is read from the signed text and it is validated against its kind's
     /// schema (R-2070, which has none, only signed); a signed one is only stored.
-    void SetXML(const std::string& AValue);
+    void SetXML(std::string AValue);
 
     dfe::TComponenteDFe& ComponenteReinf() const { return *m_componente; }
     const TConfiguracoesReinf& Configuracoes() const;

@@ -163,3 +163,27 @@ TEST(DFeUtil, DatasECaminhos)
     EXPECT_EQ(safeFileName(".."), "_");
     EXPECT_EQ(applicationPath().back(), '/');
 }
+
+TEST(DFeUtil, BuscaSemCaixa)
+{
+    struct Caso {
+        std::string_view texto, agulha;
+        std::size_t de, esperado;
+    };
+    constexpr auto npos = std::string_view::npos;
+    const Caso casos[] = {
+        {"<a><b/><Signature>", "<signature", 0, 7},
+        {"<a><b/><SIGNATURE", "<signature", 0, 7},
+        {"<a><b/><Signatur", "<signature", 0, npos},
+        {"<signature<signature", "<signature", 1, 10},
+        {"x<", "<signature", 0, npos},
+        {"abc<", "<", 0, 3},
+        {"abc", "<", 0, npos},
+        {"aXbxc", "xc", 0, 3},
+        {"aXbxc", "Xb", 0, 1},
+        {"", "<", 0, npos},
+        {"abc", "", 2, 2},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(findIgnoreCase(c.texto, c.agulha, c.de), c.esperado) << c.texto << " / " << c.agulha;
+}

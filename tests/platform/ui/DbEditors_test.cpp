@@ -1,7 +1,9 @@
 // The data-aware editors: shown from the field, typed text written before a post or on leaving.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "platform/core/Errors.h"
@@ -207,6 +209,65 @@ TEST_F(DbEditors, AReadOnlyFieldCannotBeTyped)
     typeInto(&nome, "x");
     EXPECT_EQ(nome.text(), "Kavro");
     EXPECT_EQ(dados.State(), db::DataSetState::Browse);
+}
+
+TEST_F(DbEditors, ADateEditShowsItsDisplayFormatUntilTypedAndValidatesTheTypedText)
+{
+    data.setDisplayFormat("mmmm/yyyy");
+    EXPECT_EQ(data.text(), "dezembro/2026");
+    QStringList vistos;
+    data.OnValidate = [&](const QString& typed) {
+        // The field already holds the typed date: the handler may change it.
+        vistos << typed + "=" + dados.FieldByName("DATA").AsString();
+        dados.FieldByName("DATA").setAsDateTime(core::EncodeDate(2027, 2, 1));
+    };
+    data.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(data.text(), "15/12/2026"); // typing is in the short date form
+    QTest::keyClick(&data, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&data, "03/02/2027");
+    nome.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(vistos, QStringList{"03/02/2027=03/02/2027"});
+    EXPECT_EQ(dados.FieldByName("DATA").AsDateTime(), core::EncodeDate(2027, 2, 1));
+    EXPECT_EQ(data.text(), "fevereiro/2027");
+
+    // A text that is no date stays typed, with the conversion error, and validates nothing.
+    typeInto(&data, "31/02/2027");
+    nome.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(vistos.size(), 1);
+    EXPECT_EQ(data.text(), "31/02/2027");
+    EXPECT_EQ(script->texts().value(0), "'31/02/2027' não é uma data válida");
+}
+
+TEST_F(DbEditors, TheTodayAndClearButtonsOfADateEditWriteAsIfTyped)
+{
+    QStringList vistos;
+    data.OnValidate = [&](const QString& typed) { vistos << typed; };
+    data.Today = [] { return core::EncodeDate(2027, 5, 20); };
+    const auto botao = [this](QAction* acao) {
+        for (QToolButton* b : data.findChildren<QToolButton*>())
+            if (b->defaultAction() == acao)
+                return b;
+        return static_cast<QToolButton*>(nullptr);
+    };
+    ASSERT_NE(botao(data.todayAction()), nullptr);
+    ASSERT_NE(botao(data.clearAction()), nullptr);
+    QTest::mouseClick(botao(data.todayAction()), Qt::LeftButton);
+    EXPECT_EQ(dados.FieldByName("DATA").AsDateTime(), core::EncodeDate(2027, 5, 20));
+    EXPECT_EQ(data.text(), "20/05/2027");
+    QTest::mouseClick(botao(data.clearAction()), Qt::LeftButton);
+    EXPECT_TRUE(dados.FieldByName("DATA").IsNull());
+    EXPECT_EQ(data.text(), "");
+    EXPECT_EQ(vistos, (QStringList{"20/05/2027", ""}));
+
+    // A field that cannot change keeps its value.
+    dados.Cancel();
+    dados.FieldByName("DATA").setReadOnly(true);
+    QTest::mouseClick(botao(data.clearAction()), Qt::LeftButton);
+    EXPECT_EQ(dados.FieldByName("DATA").AsDateTime(), core::EncodeDate(2026, 12, 15));
+    EXPECT_EQ(vistos.size(), 2);
 }
 
 } // namespace
