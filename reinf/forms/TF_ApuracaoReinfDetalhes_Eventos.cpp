@@ -1,6 +1,7 @@
 // The event data grids of the contributor and apportionment pages: linked entities (R-1050),
 // services taken (R-2010), rural production sold and bought (R-2050, R-2055) and the
 // contribution on gross revenue (R-2060), with their queries, update objects and handlers.
+#include <QDate>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -14,6 +15,8 @@
 #include "reinf/apportionment/ExclusaoRegistroReinf.h"
 #include "reinf/apportionment/TReinfApuracao.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
+#include "reinf/forms/TF_ApuracaoReinfDetalhesR2050.h"
+#include "reinf/forms/TF_ApuracaoReinfDetalhesR2060.h"
 #include "shell/LibraryContext.h"
 #include "shell/U_KAVRO.h"
 
@@ -169,6 +172,20 @@ void TF_ApuracaoReinfDetalhes::montaGradesEventos()
     liga(Ds_R4020, Qr_R4020);
     defineConsultasEventos();
     defineConsultasRetencao();
+    // The entry dialogs belong to the application, not to this form.
+    CriaDialogoR2050 = [](TF_ApuracaoReinfDetalhes& d, bool permite, double empresa) {
+        return forms::FormPtr<forms::TF_DetailGrid5>(
+            forms::Create<TF_ApuracaoReinfDetalhesR2050>(d.context(), nullptr, d.dsr2050, permite, empresa).release());
+    };
+    CriaDialogoR2060 = [](TF_ApuracaoReinfDetalhes& d, bool, double empresa) {
+        // New adjustments are dated with the apportionment's month.
+        const QString mes = d.MainTable
+            ? core::ToQDate(d.MainTable->FieldByName(QStringLiteral("DATA_INICIAL")).AsDateTime())
+                  .toString(QStringLiteral("yyyy-MM"))
+            : QString();
+        return forms::FormPtr<forms::TF_DetailGrid5>(
+            forms::Create<TF_ApuracaoReinfDetalhesR2060>(d.context(), nullptr, d.dsr2060, empresa, mes).release());
+    };
     montaGradesApuracao();
     montaGradesRetencao();
 }

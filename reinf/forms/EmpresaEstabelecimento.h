@@ -1,0 +1,56 @@
+#pragma once
+// The establishment company of the R-2050 and R-2060 dialogs: its editor, lookup and check
+// against the apportionment company's CNPJ root, and the lock that keeps a refused company
+// from being stored however the save is reached.
+#include <functional>
+
+#include <QString>
+
+#include "forms/TF_PesquisaBase.h"
+#include "platform/core/Variant.h"
+#include "platform/db/Dataset.h"
+
+class QLabel;
+class QWidget;
+
+namespace ui {
+class DbEdit;
+class Dialogs;
+} // namespace ui
+namespace db {
+class DataSource;
+}
+
+namespace reinf {
+
+class EmpresaEstabelecimento {
+public:
+    /// Binds to `estabelecimento`'s dataset and wraps its before-post until destroyed.
+    EmpresaEstabelecimento(db::DataSource& estabelecimento, double codigoEmpresaApuracao);
+    ~EmpresaEstabelecimento();
+    EmpresaEstabelecimento(const EmpresaEstabelecimento&) = delete;
+    EmpresaEstabelecimento& operator=(const EmpresaEstabelecimento&) = delete;
+
+    /// The code editor: a text that is no code stays out of the field, for the check to tell.
+    ui::DbEdit* criaEditor(QWidget* parent);
+    /// The lookup SELECT over the group's companies, ordered by code, and its bound values.
+    QString consultaPesquisa() const;
+    forms::ValoresParametros valoresPesquisa() const;
+    /// A code chosen in the lookup goes into the row; the check follows.
+    void escolhida(const core::Variant& codigo, ui::Dialogs& dialogos);
+    /// The exit check: a refusal shows its message, focuses the editor and ends in core::Abort.
+    void verifica(ui::Dialogs& dialogos);
+    /// Shows the row's company name.
+    void mostraNome();
+
+    QLabel* nome = nullptr;
+
+private:
+    db::DataSource& m_estabelecimento;
+    double m_empresaApuracao;
+    ui::DbEdit* m_editor = nullptr;
+    bool m_recusada = false;
+    db::Dataset::Event m_antesDeGravar;
+};
+
+} // namespace reinf

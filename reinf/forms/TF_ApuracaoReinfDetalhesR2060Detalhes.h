@@ -1,0 +1,71 @@
+#pragma once
+// R-2060 entry: one economic activity (the current row of the establishment dialog's
+// qry2060Atividade) with its adjustments and its suspension processes.
+#include "forms/TF_DetailGrid5.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
+
+class QPushButton;
+
+namespace ui {
+class DbCurrencyEdit;
+class DbEdit;
+class GridView;
+} // namespace ui
+
+namespace reinf {
+
+class TF_ApuracaoReinfDetalhesR2060Detalhes : public forms::TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    /// `mesAjuste` ("yyyy-mm") dates the new adjustments.
+    TF_ApuracaoReinfDetalhesR2060Detalhes(shell::LibraryContext& context, QWidget* pOwner,
+                                          db::DataSource& dsr2060Atividade, const QString& mesAjuste);
+    ~TF_ApuracaoReinfDetalhesR2060Detalhes() override;
+
+    // --- handlers bound by name
+    void FormShow() override;
+    /// Adds an adjustment.
+    virtual void btnAdicionarComercializacaoClick();
+    virtual void grdAjusteDBBandedTableView1Column2PropertiesButtonClick();
+    /// Removes an adjustment.
+    virtual void btnRemoverComercializacaoClick();
+    /// Adds a process.
+    virtual void SpeedButton2Click();
+    virtual void grdProcessoDBBandedTableView1Column1PropertiesButtonClick();
+    /// Removes a process.
+    virtual void SpeedButton1Click();
+    virtual void qry2060AjustesAfterInsert(db::Dataset& DataSet);
+    virtual void qry2060AjustesBeforePost(db::Dataset& DataSet);
+    virtual void qry2060ProcessosAfterInsert(db::Dataset& DataSet);
+    virtual void qry2060ProcessosBeforePost(db::Dataset& DataSet);
+    virtual void qry2060ProcessosAfterOpen(db::Dataset& DataSet);
+    void B_SairClick() override;
+
+    /// Opens a lookup and returns the chosen code (Null when cancelled); a seam for tests.
+    std::function<core::Variant(const QString& sql)> Pesquisa;
+
+    ui::DbEdit* edtAtividade = nullptr;
+    ui::DbCurrencyEdit* edtValorReceita = nullptr;
+    ui::DbCurrencyEdit* edtValorCprb = nullptr;
+    QPushButton* btnAdicionarComercializacao = nullptr;
+    QPushButton* btnRemoverComercializacao = nullptr;
+    QPushButton* SpeedButton2 = nullptr;
+    QPushButton* SpeedButton1 = nullptr;
+    ui::GridView* grdAjuste = nullptr;
+    ui::GridView* grdProcesso = nullptr;
+    db::Query qry2060Ajustes, qry2060Processos;
+    db::UpdateSQL upd2060Ajustes, upd2060Processos;
+    db::DataSource dsr2060Ajustes, dsr2060Processos;
+
+private:
+    void preparaConsultas();
+    void montaGrades();
+    /// Posts the activity when it is being inserted, so that its rows refer to a saved parent.
+    void gravaAtividadeNova();
+    db::DataSource& m_dsr2060Atividade;
+    QString m_mesAjuste;
+};
+
+} // namespace reinf
