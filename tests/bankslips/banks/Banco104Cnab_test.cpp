@@ -20,6 +20,8 @@
 #include "bankslips/files/TextLines.h"
 #include "bankslips/files/TqxCobranca.h"
 #include "platform/core/Errors.h"
+#include "tests/bankslips/CnabSamples.h"
+#include "tests/support/MessageOf.h"
 
 using namespace bankslips;
 
@@ -34,20 +36,9 @@ protected:
     static void SetUpTestSuite() { registerBankRules(); }
 };
 
-std::string messageOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const core::Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing_support::messageOf;
 
-QString reference(const char* name)
-{
-    return QStringLiteral(KAVRO_SHARED_DIR "/reference/cnab-samples/") + QString::fromLatin1(name);
-}
+using testing_support::cnabSample;
 
 // Remittances stay where a person can look at them.
 QString outPath(const QString& name)
@@ -446,9 +437,9 @@ TEST_F(Banco104Cnab, Remessa240DeVariosTitulosEOArquivoDeOutroPrograma)
     EXPECT_TRUE(f.readAll().endsWith("\r\n"));
 
     // Another program's remittance has the same structure where the layout puts it.
-    if (!QFile::exists(reference("104-cnab240-remessa-libgen.rem")))
+    if (!QFile::exists(cnabSample("104-cnab240-remessa-libgen.rem")))
         GTEST_SKIP() << "no reference files";
-    const QStringList libgen = loadLines(reference("104-cnab240-remessa-libgen.rem"));
+    const QStringList libgen = loadLines(cnabSample("104-cnab240-remessa-libgen.rem"));
     ASSERT_EQ(libgen.size(), 7);
     expectStructure240(libgen, QStringLiteral("01"));
     EXPECT_EQ(libgen[2].mid(77, 8), u"14072015");
@@ -656,10 +647,10 @@ const Esperado240 kRetorno240[] = {
 
 TEST_F(Banco104Cnab, RetornoReal240PelaColecao)
 {
-    if (!QFile::exists(reference("104-cnab240-retorno.ret")))
+    if (!QFile::exists(cnabSample("104-cnab240-retorno.ret")))
         GTEST_SKIP() << "no reference files";
     TqxCobranca c;
-    c.NomeArquivo = reference("104-cnab240-retorno.ret");
+    c.NomeArquivo = cnabSample("104-cnab240-retorno.ret");
     ASSERT_TRUE(c.LerRetorno());
     EXPECT_EQ(c.LayoutArquivo, laCNAB240);
     EXPECT_EQ(c.TipoMovimento, tmRetorno);
@@ -713,10 +704,10 @@ TEST_F(Banco104Cnab, RetornoReal240PelaColecao)
 
 TEST_F(Banco104Cnab, Retorno400DeEsqueleto)
 {
-    if (!QFile::exists(reference("104-cnab400-retorno-synthetic.ret")))
+    if (!QFile::exists(cnabSample("104-cnab400-retorno-synthetic.ret")))
         GTEST_SKIP() << "no reference files";
     TqxCobranca c;
-    c.NomeArquivo = reference("104-cnab400-retorno-synthetic.ret");
+    c.NomeArquivo = cnabSample("104-cnab400-retorno-synthetic.ret");
     EXPECT_EQ(messageOf([&] { c.LerRetorno(); }),
               c.NomeArquivo.toStdString() + " não é um arquivo de retorno de cobrança com layout CNAB400");
 

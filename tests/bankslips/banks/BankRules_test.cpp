@@ -11,6 +11,7 @@
 #include "bankslips/core/BankRegistry.h"
 #include "bankslips/core/TqxTitulo.h"
 #include "platform/core/Errors.h"
+#include "tests/support/MessageOf.h"
 
 using namespace bankslips;
 
@@ -205,15 +206,7 @@ TEST_F(BankRules, NomesERegistroNaOrdem)
 
 namespace {
 
-std::string messageOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const core::Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing_support::messageOf;
 
 using GerarRemessa = GerarRemessaHook;
 using LerRetorno = LerRetornoHook;

@@ -8,6 +8,7 @@
 #include "bankslips/core/BankRegistry.h"
 #include "bankslips/core/TqxTitulo.h"
 #include "platform/core/Errors.h"
+#include "tests/support/MessageOf.h"
 
 using namespace bankslips;
 
@@ -49,15 +50,7 @@ protected:
     }
 };
 
-std::string messageOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const core::Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing_support::messageOf;
 
 TqxTitulo& slipOf(TqxTitulo& t, const char* banco)
 {

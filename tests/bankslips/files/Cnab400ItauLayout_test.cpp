@@ -16,26 +16,17 @@
 #include "bankslips/files/TextLines.h"
 #include "bankslips/files/TqxCobranca.h"
 #include "platform/core/Errors.h"
+#include "tests/bankslips/CnabSamples.h"
+#include "tests/support/MessageOf.h"
 
 using namespace bankslips;
 using filerules::header400;
 
 namespace {
 
-std::string messageOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const core::Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing_support::messageOf;
 
-QString reference(const char* name)
-{
-    return QStringLiteral(KAVRO_SHARED_DIR "/reference/cnab-samples/") + QString::fromLatin1(name);
-}
+using testing_support::cnabSample;
 
 // Where the tests leave the remittances they write.
 QString saida(const QString& banco, const char* caso)
@@ -90,10 +81,10 @@ struct TituloLido {
 // Written from the files by positions 63-70, 83-85, 109-110, 153-165, 176-188 and 296-301.
 TEST_F(Cnab400Itau, RealReturnAReadsIntoWhatTheFileShows)
 {
-    if (!QFile::exists(reference("341-cnab400-retorno-A.ret")))
+    if (!QFile::exists(cnabSample("341-cnab400-retorno-A.ret")))
         GTEST_SKIP() << "no reference files";
     TqxCobranca c;
-    c.NomeArquivo = reference("341-cnab400-retorno-A.ret");
+    c.NomeArquivo = cnabSample("341-cnab400-retorno-A.ret");
     ASSERT_TRUE(c.LerRetorno());
     EXPECT_EQ(c.NumeroArquivo, 112);
     EXPECT_EQ(c.DataArquivo, core::EncodeDate(2013, 8, 22));
@@ -141,10 +132,10 @@ TEST_F(Cnab400Itau, RealReturnAReadsIntoWhatTheFileShows)
 
 TEST_F(Cnab400Itau, RealReturnBWithAWriteOffWithoutCreditDate)
 {
-    if (!QFile::exists(reference("341-cnab400-retorno-B.ret")))
+    if (!QFile::exists(cnabSample("341-cnab400-retorno-B.ret")))
         GTEST_SKIP() << "no reference files";
     TqxCobranca c;
-    c.NomeArquivo = reference("341-cnab400-retorno-B.ret"); // LF only
+    c.NomeArquivo = cnabSample("341-cnab400-retorno-B.ret"); // LF only
     ASSERT_TRUE(c.LerRetorno());
     EXPECT_EQ(c.NumeroArquivo, 25);
     EXPECT_EQ(c.DataArquivo, core::EncodeDate(2013, 5, 20));
@@ -189,7 +180,7 @@ std::vector<QStringList> entradas(const QStringList& relatorio)
 
 TEST_F(Cnab400Itau, ReportOfTheRealReturnsAgrees)
 {
-    if (!QFile::exists(reference("341-cnab400-retorno-B.ret")))
+    if (!QFile::exists(cnabSample("341-cnab400-retorno-B.ret")))
         GTEST_SKIP() << "no reference files";
     struct Case {
         const char* arquivo;
@@ -200,7 +191,7 @@ TEST_F(Cnab400Itau, ReportOfTheRealReturnsAgrees)
                           Case{"341-cnab400-retorno-B.ret", 52, 51, "21/05/2013"}}) {
         SCOPED_TRACE(k.arquivo);
         TqxCobranca c;
-        c.NomeArquivo = reference(k.arquivo);
+        c.NomeArquivo = cnabSample(k.arquivo);
         ASSERT_TRUE(c.LerRetorno());
         const std::vector<QStringList> e = entradas(c.Relatorio());
         ASSERT_EQ(static_cast<int>(e.size()), k.titulos);
@@ -218,9 +209,9 @@ TEST_F(Cnab400Itau, ReportOfTheRealReturnsAgrees)
 
 TEST_F(Cnab400Itau, Bank653RefusesAnItauReturnAndReadsItsOwn)
 {
-    if (QFile::exists(reference("341-cnab400-retorno-A.ret"))) {
+    if (QFile::exists(cnabSample("341-cnab400-retorno-A.ret"))) {
         TqxCobranca c;
-        c.NomeArquivo = reference("341-cnab400-retorno-A.ret");
+        c.NomeArquivo = cnabSample("341-cnab400-retorno-A.ret");
         const QStringList linhas = loadLines(c.NomeArquivo);
         EXPECT_EQ(messageOf([&] { retorno(QStringLiteral("653"), c, linhas); }),
                   "Este não é um retorno de cobrança do banco 653 - Banco Indusval S. A. - Voiter");
@@ -504,7 +495,7 @@ TEST_F(Cnab400Itau, RemittanceFieldsOfBothBanks)
 
 TEST_F(Cnab400Itau, AnotherProgramsRemittanceHasTheStructureAtTheSamePositions)
 {
-    const QString libgen = reference("341-cnab400-remessa-libgen.rem");
+    const QString libgen = cnabSample("341-cnab400-remessa-libgen.rem");
     if (!QFile::exists(libgen))
         GTEST_SKIP() << "no reference files";
     const QStringList linhas = loadLines(libgen);

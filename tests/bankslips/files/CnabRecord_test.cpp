@@ -13,21 +13,15 @@
 #include "bankslips/files/CnabRecord.h"
 #include "bankslips/files/TqxCobranca.h"
 #include "platform/core/Errors.h"
+#include "tests/bankslips/CnabSamples.h"
+#include "tests/support/MessageOf.h"
 
 using namespace bankslips;
 using namespace bankslips::cnab;
 
 namespace {
 
-std::string messageOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const core::Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing_support::messageOf;
 
 TEST(CnabRecord, Pictures)
 {
@@ -249,10 +243,7 @@ public:
     }
 };
 
-QString reference(const char* name)
-{
-    return QStringLiteral(KAVRO_SHARED_DIR "/reference/cnab-samples/") + QString::fromLatin1(name);
-}
+using testing_support::cnabSample;
 
 TEST_F(CnabRead, ReferenceReturnsReadThroughTheDispatch)
 {
@@ -262,12 +253,12 @@ TEST_F(CnabRead, ReferenceReturnsReadThroughTheDispatch)
     BankRegistry::instance().RegisterClass(
         BankRuleClass::of<TqxBanco104>(QStringLiteral("TqxBanco104"),
                                        {{QStringLiteral("LerRetorno"), publish<&TqxBanco104::LerRetorno>()}}));
-    if (!QFile::exists(reference("341-cnab400-retorno-B.ret")))
+    if (!QFile::exists(cnabSample("341-cnab400-retorno-B.ret")))
         GTEST_SKIP() << "no reference files";
 
     TqxCobranca c;
     // LF line ends; the last detail, a write-off, has a blank credit date.
-    c.NomeArquivo = reference("341-cnab400-retorno-B.ret");
+    c.NomeArquivo = cnabSample("341-cnab400-retorno-B.ret");
     ASSERT_TRUE(c.LerRetorno());
     EXPECT_EQ(c.LayoutArquivo, laCNAB400);
     EXPECT_EQ(c.DataArquivo, core::EncodeDate(2013, 5, 20));
@@ -277,12 +268,12 @@ TEST_F(CnabRead, ReferenceReturnsReadThroughTheDispatch)
     EXPECT_EQ(c.Titulos().Items(50).ValorDocumento, Currency::fromCents(4400));
 
     // CR LF line ends.
-    c.NomeArquivo = reference("341-cnab400-retorno-A.ret");
+    c.NomeArquivo = cnabSample("341-cnab400-retorno-A.ret");
     ASSERT_TRUE(c.LerRetorno());
     EXPECT_EQ(c.Titulos().Count(), 4);
     EXPECT_EQ(c.Titulos().Items(0).DataCredito, core::EncodeDate(2013, 6, 21));
 
-    c.NomeArquivo = reference("104-cnab240-retorno.ret");
+    c.NomeArquivo = cnabSample("104-cnab240-retorno.ret");
     ASSERT_TRUE(c.LerRetorno());
     EXPECT_EQ(c.LayoutArquivo, laCNAB240);
     EXPECT_EQ(c.Titulos().Count(), 9);
