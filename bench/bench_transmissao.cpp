@@ -71,6 +71,7 @@ struct Ambiente {
         o.certServidor = servidor.certPem;
         o.chaveServidor = servidor.chavePem;
         o.verificarAssinaturas = false;
+        o.manterConexoes = true;
         o.vidaMaximaSegundos = 24 * 3600;
         fake = std::make_unique<testsupport::FakeAuthority>(o);
 

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -156,6 +157,7 @@ struct FakeAuthority::Impl {
     std::size_t proximoPasso = 0;
     std::vector<RequisicaoRecebida> recebidas;
     int falhasTls = 0;
+    int conexoes = 0; // accepted so far; only the server thread counts them
     int sequencia = 0;
     std::string ultimoProtocolo;
     std::map<std::string, LoteGuardado> lotes;
@@ -557,31 +559,29 @@ struct FakeAuthority::Impl {
 
     // ---- connection -------------------------------------------------------------------------------
 
-    void atender(int cliente)
+    /// Waits for the next request of a kept connection: false when the client closed it, the
+    /// fake is stopping or the connection stayed idle too long.
+    bool esperarProxima(SSL* ssl, int cliente, const std::string& sobra)
     {
-        timeval limite{5, 0};
-        setsockopt(cliente, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
-        setsockopt(cliente, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
-        std::unique_ptr<SSL, SslDeleter> ssl(SSL_new(ctx.get()));
-        SSL_set_fd(ssl.get(), cliente);
-        if (SSL_accept(ssl.get()) != 1) {
-            ERR_clear_error();
-            std::lock_guard<std::mutex> lock(mutex);
-            ++falhasTls;
-            return;
+        if (!sobra.empty() || SSL_pending(ssl) > 0)
+            return true;
+        const auto limite = Relogio::now() + std::chrono::seconds(5);
+        while (!parar && Relogio::now() < limite) {
+            pollfd pfd{cliente, POLLIN, 0};
+            const int n = poll(&pfd, 1, 50);
+            if (n > 0)
+                return true;
+            if (n < 0)
+                return false;
         }
-        RequisicaoRecebida r;
-        r.versaoTls = SSL_get_version(ssl.get());
-        r.sessaoRetomada = SSL_session_reused(ssl.get()) == 1;
-        if (X509* peer = SSL_get1_peer_certificate(ssl.get())) {
-            char nome[512] = {};
-            X509_NAME_oneline(X509_get_subject_name(peer), nome, sizeof nome);
-            r.certificadoCliente = nome;
-            X509_free(peer);
-        }
+        return false;
+    }
 
-        // Headers, then the body by Content-Length.
-        std::string dados;
+    /// Reads one request (headers, then the body by Content-Length) into `r`, starting from what
+    /// the connection already delivered; what came after it stays in `dados`. False when the
+    /// connection ended before a whole header.
+    bool lerRequisicao(SSL* ssl, std::string& dados, RequisicaoRecebida& r, bool& fecharPedido)
+    {
         char buf[16384];
         std::size_t fimCabecalho = std::string::npos;
         std::size_t tamanho = 0;
@@ -611,6 +611,8 @@ struct FakeAuthority::Impl {
                             tamanho = std::stoul(valor);
                         else if (nome == "expect")
                             r.expect = true;
+                        else if (nome == "connection")
+                            fecharPedido = minusculas(valor) == "close";
                         else if (nome == "soapaction") {
                             r.soapActionComAspas = valor.size() >= 2 && valor.front() == '"' && valor.back() == '"';
                             r.soapAction = r.soapActionComAspas ? valor.substr(1, valor.size() - 2) : valor;
@@ -620,17 +622,75 @@ struct FakeAuthority::Impl {
             }
             if (fimCabecalho != std::string::npos && dados.size() >= fimCabecalho + 4 + tamanho)
                 break;
-            const int n = SSL_read(ssl.get(), buf, sizeof buf);
+            const int n = SSL_read(ssl, buf, sizeof buf);
             if (n <= 0) {
                 ERR_clear_error();
                 if (fimCabecalho == std::string::npos)
-                    return;
+                    return false;
                 break;
             }
             dados.append(buf, static_cast<std::size_t>(n));
         }
         r.corpo = dados.substr(fimCabecalho + 4, tamanho);
+        dados.erase(0, std::min(dados.size(), fimCabecalho + 4 + tamanho));
+        return true;
+    }
 
+    void atender(int cliente, int conexao)
+    {
+        timeval limite{5, 0};
+        setsockopt(cliente, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
+        setsockopt(cliente, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
+        // On a kept connection an answer must not wait for the acknowledgement of what went before.
+        int um = 1;
+        setsockopt(cliente, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
+        std::unique_ptr<SSL, SslDeleter> ssl(SSL_new(ctx.get()));
+        SSL_set_fd(ssl.get(), cliente);
+        if (SSL_accept(ssl.get()) != 1) {
+            ERR_clear_error();
+            std::lock_guard<std::mutex> lock(mutex);
+            ++falhasTls;
+            return;
+        }
+        RequisicaoRecebida conexaoVista;
+        conexaoVista.conexao = conexao;
+        conexaoVista.versaoTls = SSL_get_version(ssl.get());
+        conexaoVista.sessaoRetomada = SSL_session_reused(ssl.get()) == 1;
+        if (X509* peer = SSL_get1_peer_certificate(ssl.get())) {
+            char nome[512] = {};
+            X509_NAME_oneline(X509_get_subject_name(peer), nome, sizeof nome);
+            conexaoVista.certificadoCliente = nome;
+            X509_free(peer);
+        }
+
+        std::string dados;
+        for (bool primeira = true;; primeira = false) {
+            if (!primeira && !esperarProxima(ssl.get(), cliente, dados))
+                break;
+            RequisicaoRecebida r = conexaoVista;
+            bool fecharPedido = false;
+            if (!lerRequisicao(ssl.get(), dados, r, fecharPedido))
+                return;
+            const bool manter = opcoes.manterConexoes && !fecharPedido;
+            const Desfecho desfecho = atenderRequisicao(ssl.get(), r, manter);
+            if (desfecho == Desfecho::Abandonar)
+                return;
+            if (desfecho == Desfecho::Falhou || !manter)
+                break;
+        }
+        SSL_shutdown(ssl.get());
+        ERR_clear_error();
+    }
+
+    enum class Desfecho {
+        Respondida,
+        Falhou, ///< the answer could not be written
+        Abandonar, ///< the connection ends with no answer and no TLS close
+    };
+
+    /// Answers one request by the script.
+    Desfecho atenderRequisicao(SSL* ssl, RequisicaoRecebida& r, bool manter)
+    {
         // The kinds the request carries: the batch's events, or those of the batch a query names.
         std::vector<std::string> tipos;
         const auto termina = [&r](const std::string& fim) {
@@ -660,13 +720,13 @@ struct FakeAuthority::Impl {
         for (int esperado = 0; esperado < p.atrasoMs && !parar; esperado += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (p.tipo == TipoResposta::Fechar || parar)
-            return;
+            return Desfecho::Abandonar;
         const std::string texto = "HTTP/1.1 " + std::to_string(resposta.status) + " Resposta\r\nContent-Type: "
             + resposta.tipo + "; charset=utf-8\r\nContent-Length: " + std::to_string(resposta.corpo.size())
-            + "\r\nConnection: close\r\n\r\n" + resposta.corpo;
-        SSL_write(ssl.get(), texto.data(), static_cast<int>(texto.size()));
-        SSL_shutdown(ssl.get());
-        ERR_clear_error();
+            + (manter ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n") + resposta.corpo;
+        return SSL_write(ssl, texto.data(), static_cast<int>(texto.size())) == static_cast<int>(texto.size())
+            ? Desfecho::Respondida
+            : Desfecho::Falhou;
     }
 
     void laco()
@@ -680,7 +740,7 @@ struct FakeAuthority::Impl {
             if (cliente < 0)
                 continue;
             try {
-                atender(cliente);
+                atender(cliente, ++conexoes);
             } catch (...) {
                 // a malformed request ends its own connection only
             }

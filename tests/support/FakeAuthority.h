@@ -109,6 +109,7 @@ struct RequisicaoRecebida {
     std::string certificadoCliente; ///< subject of the TLS client certificate
     std::string versaoTls;
     bool sessaoRetomada = false; ///< the TLS session of an earlier connection was resumed
+    int conexao = 0; ///< the TLS connection that carried it, counted from 1 in order of arrival
     std::vector<EventoRecebido> eventos;
     int statusRespondido = 0;
 };
@@ -125,6 +126,9 @@ struct OpcoesFake {
     bool verificarAssinaturas = true;
     std::string nameSpaceServico = "http://sped.fazenda.gov.br/";
     std::string nameSpaceSchemas = "http://www.reinf.esocial.gov.br/schemas/";
+    /// Keeps each connection open for the client's next request, as the authority's servers do
+    /// (unless the client asks "Connection: close"); off, every answer closes its connection.
+    bool manterConexoes = false;
     /// The server stops by itself after this many seconds.
     int vidaMaximaSegundos = 120;
 };
