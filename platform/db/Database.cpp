@@ -13,6 +13,13 @@
 
 namespace db {
 
+namespace {
+
+// Enough for every text a send or a form runs in a row; more would only hold memory.
+constexpr std::size_t statementsKept = 32;
+
+} // namespace
+
 Session::~Session()
 {
     for (Database* d : m_databases)
@@ -46,6 +53,7 @@ Database::~Database()
     // No events from a destructor: the datasets close silently and forget this database.
     for (Dataset* d : std::vector<Dataset*>(m_datasets))
         d->databaseGone();
+    m_statements.clear();
     m_dialect.reset();
     m_own.reset();
     if (m_session) {
@@ -77,6 +85,7 @@ void Database::useHandle(sqlite3* handle, OwnedHandle owned)
     disableQuotedTextFallback(handle);
     // The dialect first: when its names cannot be read, nothing changes (an own handle closes).
     auto dialect = std::make_unique<OracleDialect>(handle);
+    m_statements.clear();
     m_handle = handle;
     m_own = std::move(owned);
     m_dialect = std::move(dialect);
@@ -89,6 +98,7 @@ void Database::releaseHandle()
         d->Close();
     for (Dataset* d : std::vector<Dataset*>(m_datasets))
         d->releaseStatements();
+    m_statements.clear();
     m_dialect.reset();
     m_own.reset();
     m_handle = nullptr;
@@ -205,8 +215,41 @@ void Database::refreshDialect()
 {
     if (m_dialect) {
         m_dialect->refresh(); // throws before changing anything
+        m_statements.clear(); // a text may translate otherwise now
         ++m_generation;
     }
+}
+
+std::unique_ptr<Statement> Database::takeStatement(const QString& sql)
+{
+    for (auto it = m_statements.rbegin(); it != m_statements.rend(); ++it) {
+        if (!(*it)->validFor(*this, sql))
+            continue;
+        std::unique_ptr<Statement> statement = std::move(*it);
+        m_statements.erase(std::next(it).base());
+        return statement;
+    }
+    return nullptr;
+}
+
+void Database::keepStatement(std::unique_ptr<Statement> statement)
+{
+    if (m_reuse == 0 || !statement || !m_handle || statement->handle() != m_handle
+        || !statement->validFor(*this, statement->sql()))
+        return;
+    statement->reset();
+    statement->clearBindings();
+    m_statements.push_back(std::move(statement));
+    if (m_statements.size() > statementsKept)
+        m_statements.erase(m_statements.begin());
+}
+
+StatementReuse::StatementReuse(Database& database) : m_database(database) { ++m_database.m_reuse; }
+
+StatementReuse::~StatementReuse()
+{
+    if (--m_database.m_reuse == 0)
+        m_database.m_statements.clear();
 }
 
 void Database::registerDataset(Dataset* dataset)

@@ -19,6 +19,7 @@ namespace db {
 class Dataset;
 class Database;
 class OracleDialect;
+class Statement;
 
 /// The databases of one library context, found by name without regard to case ("Data_Base").
 class Session {
@@ -114,6 +115,15 @@ public:
     const core::FormatSettings& formatSettings() const { return *m_formatSettings; }
     void setFormatSettings(const core::FormatSettings* settings);
 
+    /// A statement prepared earlier for `sql` on the current handle and dialect, taken out of the
+    /// statement cache (null when there is none).
+    std::unique_ptr<Statement> takeStatement(const QString& sql);
+    /// While a StatementReuse of this database lives, gives a statement back for the next query
+    /// of its text, reset and with its bindings cleared (no value, a secret included, stays
+    /// behind in it); otherwise, or when it belongs to another handle or dialect generation, it
+    /// is finalized. The cache keeps the most recently returned statements.
+    void keepStatement(std::unique_ptr<Statement> statement);
+
     /// Datasets currently attached (open or prepared on this database).
     const std::vector<Dataset*>& DataSets() const { return m_datasets; }
     void registerDataset(Dataset* dataset);
@@ -134,6 +144,25 @@ private:
     std::uint64_t m_generation = 1;
     const core::FormatSettings* m_formatSettings;
     std::vector<Dataset*> m_datasets;
+    std::vector<std::unique_ptr<Statement>> m_statements; // kept for reuse, oldest first
+    int m_reuse = 0; // StatementReuse objects alive
+    friend class StatementReuse;
+};
+
+/// A loop of transient queries (the rows of a send, say) that run the same few texts over and
+/// over: while it lives, a query freed leaves its prepared statement to the next query of the
+/// same text on the database, since SQLite's preparation of a join costs more than its run. When
+/// the last one ends, every kept statement is finalized: outside such a loop no statement stays
+/// on the handle. Nests; must not outlive the database.
+class StatementReuse {
+public:
+    explicit StatementReuse(Database& database);
+    ~StatementReuse();
+    StatementReuse(const StatementReuse&) = delete;
+    StatementReuse& operator=(const StatementReuse&) = delete;
+
+private:
+    Database& m_database;
 };
 
 } // namespace db

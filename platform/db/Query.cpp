@@ -43,7 +43,7 @@ Query::~Query()
 {
     closeSilently();
     m_master.reset();
-    m_statement.reset();
+    giveStatementBack();
     if (m_database)
         m_database->unregisterDataset(this);
 }
@@ -52,6 +52,13 @@ void Query::sqlChanged()
 {
     Close();
     m_paramsDirty = true;
+    giveStatementBack();
+}
+
+void Query::giveStatementBack()
+{
+    if (m_statement && m_database)
+        m_database->keepStatement(std::move(m_statement));
     m_statement.reset();
 }
 
@@ -115,7 +122,11 @@ Statement& Query::prepared()
         db->Open(); // our own connection, from the parameters
     db->registerDataset(this);
     const QString& text = m_sql.Text();
-    if (!m_statement || !m_statement->validFor(*db, text)) {
+    if (m_statement && !m_statement->validFor(*db, text))
+        m_statement.reset();
+    if (!m_statement)
+        m_statement = db->takeStatement(text);
+    if (!m_statement) {
         // The names read from the text once: the statement's parameter i is params()[i].
         QStringList names;
         for (int i = 0; i < params().Count(); ++i)

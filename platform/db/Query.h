@@ -63,6 +63,8 @@ private:
     Statement& prepared();
     void bindParams(Statement& statement);
     void sqlChanged();
+    /// Hands the prepared statement to the database's cache for the next query of its text.
+    void giveStatementBack();
 
     SqlStrings m_sql;
     Params m_params;

@@ -211,6 +211,12 @@ void Statement::reset()
         sqlite3_reset(p.stmt.get());
 }
 
+void Statement::clearBindings()
+{
+    for (Part& p : m_parts)
+        sqlite3_clear_bindings(p.stmt.get());
+}
+
 void Statement::runScript(sqlite3* handle, std::string_view sqliteSql)
 {
     if (!handle)

@@ -67,6 +67,10 @@ public:
     void readRow(core::Variant* cells, const std::vector<bool>& dated) const;
     /// Resets every statement (bindings stay).
     void reset();
+    /// Binds Null to every parameter of every statement.
+    void clearBindings();
+    /// The library's text it was prepared from (empty for SQLite's own text).
+    const QString& sql() const { return m_sql; }
 
     sqlite3* handle() const { return m_handle; }
 

@@ -114,6 +114,8 @@ std::vector<Chave> lerChaves(db::Query& selecao, const std::vector<QString>& col
 void enviarChaves(const std::vector<Chave>& chaves, const std::function<std::int64_t(const Chave&)>& carregar)
 {
     TTransmissor& transmissor = TTransmissor::getInstance();
+    // Every row runs the same loader queries and store writes.
+    const db::StatementReuse reuso(shell::LibraryContext::instance().session().database(QStringLiteral("data_base")));
     for (const Chave& chave : chaves) {
         transmissor.limparTransmissor();
         const std::int64_t idEvento = carregar(chave);
