@@ -1,6 +1,7 @@
 // HTTPS exchange of the web-service requests over libcurl.
 #include "platform/dfe/HttpTransporte.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -44,12 +45,32 @@ using StorePtr = std::unique_ptr<X509_STORE, StoreDeleter>;
 struct Confianca {
     StorePtr loja;
     std::string falha;
+    std::string assinatura; ///< of the files it was read from (assinaturaDosArquivos)
 };
+
+/// What tells a change of the trust's files: each path with its time of change and size.
+std::string assinaturaDosArquivos(const std::string& arquivoSistema, const std::string& pastaSistema,
+                                  const std::string& arquivoCAs)
+{
+    std::string assinatura;
+    for (const std::string* caminho : {&arquivoSistema, &pastaSistema, &arquivoCAs}) {
+        assinatura += *caminho;
+        std::error_code ec;
+        const auto quando = std::filesystem::last_write_time(*caminho, ec);
+        if (!ec)
+            assinatura += ':' + std::to_string(quando.time_since_epoch().count());
+        const auto tamanho = std::filesystem::is_regular_file(*caminho, ec) ? std::filesystem::file_size(*caminho, ec)
+                                                                           : std::uintmax_t(0);
+        assinatura += ':' + std::to_string(ec ? 0 : tamanho) + '\n';
+    }
+    return assinatura;
+}
 
 Confianca lerConfianca(const std::string& arquivoSistema, const std::string& pastaSistema,
                        const std::string& arquivoCAs)
 {
     Confianca c;
+    c.assinatura = assinaturaDosArquivos(arquivoSistema, pastaSistema, arquivoCAs);
     c.loja.reset(X509_STORE_new());
     X509_STORE* loja = c.loja.get();
     bool ok = loja != nullptr;
@@ -184,7 +205,8 @@ void TransporteHttp::Reiniciar()
     d->curl.reset();
     d->certificado = nullptr;
     d->arquivoCAs.clear();
-    d->confianca = {};
+    // The trust store holds no identity: it stays for the next handle while its files are
+    // unchanged, since reading the system's bundle costs more than a whole exchange.
 }
 
 HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
@@ -204,6 +226,10 @@ HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
         d->arquivoCAs = requisicao.arquivoCAs;
         d->arquivoSistema = informacao(d->curl.get(), CURLINFO_CAINFO);
         d->pastaSistema = informacao(d->curl.get(), CURLINFO_CAPATH);
+        // Another bundle, or a file of the trust changed since it was read: read afresh.
+        if (d->confianca.loja
+            && d->confianca.assinatura != assinaturaDosArquivos(d->arquivoSistema, d->pastaSistema, d->arquivoCAs))
+            d->confianca = {};
     }
     CURL* h = d->curl.get();
     // Every exchange starts from libcurl's defaults; connections and sessions stay. The options

@@ -36,10 +36,10 @@ struct HttpResposta {
 };
 
 /// Exchanges one after another over one libcurl handle. The trust store (the system's and the
-/// extra bundle) is read once, and connections and TLS sessions are kept for the next exchange
-/// with the same server. A handle serves one client certificate and one extra bundle: when the
-/// request names another, or after Reiniciar, it starts afresh, so no session made under one
-/// identity or trust carries another's exchange.
+/// extra bundle) is read once and kept while its files are unchanged, and connections and TLS
+/// sessions are kept for the next exchange with the same server. A handle serves one client
+/// certificate and one extra bundle: when the request names another, or after Reiniciar, it
+/// starts afresh, so no session made under one identity or trust carries another's exchange.
 class TransporteHttp {
 public:
     TransporteHttp();
@@ -52,7 +52,8 @@ public:
     /// any option of the exchange (one too old to restrict the protocols, say) fails it before
     /// connecting.
     HttpResposta Executar(const HttpRequisicao& requisicao);
-    /// Closes the kept connections and forgets the TLS sessions and the trust store.
+    /// Closes the kept connections and forgets the TLS sessions; the trust store is read again
+    /// only when the bundle named or a file of it changed.
     void Reiniciar();
 
 private:

@@ -83,8 +83,8 @@ public:
                                 const std::string& arquivoSchema, bool& valido, std::string& mensagem);
 
     // ---- HTTPS ------------------------------------------------------------------------------
-    /// The component's transport: its exchanges share connections, TLS sessions and the trust
-    /// store while the certificate stays loaded.
+    /// The component's transport: its exchanges share connections and TLS sessions while the
+    /// certificate stays loaded, and the trust store while its files stay unchanged.
     TransporteHttp& Transporte() { return *m_transporte; }
 
 private:

@@ -9,6 +9,7 @@
 
 #include "platform/dfe/DFeUtil.h"
 #include "platform/dfe/EDFeException.h"
+#include "platform/dfe/TDFeSSL.h"
 #include "reinf/ReinfEventosTeste.h"
 #include "reinf/model/EReinfException.h"
 #include "reinf/model/TEventos.h"
@@ -35,9 +36,10 @@ struct Servidores {
     }
 };
 
-std::unique_ptr<FakeAuthority> novoFake(bool servidorEstranho = false)
+std::unique_ptr<FakeAuthority> novoFake(bool servidorEstranho = false, bool manterConexoes = false)
 {
     testsupport::OpcoesFake o;
+    o.manterConexoes = manterConexoes;
     o.caClientes = Pki::instancia().pki.caPem();
     const auto& s = servidorEstranho ? Servidores::instancia().estranho : Servidores::instancia().confiavel;
     o.certServidor = s.certPem;
@@ -531,4 +533,58 @@ TEST(ReinfEnvioFake, SessaoTlsRetomadaSoComOMesmoCertificado)
         EXPECT_NE(reqs[i].certificadoCliente.find(esperado[i].titular), std::string::npos)
             << reqs[i].certificadoCliente;
     }
+}
+
+// A server that keeps its connections: the send and its query ride one connection; a certificate
+// unloaded (every configuration does it) closes it, and the next exchange presents the
+// certificate on a connection of its own.
+TEST(ReinfEnvioFake, ConexaoMantidaLevaEnvioEConsultaAteOCertificadoSerDescarregado)
+{
+    auto fake = novoFake(false, /*manterConexoes=*/true);
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    c.adicionarR1000();
+    ASSERT_TRUE(c.comp->Enviar());
+    ASSERT_TRUE(c.comp->Consultar(fake->ultimoProtocolo()));
+    ASSERT_TRUE(c.comp->Consultar(fake->ultimoProtocolo()));
+    c.comp->SSL().DescarregarCertificado();
+    ASSERT_TRUE(c.comp->Consultar(fake->ultimoProtocolo()));
+
+    const auto reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 4u);
+    const int conexoes[] = {1, 1, 1, 2};
+    for (std::size_t i = 0; i < reqs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reqs[i].conexao, conexoes[i]);
+        EXPECT_EQ(reqs[i].statusRespondido, i == 0 ? 201 : 200);
+        EXPECT_NE(reqs[i].certificadoCliente.find("EMPRESA DE TESTE LTDA:12345678000190"), std::string::npos);
+    }
+    EXPECT_EQ(fake->falhasTls(), 0);
+}
+
+// The trust store outlives the handle only while its files are unchanged: a bundle rewritten
+// with another authority is read again, and the server it no longer vouches for is refused.
+TEST(ReinfEnvioFake, ArquivoDeAutoridadesAlteradoELidoDeNovo)
+{
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    const fs::path bundle = pastaTemporaria("autoridades") / "cas.pem";
+    const auto conteudo = [](const std::string& caminho) {
+        std::ifstream f(caminho, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    };
+    gravarArquivo(bundle, conteudo(Pki::instancia().pki.caPem()));
+    c.comp->Configuracoes().Certificados().ArquivoCAs = bundle.string();
+    c.adicionarR1000();
+    ASSERT_TRUE(c.comp->Enviar());
+    ASSERT_TRUE(c.comp->Consultar(fake->ultimoProtocolo()));
+
+    // Unloading without a change keeps trusting the server.
+    c.comp->SSL().DescarregarCertificado();
+    ASSERT_TRUE(c.comp->Consultar(fake->ultimoProtocolo()));
+
+    gravarArquivo(bundle, conteudo(Servidores::instancia().estranho.certPem));
+    c.comp->SSL().DescarregarCertificado();
+    const std::string erro = erroDe([&] { c.comp->Consultar(fake->ultimoProtocolo()); });
+    EXPECT_NE(erro.find("Erro Interno: 60\r\nErro HTTP: 0"), std::string::npos) << erro;
+    EXPECT_EQ(fake->requisicoes().size(), 3u);
 }
