@@ -72,18 +72,30 @@ void TComponenteDFe::NotificarStatus()
         OnStatusChange();
 }
 
-IniFile TComponenteDFe::LerServicos() const
+const IniFile& TComponenteDFe::LerServicos() const
 {
     const std::string& arquivo = m_configuracoes->Arquivos().IniServicos;
     std::error_code ec;
-    if (!trim(arquivo).empty() && std::filesystem::is_regular_file(arquivo, ec))
-        return IniFile::LoadFromFile(arquivo);
-    return IniFile::FromText(ServicosEmbutidos());
+    std::string texto;
+    if (!trim(arquivo).empty() && std::filesystem::is_regular_file(arquivo, ec)) {
+        const auto bytes = readFile(arquivo);
+        if (!bytes)
+            throw EDFeException("Arquivo não encontrado: " + arquivo);
+        texto = toUtf8(*bytes);
+    } else {
+        texto = ServicosEmbutidos();
+    }
+    // Every exchange looks its address up: the text is read each time, parsed only when it changed.
+    if (!m_servicos || texto != m_textoServicos) {
+        m_servicos = IniFile::FromText(texto);
+        m_textoServicos = std::move(texto);
+    }
+    return *m_servicos;
 }
 
 std::string TComponenteDFe::LerURLDeParams(const std::string& secao, const std::string& servico, double versao) const
 {
-    const IniFile servicos = LerServicos();
+    const IniFile& servicos = LerServicos();
     if (!servicos.SectionExists(secao))
         return {};
     const std::string exata = servico + "_" + formatDecimal(versao, 2, '.');

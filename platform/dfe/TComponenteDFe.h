@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/TDateTime.h"
@@ -64,8 +65,8 @@ public:
 
     // ---- service table ---------------------------------------------------------------------
     /// The service table: the file of Arquivos.IniServicos when that file exists, else the
-    /// built-in table (ServicosEmbutidos).
-    IniFile LerServicos() const;
+    /// built-in table (ServicosEmbutidos); read at every call, valid until the next one.
+    const IniFile& LerServicos() const;
     /// The built-in service table as INI text.
     virtual std::string ServicosEmbutidos() const = 0;
     /// Address of `servico` in `secao` for version `versao`: the key servico + "_" + version
@@ -92,6 +93,8 @@ private:
     std::unique_ptr<core::Clock> m_relogio;
     std::unique_ptr<RandomSource> m_aleatorio;
     std::unique_ptr<TDFeSSL> m_ssl;
+    mutable std::optional<IniFile> m_servicos; // the table last read, parsed
+    mutable std::string m_textoServicos; // and its text
 };
 
 } // namespace dfe
