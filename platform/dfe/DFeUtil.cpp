@@ -480,14 +480,16 @@ std::string toUtf8(std::string_view bytes)
 
 std::optional<std::string> readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    // Plain stdio: the stream classes cost more than the read of a small file.
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in)
         return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return ss.str();
+    std::string bytes;
+    char buffer[8192];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        bytes.append(buffer, n);
+    std::fclose(in);
+    return bytes;
 }
 
 bool writeFile(const std::string& path, std::string_view bytes)

@@ -178,8 +178,32 @@ struct FakeAuthority::Impl {
 
     // ---- checks of the events -----------------------------------------------------------------
 
+    /// What the answer needs of an event, read from its text alone (the checks are off).
+    EventoRecebido lerEvento(const std::string& id, const std::string& bytes) const
+    {
+        EventoRecebido ev;
+        ev.id = id;
+        const auto raiz = bytes.find("<Reinf");
+        if (raiz != std::string::npos) {
+            ev.nameSpace = atributo(bytes, raiz, "xmlns");
+            const auto interno = bytes.find('<', bytes.find('>', raiz));
+            if (interno != std::string::npos)
+                ev.idInterno = atributo(bytes, interno, "id");
+        }
+        if (ev.nameSpace.rfind(opcoes.nameSpaceSchemas, 0) == 0) {
+            const std::string resto = ev.nameSpace.substr(opcoes.nameSpaceSchemas.size());
+            ev.tipoEvento = tipoDoNameSpace(resto.substr(0, resto.find('/')));
+        }
+        ev.perApur = elemento(bytes, "perApur");
+        if (ev.idInterno != id)
+            ev.falhas += "id do evento difere do id do lote; ";
+        return ev;
+    }
+
     EventoRecebido verificarEvento(const std::string& id, const std::string& bytes)
     {
+        if (!opcoes.verificarAssinaturas)
+            return lerEvento(id, bytes);
         EventoRecebido ev;
         ev.id = id;
         std::string erro;
@@ -205,8 +229,6 @@ struct FakeAuthority::Impl {
         }
         if (ev.idInterno != id)
             ev.falhas += "id do evento difere do id do lote; ";
-        if (!opcoes.verificarAssinaturas)
-            return ev;
 
         // Form: the signature is the last child of Reinf and uses the authority's algorithms.
         xmlNode* ultimo = nullptr;
