@@ -21,8 +21,10 @@ DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent)
     m_link.onSave = [this](db::Field& f) { f.setAsString(toPlainText()); };
     m_link.onStateChanged = [this] { updateReadOnly(); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_loading)
-            m_link.setModified(true);
+        if (m_loading)
+            return;
+        cutToMaxLength();
+        m_link.setModified(true);
     });
     updateReadOnly();
 }
@@ -31,6 +33,24 @@ void DbMemo::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
     updateReadOnly();
+}
+
+void DbMemo::setMaxLength(int length)
+{
+    m_maxLength = length;
+    cutToMaxLength();
+}
+
+void DbMemo::cutToMaxLength()
+{
+    const QString text = toPlainText();
+    if (m_maxLength <= 0 || text.size() <= m_maxLength)
+        return;
+    const bool loading = m_loading;
+    m_loading = true;
+    setPlainText(text.left(m_maxLength));
+    m_loading = loading;
+    moveCursor(QTextCursor::End);
 }
 
 void DbMemo::keyPressEvent(QKeyEvent* event)
