@@ -176,8 +176,8 @@ void TF_ApuracaoReinfDetalhes::montaGradesDirf()
     const auto texto = [](ui::GridView* g, const char* campo, const char* titulo, int largura, int banda) {
         coluna(g, campo, titulo, largura, banda).setKind(ui::GridColumnKind::PopupMemo);
     };
-    const auto data = [](ui::GridView* g, const char* campo, const char* titulo, int banda) {
-        coluna(g, campo, titulo, 100, banda).setKind(ui::GridColumnKind::Date);
+    const auto data = [](ui::GridView* g, const char* campo, const char* titulo, int banda, int largura = 115) {
+        coluna(g, campo, titulo, largura, banda).setKind(ui::GridColumnKind::Date);
     };
 
     // R-4040
@@ -185,27 +185,27 @@ void TF_ApuracaoReinfDetalhes::montaGradesDirf()
     int retencao = Grid_R4040->addBand(QString::fromUtf8("Retenção"));
     int pagamento = Grid_R4040->addBand(QString::fromUtf8("Informações de Pagamento"));
     coluna(Grid_R4040, "CODIGO_EMPRESA", "Emp.", 45, retencao);
-    coluna(Grid_R4040, "CODIGO_NATUREZA_RENDIMENTO", "Natureza Rendimento", 90, retencao);
-    texto(Grid_R4040, "DESCRICAO", "Descrição", 220, retencao);
+    coluna(Grid_R4040, "CODIGO_NATUREZA_RENDIMENTO", "Natureza Rendimento", 120, retencao);
+    texto(Grid_R4040, "DESCRICAO", "Descrição", 160, retencao);
     data(Grid_R4040, "DATA_FATO_GERADOR", "Data Fato Gerador", retencao);
-    texto(Grid_R4040, "DESCRICAO_PAGAMENTO", "Descrição Pagamento", 220, retencao);
+    texto(Grid_R4040, "DESCRICAO_PAGAMENTO", "Descrição Pagamento", 180, retencao);
     valores(Grid_R4040, retencao,
             {{"VALOR_LIQUIDO", "Valor Líquido"}, {"VALOR_BASE_IR", "Valor Base IR"}, {"VALOR_IR", "Valor IR"}});
-    data(Grid_R4040, "DATA_ENCERRAMENTO", "Data Escr. Contábil", pagamento);
+    data(Grid_R4040, "DATA_ENCERRAMENTO", "Data Escr. Contábil", pagamento, 170);
 
     // R-4080
     Grid_R4080 = View_R4080 = grade(TbS_R4080, "Grid_R4080", Ds_R4080);
     retencao = Grid_R4080->addBand(QString::fromUtf8("Retenção"));
     pagamento = Grid_R4080->addBand(QString::fromUtf8("Informação de Pagamento"));
     coluna(Grid_R4080, "CODIGO_EMPRESA", "Emp.", 45, retencao);
-    coluna(Grid_R4080, "CODIGO_ENTIDADE", "Código Fonte Pagadora", 90, retencao);
-    texto(Grid_R4080, "NOME", "Descrição", 200, retencao);
-    coluna(Grid_R4080, "CODIGO_NATUREZA_RENDIMENTO", "Natureza Rendimento", 90, retencao);
-    texto(Grid_R4080, "DESCRICAO", "Descrição", 220, retencao);
+    coluna(Grid_R4080, "CODIGO_ENTIDADE", "Código Fonte Pagadora", 130, retencao);
+    texto(Grid_R4080, "NOME", "Descrição", 160, retencao);
+    coluna(Grid_R4080, "CODIGO_NATUREZA_RENDIMENTO", "Natureza Rendimento", 120, retencao);
+    texto(Grid_R4080, "DESCRICAO", "Descrição", 160, retencao);
     data(Grid_R4080, "DATA_RECEBIMENTO", "Data Recebimento", retencao);
     valores(Grid_R4080, retencao,
             {{"VALOR_BRUTO", "Valor Bruto"}, {"VALOR_BASE_IR", "Valor Base IR"}, {"VALOR_IR", "Valor IR"}});
-    texto(Grid_R4080, "OBSERVACAO", "Observação", 220, pagamento);
+    texto(Grid_R4080, "OBSERVACAO", "Observação", 200, pagamento);
 
     // The pages' actions; the export sits with them and follows the form's edit state too.
     for (QPushButton* b : {BtnIncluirR4040, BtnIncluirR4080})
@@ -363,10 +363,12 @@ void TF_ApuracaoReinfDetalhes::incluiDirf(db::Query& consulta, const QString& ch
     dialogo->NovoRegistro(consulta);
 }
 
+// The dialogs are windows of their own (a parent would make them part of this form); the
+// inclusion frees them.
 void TF_ApuracaoReinfDetalhes::BtnIncluirR4040Click()
 {
     incluiDirf(Qr_R4040, QStringLiteral("ID_REINF_4040"), [this] {
-        auto dialogo = forms::Create<TF_ApuracaoReinfDetalhesR4040>(context(), this, Ds_R4040, empresaApuracao());
+        auto dialogo = forms::Create<TF_ApuracaoReinfDetalhesR4040>(context(), nullptr, Ds_R4040, empresaApuracao());
         F_ApuracaoReinfDetalhesR4040 = dialogo.get();
         return forms::FormPtr<forms::TF_DetailGrid5>(dialogo.release());
     });
@@ -375,7 +377,7 @@ void TF_ApuracaoReinfDetalhes::BtnIncluirR4040Click()
 void TF_ApuracaoReinfDetalhes::BtnIncluirR4080Click()
 {
     incluiDirf(Qr_R4080, QStringLiteral("ID_REINF_4080"), [this] {
-        auto dialogo = forms::Create<TF_ApuracaoReinfDetalhesR4080>(context(), this, Ds_R4080, empresaApuracao());
+        auto dialogo = forms::Create<TF_ApuracaoReinfDetalhesR4080>(context(), nullptr, Ds_R4080, empresaApuracao());
         F_ApuracaoReinfDetalhesR4080 = dialogo.get();
         return forms::FormPtr<forms::TF_DetailGrid5>(dialogo.release());
     });
