@@ -127,8 +127,7 @@ void EmpresaEstabelecimento::verifica(ui::Dialogs& dialogos)
     const qlonglong codigo = texto.toLongLong(&inteiro);
     if (!inteiro)
         recusa("Náo foi informada uma empresa válida!");
-    const core::Variant razao =
-        razaoSocialNaRaiz(*static_cast<db::Query*>(&ds)->database(), m_empresaApuracao, codigo);
+    const core::Variant razao = razaoSocialNaRaiz(*static_cast<db::Query*>(&ds)->database(), m_empresaApuracao, codigo);
     if (razao.isNull())
         recusa("Não foi encontrada a empresa informada!");
     defineNome(razao);

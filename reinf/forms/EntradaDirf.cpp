@@ -60,21 +60,12 @@ void EntradaDirf::define(const QString& campo, const core::Variant& valor)
     ds.FieldByName(campo).setValue(valor);
 }
 
-void EntradaDirf::ligaF3(ui::DbEdit* editor, QAbstractButton* botao)
+void EntradaDirf::teclaPesquisa(QKeyEvent& Key, QAbstractButton* botao)
 {
-    m_f3.emplace_back(editor, botao);
-    editor->installEventFilter(this);
-}
-
-bool EntradaDirf::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3)
-        for (const auto& [editor, botao] : m_f3)
-            if (editor == watched) {
-                botao->click();
-                return true;
-            }
-    return QObject::eventFilter(watched, event);
+    if (Key.key() != Qt::Key_F3)
+        return;
+    Key.accept();
+    botao->click();
 }
 
 void EntradaDirf::pesquisa(ui::DbEdit* editor, const QString& campo, const QString& sql,
@@ -135,18 +126,17 @@ void EntradaDirf::verificaEmpresa(ui::DbEdit* editor)
     }
     bool inteiro = false;
     const qlonglong numero = texto.toLongLong(&inteiro);
-    const core::Variant razao =
-        inteiro ? razaoSocialNaRaiz(banco(), m_empresaApuracao, numero) : core::Variant();
+    const core::Variant razao = inteiro ? razaoSocialNaRaiz(banco(), m_empresaApuracao, numero) : core::Variant();
     if (razao.isNull())
-        recusa(Empresa, QString::fromUtf8("Atenção! Empresa ") + texto + QString::fromUtf8(" inválida ou não cadastrada."),
+        recusa(Empresa,
+               QString::fromUtf8("Atenção! Empresa ") + texto + QString::fromUtf8(" inválida ou não cadastrada."),
                QStringLiteral("RAZAO_SOCIAL"), editor);
     aceita(Empresa);
     define(QStringLiteral("CODIGO_EMPRESA"), core::Variant(numero));
     define(QStringLiteral("RAZAO_SOCIAL"), razao);
 }
 
-void EntradaDirf::verificaNatureza(ui::DbEdit* editor, int grupo, std::optional<int> excecao,
-                                   const QString& textoGrupo)
+void EntradaDirf::verificaNatureza(ui::DbEdit* editor, int grupo, std::optional<int> excecao, const QString& textoGrupo)
 {
     const QString texto = codigo(editor);
     if (texto.isEmpty()) {
@@ -157,8 +147,9 @@ void EntradaDirf::verificaNatureza(ui::DbEdit* editor, int grupo, std::optional<
     bool inteiro = false;
     const qlonglong numero = texto.toLongLong(&inteiro);
     db::Query q(&banco());
-    q.SQL().setText(QStringLiteral("SELECT SUBSTR(N.DESCRICAO, 1, 190) DESCRICAO, N.GRUPO\n"
-                                   "  FROM KAVRO_FIS.NATUREZA_RENDIMENTOS N WHERE N.CODIGO_NATUREZA_RENDIMENTO = :codigo"));
+    q.SQL().setText(
+        QStringLiteral("SELECT SUBSTR(N.DESCRICAO, 1, 190) DESCRICAO, N.GRUPO\n"
+                       "  FROM KAVRO_FIS.NATUREZA_RENDIMENTOS N WHERE N.CODIGO_NATUREZA_RENDIMENTO = :codigo"));
     q.ParamByName(QStringLiteral("codigo")).setValue(inteiro ? core::Variant(numero) : core::Variant());
     q.Open();
     if (q.IsEmpty())

@@ -14,6 +14,7 @@
 #include "platform/db/Dataset.h"
 
 class QAbstractButton;
+class QKeyEvent;
 
 namespace db {
 class Database;
@@ -49,8 +50,8 @@ public:
     /// Writes `campo` of the row, putting it in edit first.
     void define(const QString& campo, const core::Variant& valor);
 
-    /// F3 (key code 114) on `editor` clicks `botao`.
-    void ligaF3(ui::DbEdit* editor, QAbstractButton* botao);
+    /// A key-down of a code editor: F3 (key code 114) clicks its lookup button `botao`.
+    static void teclaPesquisa(QKeyEvent& Key, QAbstractButton* botao);
     /// A lookup: the focus on `editor` first; a choice goes into `campo` and `saida` (the editor's
     /// exit check) runs.
     void pesquisa(ui::DbEdit* editor, const QString& campo, const QString& sql, const forms::ValoresParametros& valores,
@@ -72,16 +73,12 @@ public:
     /// The code in `editor`, trimmed (a text that is no code stays in the editor only).
     static QString codigo(const ui::DbEdit* editor);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     shell::LibraryContext& m_context;
     db::DataSource& m_registro;
     double m_empresaApuracao;
     int m_recusadas = 0;
     db::Dataset::Event m_antesDeGravar;
-    std::vector<std::pair<QObject*, QAbstractButton*>> m_f3;
 };
 
 } // namespace reinf

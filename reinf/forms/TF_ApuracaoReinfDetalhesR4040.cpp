@@ -1,6 +1,7 @@
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR4040.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -86,14 +87,13 @@ TF_ApuracaoReinfDetalhesR4040::TF_ApuracaoReinfDetalhesR4040(shell::LibraryConte
     grade->addWidget(edtDataEncerramento, 6, 1, 1, 2);
     grade->setColumnStretch(5, 1);
 
-    m_entrada.ligaF3(Edit_CodigoEmpresa, SpB_CodigoEmpresa);
-    m_entrada.ligaF3(Edit_CodigoNaturezaRendimento, SpB_NaturezaRendimento);
+    Edit_CodigoEmpresa->installEventFilter(this);
+    Edit_CodigoNaturezaRendimento->installEventFilter(this);
     using F = TF_ApuracaoReinfDetalhesR4040;
     ui::connectGuarded(SpB_CodigoEmpresa, &QToolButton::clicked, this, &F::SpB_CodigoEmpresaClick);
     ui::connectGuarded(Edit_CodigoEmpresa, &ui::DbEdit::exited, this, &F::Edit_CodigoEmpresaExit);
     ui::connectGuarded(SpB_NaturezaRendimento, &QToolButton::clicked, this, &F::SpB_NaturezaRendimentoClick);
-    ui::connectGuarded(Edit_CodigoNaturezaRendimento, &ui::DbEdit::exited, this,
-                       &F::Edit_CodigoNaturezaRendimentoExit);
+    ui::connectGuarded(Edit_CodigoNaturezaRendimento, &ui::DbEdit::exited, this, &F::Edit_CodigoNaturezaRendimentoExit);
     ui::connectGuarded(Edt_ValorLiquido, &ui::DbEdit::exited, this, &F::Edt_ValorLiquidoExit);
 
     Edit_CodigoEmpresa->setFocus();
@@ -106,6 +106,38 @@ TF_ApuracaoReinfDetalhesR4040::~TF_ApuracaoReinfDetalhesR4040()
     for (ui::DbEdit* e : findChildren<ui::DbEdit*>())
         e->setDataSource(nullptr);
     Memo_DescricaoPagamento->setDataSource(nullptr);
+}
+
+// The code editors' key-down handlers see their keys first.
+bool TF_ApuracaoReinfDetalhesR4040::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TF_DetailGrid5::eventFilter(watched, event);
+    auto& tecla = *static_cast<QKeyEvent*>(event);
+    const auto trata = [&](void (TF_ApuracaoReinfDetalhesR4040::*handler)(QKeyEvent&)) {
+        // A key the handler leaves goes on as it came.
+        const bool antes = tecla.isAccepted();
+        tecla.ignore();
+        ui::guarded(this, [&] { (this->*handler)(tecla); });
+        const bool tratada = tecla.isAccepted();
+        tecla.setAccepted(antes);
+        return tratada;
+    };
+    if (watched == Edit_CodigoEmpresa)
+        return trata(&TF_ApuracaoReinfDetalhesR4040::Edit_CodigoEmpresaKeyDown);
+    if (watched == Edit_CodigoNaturezaRendimento)
+        return trata(&TF_ApuracaoReinfDetalhesR4040::Edit_CodigoNaturezaRendimentoKeyDown);
+    return TF_DetailGrid5::eventFilter(watched, event);
+}
+
+void TF_ApuracaoReinfDetalhesR4040::Edit_CodigoEmpresaKeyDown(QKeyEvent& Key)
+{
+    EntradaDirf::teclaPesquisa(Key, SpB_CodigoEmpresa);
+}
+
+void TF_ApuracaoReinfDetalhesR4040::Edit_CodigoNaturezaRendimentoKeyDown(QKeyEvent& Key)
+{
+    EntradaDirf::teclaPesquisa(Key, SpB_NaturezaRendimento);
 }
 
 void TF_ApuracaoReinfDetalhesR4040::SpB_CodigoEmpresaClick()

@@ -29,6 +29,8 @@ public:
     ~TF_ApuracaoReinfDetalhesR4040() override;
 
     // --- handlers bound by name
+    virtual void Edit_CodigoEmpresaKeyDown(QKeyEvent& Key);
+    virtual void Edit_CodigoNaturezaRendimentoKeyDown(QKeyEvent& Key);
     virtual void SpB_CodigoEmpresaClick();
     virtual void Edit_CodigoEmpresaExit();
     virtual void SpB_NaturezaRendimentoClick();
@@ -52,6 +54,9 @@ public:
     ui::DbCurrencyEdit* Edit_ValorIR = nullptr;
     ui::DbMemo* Memo_DescricaoPagamento = nullptr;
     ui::DbDateEdit* edtDataEncerramento = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     EntradaDirf m_entrada;

@@ -1,6 +1,7 @@
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR4080.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -45,9 +46,9 @@ TF_ApuracaoReinfDetalhesR4080::TF_ApuracaoReinfDetalhesR4080(shell::LibraryConte
         e->setFocusPolicy(Qt::NoFocus);
         return e;
     };
-    const auto codigo = [&](ui::DbEdit*& editor, QToolButton*& lupa, ui::DbEdit*& nome, const char* texto,
-                            int linha, const char* nomeEditor, const char* campo, const char* nomeBotao,
-                            const char* nomeMostrado, const char* campoMostrado) {
+    const auto codigo = [&](ui::DbEdit*& editor, QToolButton*& lupa, ui::DbEdit*& nome, const char* texto, int linha,
+                            const char* nomeEditor, const char* campo, const char* nomeBotao, const char* nomeMostrado,
+                            const char* campoMostrado) {
         rotulo(texto, linha);
         editor = liga(new EditCodigo(clientArea()), nomeEditor, campo);
         lupa = botao(nomeBotao);
@@ -82,17 +83,16 @@ TF_ApuracaoReinfDetalhesR4080::TF_ApuracaoReinfDetalhesR4080(shell::LibraryConte
     grade->addWidget(Memo_Observacao, 6, 1, 1, 5);
     grade->setColumnStretch(5, 1);
 
-    m_entrada.ligaF3(Edit_CodigoEmpresa, SpB_CodigoEmpresa);
-    m_entrada.ligaF3(Edit_CodigoEntidade, SpB_CodigoEntidade);
-    m_entrada.ligaF3(Edit_CodigoNaturezaRendimento, SpB_NaturezaRendimento);
+    Edit_CodigoEmpresa->installEventFilter(this);
+    Edit_CodigoEntidade->installEventFilter(this);
+    Edit_CodigoNaturezaRendimento->installEventFilter(this);
     using F = TF_ApuracaoReinfDetalhesR4080;
     ui::connectGuarded(SpB_CodigoEmpresa, &QToolButton::clicked, this, &F::SpB_CodigoEmpresaClick);
     ui::connectGuarded(Edit_CodigoEmpresa, &ui::DbEdit::exited, this, &F::Edit_CodigoEmpresaExit);
     ui::connectGuarded(SpB_CodigoEntidade, &QToolButton::clicked, this, &F::SpB_CodigoEntidadeClick);
     ui::connectGuarded(Edit_CodigoEntidade, &ui::DbEdit::exited, this, &F::Edit_CodigoEntidadeExit);
     ui::connectGuarded(SpB_NaturezaRendimento, &QToolButton::clicked, this, &F::SpB_NaturezaRendimentoClick);
-    ui::connectGuarded(Edit_CodigoNaturezaRendimento, &ui::DbEdit::exited, this,
-                       &F::Edit_CodigoNaturezaRendimentoExit);
+    ui::connectGuarded(Edit_CodigoNaturezaRendimento, &ui::DbEdit::exited, this, &F::Edit_CodigoNaturezaRendimentoExit);
 
     Edit_CodigoEmpresa->setFocus();
     resize(640, 330);
@@ -104,6 +104,45 @@ TF_ApuracaoReinfDetalhesR4080::~TF_ApuracaoReinfDetalhesR4080()
     for (ui::DbEdit* e : findChildren<ui::DbEdit*>())
         e->setDataSource(nullptr);
     Memo_Observacao->setDataSource(nullptr);
+}
+
+// The code editors' key-down handlers see their keys first.
+bool TF_ApuracaoReinfDetalhesR4080::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TF_DetailGrid5::eventFilter(watched, event);
+    auto& tecla = *static_cast<QKeyEvent*>(event);
+    const auto trata = [&](void (TF_ApuracaoReinfDetalhesR4080::*handler)(QKeyEvent&)) {
+        // A key the handler leaves goes on as it came.
+        const bool antes = tecla.isAccepted();
+        tecla.ignore();
+        ui::guarded(this, [&] { (this->*handler)(tecla); });
+        const bool tratada = tecla.isAccepted();
+        tecla.setAccepted(antes);
+        return tratada;
+    };
+    if (watched == Edit_CodigoEmpresa)
+        return trata(&TF_ApuracaoReinfDetalhesR4080::Edit_CodigoEmpresaKeyDown);
+    if (watched == Edit_CodigoEntidade)
+        return trata(&TF_ApuracaoReinfDetalhesR4080::Edit_CodigoEntidadeKeyDown);
+    if (watched == Edit_CodigoNaturezaRendimento)
+        return trata(&TF_ApuracaoReinfDetalhesR4080::Edit_CodigoNaturezaRendimentoKeyDown);
+    return TF_DetailGrid5::eventFilter(watched, event);
+}
+
+void TF_ApuracaoReinfDetalhesR4080::Edit_CodigoEmpresaKeyDown(QKeyEvent& Key)
+{
+    EntradaDirf::teclaPesquisa(Key, SpB_CodigoEmpresa);
+}
+
+void TF_ApuracaoReinfDetalhesR4080::Edit_CodigoEntidadeKeyDown(QKeyEvent& Key)
+{
+    EntradaDirf::teclaPesquisa(Key, SpB_CodigoEntidade);
+}
+
+void TF_ApuracaoReinfDetalhesR4080::Edit_CodigoNaturezaRendimentoKeyDown(QKeyEvent& Key)
+{
+    EntradaDirf::teclaPesquisa(Key, SpB_NaturezaRendimento);
 }
 
 void TF_ApuracaoReinfDetalhesR4080::SpB_CodigoEmpresaClick()
@@ -145,15 +184,18 @@ void TF_ApuracaoReinfDetalhesR4080::Edit_CodigoEntidadeExit()
         m_entrada.recusa(EntradaDirf::Fonte, texto, QStringLiteral("NOME"), Edit_CodigoEntidade);
     };
     if (q.IsEmpty())
-        recusa(QString::fromUtf8("Atenção! Fonte Pagadora ") + texto + QString::fromUtf8(" inválida ou não cadastrada."));
+        recusa(QString::fromUtf8("Atenção! Fonte Pagadora ") + texto
+               + QString::fromUtf8(" inválida ou não cadastrada."));
     const QString nome = QLatin1Char('"') + q.FieldByName(QStringLiteral("NOME")).AsString() + QLatin1Char('"');
     if (q.FieldByName(QStringLiteral("TIPO_ENTIDADE")).AsString() != QLatin1String("J"))
-        recusa(QString::fromUtf8("Atenção! Fonte Pagadora ") + nome + QString::fromUtf8(" não é do tipo Pessoa Jurídica!"));
+        recusa(QString::fromUtf8("Atenção! Fonte Pagadora ") + nome
+               + QString::fromUtf8(" não é do tipo Pessoa Jurídica!"));
     if (q.FieldByName(QStringLiteral("ATIVA")).AsInteger() == 0)
         recusa(QString::fromUtf8("Atenção! Fonte Pagadora ") + nome + QString::fromUtf8(" Inativa!"));
     m_entrada.aceita(EntradaDirf::Fonte);
     m_entrada.define(QStringLiteral("CODIGO_ENTIDADE"), core::Variant(numero));
-    m_entrada.define(QStringLiteral("ID_ENTIDADE_FONTE_PAGADORA"), q.FieldByName(QStringLiteral("ID_ENTIDADE")).Value());
+    m_entrada.define(QStringLiteral("ID_ENTIDADE_FONTE_PAGADORA"),
+                     q.FieldByName(QStringLiteral("ID_ENTIDADE")).Value());
     m_entrada.define(QStringLiteral("NOME"), q.FieldByName(QStringLiteral("NOME")).Value());
 }
 

@@ -4,6 +4,7 @@
 #include "forms/TF_DetailGrid5.h"
 #include "reinf/forms/EntradaDirf.h"
 
+class QKeyEvent;
 class QToolButton;
 
 namespace db {
@@ -28,6 +29,9 @@ public:
     ~TF_ApuracaoReinfDetalhesR4080() override;
 
     // --- handlers bound by name
+    virtual void Edit_CodigoEmpresaKeyDown(QKeyEvent& Key);
+    virtual void Edit_CodigoEntidadeKeyDown(QKeyEvent& Key);
+    virtual void Edit_CodigoNaturezaRendimentoKeyDown(QKeyEvent& Key);
     virtual void SpB_CodigoEmpresaClick();
     virtual void Edit_CodigoEmpresaExit();
     virtual void SpB_CodigoEntidadeClick();
@@ -52,6 +56,9 @@ public:
     ui::DbCurrencyEdit* Edit_ValorBaseIR = nullptr;
     ui::DbCurrencyEdit* Edit_ValorIR = nullptr;
     ui::DbMemo* Memo_Observacao = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     EntradaDirf m_entrada;

@@ -1,8 +1,8 @@
 // The R-4040 and R-4080 pages of the DIRF tab: the payments to unidentified beneficiaries and the
 // withholdings on receipts the user enters row by row, their queries and checks, the entry
 // dialogs, the exclusion (at the authority first for an authorized row) and the exports.
-#include <QPushButton>
 #include <QLayout>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "platform/core/Errors.h"
@@ -92,7 +92,8 @@ void TF_ApuracaoReinfDetalhes::defineConsultasDirf()
         + QStringLiteral(" WHERE R.ID_REINF_APURACAO = :id_reinf_apuracao\n ORDER BY R.ID_REINF_4040"));
     Upd_R4040.InsertSQL().setText(QStringLiteral(
         "INSERT INTO KAVRO_FIS.REINF_4040 (ID_REINF_4040, ID_REINF_APURACAO, ID_REINF_EVENTO, CODIGO_EMPRESA,\n"
-        "  DATA_FATO_GERADOR, DESCRICAO_PAGAMENTO, CODIGO_NATUREZA_RENDIMENTO, VALOR_LIQUIDO, VALOR_BASE_IR, VALOR_IR,\n"
+        "  DATA_FATO_GERADOR, DESCRICAO_PAGAMENTO, CODIGO_NATUREZA_RENDIMENTO, VALOR_LIQUIDO, VALOR_BASE_IR, "
+        "VALOR_IR,\n"
         "  DATA_ENCERRAMENTO)\n"
         "VALUES (:ID_REINF_4040, :ID_REINF_APURACAO, :ID_REINF_EVENTO, :CODIGO_EMPRESA, :DATA_FATO_GERADOR,\n"
         "  :DESCRICAO_PAGAMENTO, :CODIGO_NATUREZA_RENDIMENTO, :VALOR_LIQUIDO, :VALOR_BASE_IR, :VALOR_IR,\n"
@@ -167,7 +168,8 @@ void TF_ApuracaoReinfDetalhes::montaGradesDirf()
         pagina->layout()->addWidget(g);
         return g;
     };
-    const auto valores = [&](ui::GridView* g, int banda, std::initializer_list<std::pair<const char*, const char*>> cs) {
+    const auto valores = [&](ui::GridView* g, int banda,
+                             std::initializer_list<std::pair<const char*, const char*>> cs) {
         for (const auto& [campo, titulo] : cs)
             coluna(g, campo, titulo, 100, banda)
                 .setDisplayFormat(dinheiro)
@@ -281,14 +283,14 @@ void TF_ApuracaoReinfDetalhes::Qr_R4040BeforePost(db::Dataset& DataSet)
              editor(&D::Edt_ValorLiquido));
     recusaSe(dialogos, vazio(campo("VALOR_BASE_IR")), "Atenção! O Campo Valor Base IR Deve ser informado!",
              editor(&D::Edit_ValorBaseIR));
-    recusaSe(dialogos, campo("VALOR_BASE_IR").AsFloat() <= 0,
-             "Atenção! O Campo Valor Base IR Deve ser maior que zero!", editor(&D::Edit_ValorBaseIR));
+    recusaSe(dialogos, campo("VALOR_BASE_IR").AsFloat() <= 0, "Atenção! O Campo Valor Base IR Deve ser maior que zero!",
+             editor(&D::Edit_ValorBaseIR));
     recusaSe(dialogos, vazio(campo("VALOR_IR")), "Atenção! O Campo Valor IR Deve ser informado!",
              editor(&D::Edit_ValorIR));
     recusaSe(dialogos, campo("VALOR_IR").AsFloat() <= 0, "Atenção! O Campo Valor IR Deve ser maior que zero!",
              editor(&D::Edit_ValorIR));
-    recusaSe(dialogos, vazio(campo("DESCRICAO_PAGAMENTO")),
-             "Atenção! O Campo Descrição Pagamento Deve ser informado!", editor(&D::Memo_DescricaoPagamento));
+    recusaSe(dialogos, vazio(campo("DESCRICAO_PAGAMENTO")), "Atenção! O Campo Descrição Pagamento Deve ser informado!",
+             editor(&D::Memo_DescricaoPagamento));
     const db::Field& encerramento = campo("DATA_ENCERRAMENTO");
     if (vazio(encerramento) || !MainTable)
         return;
@@ -324,8 +326,8 @@ void TF_ApuracaoReinfDetalhes::Qr_R4080BeforePost(db::Dataset& DataSet)
              editor(&D::Edt_ValorBruto));
     recusaSe(dialogos, vazio(campo("VALOR_BASE_IR")), "Atenção! O Campo Valor Base IR Deve ser informado!",
              editor(&D::Edit_ValorBaseIR));
-    recusaSe(dialogos, campo("VALOR_BASE_IR").AsFloat() <= 0,
-             "Atenção! O Campo Valor Base IR Deve ser maior que zero!", editor(&D::Edit_ValorBaseIR));
+    recusaSe(dialogos, campo("VALOR_BASE_IR").AsFloat() <= 0, "Atenção! O Campo Valor Base IR Deve ser maior que zero!",
+             editor(&D::Edit_ValorBaseIR));
     recusaSe(dialogos, vazio(campo("VALOR_IR")), "Atenção! O Campo Valor IR Deve ser informado!",
              editor(&D::Edit_ValorIR));
     recusaSe(dialogos, campo("VALOR_IR").AsFloat() <= 0, "Atenção! O Campo Valor IR Deve ser maior que zero!",
@@ -386,7 +388,7 @@ void TF_ApuracaoReinfDetalhes::BtnIncluirR4080Click()
 void TF_ApuracaoReinfDetalhes::excluiDirf(db::Query& consulta, const QString& chave, const QString& titulo,
                                           void (TReinfApuracao::*exclusao)(std::int64_t), const char* nomeExclusao,
                                           void (TF_ApuracaoReinfDetalhes::*excluiRegistro)(std::int64_t,
-                                                                                          const core::Variant&))
+                                                                                           const core::Variant&))
 {
     if (!consulta.Active() || consulta.IsEmpty())
         return;

@@ -152,10 +152,11 @@ TEST_F(Dirf, R4040NetValueGivesTheBaseOnlyWhenAboveZeroAndTheRowIsStored)
         EXPECT_EQ(d.BtnExcluirR4040->text(), "Exclui Item");
         quandoAbrir<TF_ApuracaoReinfDetalhesR4040>([&](TF_ApuracaoReinfDetalhesR4040& r) {
             EXPECT_EQ(d.F_ApuracaoReinfDetalhesR4040, &r);
-            EXPECT_EQ(r.windowTitle(), QString::fromUtf8("Detalhes Pagamentos/Créditos a Beneficiário não Identificados"));
+            EXPECT_EQ(r.windowTitle(),
+                      QString::fromUtf8("Detalhes Pagamentos/Créditos a Beneficiário não Identificados"));
             EXPECT_EQ(QApplication::focusWidget(), r.Edit_CodigoEmpresa)
-                << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-")
-                << " " << (r.FirstTabField ? r.FirstTabField->objectName().toStdString() : "-");
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-") << " "
+                << (r.FirstTabField ? r.FirstTabField->objectName().toStdString() : "-");
             // The new row's defaults.
             EXPECT_EQ(d.Qr_R4040.State(), db::DataSetState::Insert);
             EXPECT_EQ(d.Qr_R4040.FieldByName("ID_REINF_APURACAO").AsString().toStdString(), marco);
@@ -203,8 +204,9 @@ TEST_F(Dirf, CompanyAndNatureChecksOfBothDialogsWithTheirTexts)
                 const char* codigo;
                 const char* texto; // "" accepted
             };
-            const char* grupo19 = "Atenção! A Natureza informada para este evento não pertente ao Grupo 19 - Pagamento a "
-                                  "Beneficiário não Identificado – Retenção no recebimento!";
+            const char* grupo19 =
+                "Atenção! A Natureza informada para este evento não pertente ao Grupo 19 - Pagamento a "
+                "Beneficiário não Identificado – Retenção no recebimento!";
             const Caso casos[] = {
                 {r.Edit_CodigoEmpresa, "3", "Atenção! Empresa 3 inválida ou não cadastrada."},
                 {r.Edit_CodigoEmpresa, "77", "Atenção! Empresa 77 inválida ou não cadastrada."},
@@ -257,8 +259,8 @@ TEST_F(Dirf, CompanyAndNatureChecksOfBothDialogsWithTheirTexts)
         quandoAbrir<TF_ApuracaoReinfDetalhesR4080>([&](TF_ApuracaoReinfDetalhesR4080& r) {
             const char* grupo20 = "Atenção! A Natureza informada para este evento não pertente ao Grupo 20 - "
                                   "Rendimentos a Pessoa Jurídica – Retenção no recebimento!";
-            for (const auto& [codigo, texto] : {std::pair{"12052", grupo20}, std::pair{"19001", grupo20},
-                                                std::pair{"20002", ""}}) {
+            for (const auto& [codigo, texto] :
+                 {std::pair{"12052", grupo20}, std::pair{"19001", grupo20}, std::pair{"20002", ""}}) {
                 script->clear();
                 digita(r.Edit_CodigoNaturezaRendimento, QString::fromUtf8(codigo));
                 sai(r.Edit_CodigoNaturezaRendimento);
@@ -268,7 +270,8 @@ TEST_F(Dirf, CompanyAndNatureChecksOfBothDialogsWithTheirTexts)
             script->clear();
             digita(r.Edit_CodigoEmpresa, "3");
             sai(r.Edit_CodigoEmpresa);
-            EXPECT_EQ(script->texts(), QStringList{QString::fromUtf8("Atenção! Empresa 3 inválida ou não cadastrada.")});
+            EXPECT_EQ(script->texts(),
+                      QStringList{QString::fromUtf8("Atenção! Empresa 3 inválida ou não cadastrada.")});
             EXPECT_EQ(QApplication::focusWidget(), r.Edit_CodigoEmpresa);
             // Emptied: code and name cleared, no message.
             script->clear();
@@ -377,10 +380,10 @@ TEST_F(Dirf, BeforePostChecksInTheTablesOrderWithTheirFocus)
          "Edit_CodigoNaturezaRendimento"},
         {"CODIGO_NATUREZA_RENDIMENTO", 19001, nullptr, nullptr},
         {"DATA_FATO_GERADOR", nulo, "Atenção! O Campo Data Fato Gerador Deve ser informado!", "Edt_DataRecebimento"},
-        {"DATA_FATO_GERADOR", dia(29, 2), "Atenção! A Data Fato Gerador deve estar compreendida no período de apuração.!",
-         "Edt_DataRecebimento"},
-        {"DATA_FATO_GERADOR", dia(1, 4), "Atenção! A Data Fato Gerador deve estar compreendida no período de apuração.!",
-         "Edt_DataRecebimento"},
+        {"DATA_FATO_GERADOR", dia(29, 2),
+         "Atenção! A Data Fato Gerador deve estar compreendida no período de apuração.!", "Edt_DataRecebimento"},
+        {"DATA_FATO_GERADOR", dia(1, 4),
+         "Atenção! A Data Fato Gerador deve estar compreendida no período de apuração.!", "Edt_DataRecebimento"},
         {"DATA_FATO_GERADOR", dia(1), nullptr, nullptr},
         {"VALOR_LIQUIDO", nulo, "Atenção! O Campo Valor Líquido Deve ser informado!", "Edt_ValorLiquido"},
         {"VALOR_LIQUIDO", 0.0, "Atenção! O Campo Valor Líquido Deve ser maior que zero!", "Edt_ValorLiquido"},
@@ -412,10 +415,10 @@ TEST_F(Dirf, BeforePostChecksInTheTablesOrderWithTheirFocus)
          "Edit_CodigoNaturezaRendimento"},
         {"CODIGO_NATUREZA_RENDIMENTO", 20001, nullptr, nullptr},
         {"DATA_RECEBIMENTO", nulo, "Atenção! O Campo Data Recebimento Deve ser informado!", "Edt_DataRecebimento"},
-        {"DATA_RECEBIMENTO", dia(29, 2), "Atenção! A Data do Recebimento deve estar compreendida no período de apuração.!",
-         "Edt_DataRecebimento"},
-        {"DATA_RECEBIMENTO", dia(1, 4), "Atenção! A Data do Recebimento deve estar compreendida no período de apuração.!",
-         "Edt_DataRecebimento"},
+        {"DATA_RECEBIMENTO", dia(29, 2),
+         "Atenção! A Data do Recebimento deve estar compreendida no período de apuração.!", "Edt_DataRecebimento"},
+        {"DATA_RECEBIMENTO", dia(1, 4),
+         "Atenção! A Data do Recebimento deve estar compreendida no período de apuração.!", "Edt_DataRecebimento"},
         {"DATA_RECEBIMENTO", dia(1), nullptr, nullptr},
         {"VALOR_BRUTO", nulo, "Atenção! O Campo Valor Bruto Deve ser informado!", "Edt_ValorBruto"},
         {"VALOR_BRUTO", -5.0, "Atenção! O Campo Valor Bruto Deve ser maior que zero!", "Edt_ValorBruto"},
@@ -507,7 +510,8 @@ TEST_F(Dirf, F3OpensTheLookupsWithTheirArgumentsAndAChoiceRunsTheCheck)
             EXPECT_EQ(chamadas[0].resultado, 1);
             EXPECT_EQ(chamadas[0].campo, 3);
             EXPECT_EQ(chamadas[0].operador, 3);
-            EXPECT_TRUE(chamadas[0].sql.contains("N.ATIVA = 1 AND (N.GRUPO = 19 OR N.CODIGO_NATUREZA_RENDIMENTO = 12052)"));
+            EXPECT_TRUE(
+                chamadas[0].sql.contains("N.ATIVA = 1 AND (N.GRUPO = 19 OR N.CODIGO_NATUREZA_RENDIMENTO = 12052)"));
             EXPECT_EQ(QApplication::focusWidget(), r.Edit_CodigoNaturezaRendimento);
             EXPECT_EQ(d.Qr_R4040.FieldByName("CODIGO_NATUREZA_RENDIMENTO").AsInteger(), 12052);
             EXPECT_FALSE(d.Qr_R4040.FieldByName("DESCRICAO").IsNull());
@@ -608,7 +612,8 @@ TEST_F(Dirf, ExclusionAsksNothingOnAnEmptyGridAndGoesToTheAuthorityFirstForAnAut
     const std::string segundo = ids.substr(ids.find(',') + 1);
     // The first row's event is authorized, the second's not yet sent.
     sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB) VALUES"
-        " (9800, " + marco + ", 'R4040', 'A'), (9801, " + marco + ", 'R4040', 'NE'), (9802, " + marco + ", 'R4080', 'A')");
+        " (9800, "
+        + marco + ", 'R4040', 'A'), (9801, " + marco + ", 'R4040', 'NE'), (9802, " + marco + ", 'R4080', 'A')");
     sql("UPDATE KAVRO_FIS.REINF_4040 SET ID_REINF_EVENTO = 9800 WHERE ID_REINF_4040 = " + primeiro);
     sql("UPDATE KAVRO_FIS.REINF_4040 SET ID_REINF_EVENTO = 9801 WHERE ID_REINF_4040 = " + segundo);
     sql("UPDATE KAVRO_FIS.REINF_4080 SET ID_REINF_EVENTO = 9802 WHERE ID_REINF_APURACAO = " + marco);
@@ -732,7 +737,8 @@ TEST_F(Dirf, TheCompanyCheckUsesTheEditedApportionmentsRootWithTwoListsOpen)
         quandoAbrir<TF_ApuracaoReinfDetalhesR4040>([&](TF_ApuracaoReinfDetalhesR4040& r) {
             digita(r.Edit_CodigoEmpresa, "3");
             sai(r.Edit_CodigoEmpresa);
-            EXPECT_EQ(script->texts(), QStringList{QString::fromUtf8("Atenção! Empresa 3 inválida ou não cadastrada.")});
+            EXPECT_EQ(script->texts(),
+                      QStringList{QString::fromUtf8("Atenção! Empresa 3 inválida ou não cadastrada.")});
             script->clear();
             digita(r.Edit_CodigoEmpresa, "2");
             sai(r.Edit_CodigoEmpresa);
