@@ -2,6 +2,7 @@
 #include "platform/ui/DbMemo.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 
 #include "platform/core/Errors.h"
 #include "platform/db/Field.h"
@@ -55,6 +56,14 @@ void DbMemo::cutToMaxLength()
 
 void DbMemo::keyPressEvent(QKeyEvent* event)
 {
+    // A full memo takes no more characters; a selection may still be typed over.
+    const QString text = event->text();
+    const bool inserts =
+        !text.isEmpty() && (text.at(0).isPrint() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+    if (m_maxLength > 0 && inserts && !textCursor().hasSelection() && toPlainText().size() >= m_maxLength) {
+        event->accept();
+        return;
+    }
     // Put the dataset into edit before a key that changes the text reaches the editor.
     if (!isReadOnly() && !event->text().isEmpty() && !m_link.editing()) {
         const bool ok = guarded(this, [this] {
@@ -67,6 +76,17 @@ void DbMemo::keyPressEvent(QKeyEvent* event)
         }
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void DbMemo::insertFromMimeData(const QMimeData* source)
+{
+    if (m_maxLength <= 0 || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const int room = m_maxLength - (toPlainText().size() - textCursor().selectedText().size());
+    if (room > 0)
+        insertPlainText(source->text().left(room));
 }
 
 void DbMemo::focusOutEvent(QFocusEvent* event)

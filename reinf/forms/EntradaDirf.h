@@ -1,8 +1,8 @@
 #pragma once
 // What the R-4040 and R-4080 entry dialogs share: the detail form's row they edit, the exit
-// checks of the company and the nature of income, the lookups and the F3 key. A refused check
-// keeps the row from being stored until the code is mended or cleared, however the save is
-// reached (the focus cannot be held in the editor as the original did).
+// checks of the company and the nature of income, the lookups and the F3 key. Qt cannot keep the
+// focus in an editor whose check refused, so a refused check keeps the row from being stored
+// until the code is mended or cleared, however the save is reached.
 #include <functional>
 #include <optional>
 
