@@ -128,6 +128,13 @@ std::string tipoDoNameSpace(const std::string& stem)
     return it == tipos.end() ? std::string() : it->second;
 }
 
+/// The installed file's stem for a namespace stem: the installation names R-2055's schema by the
+/// older stem of layout 1_05_01, whatever stem the layout's namespace carries.
+std::string nomeDoSchema(const std::string& stem)
+{
+    return stem == "evt2055AquisicaoProdRural" ? std::string("evtAquisicaoProdRural") : stem;
+}
+
 /// One event of a received batch, as the query answers it.
 struct EventoGuardado {
     std::string id;
@@ -241,7 +248,7 @@ struct FakeAuthority::Impl {
         if (!opcoes.pastaSchemas.empty() && ev.nameSpace.rfind(opcoes.nameSpaceSchemas, 0) == 0) {
             const std::string resto = ev.nameSpace.substr(opcoes.nameSpaceSchemas.size());
             const auto barra = resto.find("/v");
-            const std::string xsd = opcoes.pastaSchemas + "/" + resto.substr(0, barra) + "-v"
+            const std::string xsd = opcoes.pastaSchemas + "/" + nomeDoSchema(resto.substr(0, barra)) + "-v"
                 + (barra == std::string::npos ? "" : resto.substr(barra + 2)) + ".xsd";
             std::string mensagens;
             if (!std::filesystem::exists(xsd)) {

@@ -118,7 +118,8 @@ struct OpcoesFake {
     std::string certServidor; ///< PEM files of the server
     std::string chaveServidor;
     bool exigirCertificadoCliente = true;
-    /// Folder of the schema files named stem + "-v" + version + ".xsd" (empty: no validation).
+    /// Folder of the schema files named stem + "-v" + version + ".xsd" as an installation names
+    /// them (reinf/model/schemas.map; empty: no validation).
     std::string pastaSchemas;
     /// Verifies each event's signature and form; off, the fake only reads what it answers with
     /// (a benchmark of the client leaves the fake's own checks out of its figure).
