@@ -380,10 +380,19 @@ struct FakeAuthority::Impl {
     Resposta soapBatch(const RequisicaoRecebida& r, const PassoRoteiro& p)
     {
         std::string eventos;
-        for (const auto& ev : r.eventos)
+        for (std::size_t i = 0; i < r.eventos.size(); ++i) {
+            const auto& ev = r.eventos[i];
+            PassoRoteiro doEvento = p;
+            if (i < p.porEvento.size()) {
+                doEvento.tipo = p.porEvento[i];
+                if (doEvento.tipo != TipoResposta::Rejeitar)
+                    doEvento.ocorrencias.clear();
+            }
             eventos += "<evento id=\"" + ev.id + "\">"
-                + evtTotal("v1_05_01", ev.id, ev.tipoEvento.empty() ? "1000" : dfe::onlyNumbers(ev.tipoEvento), p)
+                + evtTotal("v1_05_01", ev.id, ev.tipoEvento.empty() ? "1000" : dfe::onlyNumbers(ev.tipoEvento),
+                           doEvento)
                 + "</evento>";
+        }
         const bool aceito = p.tipo == TipoResposta::Aceitar;
         std::string status = "<status><cdStatus>"
             + std::string(aceito                                    ? "0"
