@@ -1,6 +1,7 @@
 // TReinfApuracao::enviarApuracao of a month holding 200 and 2,000 pending R-4020 rows (one per
 // supplier: three invoices with IR and the aggregated withholding) on a fresh demo database,
-// against the fake authority answering at once without its own checks; beside it, in the same
+// against the fake authority answering at once without its own checks and keeping its
+// connections open, as the authority's servers do; beside it, in the same
 // run, the same events generated, signed and validated alone (no store, no HTTPS). Goal: the
 // engine's own work adds at most half again to the signing (ratio <= 1.5) and its time per row
 // stays the same from 200 to 2,000 rows.
