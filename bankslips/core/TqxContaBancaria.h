@@ -1,7 +1,5 @@
 #pragma once
 // A bank account of a person of a slip; it owns its bank.
-#include <memory>
-
 #include <QString>
 
 #include "bankslips/core/TqxBanco.h"
@@ -16,8 +14,8 @@ public:
     TqxContaBancaria& operator=(const TqxContaBancaria&) = delete;
 
     /// The account's bank, owned, created with the account.
-    TqxBanco& Banco() { return *m_Banco; }
-    const TqxBanco& Banco() const { return *m_Banco; }
+    TqxBanco& Banco() { return m_Banco; }
+    const TqxBanco& Banco() const { return m_Banco; }
 
     QString CodigoAgencia;
     QString DigitoAgencia;
@@ -50,7 +48,8 @@ public:
     void Assign(const TqxContaBancaria& AContaBancaria);
 
 private:
-    std::unique_ptr<TqxBanco> m_Banco;
+    // In place: a slip is one block, not one per part (its barcode reads through all of them).
+    TqxBanco m_Banco;
 };
 
 } // namespace bankslips

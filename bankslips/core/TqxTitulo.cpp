@@ -1,6 +1,8 @@
 // One bank slip, its copy, its check digit and its barcode.
 #include "bankslips/core/TqxTitulo.h"
 
+#include <array>
+
 #include "bankslips/core/BankRegistry.h"
 #include "bankslips/core/CheckDigits.h"
 #include "bankslips/core/FieldText.h"
@@ -28,12 +30,76 @@ void writeNumber(char16_t* at, std::int64_t value, int width)
     }
 }
 
+// Weights 2 to 9 from the right over the 44 places of a code, 0 at the check digit's place.
+constexpr std::array<int, 44> pesosGerais = [] {
+    std::array<int, 44> w{};
+    int weight = 2;
+    for (int i = 43; i >= 0; --i) {
+        if (i == 4)
+            continue;
+        w[static_cast<std::size_t>(i)] = weight;
+        weight = weight == 9 ? 2 : weight + 1;
+    }
+    return w;
+}();
+
+// The general check digit of a code whose place 5 holds "0": mod 11 of the other digits with
+// weights 2 to 9 from the right; 0, 10 and 11 all give 1. A non-digit raises the conversion error.
+int digitoGeral(const char16_t* d, qsizetype n)
+{
+    int sum = 0;
+    unsigned bad = 1;
+    if (n == 44) {
+        // The usual code: one multiply-add per place, non-digits checked once at the end.
+        bad = 0;
+        for (std::size_t i = 0; i < 44; ++i) {
+            const unsigned v = d[i] - u'0';
+            bad |= v > 9;
+            sum += static_cast<int>(v) * pesosGerais[i];
+        }
+    }
+    if (bad) { // another length, or a non-digit to name
+        sum = 0;
+        int weight = 2;
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            if (i == 4)
+                continue;
+            sum += digits::valueOf(d[i]) * weight;
+            weight = weight == 9 ? 2 : weight + 1;
+        }
+    }
+    const int dv = 11 - sum % 11;
+    return dv > 9 ? 1 : dv;
+}
+
+// Slips of a batch are read one after the other from memory that is no longer in the cache. Asking
+// for every part the barcode reads (and the fields nearly every bank's free field reads) at once
+// waits for memory about twice per slip instead of once per part.
+void fetchBarcodeInputs(const TqxTitulo& t)
+{
+    const TqxContaBancaria& c = t.Cedente().ContaBancaria();
+    const QString* const fields[] = {&t.Carteira, &t.NossoNumero, &c.CodigoAgencia, &c.NumeroConta};
+    for (const QString* field : fields)
+        __builtin_prefetch(field);
+    __builtin_prefetch(&t.DataVencimento);
+    __builtin_prefetch(&t.ValorDocumento);
+    __builtin_prefetch(&t.ChaveASBACE);
+    __builtin_prefetch(&c.Banco());
+    for (const QString* field : fields)
+        __builtin_prefetch(field->constData());
+}
+
+// Looked up by these names; constants so that their length is not counted on every call.
+constexpr QStringView hookDigito = u"CalcularDigitoNossoNumero";
+constexpr QStringView hookCampoLivre = u"GetCampoLivreCodigoBarra";
+
 } // namespace
 
-TqxTitulo::TqxTitulo(QObject* AOwner)
-    : QObject(AOwner), m_Cedente(std::make_unique<TqxCedente>()), m_Sacado(std::make_unique<TqxPessoa>()),
-      m_SacadoAvalista(std::make_unique<TqxPessoa>()), m_Relogio(&systemClock)
+TqxTitulo::TqxTitulo(QObject* AOwner) : QObject(AOwner), m_Relogio(&systemClock)
 {
+    m_Cedente.emplace();
+    m_Sacado.emplace();
+    m_SacadoAvalista.emplace();
 }
 
 TqxTitulo::~TqxTitulo()
@@ -48,12 +114,13 @@ void TqxTitulo::setRelogio(const core::Clock* ARelogio) { m_Relogio = ARelogio ?
 
 QString TqxTitulo::CalcularDigitoNossoNumero() const
 {
-    return Dispatch<TituloHook>(Cedente().ContaBancaria().Banco().Codigo(), u"CalcularDigitoNossoNumero",
+    return Dispatch<TituloHook>(Cedente().ContaBancaria().Banco().Codigo(), hookDigito,
                                 digitoMessages, *this);
 }
 
 std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
 {
+    fetchBarcodeInputs(*this);
     const QString& codigo = Cedente().ContaBancaria().Banco().Codigo();
     const Code3 banco(codigo);
 
@@ -73,7 +140,7 @@ std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
                               .arg(FormatarValor(ValorDocumento))
                               .toStdString());
 
-    const QString livre = Dispatch<TituloHook>(banco, u"GetCampoLivreCodigoBarra", codigoBarraMessages, *this);
+    const QString livre = Dispatch<TituloHook>(banco, hookCampoLivre, codigoBarraMessages, *this);
 
     // Bank, currency, check digit (filled in below), factor, amount, free field.
     QString code(19 + livre.size(), Qt::Uninitialized);
@@ -84,21 +151,14 @@ std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
     writeNumber(d + 5, fator, 4);
     writeNumber(d + 9, cents, 10);
     std::copy_n(reinterpret_cast<const char16_t*>(livre.constData()), livre.size(), d + 19);
-
-    // The check digit covers the other 43 digits; 0, 10 and 11 all give 1.
-    int sum = 0, weight = 2;
-    for (qsizetype i = code.size() - 1; i >= 0; --i) {
-        if (i == 4)
-            continue;
-        sum += digits::valueOf(d[i]) * weight;
-        weight = weight == 9 ? 2 : weight + 1;
-    }
-    const int dv = 11 - sum % 11;
-    d[4] = static_cast<char16_t>(u'0' + (dv > 9 ? 1 : dv));
+    d[4] = static_cast<char16_t>(u'0' + digitoGeral(d, code.size()));
 
     auto barcode = std::make_unique<TqxCobCodBar>();
     barcode->Codigo = std::move(code);
-    ChaveASBACE = codigo == u"021" ? livre : QString();
+    if (codigo == u"021")
+        ChaveASBACE = livre;
+    else
+        ChaveASBACE.clear();
     return barcode;
 }
 
