@@ -7,6 +7,9 @@
 namespace bankslips {
 
 class TqxContaBancaria {
+    // In place and first: the barcode reads the bank's code beside the agency and the account.
+    TqxBanco m_Banco;
+
 public:
     TqxContaBancaria();
     ~TqxContaBancaria();
@@ -46,10 +49,6 @@ public:
     /// The bank and the agency, account and contract fields; not the correspondent fields, `CIP`,
     /// `BoletoResponsabilidade`, `ImprimirDigitoBoleto` nor `NossoNumeroRegraPadrao`.
     void Assign(const TqxContaBancaria& AContaBancaria);
-
-private:
-    // In place: a slip is one block, not one per part (its barcode reads through all of them).
-    TqxBanco m_Banco;
 };
 
 } // namespace bankslips

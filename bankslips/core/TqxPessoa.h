@@ -36,9 +36,10 @@ public:
     void Assign(const TqxPessoa& APessoa);
 
 private:
-    // In place (a slip is one block, not one per part), made and freed in the order above.
-    std::optional<TqxEndereco> m_Endereco;
+    // In place (a slip is one block, not one per part), made and freed address first. The
+    // account comes first in memory, beside the person's fields, for the barcode reads it.
     std::optional<TqxContaBancaria> m_ContaBancaria;
+    std::optional<TqxEndereco> m_Endereco;
 };
 
 } // namespace bankslips

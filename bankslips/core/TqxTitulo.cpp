@@ -72,23 +72,6 @@ int digitoGeral(const char16_t* d, qsizetype n)
     return dv > 9 ? 1 : dv;
 }
 
-// Slips of a batch are read one after the other from memory that is no longer in the cache. Asking
-// for every part the barcode reads (and the fields nearly every bank's free field reads) at once
-// waits for memory about twice per slip instead of once per part.
-void fetchBarcodeInputs(const TqxTitulo& t)
-{
-    const TqxContaBancaria& c = t.Cedente().ContaBancaria();
-    const QString* const fields[] = {&t.Carteira, &t.NossoNumero, &c.CodigoAgencia, &c.NumeroConta};
-    for (const QString* field : fields)
-        __builtin_prefetch(field);
-    __builtin_prefetch(&t.DataVencimento);
-    __builtin_prefetch(&t.ValorDocumento);
-    __builtin_prefetch(&t.ChaveASBACE);
-    __builtin_prefetch(&c.Banco());
-    for (const QString* field : fields)
-        __builtin_prefetch(field->constData());
-}
-
 // Looked up by these names; constants so that their length is not counted on every call.
 constexpr QStringView hookDigito = u"CalcularDigitoNossoNumero";
 constexpr QStringView hookCampoLivre = u"GetCampoLivreCodigoBarra";
@@ -120,8 +103,22 @@ QString TqxTitulo::CalcularDigitoNossoNumero() const
 
 std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
 {
-    fetchBarcodeInputs(*this);
-    const QString& codigo = Cedente().ContaBancaria().Banco().Codigo();
+    // Slips of a batch are read one after the other from memory that is no longer in the cache.
+    // Asking for every part the barcode reads (and the fields nearly every bank's free field
+    // reads) at once waits for memory about twice per slip instead of once per part. (Written
+    // here: a function doing nothing but this would be dropped by the compiler as side-effect free.)
+    const TqxContaBancaria& conta = Cedente().ContaBancaria();
+    const QString* const campos[] = {&Carteira, &NossoNumero, &conta.CodigoAgencia, &conta.NumeroConta};
+    for (const QString* campo : campos)
+        __builtin_prefetch(campo);
+    __builtin_prefetch(&DataVencimento);
+    __builtin_prefetch(&ValorDocumento);
+    __builtin_prefetch(&ChaveASBACE);
+    __builtin_prefetch(&conta.Banco());
+    for (const QString* campo : campos)
+        __builtin_prefetch(campo->constData());
+
+    const QString& codigo = conta.Banco().Codigo();
     const Code3 banco(codigo);
 
     // The federation's factors run 1000 to 9999 and then again from 1000; a due date before
