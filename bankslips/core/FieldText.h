@@ -43,7 +43,18 @@ public:
     {
         const int width = ATamanho > 0 ? ATamanho : 0;
         reserve(width);
-        detail::ajustarCampoEm(AValor, width, AAlinharEsquerda, APreenchimento, AExcesso, m_chars + m_size);
+        char16_t* out = m_chars + m_size;
+        // The usual number field: digits only and exactly as wide, so it stays as it is.
+        bool copied = false;
+        if (AValor.size() == width) {
+            const char16_t* in = reinterpret_cast<const char16_t*>(AValor.constData());
+            int i = 0;
+            for (; i < width && in[i] >= u'0' && in[i] <= u'9'; ++i)
+                out[i] = in[i];
+            copied = i == width;
+        }
+        if (!copied)
+            detail::ajustarCampoEm(AValor, width, AAlinharEsquerda, APreenchimento, AExcesso, out);
         m_size += width;
         return *this;
     }

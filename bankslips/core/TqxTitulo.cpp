@@ -2,6 +2,8 @@
 #include "bankslips/core/TqxTitulo.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "bankslips/core/BankRegistry.h"
 #include "bankslips/core/CheckDigits.h"
@@ -30,17 +32,44 @@ void writeNumber(char16_t* at, std::int64_t value, int width)
     }
 }
 
-// Weights 2 to 9 from the right over the 44 places of a code, 0 at the check digit's place.
-constexpr std::array<int, 44> pesosGerais = [] {
-    std::array<int, 44> w{};
-    int weight = 2;
+// Eight places at a time (GCC's vector extension; SSE2 on x86-64).
+using Oito = std::uint16_t __attribute__((vector_size(16)));
+
+// The sum of the eight lanes, each below 8192: four lanes of each half added at once, then the
+// four summed by one multiplication (small enough not to carry into each other).
+int somaDasCasas(const Oito& lanes)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return static_cast<int>(((halves[0] + halves[1]) * 0x0001000100010001u) >> 48);
+}
+
+bool algumaCasa(const Oito& lanes)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// Weights 2 to 9 from the right over the 44 places of a code, 0 at the check digit's place, in
+// groups of eight from places 0, 8, 16, 24, 32 and 36; the last group weighs its first four
+// places (36 to 39, in the group before) 0.
+constexpr int gruposGerais = 6;
+constexpr qsizetype inicioDoGrupo[gruposGerais] = {0, 8, 16, 24, 32, 36};
+constexpr std::array<std::array<std::uint16_t, 8>, gruposGerais> pesosGerais = [] {
+    std::array<std::uint16_t, 44> w{};
+    std::uint16_t weight = 2;
     for (int i = 43; i >= 0; --i) {
         if (i == 4)
             continue;
         w[static_cast<std::size_t>(i)] = weight;
-        weight = weight == 9 ? 2 : weight + 1;
+        weight = weight == 9 ? 2 : static_cast<std::uint16_t>(weight + 1);
     }
-    return w;
+    std::array<std::array<std::uint16_t, 8>, gruposGerais> groups{};
+    for (std::size_t g = 0; g < gruposGerais; ++g)
+        for (std::size_t k = 0; k < 8; ++k)
+            groups[g][k] = g == 5 && k < 4 ? 0 : w[static_cast<std::size_t>(inicioDoGrupo[g]) + k];
+    return groups;
 }();
 
 // The general check digit of a code whose place 5 holds "0": mod 11 of the other digits with
@@ -48,15 +77,20 @@ constexpr std::array<int, 44> pesosGerais = [] {
 int digitoGeral(const char16_t* d, qsizetype n)
 {
     int sum = 0;
-    unsigned bad = 1;
+    bool bad = true;
     if (n == 44) {
-        // The usual code: one multiply-add per place, non-digits checked once at the end.
-        bad = 0;
-        for (std::size_t i = 0; i < 44; ++i) {
-            const unsigned v = d[i] - u'0';
-            bad |= v > 9;
-            sum += static_cast<int>(v) * pesosGerais[i];
+        // The usual code: non-digits are checked once at the end.
+        Oito sums{}, notDigits{};
+        for (int g = 0; g < gruposGerais; ++g) {
+            Oito places, weights;
+            std::memcpy(&places, d + inicioDoGrupo[g], sizeof places);
+            std::memcpy(&weights, pesosGerais[static_cast<std::size_t>(g)].data(), sizeof weights);
+            places -= u'0';
+            notDigits |= reinterpret_cast<Oito>(places > 9);
+            sums += places * weights; // at most 6 x 81 a lane
         }
+        sum = somaDasCasas(sums);
+        bad = algumaCasa(notDigits);
     }
     if (bad) { // another length, or a non-digit to name
         sum = 0;
