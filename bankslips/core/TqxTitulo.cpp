@@ -171,20 +171,24 @@ std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
                               .arg(FormatarValor(ValorDocumento))
                               .toStdString());
 
-    const QString livre = Dispatch<TituloHook>(banco, hookCampoLivre, codigoBarraMessages, *this);
-
-    // Bank, currency, check digit (filled in below), factor, amount, free field.
-    QString code(19 + livre.size(), Qt::Uninitialized);
+    // Bank, currency, check digit (filled in below), factor, amount, then the free field: what
+    // does not need the free field is done while the slip's texts are still on their way.
+    auto barcode = std::make_unique<TqxCobCodBar>();
+    QString code(44, Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(code.data());
     std::copy_n(banco.digits, 3, d);
     d[3] = u'9';
     d[4] = u'0';
     writeNumber(d + 5, fator, 4);
     writeNumber(d + 9, cents, 10);
+
+    const QString livre = Dispatch<TituloHook>(banco, hookCampoLivre, codigoBarraMessages, *this);
+    if (livre.size() != 25) { // not a federation code, but built as the rule says
+        code.resize(19 + livre.size());
+        d = reinterpret_cast<char16_t*>(code.data());
+    }
     std::copy_n(reinterpret_cast<const char16_t*>(livre.constData()), livre.size(), d + 19);
     d[4] = static_cast<char16_t>(u'0' + digitoGeral(d, code.size()));
-
-    auto barcode = std::make_unique<TqxCobCodBar>();
     barcode->Codigo = std::move(code);
     if (codigo == u"021")
         ChaveASBACE = livre;
