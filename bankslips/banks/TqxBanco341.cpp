@@ -15,9 +15,10 @@ public:
     {
         const TqxContaBancaria& c = conta(ATitulo);
         FieldBuffer<9> agenciaConta;
-        agenciaConta.campo(c.CodigoAgencia, 4, false, u'0').campo(c.NumeroConta, 5, false, u'0');
+        agenciaConta.appendField(c.CodigoAgencia, 4, false, u'0').appendField(c.NumeroConta, 5, false, u'0');
         FieldBuffer<11> carteiraNossoNumero;
-        carteiraNossoNumero.campo(ATitulo.Carteira, 3, false, u'0').campo(ATitulo.NossoNumero, 8, false, u'0');
+        carteiraNossoNumero.appendField(ATitulo.Carteira, 3, false, u'0')
+            .appendField(ATitulo.NossoNumero, 8, false, u'0');
         return dac(agenciaConta.view(), carteiraNossoNumero.view());
     }
 
@@ -26,9 +27,9 @@ public:
     {
         const TqxContaBancaria& c = conta(ATitulo);
         FieldBuffer<9> agenciaConta;
-        agenciaConta.campo(c.CodigoAgencia, 4, false, u'0').campo(c.NumeroConta, 5, false, u'0');
+        agenciaConta.appendField(c.CodigoAgencia, 4, false, u'0').appendField(c.NumeroConta, 5, false, u'0');
         FieldBuffer<25> livre;
-        livre.campo(ATitulo.Carteira, 3, false, u'0').campo(ATitulo.NossoNumero, 8, false, u'0');
+        livre.appendField(ATitulo.Carteira, 3, false, u'0').appendField(ATitulo.NossoNumero, 8, false, u'0');
         livre.append(dac(agenciaConta.view(), livre.view()))
             .append(agenciaConta.view())
             .append(Modulo10(agenciaConta.view()))

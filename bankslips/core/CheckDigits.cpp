@@ -31,13 +31,13 @@ namespace {
 // Per ASCII character: a digit's value (weight 1) or the digit sum of twice it (weight 2); any
 // other character a mark past every digit sum, so that one addition both sums and checks.
 constexpr std::uint64_t notDigit = std::uint64_t{1} << 32;
-constexpr std::array<std::uint64_t, 128> pesoUm = [] {
+constexpr std::array<std::uint64_t, 128> weightOne = [] {
     std::array<std::uint64_t, 128> t{};
     for (std::size_t c = 0; c < t.size(); ++c)
         t[c] = c >= '0' && c <= '9' ? c - '0' : notDigit;
     return t;
 }();
-constexpr std::array<std::uint64_t, 128> pesoDois = [] {
+constexpr std::array<std::uint64_t, 128> weightTwo = [] {
     std::array<std::uint64_t, 128> t{};
     for (std::size_t c = 0; c < t.size(); ++c)
         t[c] = c >= '0' && c <= '9' ? 2 * (c - '0') - (c >= '5' ? 9 : 0) : notDigit;
@@ -58,11 +58,11 @@ int modulo10(QStringView value)
     for (; i > 0; i -= 2) {
         const char16_t twice = d[i], once = d[i - 1];
         wide |= twice | once;
-        sum += pesoDois[twice & 127] + pesoUm[once & 127];
+        sum += weightTwo[twice & 127] + weightOne[once & 127];
     }
     if (i == 0) {
         wide |= d[0];
-        sum += pesoDois[d[0] & 127];
+        sum += weightTwo[d[0] & 127];
     }
     if (wide > 127 || sum >= notDigit) // the first non-digit from the right is the one named
         for (qsizetype j = n - 1; j >= 0; --j)

@@ -38,8 +38,8 @@ void ajustarCampoEm(QStringView AValor, qsizetype ATamanho, bool AAlinharEsquerd
 template <int N> class FieldBuffer {
 public:
     /// `AjustarCampo` of the value, appended; throws as `AjustarCampo` does.
-    FieldBuffer& campo(const QString& AValor, int ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
-                       Excesso AExcesso = Excesso::Recusar)
+    FieldBuffer& appendField(const QString& AValor, int ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
+                             Excesso AExcesso = Excesso::Recusar)
     {
         const int width = ATamanho > 0 ? ATamanho : 0;
         reserve(width);

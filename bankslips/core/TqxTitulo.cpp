@@ -33,18 +33,18 @@ void writeNumber(char16_t* at, std::int64_t value, int width)
 }
 
 // Eight places at a time (GCC's vector extension; SSE2 on x86-64).
-using Oito = std::uint16_t __attribute__((vector_size(16)));
+using Lanes = std::uint16_t __attribute__((vector_size(16)));
 
 // The sum of the eight lanes, each below 8192: four lanes of each half added at once, then the
 // four summed by one multiplication (small enough not to carry into each other).
-int somaDasCasas(const Oito& lanes)
+int laneSum(const Lanes& lanes)
 {
     std::uint64_t halves[2];
     std::memcpy(halves, &lanes, sizeof halves);
     return static_cast<int>(((halves[0] + halves[1]) * 0x0001000100010001u) >> 48);
 }
 
-bool algumaCasa(const Oito& lanes)
+bool anyLane(const Lanes& lanes)
 {
     std::uint64_t halves[2];
     std::memcpy(halves, &lanes, sizeof halves);
@@ -54,9 +54,9 @@ bool algumaCasa(const Oito& lanes)
 // Weights 2 to 9 from the right over the 44 places of a code, 0 at the check digit's place, in
 // groups of eight from places 0, 8, 16, 24, 32 and 36; the last group weighs its first four
 // places (36 to 39, in the group before) 0.
-constexpr int gruposGerais = 6;
-constexpr qsizetype inicioDoGrupo[gruposGerais] = {0, 8, 16, 24, 32, 36};
-constexpr std::array<std::array<std::uint16_t, 8>, gruposGerais> pesosGerais = [] {
+constexpr int groupCount = 6;
+constexpr qsizetype groupStart[groupCount] = {0, 8, 16, 24, 32, 36};
+constexpr std::array<std::array<std::uint16_t, 8>, groupCount> generalWeights = [] {
     std::array<std::uint16_t, 44> w{};
     std::uint16_t weight = 2;
     for (int i = 43; i >= 0; --i) {
@@ -65,32 +65,32 @@ constexpr std::array<std::array<std::uint16_t, 8>, gruposGerais> pesosGerais = [
         w[static_cast<std::size_t>(i)] = weight;
         weight = weight == 9 ? 2 : static_cast<std::uint16_t>(weight + 1);
     }
-    std::array<std::array<std::uint16_t, 8>, gruposGerais> groups{};
-    for (std::size_t g = 0; g < gruposGerais; ++g)
+    std::array<std::array<std::uint16_t, 8>, groupCount> groups{};
+    for (std::size_t g = 0; g < groupCount; ++g)
         for (std::size_t k = 0; k < 8; ++k)
-            groups[g][k] = g == 5 && k < 4 ? 0 : w[static_cast<std::size_t>(inicioDoGrupo[g]) + k];
+            groups[g][k] = g == 5 && k < 4 ? 0 : w[static_cast<std::size_t>(groupStart[g]) + k];
     return groups;
 }();
 
 // The general check digit of a code whose place 5 holds "0": mod 11 of the other digits with
 // weights 2 to 9 from the right; 0, 10 and 11 all give 1. A non-digit raises the conversion error.
-int digitoGeral(const char16_t* d, qsizetype n)
+int generalDigit(const char16_t* d, qsizetype n)
 {
     int sum = 0;
     bool bad = true;
     if (n == 44) {
         // The usual code: non-digits are checked once at the end.
-        Oito sums{}, notDigits{};
-        for (int g = 0; g < gruposGerais; ++g) {
-            Oito places, weights;
-            std::memcpy(&places, d + inicioDoGrupo[g], sizeof places);
-            std::memcpy(&weights, pesosGerais[static_cast<std::size_t>(g)].data(), sizeof weights);
+        Lanes sums{}, notDigits{};
+        for (int g = 0; g < groupCount; ++g) {
+            Lanes places, weights;
+            std::memcpy(&places, d + groupStart[g], sizeof places);
+            std::memcpy(&weights, generalWeights[static_cast<std::size_t>(g)].data(), sizeof weights);
             places -= u'0';
-            notDigits |= reinterpret_cast<Oito>(places > 9);
+            notDigits |= reinterpret_cast<Lanes>(places > 9);
             sums += places * weights; // at most 6 x 81 a lane
         }
-        sum = somaDasCasas(sums);
-        bad = algumaCasa(notDigits);
+        sum = laneSum(sums);
+        bad = anyLane(notDigits);
     }
     if (bad) { // another length, or a non-digit to name
         sum = 0;
@@ -107,8 +107,8 @@ int digitoGeral(const char16_t* d, qsizetype n)
 }
 
 // Looked up by these names; constants so that their length is not counted on every call.
-constexpr QStringView hookDigito = u"CalcularDigitoNossoNumero";
-constexpr QStringView hookCampoLivre = u"GetCampoLivreCodigoBarra";
+constexpr QStringView digitHook = u"CalcularDigitoNossoNumero";
+constexpr QStringView freeFieldHook = u"GetCampoLivreCodigoBarra";
 
 } // namespace
 
@@ -131,8 +131,7 @@ void TqxTitulo::setRelogio(const core::Clock* ARelogio) { m_Relogio = ARelogio ?
 
 QString TqxTitulo::CalcularDigitoNossoNumero() const
 {
-    return Dispatch<TituloHook>(Cedente().ContaBancaria().Banco().Codigo(), hookDigito,
-                                digitoMessages, *this);
+    return Dispatch<TituloHook>(Cedente().ContaBancaria().Banco().Codigo(), digitHook, digitoMessages, *this);
 }
 
 std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
@@ -142,15 +141,15 @@ std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
     // reads) at once waits for memory about twice per slip instead of once per part. (Written
     // here: a function doing nothing but this would be dropped by the compiler as side-effect free.)
     const TqxContaBancaria& conta = Cedente().ContaBancaria();
-    const QString* const campos[] = {&Carteira, &NossoNumero, &conta.CodigoAgencia, &conta.NumeroConta};
-    for (const QString* campo : campos)
-        __builtin_prefetch(campo);
+    const QString* const fields[] = {&Carteira, &NossoNumero, &conta.CodigoAgencia, &conta.NumeroConta};
+    for (const QString* field : fields)
+        __builtin_prefetch(field);
     __builtin_prefetch(&DataVencimento);
     __builtin_prefetch(&ValorDocumento);
     __builtin_prefetch(&ChaveASBACE);
     __builtin_prefetch(&conta.Banco());
-    for (const QString* campo : campos)
-        __builtin_prefetch(campo->constData());
+    for (const QString* field : fields)
+        __builtin_prefetch(field->constData());
 
     const QString& codigo = conta.Banco().Codigo();
     const Code3 banco(codigo);
@@ -182,13 +181,13 @@ std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
     writeNumber(d + 5, fator, 4);
     writeNumber(d + 9, cents, 10);
 
-    const QString livre = Dispatch<TituloHook>(banco, hookCampoLivre, codigoBarraMessages, *this);
+    const QString livre = Dispatch<TituloHook>(banco, freeFieldHook, codigoBarraMessages, *this);
     if (livre.size() != 25) { // not a federation code, but built as the rule says
         code.resize(19 + livre.size());
         d = reinterpret_cast<char16_t*>(code.data());
     }
     std::copy_n(reinterpret_cast<const char16_t*>(livre.constData()), livre.size(), d + 19);
-    d[4] = static_cast<char16_t>(u'0' + digitoGeral(d, code.size()));
+    d[4] = static_cast<char16_t>(u'0' + generalDigit(d, code.size()));
     barcode->Codigo = std::move(code);
     if (codigo == u"021")
         ChaveASBACE = livre;

@@ -149,8 +149,9 @@ TEST_F(BankDispatch, RegistroPorNomeExato)
 TEST_F(BankDispatch, CodigosComLetraEClassesRegistradasDepois)
 {
     BankRegistry& registry = BankRegistry::instance();
-    registry.RegisterClass(BankRuleClass::of<TqxBancoA1B>(
-        QStringLiteral("TqxBancoA1B"), {{QStringLiteral("GetNomeBanco"), publish<&TqxBancoA1B::GetNomeBanco>()}}));
+    registry.RegisterClass(
+        BankRuleClass::of<TqxBancoA1B>(QStringLiteral("TqxBancoA1B"),
+                                       {{QStringLiteral("GetNomeBanco"), publish<&TqxBancoA1B::GetNomeBanco>()}}));
     TqxBanco banco;
     banco.setCodigo(QStringLiteral("a1b"));
     EXPECT_EQ(banco.Nome(), "Banco A1B");
@@ -160,8 +161,9 @@ TEST_F(BankDispatch, CodigosComLetraEClassesRegistradasDepois)
     // A lookup that found nothing is not remembered.
     banco.setCodigo(QStringLiteral("904"));
     EXPECT_EQ(messageOf([&] { banco.Nome(); }), "O banco 904 não está disponível");
-    registry.RegisterClass(BankRuleClass::of<TqxBanco904>(
-        QStringLiteral("TqxBanco904"), {{QStringLiteral("GetNomeBanco"), publish<&TqxBanco904::GetNomeBanco>()}}));
+    registry.RegisterClass(
+        BankRuleClass::of<TqxBanco904>(QStringLiteral("TqxBanco904"),
+                                       {{QStringLiteral("GetNomeBanco"), publish<&TqxBanco904::GetNomeBanco>()}}));
     EXPECT_EQ(banco.Nome(), "Banco 904");
     // Short codes are widened before the lookup: "21" is bank 021.
     banco.setCodigo(QStringLiteral("21"));

@@ -98,7 +98,9 @@ TEST(CheckDigits, NaoDigitoLevantaOErroDeConversaoDaPlataforma)
 
 TEST(CheckDigits, Modulo10NomeiaOPrimeiroNaoDigitoDaDireita)
 {
-    const auto platformMessage = [](QChar c) { return testing_support::messageOf([c] { core::StrToInt(QString(c)); }); };
+    const auto platformMessage = [](QChar c) {
+        return testing_support::messageOf([c] { core::StrToInt(QString(c)); });
+    };
     struct Caso {
         const char* nome;
         QString valor;

@@ -55,7 +55,7 @@ TEST(FieldText, AjustarCampo)
                   c.esperado.toStdString());
         // The same text put together in a buffer, after a first field.
         FieldBuffer<64> buffer;
-        buffer.append(u"<").campo(c.valor, c.largura, c.esquerda, c.preenchimento);
+        buffer.append(u"<").appendField(c.valor, c.largura, c.esquerda, c.preenchimento);
         EXPECT_EQ(buffer.toString().toStdString(), "<" + c.esperado.toStdString());
     }
 }
@@ -64,14 +64,14 @@ TEST(FieldText, FieldBufferRecusaOQueNaoCabe)
 {
     // A number wider than its field is refused in a buffer too, with AjustarCampo's message.
     FieldBuffer<8> numero;
-    EXPECT_EQ(testing_support::messageOf([&] { numero.campo("1234567890", 8, false, u'0'); }),
+    EXPECT_EQ(testing_support::messageOf([&] { numero.appendField("1234567890", 8, false, u'0'); }),
               "O valor 1234567890 não cabe no campo de 8 posições");
-    numero.campo("1234567890", 8, false, u'0', Excesso::Cortar);
+    numero.appendField("1234567890", 8, false, u'0', Excesso::Cortar);
     EXPECT_EQ(numero.toString().toStdString(), "34567890");
     // Past its room: an error, not a write past the end.
     FieldBuffer<4> curto;
-    curto.campo("12", 3, false, u'0');
-    EXPECT_THROW(curto.campo("1", 2, false, u'0'), std::length_error);
+    curto.appendField("12", 3, false, u'0');
+    EXPECT_THROW(curto.appendField("1", 2, false, u'0'), std::length_error);
     EXPECT_THROW(curto.append(u"ab"), std::length_error);
     curto.append(u"9");
     EXPECT_EQ(curto.toString().toStdString(), "0129");
