@@ -1,7 +1,8 @@
 // The signature's own canonical writer against libxml2's canonicalizer, byte for byte: on every
 // reference document of the tree and on events made by the model, each element taken as the
 // signed subtree (the enveloped signature left out where it lies inside), and on documents made
-// to reach each rule of inclusive C14N 1.0. Events signed through it verify with xmlsec1.
+// to reach each rule of inclusive C14N 1.0. Events signed through it verify with xmlsec1. The
+// signed text itself, written from the tree, against libxml2's xmlSaveDoc on the same events.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <libxml/c14n.h>
+#include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 
 #include "platform/dfe/EDFeException.h"
@@ -26,6 +28,7 @@ namespace {
 using dfe::detail::canonicalFormSupported;
 using dfe::detail::canonicalSubtree;
 using dfe::detail::parseXml;
+using dfe::detail::serializeWithoutDeclaration;
 using dfe::detail::XmlDocPtr;
 using namespace reinfteste;
 
@@ -187,6 +190,44 @@ TEST(XmlCanonical, SignedEventsOfTheModelAsLibxml2)
         }
     }
     EXPECT_EQ(documentos, 4 * 7);
+}
+
+// The signed events' text as libxml2 writes the same tree (through its UTF-8 encoder).
+TEST(XmlCanonical, SignedEventsWrittenAsLibxml2Writes)
+{
+    dfe::detail::ensureXmlSecurityStarted();
+    int documentos = 0;
+    for (const auto versao : {reinf::TVersaoReinf::v2_01_01, reinf::TVersaoReinf::v2_01_02}) {
+        auto comp = novoComponente(versao);
+        reinf::TEventos ev(comp.get());
+        auto& lista = ev.ReinfEventos();
+        preencherR4010(lista.R4010().New().evtRetPF(), true);
+        preencherR4040(lista.R4040().New().evtBenefNId());
+        preencherR4080(lista.R4080().New().evtRetRec(), true);
+        auto& e = lista.R4020().New().evtRetPJ();
+        preencherR4020(e, versao);
+        e.ideEstab.ideBenef.nmBenef = "A & B <Serviços> \"Ltda\"";
+        ev.GerarXMLs();
+        for (reinf::IColecaoEventos* c : lista.Colecoes()) {
+            for (int k = 0; k < c->Count(); ++k, ++documentos) {
+                const std::string& assinado = c->Evento(k).XML();
+                std::string error;
+                XmlDocPtr doc = parseXml(assinado, error);
+                ASSERT_TRUE(doc) << error;
+                std::string libxml2;
+                xmlSaveCtxtPtr save = xmlSaveToIO(append, nullptr, &libxml2, "UTF-8", XML_SAVE_NO_DECL);
+                ASSERT_NE(save, nullptr);
+                EXPECT_GE(xmlSaveDoc(save, doc.get()), 0);
+                EXPECT_GE(xmlSaveClose(save), 0);
+                while (!libxml2.empty() && libxml2.back() == '\n')
+                    libxml2.pop_back();
+                EXPECT_EQ(serializeWithoutDeclaration(doc.get()), libxml2) << reinf::TipoEventoToStr(c->TipoEvento());
+                // The event's text is that writing of its signed tree, after the declaration.
+                EXPECT_EQ(assinado, R"(<?xml version="1.0" encoding="UTF-8"?>)" + libxml2);
+            }
+        }
+    }
+    EXPECT_EQ(documentos, 2 * 4);
 }
 
 TEST(XmlCanonical, RulesOfInclusiveC14NAsLibxml2)
