@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <system_error>
 
@@ -547,8 +548,11 @@ std::string removeDeclarations(std::string_view xml, std::initializer_list<std::
     for (const auto form : forms) {
         if (form.empty())
             continue;
-        for (auto p = out.find(form); p != std::string::npos; p = out.find(form, p))
-            out.erase(p, form.size());
+        // Signed documents are long and full of '<': a skipping search instead of one per '<'.
+        const std::boyer_moore_horspool_searcher searcher(form.begin(), form.end());
+        for (auto p = std::search(out.begin(), out.end(), searcher); p != out.end();
+             p = std::search(p, out.end(), searcher))
+            p = out.erase(p, p + static_cast<std::ptrdiff_t>(form.size()));
     }
     return out;
 }
