@@ -143,8 +143,11 @@ XmlDocPtr parseXml(std::string_view xml, std::string& error)
 {
     ErrorCapture capture;
     // No XML_PARSE_NOENT, no XML_PARSE_DTDLOAD, no XML_PARSE_NOBLANKS: entities stay references,
-    // no external subset is read and the text is signed exactly as written.
-    XmlDocPtr doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET));
+    // no external subset is read and the text is signed exactly as written. Short texts (most
+    // values of an event) are kept inside their nodes instead of one allocation each: the tree
+    // is only read, added to and freed afterwards, which libxml2's own functions allow for them.
+    XmlDocPtr doc(
+        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_COMPACT));
     if (!doc || !xmlDocGetRootElement(doc.get())) {
         error = "XML inválido";
         if (!capture.messages().empty())
