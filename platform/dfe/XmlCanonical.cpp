@@ -6,6 +6,9 @@
 #include "platform/dfe/XmlCanonical_p.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include <libxml/uri.h>
@@ -79,7 +82,23 @@ int compareAttributes(const xmlAttr* a, const xmlAttr* b)
     return byUri != 0 ? byUri : xmlStrcmp(a->name, b->name);
 }
 
-enum class Escape { Text, Attribute, Instruction };
+// The entity each byte is written as in canonical XML, null for a byte written as it is; the
+// string's end stops every scan.
+using EntityTable = std::array<const char*, 256>;
+
+constexpr EntityTable entityTable(std::initializer_list<std::pair<char, const char*>> entities)
+{
+    EntityTable table{};
+    table[0] = "";
+    for (const auto& [c, entity] : entities)
+        table[static_cast<unsigned char>(c)] = entity;
+    return table;
+}
+
+constexpr EntityTable kTextEntities = entityTable({{'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'\r', "&#xD;"}});
+constexpr EntityTable kAttributeEntities =
+    entityTable({{'<', "&lt;"}, {'&', "&amp;"}, {'"', "&quot;"}, {'\t', "&#x9;"}, {'\n', "&#xA;"}, {'\r', "&#xD;"}});
+constexpr EntityTable kInstructionEntities = entityTable({{'\r', "&#xD;"}});
 
 class CanonicalWriter {
 public:
@@ -128,14 +147,14 @@ private:
         case XML_TEXT_NODE:
         case XML_CDATA_SECTION_NODE:
             if (n->content)
-                escaped(n->content, Escape::Text);
+                escaped(n->content, kTextEntities);
             break;
         case XML_PI_NODE:
             m_out += "<?";
             append(n->name);
             if (n->content && *n->content) {
                 m_out += ' ';
-                escaped(n->content, Escape::Instruction);
+                escaped(n->content, kInstructionEntities);
             }
             m_out += "?>";
             break;
@@ -236,7 +255,7 @@ private:
             m_out += "=\"";
             for (const xmlNode* c = a->children; c; c = c->next)
                 if (c->content)
-                    escaped(c->content, Escape::Attribute);
+                    escaped(c->content, kAttributeEntities);
             m_out += '"';
         }
     }
@@ -251,47 +270,19 @@ private:
         m_out += '"';
     }
 
-    void escaped(const xmlChar* text, Escape mode)
+    void escaped(const xmlChar* text, const EntityTable& entities)
     {
         const char* run = reinterpret_cast<const char*>(text);
-        const char* p = run;
-        for (; *p; ++p) {
-            const char* entity = nullptr;
-            switch (*p) {
-            case '<':
-                if (mode != Escape::Instruction)
-                    entity = "&lt;";
-                break;
-            case '>':
-                if (mode == Escape::Text)
-                    entity = "&gt;";
-                break;
-            case '&':
-                if (mode != Escape::Instruction)
-                    entity = "&amp;";
-                break;
-            case '"':
-                if (mode == Escape::Attribute)
-                    entity = "&quot;";
-                break;
-            case '\t':
-                if (mode == Escape::Attribute)
-                    entity = "&#x9;";
-                break;
-            case '\n':
-                if (mode == Escape::Attribute)
-                    entity = "&#xA;";
-                break;
-            case '\r': entity = "&#xD;"; break;
-            default: break;
-            }
-            if (entity) {
-                m_out.append(run, static_cast<std::size_t>(p - run));
-                m_out += entity;
-                run = p + 1;
-            }
+        for (;;) {
+            const char* p = run;
+            while (!entities[static_cast<unsigned char>(*p)])
+                ++p;
+            m_out.append(run, static_cast<std::size_t>(p - run));
+            if (!*p)
+                return;
+            m_out += entities[static_cast<unsigned char>(*p)];
+            run = p + 1;
         }
-        m_out.append(run, static_cast<std::size_t>(p - run));
     }
 
     const xmlNode* m_excluded;

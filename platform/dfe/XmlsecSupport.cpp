@@ -1,6 +1,9 @@
 // Start-up of libxml2 and xmlsec, safe parsing and error capture for the certificate layer.
+#include <array>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
+#include <utility>
 
 #include <libxml/globals.h>
 #include <libxml/parserInternals.h>
@@ -204,6 +207,23 @@ bool declaredUtf8(const xmlDoc* doc)
     return doc->encoding && xmlStrcasecmp(doc->encoding, reinterpret_cast<const xmlChar*>("UTF-8")) == 0;
 }
 
+// The entity each byte is written as, null for a byte written as it is; the string's end stops
+// every scan.
+using EntityTable = std::array<const char*, 256>;
+
+constexpr EntityTable entityTable(std::initializer_list<std::pair<char, const char*>> entities)
+{
+    EntityTable table{};
+    table[0] = "";
+    for (const auto& [c, entity] : entities)
+        table[static_cast<unsigned char>(c)] = entity;
+    return table;
+}
+
+constexpr EntityTable kTextEntities = entityTable({{'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'\r', "&#13;"}});
+constexpr EntityTable kAttributeEntities = entityTable(
+    {{'\n', "&#10;"}, {'\r', "&#13;"}, {'\t', "&#9;"}, {'"', "&quot;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}});
+
 // What xmlSaveDoc writes for a UTF-8 document without declaration and without formatting, for
 // the kinds of node a signed document holds, written straight into the string: libxml2 goes
 // through its output buffer for every name, quote and bracket.
@@ -353,48 +373,24 @@ private:
     void append(const xmlChar* s) { m_out += reinterpret_cast<const char*>(s); }
 
     // The text escaping of escapeContent.
-    void text(const xmlChar* s)
-    {
-        const char* run = reinterpret_cast<const char*>(s);
-        const char* p = run;
-        for (; *p; ++p) {
-            const char* entity = nullptr;
-            switch (*p) {
-            case '<': entity = "&lt;"; break;
-            case '>': entity = "&gt;"; break;
-            case '&': entity = "&amp;"; break;
-            case '\r': entity = "&#13;"; break;
-            default: continue;
-            }
-            m_out.append(run, static_cast<std::size_t>(p - run));
-            m_out += entity;
-            run = p + 1;
-        }
-        m_out.append(run, static_cast<std::size_t>(p - run));
-    }
+    void text(const xmlChar* s) { escaped(s, kTextEntities); }
 
     // Attribute values as libxml2 escapes them in a document with a declared encoding.
-    void attributeText(const xmlChar* s)
+    void attributeText(const xmlChar* s) { escaped(s, kAttributeEntities); }
+
+    void escaped(const xmlChar* s, const EntityTable& entities)
     {
         const char* run = reinterpret_cast<const char*>(s);
-        const char* p = run;
-        for (; *p; ++p) {
-            const char* entity = nullptr;
-            switch (*p) {
-            case '\n': entity = "&#10;"; break;
-            case '\r': entity = "&#13;"; break;
-            case '\t': entity = "&#9;"; break;
-            case '"': entity = "&quot;"; break;
-            case '<': entity = "&lt;"; break;
-            case '>': entity = "&gt;"; break;
-            case '&': entity = "&amp;"; break;
-            default: continue;
-            }
+        for (;;) {
+            const char* p = run;
+            while (!entities[static_cast<unsigned char>(*p)])
+                ++p;
             m_out.append(run, static_cast<std::size_t>(p - run));
-            m_out += entity;
+            if (!*p)
+                return;
+            m_out += entities[static_cast<unsigned char>(*p)];
             run = p + 1;
         }
-        m_out.append(run, static_cast<std::size_t>(p - run));
     }
 
     // A "]]>" inside the content closes one section and opens the next after its "]]".
