@@ -30,15 +30,21 @@ public:
     const QString& DataField() const { return m_link.DataField(); }
     void setReadOnly(bool readOnly);
     bool ReadOnly() const { return m_readOnly; }
+    /// At most `length` characters (0: no limit); typed or pasted text beyond it is dropped.
+    void setMaxLength(int length);
+    int MaxLength() const { return m_maxLength; }
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void refresh();
     void updateReadOnly();
+    void cutToMaxLength();
     DbFieldLink m_link;
+    int m_maxLength = 0;
     bool m_readOnly = false;
     bool m_loading = false;
 };

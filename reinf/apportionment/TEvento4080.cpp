@@ -1,6 +1,8 @@
-// R-4080: the pending receipts from one paying source with income tax withheld, from
-// KAVRO_FIS.REINF_4080.
+// R-4080: the pending receipts from one paying source to one company with income tax withheld,
+// from KAVRO_FIS.REINF_4080.
 #include "reinf/apportionment/TEvento4080.h"
+
+#include <optional>
 
 #include "reinf/apportionment/EventoApuracao.h"
 #include "reinf/model/TReinfEventos.h"
@@ -18,6 +20,27 @@ const QString pendentesDaFonte =
 const QString condicaoPendentes = QStringLiteral(" WHERE r.id_reinf_apuracao = :ID_REINF_APURACAO"
                                                  "   AND r.id_entidade_fonte_pagadora = :ID_ENTIDADE_FONTE_PAGADORA"
                                                  "   AND e.situacao_rfb = 'NE' AND e.tipo_evento = 'R4080'");
+// An event declares one establishment: only the receipts of its company go with it.
+const QString daEmpresa = QStringLiteral(" AND COALESCE(r.codigo_empresa, -1) = :CODIGO_EMPRESA");
+
+/// The company of the first pending receipt of event `pIdEvento` (any event of the source when
+/// empty), -1 for a receipt without company; none when there is no such receipt.
+std::optional<std::int64_t> empresaDoEvento(std::int64_t pIdEntidadeFontePagadora, std::int64_t pIdApuracao,
+                                            std::optional<std::int64_t> pIdEvento)
+{
+    auto q = consulta(QStringLiteral("SELECT COALESCE(r.codigo_empresa, -1) codigo_empresa") + pendentesDaFonte
+                      + condicaoPendentes
+                      + (pIdEvento ? QStringLiteral(" AND r.id_reinf_evento = :ID_REINF_EVENTO") : QString())
+                      + QStringLiteral(" ORDER BY r.data_recebimento, r.codigo_empresa, r.id_reinf_4080"));
+    q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(pIdApuracao);
+    q->ParamByName(QStringLiteral("ID_ENTIDADE_FONTE_PAGADORA")).setAsInteger(pIdEntidadeFontePagadora);
+    if (pIdEvento)
+        q->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(*pIdEvento);
+    q->Open();
+    if (q->IsEmpty())
+        return std::nullopt;
+    return inteiro(q->FieldByName(QStringLiteral("codigo_empresa")));
+}
 
 } // namespace
 
@@ -38,6 +61,14 @@ void TEvento4080::Enviar()
 
 void TEvento4080::carregarDados(std::int64_t pIdEntidadeFontePagadora, std::int64_t pIdApuracao)
 {
+    auto& colecao = eventosDoComponente().R4080();
+    colecao.Clear();
+    // The package makes one event per source and company; the event's establishment is the
+    // company of its first receipt, and the source's receipts of other companies belong to the
+    // events of those.
+    const std::optional<std::int64_t> empresa = empresaDoEvento(pIdEntidadeFontePagadora, pIdApuracao, FIdEvento);
+    if (!empresa)
+        return;
     // The event's identifier is the row being sent; loaded on its own, the source's first one.
     auto q =
         consulta(QStringLiteral("SELECT ")
@@ -45,7 +76,7 @@ void TEvento4080::carregarDados(std::int64_t pIdEntidadeFontePagadora, std::int6
                  + QStringLiteral(", 0 tp_InscEstab, KAVRO.so_numero(fo.cpf_cnpj) nr_InscProd") + pendentesDaFonte
                  + juncaoApuracao()
                  + QStringLiteral(" LEFT JOIN KAVRO_VEN.ENTIDADE fo ON fo.id_entidade = r.id_entidade_fonte_pagadora")
-                 + condicaoPendentes
+                 + condicaoPendentes + daEmpresa
                  + QStringLiteral(" GROUP BY r.id_entidade_fonte_pagadora, fo.cpf_cnpj, a.data_inicial,"
                                   "   a.ambiente, em.cgc"));
     q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(pIdApuracao);
@@ -54,9 +85,8 @@ void TEvento4080::carregarDados(std::int64_t pIdEntidadeFontePagadora, std::int6
         q->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(*FIdEvento);
     else
         q->ParamByName(QStringLiteral("ID_REINF_EVENTO")).Clear();
+    q->ParamByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(*empresa);
     q->Open();
-    auto& colecao = eventosDoComponente().R4080();
-    colecao.Clear();
     if (q->IsEmpty())
         return;
     const Colunas campo(*q);
@@ -73,11 +103,12 @@ void TEvento4080::carregarDados(std::int64_t pIdEntidadeFontePagadora, std::int6
         + QStringLiteral(" LEFT JOIN KAVRO_FIS.EMPRESA es ON es.codigo_empresa = r.codigo_empresa"
                          " LEFT JOIN KAVRO_FIS.NATUREZA_RENDIMENTOS nr"
                          "   ON nr.codigo_natureza_rendimento = r.codigo_natureza_rendimento")
-        + condicaoPendentes + QStringLiteral(" ORDER BY r.data_recebimento, r.codigo_empresa, r.id_reinf_4080"));
+        + condicaoPendentes + daEmpresa
+        + QStringLiteral(" ORDER BY r.data_recebimento, r.codigo_empresa, r.id_reinf_4080"));
     linhas->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(pIdApuracao);
     linhas->ParamByName(QStringLiteral("ID_ENTIDADE_FONTE_PAGADORA")).setAsInteger(pIdEntidadeFontePagadora);
+    linhas->ParamByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(*empresa);
     linhas->Open();
-    // The establishment is the company of the source's first receipt.
     const Colunas c(*linhas);
     if (!linhas->IsEmpty())
         e.ideEstab.nrInscEstab = texto(c("nr_InscEstab"));

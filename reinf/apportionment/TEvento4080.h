@@ -15,11 +15,12 @@ public:
     /// Runs KAVRO_FIS.PKG_REINF_APURACAO.GERAREVENTOR4080 for the apportionment.
     void ApurarEvento();
     /// Sends every pending R-4080 row (per paying source and event), one event per send, each carrying the
-    /// source's pending receipts. The first error of a load or a send ends it and reaches the caller; rows
-    /// sent before keep their results.
+    /// source's pending receipts of the event's company. The first error of a load or a send ends it and
+    /// reaches the caller; rows sent before keep their results.
     void Enviar();
-    /// Clears the component's R-4080 collection and adds the event of the paying source (an entity): one
-    /// income item per pending R-4080 row of the source.
+    /// Clears the component's R-4080 collection and adds the event of the paying source (an entity): the
+    /// establishment is the company of the first pending receipt of the event being sent (loaded on its
+    /// own, of the source), with one income item per pending R-4080 row of the source and that company.
     void carregarDados(std::int64_t pIdEntidadeFontePagadora, std::int64_t pIdApuracao);
     /// Runs GERAREVENTOEXCLUSAOR4080 for the authorized row `pIdReinfEvento`: it creates the
     /// pending R-9000 row that excludes it.

@@ -10,27 +10,28 @@
 
 namespace reinf {
 
+QString condicaoRaizEmpresa()
+{
+    return QStringLiteral("SUBSTR(KAVRO.SO_NUMERO(E.CGC), 1, 8) = (SELECT SUBSTR(KAVRO.SO_NUMERO(A.CGC), 1, 8)\n"
+                          "         FROM KAVRO_FIS.EMPRESA A WHERE A.CODIGO_EMPRESA = :empresa_apuracao)");
+}
+
+void EditCodigo::writeText(db::Field& field, const QString& text) const
+{
+    bool inteiro = false;
+    text.trimmed().toLongLong(&inteiro);
+    if (inteiro || text.trimmed().isEmpty())
+        DbEdit::writeText(field, text);
+}
+
 namespace {
 
 // The companies sharing the apportionment company's CNPJ root (its first 8 digits).
-const QString empresasDaRaiz =
-    QStringLiteral("SELECT E.CODIGO_EMPRESA, E.RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA E\n"
-                   " WHERE SUBSTR(KAVRO.SO_NUMERO(E.CGC), 1, 8) = (SELECT SUBSTR(KAVRO.SO_NUMERO(A.CGC), 1, 8)\n"
-                   "         FROM KAVRO_FIS.EMPRESA A WHERE A.CODIGO_EMPRESA = :empresa_apuracao)");
-
-class EditEmpresa : public ui::DbEdit {
-public:
-    using DbEdit::DbEdit;
-
-protected:
-    void writeText(db::Field& field, const QString& text) const override
-    {
-        bool inteiro = false;
-        text.trimmed().toLongLong(&inteiro);
-        if (inteiro || text.trimmed().isEmpty())
-            DbEdit::writeText(field, text);
-    }
-};
+QString empresasDaRaiz()
+{
+    return QStringLiteral("SELECT E.CODIGO_EMPRESA, E.RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA E\n WHERE ")
+        + condicaoRaizEmpresa();
+}
 
 bool editando(const db::Dataset& ds)
 {
@@ -63,7 +64,7 @@ EmpresaEstabelecimento::~EmpresaEstabelecimento()
 
 ui::DbEdit* EmpresaEstabelecimento::criaEditor(QWidget* parent)
 {
-    m_editor = new EditEmpresa(parent);
+    m_editor = new EditCodigo(parent);
     m_editor->setObjectName(QStringLiteral("edtEmpresa"));
     m_editor->setDataSource(&m_estabelecimento);
     m_editor->setDataField(QStringLiteral("CODIGO_EMPRESA"));
@@ -72,7 +73,7 @@ ui::DbEdit* EmpresaEstabelecimento::criaEditor(QWidget* parent)
 
 QString EmpresaEstabelecimento::consultaPesquisa() const
 {
-    return empresasDaRaiz + QStringLiteral(" ORDER BY E.CODIGO_EMPRESA");
+    return empresasDaRaiz() + QStringLiteral(" ORDER BY E.CODIGO_EMPRESA");
 }
 
 forms::ValoresParametros EmpresaEstabelecimento::valoresPesquisa() const
@@ -126,14 +127,20 @@ void EmpresaEstabelecimento::verifica(ui::Dialogs& dialogos)
     const qlonglong codigo = texto.toLongLong(&inteiro);
     if (!inteiro)
         recusa("Náo foi informada uma empresa válida!");
-    db::Query consulta(static_cast<db::Query*>(&ds)->database());
-    consulta.SQL().setText(empresasDaRaiz + QStringLiteral(" AND E.CODIGO_EMPRESA = :codigo_empresa"));
-    consulta.ParamByName(QStringLiteral("empresa_apuracao")).setValue(core::Variant(m_empresaApuracao));
+    const core::Variant razao = razaoSocialNaRaiz(*static_cast<db::Query*>(&ds)->database(), m_empresaApuracao, codigo);
+    if (razao.isNull())
+        recusa("Não foi encontrada a empresa informada!");
+    defineNome(razao);
+}
+
+core::Variant razaoSocialNaRaiz(db::Database& banco, double empresaApuracao, qlonglong codigo)
+{
+    db::Query consulta(&banco);
+    consulta.SQL().setText(empresasDaRaiz() + QStringLiteral(" AND E.CODIGO_EMPRESA = :codigo_empresa"));
+    consulta.ParamByName(QStringLiteral("empresa_apuracao")).setValue(core::Variant(empresaApuracao));
     consulta.ParamByName(QStringLiteral("codigo_empresa")).setValue(core::Variant(codigo));
     consulta.Open();
-    if (consulta.IsEmpty())
-        recusa("Não foi encontrada a empresa informada!");
-    defineNome(consulta.FieldByName(QStringLiteral("RAZAO_SOCIAL")).Value());
+    return consulta.IsEmpty() ? core::Variant() : consulta.FieldByName(QStringLiteral("RAZAO_SOCIAL")).Value();
 }
 
 } // namespace reinf

@@ -9,19 +9,35 @@
 #include "forms/TF_PesquisaBase.h"
 #include "platform/core/Variant.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/DbEdit.h"
 
 class QLabel;
 class QWidget;
 
 namespace ui {
-class DbEdit;
 class Dialogs;
 } // namespace ui
 namespace db {
+class Database;
 class DataSource;
-}
+} // namespace db
 
 namespace reinf {
+
+/// A code editor: a text that is no whole number stays out of the field, for the check to tell.
+class EditCodigo : public ui::DbEdit {
+public:
+    using DbEdit::DbEdit;
+
+protected:
+    void writeText(db::Field& field, const QString& text) const override;
+};
+
+/// The condition on companies `E` sharing the CNPJ root (the first 8 digits) of the company bound
+/// as `:empresa_apuracao`.
+QString condicaoRaizEmpresa();
+/// The name of company `codigo` when it shares the root of `empresaApuracao`; Null otherwise.
+core::Variant razaoSocialNaRaiz(db::Database& banco, double empresaApuracao, qlonglong codigo);
 
 class EmpresaEstabelecimento {
 public:

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
 #include <QString>
 
 #include "forms/TF_DetailGrid5.h"
@@ -41,6 +42,8 @@ class Report;
 namespace reinf {
 
 class TF_ApuracaoReinf;
+class TF_ApuracaoReinfDetalhesR4040;
+class TF_ApuracaoReinfDetalhesR4080;
 class TReinfApuracao;
 
 /// What the state rules give the controls, from the apportionment state alone: no widget is read.
@@ -415,6 +418,40 @@ public:
     QPushButton* SpeedButton10 = nullptr;
     QPushButton* SpeedButton11 = nullptr;
 
+    // --- R-4040 and R-4080 entry (TF_ApuracaoReinfDetalhes_Dirf.cpp)
+    virtual void BtnIncluirR4040Click();
+    virtual void BtnIncluirR4080Click();
+    virtual void BtnExcluirR4040Click();
+    virtual void BtnExcluirR4080Click();
+    virtual void SpeedButton12Click();
+    virtual void SpeedButton9Click();
+    virtual void Qr_R4040BeforeOpen(db::Dataset& DataSet) { vinculaApuracao(DataSet); }
+    virtual void Qr_R4080BeforeOpen(db::Dataset& DataSet) { vinculaApuracao(DataSet); }
+    virtual void Qr_R4040AfterOpen(db::Dataset& DataSet);
+    virtual void Qr_R4080AfterOpen(db::Dataset& DataSet);
+    virtual void Qr_R4040AfterInsert(db::Dataset& DataSet);
+    virtual void Qr_R4080AfterInsert(db::Dataset& DataSet);
+    virtual void Qr_R4040BeforePost(db::Dataset& DataSet);
+    virtual void Qr_R4080BeforePost(db::Dataset& DataSet);
+    virtual void Qr_R4040AfterPost(db::Dataset& DataSet) { aplicaAtualizacoes(DataSet); }
+    virtual void Qr_R4040AfterDelete(db::Dataset& DataSet) { aplicaAtualizacoes(DataSet); }
+    virtual void Qr_R4080AfterPost(db::Dataset& DataSet) { aplicaAtualizacoes(DataSet); }
+    virtual void Qr_R4080AfterDelete(db::Dataset& DataSet) { aplicaAtualizacoes(DataSet); }
+    /// The entry dialog open on a new row, through which the row checks reach its editors; null
+    /// between inclusions.
+    QPointer<TF_ApuracaoReinfDetalhesR4040> F_ApuracaoReinfDetalhesR4040;
+    QPointer<TF_ApuracaoReinfDetalhesR4080> F_ApuracaoReinfDetalhesR4080;
+
+    db::Query Qr_R4040, Qr_R4080;
+    db::UpdateSQL Upd_R4040, Upd_R4080;
+    db::DataSource Ds_R4040, Ds_R4080;
+    ui::GridView* Grid_R4040 = nullptr;
+    ui::GridView* View_R4040 = nullptr;
+    ui::GridView* Grid_R4080 = nullptr;
+    ui::GridView* View_R4080 = nullptr;
+    QPushButton* SpeedButton12 = nullptr;
+    QPushButton* SpeedButton9 = nullptr;
+
     // --- family actions (TF_ApuracaoReinfDetalhes_Familias.cpp)
     virtual void btnApurarClick();
     virtual void btnApurarServicosTomadosClick();
@@ -465,6 +502,17 @@ private:
     void montaGradesRetencao();
     void defineConsultasEventos();
     void defineConsultasRetencao();
+    void defineConsultasDirf();
+    void montaGradesDirf();
+    /// An R-4040 or R-4080 row included through the dialog `cria` makes (and stores as the
+    /// form-wide instance); back on the former row afterwards.
+    void incluiDirf(db::Query& consulta, const QString& chave,
+                    const std::function<forms::FormPtr<forms::TF_DetailGrid5>()>& cria);
+    void excluiDirf(db::Query& consulta, const QString& chave, const QString& titulo,
+                    void (TReinfApuracao::*exclusao)(std::int64_t), const char* nomeExclusao,
+                    void (TF_ApuracaoReinfDetalhes::*excluiRegistro)(std::int64_t, const core::Variant&));
+    /// The company of the apportionment being edited (its own row, whichever list is newest).
+    double empresaApuracao() const;
     void regrasBotoesEstabelecimento(db::Dataset& DataSet, QPushButton* retificar, QPushButton* alterar,
                                      QPushButton* remover);
     void acaoEstabelecimento(const CriaDialogoEvento& cria, db::Query& consulta, bool postaInserindo,

@@ -158,7 +158,8 @@ void TF_ApuracaoReinfDetalhes::chamaMotor(const QString&, const std::function<vo
 void TF_ApuracaoReinfDetalhes::montaGradesEventos()
 {
     for (db::Query* q :
-         {&qry1050, &qryServicosTomados, &qry2050, &qry2055, &qry2060, &Qr_R4010, &Qr_R4020, &Qr_NaturezaRendimentos}) {
+         {&qry1050, &qryServicosTomados, &qry2050, &qry2055, &qry2060, &Qr_R4010, &Qr_R4020, &Qr_R4040, &Qr_R4080,
+          &Qr_NaturezaRendimentos}) {
         q->setSession(&context().session());
         q->setDatabaseName(QStringLiteral("Data_Base"));
     }
@@ -170,8 +171,11 @@ void TF_ApuracaoReinfDetalhes::montaGradesEventos()
     liga(dsr2060, qry2060);
     liga(Ds_R4010, Qr_R4010);
     liga(Ds_R4020, Qr_R4020);
+    liga(Ds_R4040, Qr_R4040);
+    liga(Ds_R4080, Qr_R4080);
     defineConsultasEventos();
     defineConsultasRetencao();
+    defineConsultasDirf();
     // The entry dialogs belong to the application, not to this form.
     CriaDialogoR2050 = [](TF_ApuracaoReinfDetalhes& d, bool permite, double empresa) {
         return forms::FormPtr<forms::TF_DetailGrid5>(
@@ -188,6 +192,7 @@ void TF_ApuracaoReinfDetalhes::montaGradesEventos()
     };
     montaGradesApuracao();
     montaGradesRetencao();
+    montaGradesDirf();
 }
 
 void TF_ApuracaoReinfDetalhes::abreGradesEventos()

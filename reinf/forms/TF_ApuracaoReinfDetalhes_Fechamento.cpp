@@ -311,7 +311,7 @@ void TF_ApuracaoReinfDetalhes::atualizarSituacaoTransmissao(int pStatus, core::T
 void TF_ApuracaoReinfDetalhes::reabreGradesEventos()
 {
     // What the send changed shows at once: states and receipts of the event rows.
-    for (db::Query* q : {&qry1050, &qryServicosTomados, &qry2055, &Qr_R4010, &Qr_R4020})
+    for (db::Query* q : {&qry1050, &qryServicosTomados, &qry2055, &Qr_R4010, &Qr_R4020, &Qr_R4040, &Qr_R4080})
         reabre(*q);
 }
 

@@ -268,12 +268,13 @@ void TF_ApuracaoReinfDetalhes::montaGradesRetencao()
 void TF_ApuracaoReinfDetalhes::abreGradesRetencao()
 {
     reabre(Qr_NaturezaRendimentos);
-    Qr_R4010.Close();
-    Qr_R4020.Close();
-    if (PgC_Dirf->currentWidget() == TbS_R4010)
-        Qr_R4010.Open();
-    else if (PgC_Dirf->currentWidget() == TbS_R4020)
-        Qr_R4020.Open();
+    const std::pair<QWidget*, db::Query*> paginas[] = {
+        {TbS_R4010, &Qr_R4010}, {TbS_R4020, &Qr_R4020}, {TbS_R4040, &Qr_R4040}, {TbS_R4080, &Qr_R4080}};
+    for (const auto& [pagina, consulta] : paginas)
+        consulta->Close();
+    for (const auto& [pagina, consulta] : paginas)
+        if (PgC_Dirf->currentWidget() == pagina)
+            consulta->Open();
 }
 
 // ---------------------------------------------------------------- responsible person

@@ -128,6 +128,13 @@ std::string tipoDoNameSpace(const std::string& stem)
     return it == tipos.end() ? std::string() : it->second;
 }
 
+/// The installed file's stem for a namespace stem: the installation names R-2055's schema by the
+/// older stem of layout 1_05_01, whatever stem the layout's namespace carries.
+std::string nomeDoSchema(const std::string& stem)
+{
+    return stem == "evt2055AquisicaoProdRural" ? std::string("evtAquisicaoProdRural") : stem;
+}
+
 /// One event of a received batch, as the query answers it.
 struct EventoGuardado {
     std::string id;
@@ -241,7 +248,7 @@ struct FakeAuthority::Impl {
         if (!opcoes.pastaSchemas.empty() && ev.nameSpace.rfind(opcoes.nameSpaceSchemas, 0) == 0) {
             const std::string resto = ev.nameSpace.substr(opcoes.nameSpaceSchemas.size());
             const auto barra = resto.find("/v");
-            const std::string xsd = opcoes.pastaSchemas + "/" + resto.substr(0, barra) + "-v"
+            const std::string xsd = opcoes.pastaSchemas + "/" + nomeDoSchema(resto.substr(0, barra)) + "-v"
                 + (barra == std::string::npos ? "" : resto.substr(barra + 2)) + ".xsd";
             std::string mensagens;
             if (!std::filesystem::exists(xsd)) {
@@ -373,10 +380,19 @@ struct FakeAuthority::Impl {
     Resposta soapBatch(const RequisicaoRecebida& r, const PassoRoteiro& p)
     {
         std::string eventos;
-        for (const auto& ev : r.eventos)
+        for (std::size_t i = 0; i < r.eventos.size(); ++i) {
+            const auto& ev = r.eventos[i];
+            PassoRoteiro doEvento = p;
+            if (i < p.porEvento.size()) {
+                doEvento.tipo = p.porEvento[i];
+                if (doEvento.tipo != TipoResposta::Rejeitar)
+                    doEvento.ocorrencias.clear();
+            }
             eventos += "<evento id=\"" + ev.id + "\">"
-                + evtTotal("v1_05_01", ev.id, ev.tipoEvento.empty() ? "1000" : dfe::onlyNumbers(ev.tipoEvento), p)
+                + evtTotal("v1_05_01", ev.id, ev.tipoEvento.empty() ? "1000" : dfe::onlyNumbers(ev.tipoEvento),
+                           doEvento)
                 + "</evento>";
+        }
         const bool aceito = p.tipo == TipoResposta::Aceitar;
         std::string status = "<status><cdStatus>"
             + std::string(aceito                                    ? "0"

@@ -40,6 +40,18 @@ struct PassoRoteiro {
     /// Kind the step is aimed at ("R-2099"): a request carrying no event of that kind is accepted
     /// and leaves the step for a later one. Empty: any request.
     std::string tipoEvento;
+    /// SOAP batch: the answer to each event of the batch in order, Aceitar or Rejeitar (a rejected
+    /// one carries the step's occurrences); events beyond the list, or an empty list, are answered
+    /// as the step.
+    std::vector<TipoResposta> porEvento;
+
+    /// The same step answering the batch's events one by one.
+    PassoRoteiro eventos(std::vector<TipoResposta> respostas) const
+    {
+        PassoRoteiro p = *this;
+        p.porEvento = std::move(respostas);
+        return p;
+    }
 
     /// The same step aimed at one kind.
     PassoRoteiro para(std::string tipo) const
@@ -118,7 +130,8 @@ struct OpcoesFake {
     std::string certServidor; ///< PEM files of the server
     std::string chaveServidor;
     bool exigirCertificadoCliente = true;
-    /// Folder of the schema files named stem + "-v" + version + ".xsd" (empty: no validation).
+    /// Folder of the schema files named stem + "-v" + version + ".xsd" as an installation names
+    /// them (reinf/model/schemas.map; empty: no validation).
     std::string pastaSchemas;
     /// Verifies each event's signature and form; off, the fake only reads what it answers with
     /// (a benchmark of the client leaves the fake's own checks out of its figure).

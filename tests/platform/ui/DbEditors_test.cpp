@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -121,6 +124,25 @@ TEST_F(DbEditors, TypingEditsTheRecordAndThePostWritesTheText)
     EXPECT_DOUBLE_EQ(dados.FieldByName("VALOR").AsFloat(), 2500.75);
     EXPECT_EQ(dados.FieldByName("DATA").AsDateTime(), core::EncodeDate(2027, 2, 1));
     EXPECT_EQ(dados.FieldByName("OBS").AsString(), "linha 1\nlinha 2");
+}
+
+TEST_F(DbEditors, AMemoWithAMaximumLengthDropsWhatIsTypedOrPastedBeyondIt)
+{
+    obs.setMaxLength(10);
+    obs.setFocus();
+    QTest::keyClicks(&obs, "abcdefgh");
+    auto* colado = new QMimeData;
+    colado->setText("123456");
+    QApplication::clipboard()->setMimeData(colado);
+    obs.paste();
+    QTest::keyClicks(&obs, "z");
+    EXPECT_EQ(obs.toPlainText(), "abcdefgh12");
+    // Typed in the middle of a full memo: nothing moves.
+    obs.moveCursor(QTextCursor::Start);
+    QTest::keyClicks(&obs, "X");
+    EXPECT_EQ(obs.toPlainText(), "abcdefgh12");
+    dados.Post();
+    EXPECT_EQ(dados.FieldByName("OBS").AsString(), "abcdefgh12");
 }
 
 TEST_F(DbEditors, LeavingAnEditorWritesItsText)

@@ -1,6 +1,8 @@
 // The payment event classes (R-4010, R-4020, R-4040, R-4080): each loader against a small fixture,
 // field by field, then generated, signed and checked with xmllint against the authority's schema;
 // the sends against the fake authority.
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "EventosApuracaoTeste.h"
@@ -250,7 +252,7 @@ TEST_F(TEventosPagamentoTest, R4080FonteERecebimentos)
 {
     evento(480, "R4080");
     sql("INSERT INTO KAVRO_FIS.REINF_4080 VALUES"
-        " (1, ?1, 480, 2, '2024-03-15 00:00:00', 5, 20001, 2000, 2000, 30, 'Comissão de março'),"
+        " (1, ?1, 480, 1, '2024-03-16 00:00:00', 5, 20001, 2000, 2000, 30, 'Comissão de março'),"
         " (2, ?1, 480, 1, '2024-03-15 00:00:00', 5, 20002, 500, 500, 7.5, NULL)",
         {ap});
     sql("UPDATE KAVRO_FIS.NATUREZA_RENDIMENTOS SET OBSERVACAO = 'Corretagem' WHERE CODIGO_NATUREZA_RENDIMENTO = 20002");
@@ -260,7 +262,7 @@ TEST_F(TEventosPagamentoTest, R4080FonteERecebimentos)
     auto& e = eventos().R4080().Items(0).evtRetRec();
     esperarCabecalhoPeriodico(e, 480);
     EXPECT_EQ(e.ideEstab.tpInscEstab, TtpInsc::tiCNPJ);
-    EXPECT_EQ(e.ideEstab.nrInscEstab, "12345678000190"); // the first receipt's company (same date, company 1)
+    EXPECT_EQ(e.ideEstab.nrInscEstab, "12345678000190");
     EXPECT_EQ(e.ideEstab.ideFont.cnpjFont, "44555666000120");
     const auto& rend = e.ideEstab.ideFont.ideRend;
     ASSERT_EQ(rend.Count(), 2);
@@ -281,6 +283,61 @@ TEST_F(TEventosPagamentoTest, R4080FonteERecebimentos)
     obj.Enviar();
     EXPECT_EQ(obj.IdEvento(), std::optional<std::int64_t>(480));
     EXPECT_EQ(situacao(480).first, "A");
+}
+
+TEST_F(TEventosPagamentoTest, R4080UmEventoPorFonteEEmpresa)
+{
+    // One source paid head office and branch; the package makes an event of each company.
+    sql("INSERT INTO KAVRO_FIS.REINF_4080 VALUES"
+        " (11, ?1, NULL, 1, '2024-03-10 00:00:00', 5, 20001, 1000, 1000, 15, 'Matriz 1'),"
+        " (12, ?1, NULL, 2, '2024-03-05 00:00:00', 5, 20002, 400, 400, 6, 'Filial'),"
+        " (13, ?1, NULL, 1, '2024-03-20 00:00:00', 5, 20002, 300, 300, 4.5, 'Matriz 2')",
+        {ap});
+    TEvento4080 obj(ap);
+    obj.ApurarEvento();
+    const auto eventoDe = [&](std::int64_t linha) {
+        return std::get<std::int64_t>(
+            rows("SELECT ID_REINF_EVENTO FROM KAVRO_FIS.REINF_4080 WHERE ID_REINF_4080 = ?1", {linha}).at(0).at(0));
+    };
+    const std::int64_t matriz = eventoDe(11), filial = eventoDe(12);
+    ASSERT_NE(matriz, filial);
+    ASSERT_EQ(eventoDe(13), matriz);
+
+    // Loaded on its own: the company of the source's first receipt, and only its receipts.
+    obj.carregarDados(5, ap);
+    ASSERT_EQ(eventos().R4080().Count(), 1);
+    {
+        const auto& e = eventos().R4080().Items(0).evtRetRec();
+        EXPECT_EQ(e.Sequencial, filial);
+        EXPECT_EQ(e.ideEstab.nrInscEstab, "12345678000271");
+        ASSERT_EQ(e.ideEstab.ideFont.ideRend.Count(), 1);
+        EXPECT_EQ(e.ideEstab.ideFont.ideRend.Items(0).infoRec.Items(0).observ, "Filial");
+    }
+
+    obj.Enviar();
+    const auto reqs = fake->requisicoes();
+    std::map<std::string, std::string> corpos; // by the event's row, as its id ends
+    for (const auto& q : reqs)
+        if (q.metodo == "POST") {
+            ASSERT_EQ(q.eventos.size(), 1u);
+            EXPECT_TRUE(q.eventos[0].schemaValido) << q.eventos[0].falhas;
+            corpos[q.eventos[0].id.substr(31)] = q.corpo;
+        }
+    ASSERT_EQ(corpos.size(), 2u);
+    const auto sufixo = [](std::int64_t id) {
+        const std::string n = std::to_string(id);
+        return std::string(5 - n.size(), '0') + n;
+    };
+    const std::string& m = corpos[sufixo(matriz)];
+    const std::string& f = corpos[sufixo(filial)];
+    EXPECT_TRUE(contem(m, "<nrInscEstab>12345678000190</nrInscEstab>")) << m;
+    EXPECT_EQ(reinfteste::ocorrencias(m, "<ideRend>"), 2);
+    EXPECT_TRUE(contem(m, "Matriz 1") && contem(m, "Matriz 2") && !contem(m, "Filial")) << m;
+    EXPECT_TRUE(contem(f, "<nrInscEstab>12345678000271</nrInscEstab>")) << f;
+    EXPECT_EQ(reinfteste::ocorrencias(f, "<ideRend>"), 1);
+    EXPECT_TRUE(contem(f, "Filial") && !contem(f, "Matriz")) << f;
+    EXPECT_EQ(situacao(matriz).first, "A");
+    EXPECT_EQ(situacao(filial).first, "A");
 }
 
 // ---- all four ----------------------------------------------------------------------------------

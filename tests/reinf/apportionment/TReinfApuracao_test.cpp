@@ -193,9 +193,7 @@ TEST_F(TReinfApuracaoTest, MesDasNotasAosRecibosEDeVolta)
         for (const auto& q : fake->requisicoes())
             for (const auto& e : q.eventos) {
                 EXPECT_TRUE(e.assinaturaValida && e.formaAssinatura) << e.tipoEvento << e.falhas;
-                // The fake names R-2055's schema by another stem than the installed file's.
-                if (e.tipoEvento != "R-2055")
-                    EXPECT_TRUE(e.schemaValido) << e.tipoEvento << e.falhas;
+                EXPECT_TRUE(e.schemaValido) << e.tipoEvento << e.falhas;
                 EXPECT_EQ(e.perApur.empty() ? std::string("2024-03") : e.perApur, "2024-03") << e.tipoEvento;
             }
         // The R-2010 groups: by supplier, then company (head office before the branch).

@@ -539,6 +539,82 @@ TEST_F(TTransmissorTest, FamiliaAntigaGravaNESemConsulta)
     EXPECT_EQ(r.data, "2026-12-15 12:00:00");
 }
 
+TEST_F(TTransmissorTest, FamiliaAntigaLoteDeVariosEventosGravaCadaUmNaLinha)
+{
+    EXIGE_FAKE();
+    sql("DELETE FROM KAVRO_FIS.REINF_VERSAO WHERE CODIGO > 4"); // 1_05_01 in force
+    const auto id = evento(71, "R1000");
+    transmissor().configurarTransmissor(apuracao);
+    transmissor().limparTransmissor();
+    for (const int sequencial : {71, 72, 73}) {
+        auto& e = eventos().R1000().New().evtInfoContri();
+        reinfteste::preencherR1000(e, reinf::TTipoOperacao::toInclusao);
+        e.Sequencial = sequencial;
+    }
+    using testsupport::TipoResposta;
+    fake->roteiro({PassoRoteiro::rejeitar({{"MS1234", "Contato inválido"}, {"MS5678", "Período sem cadastro"}})
+                       .eventos({TipoResposta::Aceitar, TipoResposta::Aceitar, TipoResposta::Rejeitar})});
+    // Every recording of the row, in order.
+    sql("CREATE TEMP TABLE GRAVACOES (N INTEGER PRIMARY KEY, SITUACAO, PROTOCOLO, RECIBO, MENSAGEM, DATA)");
+    sql("CREATE TEMP TRIGGER GRAVACAO AFTER UPDATE ON KAVRO_FIS.REINF_EVENTO BEGIN INSERT INTO GRAVACOES"
+        " (SITUACAO, PROTOCOLO, RECIBO, MENSAGEM, DATA) VALUES (NEW.SITUACAO_RFB, NEW.NUMERO_PROTOCOLO,"
+        " NEW.NUMERO_RECIBO, NEW.MENSAGEM, NEW.DATA_TRANSMISSAO); END");
+
+    EXPECT_EQ(enviar(id), 1); // the last event's return code
+
+    const auto reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 1u); // one batch, no query
+    ASSERT_EQ(reqs[0].eventos.size(), 3u);
+    for (const auto& ev : reqs[0].eventos) {
+        EXPECT_TRUE(ev.assinaturaValida) << ev.falhas;
+        EXPECT_TRUE(ev.schemaValido) << ev.falhas;
+    }
+    const std::string retorno = componente().WebServices().EnvioLote().RetWS;
+    // The receipts the fake gave the two accepted events, in the order of the return.
+    std::vector<std::string> recibos;
+    for (auto p = retorno.find("<nrRecArqBase>"); p != std::string::npos; p = retorno.find("<nrRecArqBase>", p + 1)) {
+        const auto inicio = p + 14;
+        recibos.push_back(retorno.substr(inicio, retorno.find('<', inicio) - inicio));
+    }
+    ASSERT_EQ(recibos.size(), 3u);
+    ASSERT_FALSE(recibos[0].empty());
+    ASSERT_FALSE(recibos[1].empty());
+    ASSERT_NE(recibos[0], recibos[1]);
+    EXPECT_EQ(recibos[2], "");
+
+    struct Gravacao {
+        std::string situacao, protocolo, recibo, mensagem;
+    };
+    const std::string rejeitado = "MS1234 - Contato inválido\rMS5678 - Período sem cadastro";
+    const Gravacao esperadas[] = {
+        {"A", recibos[0], recibos[0], ""},
+        {"A", recibos[1], recibos[1], ""},
+        // Rejected: no receipt of its own, so the previous one stays; the protocol column keeps its value.
+        {"NE", recibos[1], recibos[1], rejeitado},
+    };
+    const auto gravacoes = rows("SELECT SITUACAO, COALESCE(PROTOCOLO, ''), COALESCE(RECIBO, ''),"
+                                " COALESCE(MENSAGEM, ''), DATA FROM GRAVACOES ORDER BY N");
+    ASSERT_EQ(gravacoes.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(erpdb::asText(gravacoes[i][0]), esperadas[i].situacao);
+        EXPECT_EQ(erpdb::asText(gravacoes[i][1]), esperadas[i].protocolo);
+        EXPECT_EQ(erpdb::asText(gravacoes[i][2]), esperadas[i].recibo);
+        EXPECT_EQ(erpdb::asText(gravacoes[i][3]), esperadas[i].mensagem);
+        EXPECT_EQ(erpdb::asText(gravacoes[i][4]), "2024-03-05 14:07:11"); // each event's processing time
+    }
+    sql("DROP TRIGGER GRAVACAO");
+
+    const Linha r = linha(id);
+    EXPECT_EQ(r.situacao, "NE");
+    EXPECT_EQ(r.recibo, recibos[1]);
+    EXPECT_EQ(r.mensagem, rejeitado);
+    EXPECT_EQ(r.xmlRetorno, retorno);
+    EXPECT_NE(r.xmlEnvio.find("<loteEventos>"), std::string::npos) << r.xmlEnvio.substr(0, 300);
+    EXPECT_EQ(transmissor().vMensagemRetorno().toStdString(), rejeitado);
+    EXPECT_EQ(transmissor().vNumeroProtocolo().toStdString(), "");
+}
+
 // ---- configuration ----------------------------------------------------------------------------------
 
 TEST_F(TTransmissorTest, ConfiguracaoAplicaATabelaEGuardaOsDadosDaInstalacao)

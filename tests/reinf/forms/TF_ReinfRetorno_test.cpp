@@ -1,5 +1,7 @@
 // The return message viewer offscreen on the demo month: captions, columns and rows per kind, the
 // R-2010 messages by invoice, and the XML actions through the scripted dialogs and real clicks.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,8 +14,12 @@
 
 #include "platform/ui/GridModel.h"
 #include "platform/ui/GridView.h"
+#include "reinf/ReinfEventosTeste.h"
 #include "reinf/RetornosR2010Teste.h"
+#include "reinf/apportionment/TEvento2010.h"
+#include "reinf/apportionment/TTransmissor.h"
 #include "reinf/forms/TF_ReinfRetorno.h"
+#include "support/FakeAuthority.h"
 #include "support/LibraryFixture.h"
 
 namespace {
@@ -268,13 +274,93 @@ TEST_F(Retorno, TheR2010MessagesAreTiedToTheirInvoices)
     QDir().mkpath(QStringLiteral(KAVRO_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(janela->grab().save(QStringLiteral(KAVRO_BINARY_DIR "/screenshots/reinf_retorno_r2010.png")));
 
-    // A return without descriptions lists nothing; showing again starts from an empty list.
-    grava(matriz, "NE", "resumo", "<Reinf>envio</Reinf>", retornoR2010({}));
+    // A return without descriptions, whose message is that return, lists nothing; showing again
+    // starts from an empty list.
+    grava(matriz, "NE", retornoR2010({}), "<Reinf>envio</Reinf>", retornoR2010({}));
     grava(filial, "NE", "resumo", "<Reinf>envio</Reinf>", erpdb::SqlValue());
     janela->hide();
     janela->show();
     QApplication::processEvents();
     EXPECT_EQ(linhas(), std::vector<std::string>());
+    EXPECT_EQ(erros(), QStringList());
+}
+
+// The same month's R-2010 sent to the fake authority under 2_01_02 and rejected there.
+class RetornoDoFake : public Retorno {
+protected:
+    void SetUp() override
+    {
+        Retorno::SetUp();
+        using reinfteste::Pki;
+        testsupport::OpcoesFake o;
+        o.caClientes = Pki::instancia().pki.caPem();
+        o.certServidor = reinfteste::servidor().certPem;
+        o.chaveServidor = reinfteste::servidor().chavePem;
+        o.pastaSchemas = reinfteste::pastaSchemas().string();
+        fake = std::make_unique<testsupport::FakeAuthority>(o);
+        shell::Settings settings;
+        settings.reinfIniServicos = QString::fromStdString(
+            fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-retorno").string()));
+        settings.reinfArquivoCAs = QString::fromStdString(Pki::instancia().pki.caPem());
+        const std::filesystem::path schemas = std::filesystem::path(hostDir.path().toStdString()) / "Lib" / "Schemas";
+        std::filesystem::create_directories(schemas);
+        std::filesystem::create_directory_symlink(reinfteste::pastaSchemas(), schemas / "Reinf");
+        context.reset();
+        makeContext(settings);
+        attached();
+        sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1, SENHA_CERTIFICADO = ?2 WHERE CODIGO_EMPRESA = 1",
+            {Pki::instancia().certificado.pfx, Pki::instancia().certificado.senha});
+    }
+    std::unique_ptr<testsupport::FakeAuthority> fake;
+};
+
+TEST_F(RetornoDoFake, ARejectedR2010ListsTheAuthoritysMessages)
+{
+    using testsupport::PassoRoteiro;
+    const std::string local = localNota(2);
+    // The head office's event (invoices 999 and 1001), then the branch's (1002): each batch
+    // received, then rejected when queried.
+    fake->roteiro({PassoRoteiro::aceitar(),
+                   PassoRoteiro::rejeitar({{"MS0030", "Base de cálculo inválida", local},
+                                           {"MS0041", "Prestador sem cadastro", "/Reinf/evtServTom"}}),
+                   PassoRoteiro::aceitar(),
+                   PassoRoteiro::rejeitar({{"MS0040", "Data de emissão inválida", localNota(1)}})});
+    reinf::TTransmissor::getInstance().configurarTransmissor(marco);
+    reinf::TEvento2010(marco).enviar();
+    const std::int64_t matriz = evento2010(1);
+    const std::int64_t filial = evento2010(2);
+    for (const std::int64_t id : {matriz, filial}) {
+        const auto r = rows("SELECT SITUACAO_RFB, XML_RETORNO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1",
+                            {id});
+        ASSERT_EQ(erpdb::asText(r.at(0).at(0)), "NE");
+        // What the send stored: the batch's receipt, which names no occurrence.
+        EXPECT_EQ(erpdb::asText(r.at(0).at(1)).rfind("<retornoLoteEventosAssincrono>", 0), 0u);
+        EXPECT_EQ(erpdb::asText(r.at(0).at(1)).find("<dscResp>"), std::string::npos);
+    }
+
+    mostra(marco, T::teR2010);
+    db::MemDataset& cds = janela->cdsRetorno;
+    ASSERT_EQ(cds.RecordCount(), 2);
+    struct Esperado {
+        std::string documento, mensagem;
+    };
+    const Esperado esperados[] = {
+        // Two invoices: the message names its invoice by its location only.
+        {"", "MS0030 - Base de cálculo inválida " + local + "\rMS0041 - Prestador sem cadastro /Reinf/evtServTom"},
+        {"1002", "MS0040 - Data de emissão inválida " + localNota(1)},
+    };
+    cds.First();
+    for (const Esperado& e : esperados) {
+        SCOPED_TRACE(e.documento);
+        EXPECT_EQ(cds.FieldByName("SITUACAO").AsString(), "Com Erro");
+        EXPECT_EQ(cds.FieldByName("NOME").AsString(), "Limpeza Brilho Servi");
+        EXPECT_EQ(cds.FieldByName("DOCUMENTO").AsString().toStdString(), e.documento);
+        EXPECT_EQ(cds.FieldByName("MENSAGEM").AsString().toStdString(), e.mensagem);
+        // The row still offers the stored XML.
+        EXPECT_EQ(cds.FieldByName("BOTA_XML_RETORNO").AsString(), "<retornoLoteEventosA");
+        EXPECT_FALSE(cds.FieldByName("XML_ENVIO").AsString().isEmpty());
+        cds.Next();
+    }
     EXPECT_EQ(erros(), QStringList());
 }
 

@@ -1,0 +1,181 @@
+#include "reinf/forms/TF_ApuracaoReinfDetalhesR4040.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+
+#include "platform/db/DataSource.h"
+#include "platform/ui/DbCurrencyEdit.h"
+#include "platform/ui/DbDateEdit.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbMemo.h"
+#include "platform/ui/Guard.h"
+#include "reinf/forms/EmpresaEstabelecimento.h"
+#include "shell/LibraryContext.h"
+
+namespace reinf {
+
+TF_ApuracaoReinfDetalhesR4040::TF_ApuracaoReinfDetalhesR4040(shell::LibraryContext& context, QWidget* pOwner,
+                                                             db::DataSource& Ds_R4040, double pCodigoEmpresa)
+    : TF_DetailGrid5(context, pOwner), m_entrada(context, Ds_R4040, pCodigoEmpresa)
+{
+    setObjectName(QStringLiteral("TF_ApuracaoReinfDetalhesR4040"));
+    setWindowTitle(QString::fromUtf8("Detalhes Pagamentos/Créditos a Beneficiário não Identificados"));
+    auto* grade = new QGridLayout(clientArea());
+    const auto rotulo = [&](const char* texto, int linha) {
+        grade->addWidget(new QLabel(QString::fromUtf8(texto), clientArea()), linha, 0);
+    };
+    const auto liga = [&](auto* editor, const char* nome, const char* campo) {
+        editor->setObjectName(QLatin1String(nome));
+        editor->setDataSource(&Ds_R4040);
+        editor->setDataField(QLatin1String(campo));
+        return editor;
+    };
+    const auto botao = [&](const char* nome) {
+        auto* b = new QToolButton(clientArea());
+        b->setObjectName(QLatin1String(nome));
+        b->setText(QStringLiteral("..."));
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    const auto mostrado = [&](const char* nome, const char* campo) {
+        auto* e = liga(new ui::DbEdit(clientArea()), nome, campo);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        return e;
+    };
+
+    rotulo("Empresa", 0);
+    Edit_CodigoEmpresa = liga(new EditCodigo(clientArea()), "Edit_CodigoEmpresa", "CODIGO_EMPRESA");
+    SpB_CodigoEmpresa = botao("SpB_CodigoEmpresa");
+    Edit_RazaoSocial = mostrado("Edit_RazaoSocial", "RAZAO_SOCIAL");
+    grade->addWidget(Edit_CodigoEmpresa, 0, 1);
+    grade->addWidget(SpB_CodigoEmpresa, 0, 2);
+    grade->addWidget(Edit_RazaoSocial, 0, 3, 1, 3);
+
+    rotulo("Natureza Rendimento", 1);
+    Edit_CodigoNaturezaRendimento =
+        liga(new EditCodigo(clientArea()), "Edit_CodigoNaturezaRendimento", "CODIGO_NATUREZA_RENDIMENTO");
+    SpB_NaturezaRendimento = botao("SpB_NaturezaRendimento");
+    Edit_DescricaoNatureza = mostrado("Edit_DescricaoNatureza", "DESCRICAO");
+    grade->addWidget(Edit_CodigoNaturezaRendimento, 1, 1);
+    grade->addWidget(SpB_NaturezaRendimento, 1, 2);
+    grade->addWidget(Edit_DescricaoNatureza, 1, 3, 1, 3);
+
+    rotulo("Data Fato Gerador", 2);
+    Edt_DataRecebimento = liga(new ui::DbDateEdit(clientArea()), "Edt_DataRecebimento", "DATA_FATO_GERADOR");
+    grade->addWidget(Edt_DataRecebimento, 2, 1, 1, 2);
+
+    rotulo("Valor Líquido", 3);
+    Edt_ValorLiquido = liga(new ui::DbCurrencyEdit(clientArea()), "Edt_ValorLiquido", "VALOR_LIQUIDO");
+    grade->addWidget(Edt_ValorLiquido, 3, 1, 1, 2);
+    grade->addWidget(new QLabel(QStringLiteral("Valor Base IR"), clientArea()), 3, 3);
+    Edit_ValorBaseIR = liga(new ui::DbCurrencyEdit(clientArea()), "Edit_ValorBaseIR", "VALOR_BASE_IR");
+    grade->addWidget(Edit_ValorBaseIR, 3, 4);
+    grade->addWidget(new QLabel(QStringLiteral("Valor IR"), clientArea()), 4, 3);
+    Edit_ValorIR = liga(new ui::DbCurrencyEdit(clientArea()), "Edit_ValorIR", "VALOR_IR");
+    grade->addWidget(Edit_ValorIR, 4, 4);
+
+    rotulo("Descrição Pagamento", 5);
+    Memo_DescricaoPagamento = liga(new ui::DbMemo(clientArea()), "Memo_DescricaoPagamento", "DESCRICAO_PAGAMENTO");
+    Memo_DescricaoPagamento->setMaxLength(200);
+    grade->addWidget(Memo_DescricaoPagamento, 5, 1, 1, 5);
+
+    rotulo("Data Escr. Contábil", 6);
+    edtDataEncerramento = liga(new ui::DbDateEdit(clientArea()), "edtDataEncerramento", "DATA_ENCERRAMENTO");
+    grade->addWidget(edtDataEncerramento, 6, 1, 1, 2);
+    grade->setColumnStretch(5, 1);
+
+    Edit_CodigoEmpresa->installEventFilter(this);
+    Edit_CodigoNaturezaRendimento->installEventFilter(this);
+    using F = TF_ApuracaoReinfDetalhesR4040;
+    ui::connectGuarded(SpB_CodigoEmpresa, &QToolButton::clicked, this, &F::SpB_CodigoEmpresaClick);
+    ui::connectGuarded(Edit_CodigoEmpresa, &ui::DbEdit::exited, this, &F::Edit_CodigoEmpresaExit);
+    ui::connectGuarded(SpB_NaturezaRendimento, &QToolButton::clicked, this, &F::SpB_NaturezaRendimentoClick);
+    ui::connectGuarded(Edit_CodigoNaturezaRendimento, &ui::DbEdit::exited, this, &F::Edit_CodigoNaturezaRendimentoExit);
+    ui::connectGuarded(Edt_ValorLiquido, &ui::DbEdit::exited, this, &F::Edt_ValorLiquidoExit);
+
+    Edit_CodigoEmpresa->setFocus();
+    resize(640, 330);
+}
+
+TF_ApuracaoReinfDetalhesR4040::~TF_ApuracaoReinfDetalhesR4040()
+{
+    // The detail form's data source outlives the dialog.
+    for (ui::DbEdit* e : findChildren<ui::DbEdit*>())
+        e->setDataSource(nullptr);
+    Memo_DescricaoPagamento->setDataSource(nullptr);
+}
+
+// The code editors' key-down handlers see their keys first.
+bool TF_ApuracaoReinfDetalhesR4040::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TF_DetailGrid5::eventFilter(watched, event);
+    auto& tecla = *static_cast<QKeyEvent*>(event);
+    const auto trata = [&](void (TF_ApuracaoReinfDetalhesR4040::*handler)(QKeyEvent&)) {
+        // A key the handler leaves goes on as it came.
+        const bool antes = tecla.isAccepted();
+        tecla.ignore();
+        ui::guarded(this, [&] { (this->*handler)(tecla); });
+        const bool tratada = tecla.isAccepted();
+        tecla.setAccepted(antes);
+        return tratada;
+    };
+    if (watched == Edit_CodigoEmpresa)
+        return trata(&TF_ApuracaoReinfDetalhesR4040::Edit_CodigoEmpresaKeyDown);
+    if (watched == Edit_CodigoNaturezaRendimento)
+        return trata(&TF_ApuracaoReinfDetalhesR4040::Edit_CodigoNaturezaRendimentoKeyDown);
+    return TF_DetailGrid5::eventFilter(watched, event);
+}
+
+void TF_ApuracaoReinfDetalhesR4040::Edit_CodigoEmpresaKeyDown(QKeyEvent& Key)
+{
+    EntradaDirf::teclaPesquisa(Key, SpB_CodigoEmpresa);
+}
+
+void TF_ApuracaoReinfDetalhesR4040::Edit_CodigoNaturezaRendimentoKeyDown(QKeyEvent& Key)
+{
+    EntradaDirf::teclaPesquisa(Key, SpB_NaturezaRendimento);
+}
+
+void TF_ApuracaoReinfDetalhesR4040::SpB_CodigoEmpresaClick()
+{
+    m_entrada.pesquisa(Edit_CodigoEmpresa, QStringLiteral("CODIGO_EMPRESA"), m_entrada.sqlPesquisaEmpresa(),
+                       m_entrada.valoresEmpresa(), [this] { Edit_CodigoEmpresaExit(); });
+}
+
+void TF_ApuracaoReinfDetalhesR4040::Edit_CodigoEmpresaExit() { m_entrada.verificaEmpresa(Edit_CodigoEmpresa); }
+
+void TF_ApuracaoReinfDetalhesR4040::SpB_NaturezaRendimentoClick()
+{
+    m_entrada.pesquisa(Edit_CodigoNaturezaRendimento, QStringLiteral("CODIGO_NATUREZA_RENDIMENTO"),
+                       EntradaDirf::sqlPesquisaNatureza(19, 12052), {},
+                       [this] { Edit_CodigoNaturezaRendimentoExit(); });
+}
+
+void TF_ApuracaoReinfDetalhesR4040::Edit_CodigoNaturezaRendimentoExit()
+{
+    m_entrada.verificaNatureza(Edit_CodigoNaturezaRendimento, 19, 12052,
+                               QString::fromUtf8("Atenção! A Natureza informada para este evento não pertente ao "
+                                                 "Grupo 19 - Pagamento a Beneficiário não Identificado – Retenção no "
+                                                 "recebimento!"));
+}
+
+void TF_ApuracaoReinfDetalhesR4040::Edt_ValorLiquidoExit()
+{
+    if (m_entrada.registro().FieldByName(QStringLiteral("VALOR_LIQUIDO")).AsFloat() > 0)
+        Pr_CalculaValorBaseIr();
+}
+
+void TF_ApuracaoReinfDetalhesR4040::Pr_CalculaValorBaseIr()
+{
+    db::Dataset& ds = m_entrada.registro();
+    if (ds.State() != db::DataSetState::Edit && ds.State() != db::DataSetState::Insert)
+        return;
+    ds.FieldByName(QStringLiteral("VALOR_BASE_IR"))
+        .setAsFloat(ds.FieldByName(QStringLiteral("VALOR_LIQUIDO")).AsFloat() / 0.65);
+}
+
+} // namespace reinf
