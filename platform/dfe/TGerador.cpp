@@ -253,13 +253,15 @@ void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag
         }
         return;
     }
+    const auto hora = [&valor] {
+        const auto h = core::DecodeTime(valor);
+        return duas(h.hour) + ":" + duas(h.minute) + ":" + duas(h.second);
+    };
     std::string texto;
-    const auto h = core::DecodeTime(valor);
-    const std::string hora = duas(h.hour) + ":" + duas(h.minute) + ":" + duas(h.second);
     switch (tipo) {
     case TTipoCampo::tcDat: texto = formatDateIso(valor); break;
-    case TTipoCampo::tcDatHor: texto = formatDateIso(valor) + "T" + hora; break;
-    default: texto = hora; break;
+    case TTipoCampo::tcDatHor: texto = formatDateIso(valor) + "T" + hora(); break;
+    default: texto = hora(); break;
     }
     escreverCampo(tag, texto, false);
 }
