@@ -179,19 +179,20 @@ void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag
         return;
     }
     // Printable ASCII without markup characters or runs of blanks is already clean.
-    if (!textoLimpo(texto)) {
+    const bool limpo = textoLimpo(texto);
+    if (!limpo) {
         if (Opcoes.RetirarAcentos)
             texto = removeAccents(texto);
         texto = removeLineBreaks(texto);
         if (Opcoes.RetirarEspacos)
             texto = trim(collapseBlanks(texto));
-        // Sizes count the characters of the value, not of its entities.
-        verificarTamanho(id, tag, descricao, texto, min, max);
-        escreverCampo(tag, escapeXml(texto), false);
-        return;
     }
+    // Sizes count the characters of the value, not of its entities.
     verificarTamanho(id, tag, descricao, texto, min, max);
-    escreverCampo(tag, texto, false);
+    if (limpo)
+        escreverCampo(tag, texto, false);
+    else
+        escreverCampo(tag, escapeXml(texto), false);
 }
 
 void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
