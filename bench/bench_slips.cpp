@@ -22,24 +22,43 @@ namespace {
 
 constexpr int slipCount = 100000;
 
-// Bank 341's free field: portfolio, our-number, DAC, agency, account, DAC of agency + account, "000".
+// Bank 341's free field: portfolio, our-number, DAC, agency, account, DAC of agency + account, "000";
+// written as the bank's own rule class is.
 class TqxBanco341 : public BankRule {
 public:
     QString CalcularDigitoNossoNumero(const TqxTitulo& ATitulo) const
     {
-        const TqxContaBancaria& conta = ATitulo.Cedente().ContaBancaria();
-        return Modulo10(
-            AjustarCampo(conta.CodigoAgencia, 4, false, u'0') + AjustarCampo(conta.NumeroConta, 5, false, u'0')
-            + AjustarCampo(ATitulo.Carteira, 3, false, u'0') + AjustarCampo(ATitulo.NossoNumero, 8, false, u'0'));
+        const TqxContaBancaria& c = ATitulo.Cedente().ContaBancaria();
+        FieldBuffer<9> agenciaConta;
+        agenciaConta.appendField(c.CodigoAgencia, 4, false, u'0').appendField(c.NumeroConta, 5, false, u'0');
+        FieldBuffer<11> carteiraNossoNumero;
+        carteiraNossoNumero.appendField(ATitulo.Carteira, 3, false, u'0')
+            .appendField(ATitulo.NossoNumero, 8, false, u'0');
+        return dac(agenciaConta.view(), carteiraNossoNumero.view());
     }
+
+    // Put together on the stack: every barcode of the bank's slips comes through here.
     QString GetCampoLivreCodigoBarra(const TqxTitulo& ATitulo) const
     {
-        const TqxContaBancaria& conta = ATitulo.Cedente().ContaBancaria();
-        const QString agencia = AjustarCampo(conta.CodigoAgencia, 4, false, u'0');
-        const QString numeroConta = AjustarCampo(conta.NumeroConta, 5, false, u'0');
-        return AjustarCampo(ATitulo.Carteira, 3, false, u'0') + AjustarCampo(ATitulo.NossoNumero, 8, false, u'0')
-            + CalcularDigitoNossoNumero(ATitulo) + agencia + numeroConta + Modulo10(agencia + numeroConta)
-            + QStringLiteral("000");
+        const TqxContaBancaria& c = ATitulo.Cedente().ContaBancaria();
+        FieldBuffer<9> agenciaConta;
+        agenciaConta.appendField(c.CodigoAgencia, 4, false, u'0').appendField(c.NumeroConta, 5, false, u'0');
+        FieldBuffer<25> livre;
+        livre.appendField(ATitulo.Carteira, 3, false, u'0').appendField(ATitulo.NossoNumero, 8, false, u'0');
+        livre.append(dac(agenciaConta.view(), livre.view()))
+            .append(agenciaConta.view())
+            .append(Modulo10(agenciaConta.view()))
+            .append(u"000");
+        return livre.toString();
+    }
+
+private:
+    // The our-number digit: Modulo10 of agency, account, portfolio and our-number.
+    static QString dac(QStringView agenciaConta, QStringView carteiraNossoNumero)
+    {
+        FieldBuffer<20> digitos;
+        digitos.append(agenciaConta).append(carteiraNossoNumero);
+        return Modulo10(digitos.view());
     }
 };
 

@@ -14,18 +14,27 @@ public:
     QString CalcularDigitoNossoNumero(const TqxTitulo& ATitulo) const
     {
         const TqxContaBancaria& c = conta(ATitulo);
-        const TqxTitulo& t = ATitulo;
-        return Modulo10(zeros(c.CodigoAgencia, 4) + zeros(c.NumeroConta, 5) + zeros(t.Carteira, 3)
-                        + zeros(t.NossoNumero, 8));
+        FieldBuffer<9> agenciaConta;
+        agenciaConta.appendField(c.CodigoAgencia, 4, false, u'0').appendField(c.NumeroConta, 5, false, u'0');
+        FieldBuffer<11> carteiraNossoNumero;
+        carteiraNossoNumero.appendField(ATitulo.Carteira, 3, false, u'0')
+            .appendField(ATitulo.NossoNumero, 8, false, u'0');
+        return dac(agenciaConta.view(), carteiraNossoNumero.view());
     }
 
+    // Put together on the stack: every barcode of the bank's slips comes through here.
     QString GetCampoLivreCodigoBarra(const TqxTitulo& ATitulo) const
     {
         const TqxContaBancaria& c = conta(ATitulo);
-        const TqxTitulo& t = ATitulo;
-        const QString agenciaConta = zeros(c.CodigoAgencia, 4) + zeros(c.NumeroConta, 5);
-        return zeros(t.Carteira, 3) + zeros(t.NossoNumero, 8) + CalcularDigitoNossoNumero(t) + agenciaConta
-            + Modulo10(agenciaConta) + u"000";
+        FieldBuffer<9> agenciaConta;
+        agenciaConta.appendField(c.CodigoAgencia, 4, false, u'0').appendField(c.NumeroConta, 5, false, u'0');
+        FieldBuffer<25> livre;
+        livre.appendField(ATitulo.Carteira, 3, false, u'0').appendField(ATitulo.NossoNumero, 8, false, u'0');
+        livre.append(dac(agenciaConta.view(), livre.view()))
+            .append(agenciaConta.view())
+            .append(Modulo10(agenciaConta.view()))
+            .append(u"000");
+        return livre.toString();
     }
 
     void FormatarBoleto(const TqxTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
@@ -40,6 +49,15 @@ public:
         ACarteira = zeros(t.Carteira, 3);
         AEspecieDocumento = QStringLiteral("DM");
         AUsoBanco = aparado(c.UsoBanco);
+    }
+
+private:
+    // The our-number digit: Modulo10 of agency, account, portfolio and our-number.
+    static QString dac(QStringView agenciaConta, QStringView carteiraNossoNumero)
+    {
+        FieldBuffer<20> digitos;
+        digitos.append(agenciaConta).append(carteiraNossoNumero);
+        return Modulo10(digitos.view());
     }
 };
 

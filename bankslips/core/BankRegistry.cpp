@@ -5,6 +5,23 @@
 
 namespace bankslips {
 
+namespace {
+
+// The number of three ASCII digits; -1 for anything else.
+int codeNumber(const char16_t* code)
+{
+    int number = 0;
+    for (int i = 0; i < 3; ++i) {
+        const unsigned digit = code[i] - u'0';
+        if (digit > 9)
+            return -1;
+        number = number * 10 + static_cast<int>(digit);
+    }
+    return number;
+}
+
+} // namespace
+
 BankRegistry& BankRegistry::instance()
 {
     static BankRegistry registry;
@@ -19,13 +36,29 @@ void BankRegistry::RegisterClass(BankRuleClass ruleClass)
         throw core::Error(FormatarMensagem("A class named %s already exists", {ruleClass.name}).toStdString());
     }
     m_classes.push_back(std::make_unique<BankRuleClass>(std::move(ruleClass)));
-    m_byName.emplace(m_classes.back()->name, m_classes.back().get());
+    const BankRuleClass* added = m_classes.back().get();
+    m_byName.emplace(added->name, added);
+    const QString& name = added->name;
+    if (name.size() == 11 && name.startsWith(u"TqxBanco")) {
+        const QStringView code = QStringView(name).sliced(8);
+        if (const int number = codeNumber(code.utf16()); number >= 0)
+            m_byCode[static_cast<std::size_t>(number)] = added;
+    }
 }
 
 const BankRuleClass* BankRegistry::FindClass(QStringView name) const
 {
     const auto found = m_byName.find(name);
     return found == m_byName.end() ? nullptr : found->second;
+}
+
+const BankRuleClass* BankRegistry::FindBankClass(const Code3& code3) const
+{
+    if (const int number = codeNumber(code3.digits); number >= 0)
+        return m_byCode[static_cast<std::size_t>(number)];
+    char16_t name[11] = {u'T', u'q', u'x', u'B', u'a', u'n', u'c', u'o'};
+    std::copy_n(code3.digits, 3, name + 8);
+    return FindClass(QStringView(name, 11));
 }
 
 QStringList BankRegistry::ClassNames() const
@@ -52,16 +85,19 @@ QString FormatarMensagem(const char* message, std::initializer_list<QStringView>
 
 Code3::Code3(const QString& codigo)
 {
-    // AjustarCampo gives a stored code back as it is, without a copy.
+    // A stored code is three digits already: nothing to clean or widen.
+    const char16_t* stored = QStringView(codigo).utf16();
+    if (codigo.size() == 3 && codeNumber(stored) >= 0) {
+        std::copy_n(stored, 3, digits);
+        return;
+    }
     const QString code = AjustarCampo(codigo, 3, false, u'0');
     std::copy_n(reinterpret_cast<const char16_t*>(code.constData()), 3, digits);
 }
 
 const BankRuleClass& FindBankClass(const Code3& code3, const DispatchMessages& messages)
 {
-    char16_t name[11] = {u'T', u'q', u'x', u'B', u'a', u'n', u'c', u'o'};
-    std::copy_n(code3.digits, 3, name + 8);
-    const BankRuleClass* found = BankRegistry::instance().FindClass(QStringView(name, 11));
+    const BankRuleClass* found = BankRegistry::instance().FindBankClass(code3);
     if (!found)
         throw core::Error(FormatarMensagem(messages.semClasse, {code3.text()}).toStdString());
     return *found;

@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide registry of bank rule classes by name, their hooks by name, and the dispatch
 // every caller of a bank's rule goes through.
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -85,6 +86,13 @@ struct BankRuleClass {
     }
 };
 
+/// A bank code made 3 wide (right-aligned, "0" in front), as the dispatch looks it up.
+struct Code3 {
+    char16_t digits[3];
+    explicit Code3(const QString& codigo);
+    QString text() const { return QString(reinterpret_cast<const QChar*>(digits), 3); }
+};
+
 /// The rule classes by name. Filled by explicit registrations at start-up, read afterwards;
 /// nothing is ever unregistered.
 class BankRegistry {
@@ -97,6 +105,8 @@ public:
     void RegisterClass(BankRuleClass ruleClass);
     /// The class registered under exactly this name; nullptr when none.
     const BankRuleClass* FindClass(QStringView name) const;
+    /// The class registered under "TqxBanco" + code3; nullptr when none.
+    const BankRuleClass* FindBankClass(const Code3& code3) const;
     /// The names in registration order.
     QStringList ClassNames() const;
 
@@ -107,6 +117,9 @@ private:
     };
     std::vector<std::unique_ptr<BankRuleClass>> m_classes;
     std::unordered_map<QString, const BankRuleClass*, Hash, std::equal_to<>> m_byName;
+    // The classes named "TqxBanco" + three digits, by the number: every slip's dispatch looks one
+    // up, and this way without hashing its name.
+    std::array<const BankRuleClass*, 1000> m_byCode{};
 };
 
 /// A message with its "%s" replaced by the arguments in order.
@@ -116,13 +129,6 @@ QString FormatarMensagem(const char* message, std::initializer_list<QStringView>
 struct DispatchMessages {
     const char* semClasse;
     const char* semHook;
-};
-
-/// A bank code made 3 wide (right-aligned, "0" in front), as the dispatch looks it up.
-struct Code3 {
-    char16_t digits[3];
-    explicit Code3(const QString& codigo);
-    QString text() const { return QString(reinterpret_cast<const QChar*>(digits), 3); }
 };
 
 /// The class "TqxBanco" + code3 of the bank `codigo` (no remapping); throws the no-class message

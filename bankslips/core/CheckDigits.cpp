@@ -1,6 +1,9 @@
 // Check digits and the due-date factor shared by every bank rule, the barcode and the files.
 #include "bankslips/core/CheckDigits.h"
 
+#include <array>
+#include <cstdint>
+
 #include "platform/core/Errors.h"
 #include "platform/core/Format.h"
 
@@ -23,17 +26,48 @@ int diasDesdeBase(core::TDateTime date)
 
 int fatorCiclico(int days) { return days > 9999 ? 1000 + (days - 1000) % 9000 : days; }
 
+namespace {
+
+// Per ASCII character: a digit's value (weight 1) or the digit sum of twice it (weight 2); any
+// other character a mark past every digit sum, so that one addition both sums and checks.
+constexpr std::uint64_t notDigit = std::uint64_t{1} << 32;
+constexpr std::array<std::uint64_t, 128> weightOne = [] {
+    std::array<std::uint64_t, 128> t{};
+    for (std::size_t c = 0; c < t.size(); ++c)
+        t[c] = c >= '0' && c <= '9' ? c - '0' : notDigit;
+    return t;
+}();
+constexpr std::array<std::uint64_t, 128> weightTwo = [] {
+    std::array<std::uint64_t, 128> t{};
+    for (std::size_t c = 0; c < t.size(); ++c)
+        t[c] = c >= '0' && c <= '9' ? 2 * (c - '0') - (c >= '5' ? 9 : 0) : notDigit;
+    return t;
+}();
+
+} // namespace
+
 int modulo10(QStringView value)
 {
-    int sum = 0;
-    int weight = 2;
-    for (qsizetype i = value.size() - 1; i >= 0; --i) {
-        const int product = valueOf(value[i]) * weight;
-        sum += product / 10 + product % 10;
-        weight = 3 - weight;
+    const char16_t* d = value.utf16();
+    const qsizetype n = value.size();
+    // Two places a step, weights 2 and 1 from the right; characters past ASCII are caught by
+    // `wide`, the others by the mark in the sum.
+    std::uint64_t sum = 0;
+    unsigned wide = 0;
+    qsizetype i = n - 1;
+    for (; i > 0; i -= 2) {
+        const char16_t twice = d[i], once = d[i - 1];
+        wide |= twice | once;
+        sum += weightTwo[twice & 127] + weightOne[once & 127];
     }
-    const int dv = 10 - sum % 10;
-    return dv == 10 ? 0 : dv;
+    if (i == 0) {
+        wide |= d[0];
+        sum += weightTwo[d[0] & 127];
+    }
+    if (wide > 127 || sum >= notDigit) // the first non-digit from the right is the one named
+        for (qsizetype j = n - 1; j >= 0; --j)
+            valueOf(value[j]);
+    return static_cast<int>((10 - sum % 10) % 10);
 }
 
 int resto11(QStringView value, int base)
@@ -69,6 +103,8 @@ QString CalcularFatorVencimento(core::TDateTime AVencimento)
 }
 
 QString Modulo10(const QString& AValor) { return digitText(digits::modulo10(AValor)); }
+
+QString Modulo10(QStringView AValor) { return digitText(digits::modulo10(AValor)); }
 
 QString Modulo11(const QString& AValor, int ABase, bool ARaw)
 {

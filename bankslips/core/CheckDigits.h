@@ -18,6 +18,8 @@ QString CalcularFatorVencimento(core::TDateTime AVencimento);
 /// Weights 2, 1, 2, ... from the right, digits of the products summed; 10 minus the sum modulo 10,
 /// 0 instead of 10.
 QString Modulo10(const QString& AValor);
+/// The same for a view (a field put together in a `FieldBuffer`).
+QString Modulo10(QStringView AValor);
 /// Weights 2 to `ABase` from the right, then again from 2; r = sum modulo 11. `ARaw` gives r
 /// ("0" to "10"); otherwise 11 - r, 0 when r is 0 or 1.
 QString Modulo11(const QString& AValor, int ABase = 9, bool ARaw = false);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 #include "platform/core/EditMask.h"
 #include "platform/core/Errors.h"
@@ -81,8 +82,21 @@ bool isClean(const QString& value)
 
 } // namespace
 
-QString AjustarCampo(const QString& AValor, int ATamanho, bool AAlinharEsquerda, QChar APreenchimento, Excesso AExcesso)
+namespace detail {
+
+void ajustarCampoEm(QStringView AValor, qsizetype ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
+                    Excesso AExcesso, char16_t* out)
 {
+    const char16_t* value = reinterpret_cast<const char16_t*>(AValor.data());
+    // The usual field: ASCII, exactly as wide, nothing to trim.
+    if (ATamanho > 0 && AValor.size() == ATamanho && !isTrimmed(value[0]) && !isTrimmed(value[ATamanho - 1])) {
+        qsizetype i = 0;
+        for (; i < ATamanho && value[i] < 128; ++i)
+            out[i] = asciiTable[value[i]];
+        if (i == ATamanho)
+            return;
+    }
+
     char16_t fill = APreenchimento.unicode();
     const bool fillKept =
         (fill >= u'0' && fill <= u'9') || (fill >= u'A' && fill <= u'Z') || (fill >= u'a' && fill <= u'z');
@@ -90,45 +104,57 @@ QString AjustarCampo(const QString& AValor, int ATamanho, bool AAlinharEsquerda,
 
     // Cleaning maps one character to one, so the trimmed range gives the cleaned length.
     qsizetype begin = 0, end = AValor.size();
-    while (begin < end && isTrimmed(AValor[begin].unicode()))
+    while (begin < end && isTrimmed(value[begin]))
         ++begin;
-    while (end > begin && isTrimmed(AValor[end - 1].unicode()))
+    while (end > begin && isTrimmed(value[end - 1]))
         --end;
     const qsizetype width = ATamanho > 0 ? ATamanho : 0;
     const qsizetype n = end - begin;
 
-    // A value already clean and exactly as wide is the result itself (shared, not copied).
-    if (n == width && n == AValor.size() && isClean(AValor))
-        return AValor;
-
-    QString out(width, Qt::Uninitialized);
-    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     if (n >= width) {
         const qsizetype from = AAlinharEsquerda ? begin : end - width;
         if (!AAlinharEsquerda && fill == u'0' && AExcesso == Excesso::Recusar) {
             for (qsizetype i = begin; i < from; ++i) {
-                if (cleaned(AValor[i].unicode()) != u'0') {
-                    QString value(n, Qt::Uninitialized);
+                if (cleaned(value[i]) != u'0') {
+                    QString text(n, Qt::Uninitialized);
                     for (qsizetype j = 0; j < n; ++j)
-                        value[j] = QChar(cleaned(AValor[begin + j].unicode()));
+                        text[j] = QChar(cleaned(value[begin + j]));
                     throw core::Error(QStringLiteral("O valor %1 não cabe no campo de %2 posições")
-                                          .arg(value)
+                                          .arg(text)
                                           .arg(width)
                                           .toStdString());
                 }
             }
         }
         for (qsizetype i = 0; i < width; ++i)
-            dst[i] = cleaned(AValor[from + i].unicode());
-        return out;
+            out[i] = cleaned(value[from + i]);
+        return;
     }
     const qsizetype pad = width - n;
-    char16_t* text = AAlinharEsquerda ? dst : dst + pad;
-    char16_t* padding = AAlinharEsquerda ? dst + n : dst;
+    char16_t* text = AAlinharEsquerda ? out : out + pad;
+    char16_t* padding = AAlinharEsquerda ? out + n : out;
     for (qsizetype i = 0; i < n; ++i)
-        text[i] = cleaned(AValor[begin + i].unicode());
+        text[i] = cleaned(value[begin + i]);
     for (qsizetype i = 0; i < pad; ++i)
         padding[i] = fill;
+}
+
+void fieldBufferFull() { throw std::length_error("FieldBuffer: capacity exceeded"); }
+
+} // namespace detail
+
+QString AjustarCampo(const QString& AValor, int ATamanho, bool AAlinharEsquerda, QChar APreenchimento, Excesso AExcesso)
+{
+    const qsizetype width = ATamanho > 0 ? ATamanho : 0;
+    // A value already clean, with nothing to trim and exactly as wide is the result itself
+    // (shared, not copied).
+    if (AValor.size() == width
+        && (width == 0 || (!isTrimmed(AValor.front().unicode()) && !isTrimmed(AValor.back().unicode())))
+        && isClean(AValor))
+        return AValor;
+    QString out(width, Qt::Uninitialized);
+    detail::ajustarCampoEm(AValor, width, AAlinharEsquerda, APreenchimento, AExcesso,
+                           reinterpret_cast<char16_t*>(out.data()));
     return out;
 }
 

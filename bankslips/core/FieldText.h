@@ -1,6 +1,9 @@
 #pragma once
 // Fixed-width field text of barcodes, display texts and bank files, and the edit masks of the forms.
+#include <algorithm>
+
 #include <QString>
+#include <QStringView>
 
 namespace bankslips {
 
@@ -21,6 +24,67 @@ enum class Excesso {
 /// the width, unless `AExcesso` is `Excesso::Cortar`; leading zeros may always go.
 QString AjustarCampo(const QString& AValor, int ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
                      Excesso AExcesso = Excesso::Recusar);
+
+namespace detail {
+// AjustarCampo written into `out`, which has room for `ATamanho` characters.
+void ajustarCampoEm(QStringView AValor, qsizetype ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
+                    Excesso AExcesso, char16_t* out);
+[[noreturn]] void fieldBufferFull();
+} // namespace detail
+
+/// A fixed-width text of at most N characters built on the stack: a bank rule puts its fields
+/// together here and makes one QString at the end, instead of one string per field and per "+".
+/// Going past N throws std::length_error.
+template <int N> class FieldBuffer {
+public:
+    /// `AjustarCampo` of the value, appended; throws as `AjustarCampo` does.
+    FieldBuffer& appendField(const QString& AValor, int ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
+                             Excesso AExcesso = Excesso::Recusar)
+    {
+        const int width = ATamanho > 0 ? ATamanho : 0;
+        reserve(width);
+        char16_t* out = m_chars + m_size;
+        // The usual number field: digits only and exactly as wide, so it stays as it is.
+        bool copied = false;
+        if (AValor.size() == width) {
+            const char16_t* in = reinterpret_cast<const char16_t*>(AValor.constData());
+            int i = 0;
+            for (; i < width && in[i] >= u'0' && in[i] <= u'9'; ++i)
+                out[i] = in[i];
+            copied = i == width;
+        }
+        if (!copied)
+            detail::ajustarCampoEm(AValor, width, AAlinharEsquerda, APreenchimento, AExcesso, out);
+        m_size += width;
+        return *this;
+    }
+    /// The text appended as it is.
+    FieldBuffer& append(QStringView text)
+    {
+        reserve(text.size());
+        // A loop: these are a few characters, too few for a call to memmove.
+        const char16_t* from = text.utf16();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            m_chars[m_size + i] = from[i];
+        m_size += static_cast<int>(text.size());
+        return *this;
+    }
+
+    int size() const { return m_size; }
+    QStringView view() const { return QStringView(m_chars, m_size); }
+    /// `count` characters from `from` (both within the text).
+    QStringView mid(int from, int count) const { return view().mid(from, count); }
+    QString toString() const { return view().toString(); }
+
+private:
+    void reserve(qsizetype more)
+    {
+        if (more > N - m_size)
+            detail::fieldBufferFull();
+    }
+    char16_t m_chars[N];
+    int m_size = 0;
+};
 
 /// The value formatted by an edit mask of the platform ("!000\.000\.000\-00;0; ": a leading "!"
 /// fills the digit places from the right).

@@ -3,13 +3,13 @@
 
 namespace bankslips {
 
-TqxContaBancaria::TqxContaBancaria() : m_Banco(std::make_unique<TqxBanco>()) {}
+TqxContaBancaria::TqxContaBancaria() = default;
 
 TqxContaBancaria::~TqxContaBancaria() = default;
 
 void TqxContaBancaria::Assign(const TqxContaBancaria& AContaBancaria)
 {
-    m_Banco->Assign(AContaBancaria.Banco());
+    m_Banco.Assign(AContaBancaria.Banco());
     CodigoAgencia = AContaBancaria.CodigoAgencia;
     DigitoAgencia = AContaBancaria.DigitoAgencia;
     PostoAgencia = AContaBancaria.PostoAgencia;

@@ -1,7 +1,5 @@
 #pragma once
 // A bank account of a person of a slip; it owns its bank.
-#include <memory>
-
 #include <QString>
 
 #include "bankslips/core/TqxBanco.h"
@@ -9,6 +7,9 @@
 namespace bankslips {
 
 class TqxContaBancaria {
+    // In place and first: the barcode reads the bank's code beside the agency and the account.
+    TqxBanco m_Banco;
+
 public:
     TqxContaBancaria();
     ~TqxContaBancaria();
@@ -16,8 +17,8 @@ public:
     TqxContaBancaria& operator=(const TqxContaBancaria&) = delete;
 
     /// The account's bank, owned, created with the account.
-    TqxBanco& Banco() { return *m_Banco; }
-    const TqxBanco& Banco() const { return *m_Banco; }
+    TqxBanco& Banco() { return m_Banco; }
+    const TqxBanco& Banco() const { return m_Banco; }
 
     QString CodigoAgencia;
     QString DigitoAgencia;
@@ -48,9 +49,6 @@ public:
     /// The bank and the agency, account and contract fields; not the correspondent fields, `CIP`,
     /// `BoletoResponsabilidade`, `ImprimirDigitoBoleto` nor `NossoNumeroRegraPadrao`.
     void Assign(const TqxContaBancaria& AContaBancaria);
-
-private:
-    std::unique_ptr<TqxBanco> m_Banco;
 };
 
 } // namespace bankslips

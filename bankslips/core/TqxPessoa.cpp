@@ -4,8 +4,9 @@
 namespace bankslips {
 
 TqxPessoa::TqxPessoa()
-    : m_Endereco(std::make_unique<TqxEndereco>()), m_ContaBancaria(std::make_unique<TqxContaBancaria>())
 {
+    m_Endereco.emplace();
+    m_ContaBancaria.emplace();
 }
 
 TqxPessoa::~TqxPessoa()

@@ -1,6 +1,6 @@
 #pragma once
 // A payer or guarantor of a slip (and the base of the beneficiary); it owns its address and account.
-#include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -36,8 +36,10 @@ public:
     void Assign(const TqxPessoa& APessoa);
 
 private:
-    std::unique_ptr<TqxEndereco> m_Endereco;
-    std::unique_ptr<TqxContaBancaria> m_ContaBancaria;
+    // In place (a slip is one block, not one per part), made and freed address first. The
+    // account comes first in memory, beside the person's fields, for the barcode reads it.
+    std::optional<TqxContaBancaria> m_ContaBancaria;
+    std::optional<TqxEndereco> m_Endereco;
 };
 
 } // namespace bankslips

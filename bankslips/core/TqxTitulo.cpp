@@ -1,6 +1,10 @@
 // One bank slip, its copy, its check digit and its barcode.
 #include "bankslips/core/TqxTitulo.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "bankslips/core/BankRegistry.h"
 #include "bankslips/core/CheckDigits.h"
 #include "bankslips/core/FieldText.h"
@@ -28,12 +32,91 @@ void writeNumber(char16_t* at, std::int64_t value, int width)
     }
 }
 
+// Eight places at a time (GCC's vector extension; SSE2 on x86-64).
+using Lanes = std::uint16_t __attribute__((vector_size(16)));
+
+// The sum of the eight lanes, each below 8192: four lanes of each half added at once, then the
+// four summed by one multiplication (small enough not to carry into each other).
+int laneSum(const Lanes& lanes)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return static_cast<int>(((halves[0] + halves[1]) * 0x0001000100010001u) >> 48);
+}
+
+bool anyLane(const Lanes& lanes)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// Weights 2 to 9 from the right over the 44 places of a code, 0 at the check digit's place, in
+// groups of eight from places 0, 8, 16, 24, 32 and 36; the last group weighs its first four
+// places (36 to 39, in the group before) 0.
+constexpr int groupCount = 6;
+constexpr qsizetype groupStart[groupCount] = {0, 8, 16, 24, 32, 36};
+constexpr std::array<std::array<std::uint16_t, 8>, groupCount> generalWeights = [] {
+    std::array<std::uint16_t, 44> w{};
+    std::uint16_t weight = 2;
+    for (int i = 43; i >= 0; --i) {
+        if (i == 4)
+            continue;
+        w[static_cast<std::size_t>(i)] = weight;
+        weight = weight == 9 ? 2 : static_cast<std::uint16_t>(weight + 1);
+    }
+    std::array<std::array<std::uint16_t, 8>, groupCount> groups{};
+    for (std::size_t g = 0; g < groupCount; ++g)
+        for (std::size_t k = 0; k < 8; ++k)
+            groups[g][k] = g == 5 && k < 4 ? 0 : w[static_cast<std::size_t>(groupStart[g]) + k];
+    return groups;
+}();
+
+// The general check digit of a code whose place 5 holds "0": mod 11 of the other digits with
+// weights 2 to 9 from the right; 0, 10 and 11 all give 1. A non-digit raises the conversion error.
+int generalDigit(const char16_t* d, qsizetype n)
+{
+    int sum = 0;
+    bool bad = true;
+    if (n == 44) {
+        // The usual code: non-digits are checked once at the end.
+        Lanes sums{}, notDigits{};
+        for (int g = 0; g < groupCount; ++g) {
+            Lanes places, weights;
+            std::memcpy(&places, d + groupStart[g], sizeof places);
+            std::memcpy(&weights, generalWeights[static_cast<std::size_t>(g)].data(), sizeof weights);
+            places -= u'0';
+            notDigits |= reinterpret_cast<Lanes>(places > 9);
+            sums += places * weights; // at most 6 x 81 a lane
+        }
+        sum = laneSum(sums);
+        bad = anyLane(notDigits);
+    }
+    if (bad) { // another length, or a non-digit to name
+        sum = 0;
+        int weight = 2;
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            if (i == 4)
+                continue;
+            sum += digits::valueOf(d[i]) * weight;
+            weight = weight == 9 ? 2 : weight + 1;
+        }
+    }
+    const int dv = 11 - sum % 11;
+    return dv > 9 ? 1 : dv;
+}
+
+// Looked up by these names; constants so that their length is not counted on every call.
+constexpr QStringView digitHook = u"CalcularDigitoNossoNumero";
+constexpr QStringView freeFieldHook = u"GetCampoLivreCodigoBarra";
+
 } // namespace
 
-TqxTitulo::TqxTitulo(QObject* AOwner)
-    : QObject(AOwner), m_Cedente(std::make_unique<TqxCedente>()), m_Sacado(std::make_unique<TqxPessoa>()),
-      m_SacadoAvalista(std::make_unique<TqxPessoa>()), m_Relogio(&systemClock)
+TqxTitulo::TqxTitulo(QObject* AOwner) : QObject(AOwner), m_Relogio(&systemClock)
 {
+    m_Cedente.emplace();
+    m_Sacado.emplace();
+    m_SacadoAvalista.emplace();
 }
 
 TqxTitulo::~TqxTitulo()
@@ -48,13 +131,27 @@ void TqxTitulo::setRelogio(const core::Clock* ARelogio) { m_Relogio = ARelogio ?
 
 QString TqxTitulo::CalcularDigitoNossoNumero() const
 {
-    return Dispatch<TituloHook>(Cedente().ContaBancaria().Banco().Codigo(), u"CalcularDigitoNossoNumero",
-                                digitoMessages, *this);
+    return Dispatch<TituloHook>(Cedente().ContaBancaria().Banco().Codigo(), digitHook, digitoMessages, *this);
 }
 
 std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
 {
-    const QString& codigo = Cedente().ContaBancaria().Banco().Codigo();
+    // Slips of a batch are read one after the other from memory that is no longer in the cache.
+    // Asking for every part the barcode reads (and the fields nearly every bank's free field
+    // reads) at once waits for memory about twice per slip instead of once per part. (Written
+    // here: a function doing nothing but this would be dropped by the compiler as side-effect free.)
+    const TqxContaBancaria& conta = Cedente().ContaBancaria();
+    const QString* const fields[] = {&Carteira, &NossoNumero, &conta.CodigoAgencia, &conta.NumeroConta};
+    for (const QString* field : fields)
+        __builtin_prefetch(field);
+    __builtin_prefetch(&DataVencimento);
+    __builtin_prefetch(&ValorDocumento);
+    __builtin_prefetch(&ChaveASBACE);
+    __builtin_prefetch(&conta.Banco());
+    for (const QString* field : fields)
+        __builtin_prefetch(field->constData());
+
+    const QString& codigo = conta.Banco().Codigo();
     const Code3 banco(codigo);
 
     // The federation's factors run 1000 to 9999 and then again from 1000; a due date before
@@ -73,32 +170,29 @@ std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
                               .arg(FormatarValor(ValorDocumento))
                               .toStdString());
 
-    const QString livre = Dispatch<TituloHook>(banco, u"GetCampoLivreCodigoBarra", codigoBarraMessages, *this);
-
-    // Bank, currency, check digit (filled in below), factor, amount, free field.
-    QString code(19 + livre.size(), Qt::Uninitialized);
+    // Bank, currency, check digit (filled in below), factor, amount, then the free field: what
+    // does not need the free field is done while the slip's texts are still on their way.
+    auto barcode = std::make_unique<TqxCobCodBar>();
+    QString code(44, Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(code.data());
     std::copy_n(banco.digits, 3, d);
     d[3] = u'9';
     d[4] = u'0';
     writeNumber(d + 5, fator, 4);
     writeNumber(d + 9, cents, 10);
-    std::copy_n(reinterpret_cast<const char16_t*>(livre.constData()), livre.size(), d + 19);
 
-    // The check digit covers the other 43 digits; 0, 10 and 11 all give 1.
-    int sum = 0, weight = 2;
-    for (qsizetype i = code.size() - 1; i >= 0; --i) {
-        if (i == 4)
-            continue;
-        sum += digits::valueOf(d[i]) * weight;
-        weight = weight == 9 ? 2 : weight + 1;
+    const QString livre = Dispatch<TituloHook>(banco, freeFieldHook, codigoBarraMessages, *this);
+    if (livre.size() != 25) { // not a federation code, but built as the rule says
+        code.resize(19 + livre.size());
+        d = reinterpret_cast<char16_t*>(code.data());
     }
-    const int dv = 11 - sum % 11;
-    d[4] = static_cast<char16_t>(u'0' + (dv > 9 ? 1 : dv));
-
-    auto barcode = std::make_unique<TqxCobCodBar>();
+    std::copy_n(reinterpret_cast<const char16_t*>(livre.constData()), livre.size(), d + 19);
+    d[4] = static_cast<char16_t>(u'0' + generalDigit(d, code.size()));
     barcode->Codigo = std::move(code);
-    ChaveASBACE = codigo == u"021" ? livre : QString();
+    if (codigo == u"021")
+        ChaveASBACE = livre;
+    else
+        ChaveASBACE.clear();
     return barcode;
 }
 

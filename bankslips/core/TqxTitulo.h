@@ -2,6 +2,7 @@
 // One bank slip: its parties, dates, amounts and instructions; check digit and barcode through
 // the rule class of the beneficiary's bank.
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QString>
@@ -108,9 +109,10 @@ public:
     void setRelogio(const core::Clock* ARelogio);
 
 private:
-    std::unique_ptr<TqxCedente> m_Cedente;
-    std::unique_ptr<TqxPessoa> m_Sacado;
-    std::unique_ptr<TqxPessoa> m_SacadoAvalista;
+    // In place (a slip is one block, not one per part), made and freed in the order above.
+    std::optional<TqxCedente> m_Cedente;
+    std::optional<TqxPessoa> m_Sacado;
+    std::optional<TqxPessoa> m_SacadoAvalista;
     const core::Clock* m_Relogio;
 };
 

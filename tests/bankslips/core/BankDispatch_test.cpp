@@ -32,6 +32,16 @@ public:
     QString GetNomeBanco() const { return {}; }
 };
 
+// A bank whose code holds a letter, and one registered only after a first lookup.
+class TqxBancoA1B : public BankRule {
+public:
+    QString GetNomeBanco() const { return QStringLiteral("Banco A1B"); }
+};
+class TqxBanco904 : public BankRule {
+public:
+    QString GetNomeBanco() const { return QStringLiteral("Banco 904"); }
+};
+
 class BankDispatch : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -134,6 +144,30 @@ TEST_F(BankDispatch, RegistroPorNomeExato)
     EXPECT_THROW(registry.RegisterClass(BankRuleClass::of<TqxBanco903>(QStringLiteral("TqxBanco902"), {})),
                  core::Error);
     EXPECT_EQ(registry.ClassNames().indexOf("TqxBanco341"), registry.ClassNames().indexOf("TqxBanco021") - 1);
+}
+
+TEST_F(BankDispatch, CodigosComLetraEClassesRegistradasDepois)
+{
+    BankRegistry& registry = BankRegistry::instance();
+    registry.RegisterClass(
+        BankRuleClass::of<TqxBancoA1B>(QStringLiteral("TqxBancoA1B"),
+                                       {{QStringLiteral("GetNomeBanco"), publish<&TqxBancoA1B::GetNomeBanco>()}}));
+    TqxBanco banco;
+    banco.setCodigo(QStringLiteral("a1b"));
+    EXPECT_EQ(banco.Nome(), "Banco A1B");
+    banco.setCodigo(QStringLiteral("a1c"));
+    EXPECT_EQ(messageOf([&] { banco.Nome(); }), "O banco A1C não está disponível");
+
+    // A lookup that found nothing is not remembered.
+    banco.setCodigo(QStringLiteral("904"));
+    EXPECT_EQ(messageOf([&] { banco.Nome(); }), "O banco 904 não está disponível");
+    registry.RegisterClass(
+        BankRuleClass::of<TqxBanco904>(QStringLiteral("TqxBanco904"),
+                                       {{QStringLiteral("GetNomeBanco"), publish<&TqxBanco904::GetNomeBanco>()}}));
+    EXPECT_EQ(banco.Nome(), "Banco 904");
+    // Short codes are widened before the lookup: "21" is bank 021.
+    banco.setCodigo(QStringLiteral("21"));
+    EXPECT_EQ(messageOf([&] { banco.Nome(); }), "O nome do banco 021 não está disponível");
 }
 
 TEST(FormatarMensagem, SubstituiNaOrdem)

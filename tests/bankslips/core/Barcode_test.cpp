@@ -12,6 +12,8 @@
 #include "bankslips/SlipChecker.h"
 #include "bankslips/core/TqxTitulo.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Format.h"
+#include "tests/support/MessageOf.h"
 
 using namespace bankslips;
 
@@ -150,6 +152,27 @@ TEST_F(Barcode, ChaveAsbaceSoParaOCodigo021)
     testrules::fillItau(t);
     t.CodigoBarra();
     EXPECT_TRUE(t.ChaveASBACE.isEmpty());
+}
+
+TEST_F(Barcode, NaoDigitoNoCampoLivreENomeadoPelaPlataforma)
+{
+    // Bank 021's test rule gives the our-number widened to 25: the first non-digit from the right
+    // is the one the conversion error names.
+    struct Caso {
+        const char* nossoNumero;
+        const char* nomeado;
+    };
+    const Caso casos[] = {{"12A", "A"}, {"A000000000000000000000B00", "B"}, {"1 2", " "}, {"X", "X"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nossoNumero);
+        TqxTitulo t;
+        t.Cedente().ContaBancaria().Banco().setCodigo("021");
+        t.NossoNumero = c.nossoNumero;
+        t.DataVencimento = core::EncodeDate(2026, 12, 14);
+        const std::string platformMessage =
+            testing_support::messageOf([&] { core::StrToInt(QString::fromLatin1(c.nomeado)); });
+        EXPECT_EQ(testing_support::messageOf([&] { t.CodigoBarra(); }), platformMessage);
+    }
 }
 
 TEST(BarPattern, PadroesEImagem)

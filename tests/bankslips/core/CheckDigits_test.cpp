@@ -3,10 +3,12 @@
 
 #include <functional>
 
+#include "bankslips/SlipChecker.h"
 #include "bankslips/core/CheckDigits.h"
 #include "bankslips/core/TqxBanco.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Format.h"
+#include "tests/support/MessageOf.h"
 
 using namespace bankslips;
 
@@ -92,6 +94,48 @@ TEST(CheckDigits, NaoDigitoLevantaOErroDeConversaoDaPlataforma)
     EXPECT_THROW(Modulo10("1 2"), core::Error);
     EXPECT_THROW(Modulo11("-12", 9, false), core::Error);
     EXPECT_THROW(Modulo10Pesos("0000000000000000000001"), core::Error); // 22 digits
+}
+
+TEST(CheckDigits, Modulo10NomeiaOPrimeiroNaoDigitoDaDireita)
+{
+    const auto platformMessage = [](QChar c) {
+        return testing_support::messageOf([c] { core::StrToInt(QString(c)); });
+    };
+    struct Caso {
+        const char* nome;
+        QString valor;
+        QChar nomeado;
+    };
+    const Caso casos[] = {
+        {"dois, o da direita", "a1b", u'b'},
+        {"em casa par", "12x4", u'x'},
+        {"em casa ímpar", "123x", u'x'},
+        {"no começo", "x2345678901", u'x'},
+        // Past ASCII with the low bits of a digit: "¹" is 0xB9, "ı" 0x131 ("1" is 0x31).
+        {"¹", QStringLiteral("12¹4"), QChar(0x00B9)},
+        {"ı", QStringLiteral("ı2"), QChar(0x0131)},
+        {"dígito arábico", QStringLiteral("1٣"), QChar(0x0663)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(testing_support::messageOf([&] { Modulo10(c.valor); }), platformMessage(c.nomeado));
+        EXPECT_EQ(testing_support::messageOf([&] { Modulo10(QStringView(c.valor)); }), platformMessage(c.nomeado));
+    }
+}
+
+TEST(CheckDigits, Modulo10ConfereComOVerificadorDoTeste)
+{
+    // Every length up to 60, digits varying with the place, against the test's own mod 10.
+    for (int n = 0; n <= 60; ++n) {
+        std::string digits;
+        for (int i = 0; i < n; ++i)
+            digits += static_cast<char>('0' + (i * 7 + n * 3) % 10);
+        SCOPED_TRACE(digits);
+        const QString value = QString::fromStdString(digits);
+        const QString expected = QString::number(slipchecker::mod10(digits));
+        EXPECT_EQ(Modulo10(value), expected);
+        EXPECT_EQ(Modulo10(QStringView(value)), expected);
+    }
 }
 
 TEST(CheckDigits, FatorDeVencimentoNoCicloDaFederacao)

@@ -1,9 +1,12 @@
 // Field text, edit masks, leading zeros and the bank code setter.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "bankslips/core/FieldText.h"
 #include "bankslips/core/TqxBanco.h"
 #include "platform/core/Errors.h"
+#include "tests/support/MessageOf.h"
 
 using namespace bankslips;
 
@@ -38,12 +41,41 @@ TEST(FieldText, AjustarCampo)
         {"os 31 sinais ficam", "`~'\"!@#$%^&*()_-+=|/\\{}[]:;,.<>", 31, true, u' ',
          "`~'\"!@#$%^&*()_-+=|/\\{}[]:;,.<>"},
         {"outra escrita vira branco", QStringLiteral("aЖb"), 3, true, u' ', "A B"},
+        // Exactly as wide as the field, and still cleaned or trimmed.
+        {"da largura com branco na frente", " 12", 3, false, u'0', "012"},
+        {"da largura com branco atrás", "12 ", 3, true, u'0', "120"},
+        {"da largura em minúsculas", "ab1", 3, true, u' ', "AB1"},
+        {"da largura com acentos", QStringLiteral("çã1"), 3, false, u'0', "CA1"},
+        {"da largura com interrogação", "1?2", 3, false, u'0', "1 2"},
+        {"da largura e limpo", "0057", 4, false, u'0', "0057"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(AjustarCampo(c.valor, c.largura, c.esquerda, c.preenchimento).toStdString(),
                   c.esperado.toStdString());
+        // The same text put together in a buffer, after a first field.
+        FieldBuffer<64> buffer;
+        buffer.append(u"<").appendField(c.valor, c.largura, c.esquerda, c.preenchimento);
+        EXPECT_EQ(buffer.toString().toStdString(), "<" + c.esperado.toStdString());
     }
+}
+
+TEST(FieldText, FieldBufferRecusaOQueNaoCabe)
+{
+    // A number wider than its field is refused in a buffer too, with AjustarCampo's message.
+    FieldBuffer<8> numero;
+    EXPECT_EQ(testing_support::messageOf([&] { numero.appendField("1234567890", 8, false, u'0'); }),
+              "O valor 1234567890 não cabe no campo de 8 posições");
+    numero.appendField("1234567890", 8, false, u'0', Excesso::Cortar);
+    EXPECT_EQ(numero.toString().toStdString(), "34567890");
+    // Past its room: an error, not a write past the end.
+    FieldBuffer<4> curto;
+    curto.appendField("12", 3, false, u'0');
+    EXPECT_THROW(curto.appendField("1", 2, false, u'0'), std::length_error);
+    EXPECT_THROW(curto.append(u"ab"), std::length_error);
+    curto.append(u"9");
+    EXPECT_EQ(curto.toString().toStdString(), "0129");
+    EXPECT_EQ(curto.mid(1, 2).toString().toStdString(), "12");
 }
 
 TEST(FieldText, NumeroMaiorQueOCampoNuncaECortado)
