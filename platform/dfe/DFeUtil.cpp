@@ -1,6 +1,7 @@
 // Text helpers of the DFe layer.
 #include "platform/dfe/DFeUtil.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <system_error>
 
@@ -226,27 +228,26 @@ bool sameElement(std::string_view tagName, std::string_view wanted)
 }
 
 /// Splits a shortest decimal text ("-1234.567", "1e-07" is never produced with fixed) into
-/// sign, integer digits and fraction digits.
+/// sign, integer digits and fraction digits, viewing `buffer`.
 struct DecimalText {
     bool negative = false;
-    std::string integer;
-    std::string fraction;
+    std::string_view integer;
+    std::string_view fraction;
 };
 
-DecimalText shortestFixed(double value)
+DecimalText shortestFixed(double value, char (&buffer)[512])
 {
-    char buf[512];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     DecimalText d;
-    std::string_view s(buf, r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - buf) : 0);
+    std::string_view s(buffer, r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - buffer) : 0);
     if (!s.empty() && s.front() == '-') {
         d.negative = true;
         s.remove_prefix(1);
     }
     const auto dot = s.find('.');
-    d.integer = std::string(s.substr(0, dot));
+    d.integer = s.substr(0, dot);
     if (dot != std::string_view::npos)
-        d.fraction = std::string(s.substr(dot + 1));
+        d.fraction = s.substr(dot + 1);
     if (d.integer.empty())
         d.integer = "0";
     return d;
@@ -549,8 +550,11 @@ std::string removeDeclarations(std::string_view xml, std::initializer_list<std::
     for (const auto form : forms) {
         if (form.empty())
             continue;
-        for (auto p = out.find(form); p != std::string::npos; p = out.find(form, p))
-            out.erase(p, form.size());
+        // Signed documents are long and full of '<': a skipping search instead of one per '<'.
+        const std::boyer_moore_horspool_searcher searcher(form.begin(), form.end());
+        for (auto p = std::search(out.begin(), out.end(), searcher); p != out.end();
+             p = std::search(p, out.end(), searcher))
+            p = out.erase(p, p + static_cast<std::ptrdiff_t>(form.size()));
     }
     return out;
 }
@@ -666,41 +670,36 @@ std::string formatDecimal(double value, int decimals, char separator)
         value = 0.0;
     if (decimals < 0)
         decimals = 0;
-    DecimalText d = shortestFixed(value);
-    std::string digits = d.integer;
-    std::string fraction = d.fraction;
+    char buffer[512];
+    const DecimalText d = shortestFixed(value, buffer);
     const auto places = static_cast<std::size_t>(decimals);
-    bool roundUp = false;
-    if (fraction.size() > places) {
-        roundUp = fraction[places] >= '5'; // half away from zero, on the magnitude
-        fraction.resize(places);
-    }
-    fraction.append(places - fraction.size(), '0');
-    std::string all = digits + fraction;
+    const std::size_t kept = std::min(d.fraction.size(), places);
+    const bool roundUp = d.fraction.size() > places && d.fraction[places] >= '5'; // half away from zero
+    // The digits alone first, the rounding carried through them, then separator and sign.
+    std::string out;
+    out.reserve(d.integer.size() + places + 3);
+    out.append(d.integer);
+    out.append(d.fraction.substr(0, kept));
+    out.append(places - kept, '0');
     if (roundUp) {
-        std::size_t k = all.size();
+        std::size_t k = out.size();
         while (k > 0) {
             --k;
-            if (all[k] == '9') {
-                all[k] = '0';
+            if (out[k] == '9') {
+                out[k] = '0';
             } else {
-                ++all[k];
+                ++out[k];
                 break;
             }
             if (k == 0)
-                all.insert(all.begin(), '1');
+                out.insert(out.begin(), '1');
         }
     }
-    const std::size_t intLen = all.size() - places;
-    std::string out;
-    const bool nonZero = all.find_first_not_of('0') != std::string::npos;
+    const bool nonZero = out.find_first_not_of('0') != std::string::npos;
+    if (places > 0)
+        out.insert(out.size() - places, 1, separator);
     if (d.negative && nonZero)
-        out += '-';
-    out.append(all, 0, intLen);
-    if (places > 0) {
-        out += separator;
-        out.append(all, intLen, places);
-    }
+        out.insert(out.begin(), '-');
     return out;
 }
 

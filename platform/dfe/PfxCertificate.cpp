@@ -64,6 +64,19 @@ struct Parsed {
     X509StackPtr chain;
 };
 
+std::string encodeCertificate(X509* cert)
+{
+    unsigned char* der = nullptr;
+    const int len = i2d_X509(cert, &der);
+    if (len <= 0)
+        throw EDFeException("Falha ao ler o certificado.");
+    std::string out(static_cast<std::size_t>(4 * ((len + 2) / 3)) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), der, len);
+    OPENSSL_free(der);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
 bool parse(PKCS12* p12, const std::string& password, Parsed& out)
 {
     EVP_PKEY* key = nullptr;
@@ -127,7 +140,9 @@ std::string digits(std::string_view text)
 
 } // namespace
 
-struct PfxCertificate::Impl : Parsed {};
+struct PfxCertificate::Impl : Parsed {
+    std::string certificateBase64; // every signature carries it
+};
 
 PfxCertificate::PfxCertificate(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 PfxCertificate::PfxCertificate(PfxCertificate&&) noexcept = default;
@@ -180,6 +195,7 @@ PfxCertificate PfxCertificate::FromBytes(std::string_view der, const std::string
         ERR_clear_error();
         throw EDFeException("A chave privada não corresponde ao certificado: " + sourceName);
     }
+    impl->certificateBase64 = encodeCertificate(impl->cert.get());
     return PfxCertificate(std::move(impl));
 }
 
@@ -269,17 +285,6 @@ std::string PfxCertificate::razaoSocial() const
     return cn.substr(0, cn.rfind(':'));
 }
 
-std::string PfxCertificate::certificateBase64() const
-{
-    unsigned char* der = nullptr;
-    const int len = i2d_X509(d->cert.get(), &der);
-    if (len <= 0)
-        throw EDFeException("Falha ao ler o certificado.");
-    std::string out(static_cast<std::size_t>(4 * ((len + 2) / 3)) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), der, len);
-    OPENSSL_free(der);
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
+const std::string& PfxCertificate::certificateBase64() const { return d->certificateBase64; }
 
 } // namespace dfe

@@ -59,8 +59,8 @@ public:
     std::string cnpj() const;
     /// The holder's name: the common name up to its last ":".
     std::string razaoSocial() const;
-    /// DER of the certificate in base64 without line breaks.
-    std::string certificateBase64() const;
+    /// DER of the certificate in base64 without line breaks (encoded once, when read).
+    const std::string& certificateBase64() const;
 
 private:
     struct Impl;

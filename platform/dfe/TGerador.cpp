@@ -29,6 +29,20 @@ bool ehData(TTipoCampo tipo)
 
 std::string duas(int v) { return padLeft(std::to_string(v), 2); }
 
+// A trimmed value that no clean-up or escaping would change.
+bool textoLimpo(std::string_view texto)
+{
+    char anterior = 0;
+    for (const char c : texto) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u > 0x7E || c == '&' || c == '<' || c == '>' || c == '"' || c == '\''
+            || (c == ' ' && anterior == ' '))
+            return false;
+        anterior = c;
+    }
+    return true;
+}
+
 } // namespace
 
 void TGerador::SetArquivoFormatoXML(std::string xml)
@@ -67,11 +81,11 @@ void TGerador::wGrupo(std::string_view texto)
         if (!m_grupos.empty())
             m_grupos.pop_back();
         quebra();
-        m_xml += "<" + std::string(texto) + ">";
+        appendTag(texto);
         return;
     }
     quebra();
-    m_xml += "<" + std::string(texto) + ">";
+    appendTag(texto);
     // The group's name is the text up to its first blank (attributes follow).
     const auto blank = texto.find_first_of(" \t");
     m_grupos.emplace_back(texto.substr(0, blank));
@@ -111,17 +125,29 @@ void TGerador::verificarTamanho(std::string_view id, std::string_view tag, std::
         wAlerta(id, tag, descricao, std::string(ERR_MSG_MAIOR) + " [" + std::string(texto) + "]");
 }
 
+void TGerador::appendTag(std::string_view texto)
+{
+    m_xml += '<';
+    m_xml += texto;
+    m_xml += '>';
+}
+
 void TGerador::escreverCampo(std::string_view tag, std::string_view conteudo, bool vazio)
 {
     quebra();
-    const std::string nome = Prefixo + std::string(tag);
+    m_xml += '<';
+    m_xml += Prefixo;
+    m_xml += tag;
     if (vazio) {
-        m_xml += "<" + nome + "/>";
-    } else {
-        m_xml += "<" + nome + ">";
-        m_xml += conteudo;
-        m_xml += "</" + nome + ">";
+        m_xml += "/>";
+        return;
     }
+    m_xml += '>';
+    m_xml += conteudo;
+    m_xml += "</";
+    m_xml += Prefixo;
+    m_xml += tag;
+    m_xml += '>';
 }
 
 std::string TGerador::formatarDecimal(double valor, TTipoCampo tipo) const
@@ -152,14 +178,21 @@ void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag
         }
         return;
     }
-    if (Opcoes.RetirarAcentos)
-        texto = removeAccents(texto);
-    texto = removeLineBreaks(texto);
-    if (Opcoes.RetirarEspacos)
-        texto = trim(collapseBlanks(texto));
+    // Printable ASCII without markup characters or runs of blanks is already clean.
+    const bool limpo = textoLimpo(texto);
+    if (!limpo) {
+        if (Opcoes.RetirarAcentos)
+            texto = removeAccents(texto);
+        texto = removeLineBreaks(texto);
+        if (Opcoes.RetirarEspacos)
+            texto = trim(collapseBlanks(texto));
+    }
     // Sizes count the characters of the value, not of its entities.
     verificarTamanho(id, tag, descricao, texto, min, max);
-    escreverCampo(tag, escapeXml(texto), false);
+    if (limpo)
+        escreverCampo(tag, texto, false);
+    else
+        escreverCampo(tag, escapeXml(texto), false);
 }
 
 void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
@@ -221,13 +254,15 @@ void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag
         }
         return;
     }
+    const auto hora = [&valor] {
+        const auto h = core::DecodeTime(valor);
+        return duas(h.hour) + ":" + duas(h.minute) + ":" + duas(h.second);
+    };
     std::string texto;
-    const auto h = core::DecodeTime(valor);
-    const std::string hora = duas(h.hour) + ":" + duas(h.minute) + ":" + duas(h.second);
     switch (tipo) {
     case TTipoCampo::tcDat: texto = formatDateIso(valor); break;
-    case TTipoCampo::tcDatHor: texto = formatDateIso(valor) + "T" + hora; break;
-    default: texto = hora; break;
+    case TTipoCampo::tcDatHor: texto = formatDateIso(valor) + "T" + hora(); break;
+    default: texto = hora(); break;
     }
     escreverCampo(tag, texto, false);
 }

@@ -106,6 +106,7 @@ public:
     std::string formatarDecimal(double valor, TTipoCampo tipo) const;
 
 private:
+    void appendTag(std::string_view texto);
     void escreverCampo(std::string_view tag, std::string_view conteudo, bool vazio);
     void verificarTamanho(std::string_view id, std::string_view tag, std::string_view descricao, std::string_view texto,
                           int min, int max);

@@ -1,6 +1,7 @@
-// Enveloped XML signature: the template from xmlsec, the canonical forms from libxml2, digest and
-// RSA from OpenSSL. The digest's node sets are tested by walking up from each node instead of
-// through xmlsec's XPath node sets, whose membership test dominated the signing time.
+// Enveloped XML signature: the template from xmlsec, digest and RSA from OpenSSL. The canonical
+// forms come from our own writer, which knows the node sets are subtrees; documents it leaves
+// aside go through libxml2's canonicalizer with a node test that walks up from each node (instead
+// of xmlsec's XPath node sets, whose membership test dominated the signing time).
 #include "platform/dfe/XmlsecSignature.h"
 
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "platform/dfe/EDFeException.h"
 #include "platform/dfe/PfxCertificate.h"
+#include "platform/dfe/XmlCanonical_p.h"
 #include "platform/dfe/Xmlsec_p.h"
 
 namespace dfe {
@@ -121,8 +123,9 @@ int writeToDigest(void* context, const char* buffer, int length)
     return length;
 }
 
-// Inclusive C14N 1.0 without comments of the node set, streamed into the sink.
-bool canonicalize(xmlDoc* doc, const Subtree& set, DigestSink& sink)
+// Inclusive C14N 1.0 without comments of the node set, streamed into the sink by libxml2: for
+// documents our own writer leaves to it.
+bool canonicalizeWithLibxml2(xmlDoc* doc, const Subtree& set, DigestSink& sink)
 {
     xmlOutputBuffer* out = xmlOutputBufferCreateIO(writeToDigest, nullptr, &sink, nullptr);
     if (!out)
@@ -131,6 +134,17 @@ bool canonicalize(xmlDoc* doc, const Subtree& set, DigestSink& sink)
         xmlC14NExecute(doc, visibleInSubtree, const_cast<Subtree*>(&set), XML_C14N_1_0, nullptr, 0, out);
     const int closed = xmlOutputBufferClose(out);
     return written >= 0 && closed >= 0 && sink.ok;
+}
+
+// The canonical form of the node set into the sink, written by our own writer when the
+// document allows it.
+bool canonicalize(xmlDoc* doc, const Subtree& set, bool ownWriter, std::string& buffer, DigestSink& sink)
+{
+    if (!ownWriter)
+        return canonicalizeWithLibxml2(doc, set, sink);
+    buffer.clear();
+    canonicalSubtree(set.top, set.excluded, buffer);
+    return writeToDigest(&sink, buffer.data(), static_cast<int>(buffer.size())) >= 0 && sink.ok;
 }
 
 std::string base64(const unsigned char* data, std::size_t size)
@@ -158,12 +172,15 @@ void computeSignature(xmlDoc* doc, xmlNode* element, xmlNode* signature, xmlNode
     xmlNode* digestValue = dsigChild(dsigChild(signedInfo, xmlSecNodeReference), xmlSecNodeDigestValue);
     xmlNode* signatureValue = dsigChild(signature, xmlSecNodeSignatureValue);
 
+    const bool ownWriter = canonicalFormSupported(doc);
+    std::string canonical;
     EvpMdCtxPtr md(EVP_MD_CTX_new());
     DigestSink digest{md.get(), false};
     unsigned char value[EVP_MAX_MD_SIZE];
     unsigned int valueSize = 0;
     if (!md || EVP_DigestInit_ex(md.get(), algorithms.md, nullptr) != 1
-        || !canonicalize(doc, {element, signature}, digest) || EVP_DigestFinal_ex(md.get(), value, &valueSize) != 1)
+        || !canonicalize(doc, {element, signature}, ownWriter, canonical, digest)
+        || EVP_DigestFinal_ex(md.get(), value, &valueSize) != 1)
         fail("Falha ao calcular o digest do XML a assinar.", capture);
     xmlNodeAddContent(digestValue, X(base64(value, valueSize).c_str()));
 
@@ -171,7 +188,8 @@ void computeSignature(xmlDoc* doc, xmlNode* element, xmlNode* signature, xmlNode
     DigestSink signing{sign.get(), true};
     std::size_t size = 0;
     if (!sign || EVP_DigestSignInit(sign.get(), nullptr, algorithms.md, nullptr, certificate.privateKey()) != 1
-        || !canonicalize(doc, {signedInfo, nullptr}, signing) || EVP_DigestSignFinal(sign.get(), nullptr, &size) != 1)
+        || !canonicalize(doc, {signedInfo, nullptr}, ownWriter, canonical, signing)
+        || EVP_DigestSignFinal(sign.get(), nullptr, &size) != 1)
         fail("Falha ao assinar o XML.", capture);
     std::string bytes(size, '\0');
     if (EVP_DigestSignFinal(sign.get(), reinterpret_cast<unsigned char*>(bytes.data()), &size) != 1)

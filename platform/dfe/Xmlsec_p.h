@@ -104,7 +104,8 @@ private:
 };
 
 /// Parses a document without network access, without loading a DTD and without substituting
-/// entities; blanks are kept. A document that carries a DTD is refused. Returns null and fills
+/// entities; blanks are kept. Short text nodes are compact: change their content only through
+/// libxml2's functions, never by freeing or writing `content` directly. A document that carries a DTD is refused. Returns null and fills
 /// `error` on failure.
 XmlDocPtr parseXml(std::string_view xml, std::string& error);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
 
 #include "platform/dfe/Xmlsec_p.h"
@@ -89,6 +90,13 @@ TEST(SerializacaoXml, EscapingAndDeclarationsAsLibxml2)
                 return s;
             }()
             + "</a>",
+        // Namespaces, attributes and the nodes around the document element.
+        utf8
+            + R"(<?first?><!-- before --><p:a xmlns:p="urn:p" xmlns="urn:d" xmlns:q='urn:it"s'>)"
+              R"(<b xmlns="" p:x="1" y="2"/><p:c xmlns:xml="http://www.w3.org/XML/1998/namespace" xml:lang="pt"/>)"
+              R"(<d></d></p:a><!----><?last data here?>)",
+        utf8 + "<a x=\"&lt;&gt;&amp;&quot;'&#9;&#10;&#13;\xC3\xA7\xE2\x82\xAC\" y='\"' z=\"\"><b>]]&gt;</b></a>",
+        utf8 + R"(<a xmlns:x="urn:x?a&amp;b" xmlns:y="urn:it's"><x:b y:c="1"/></a>)",
         // Declared in another encoding, or not at all: the encoder path.
         R"(<?xml version="1.0" encoding="ISO-8859-1"?><a x="\xE7">\xE7</a>)",
         "<a x=\"\xC3\xA7\">\xC3\xA7&amp;</a>",
@@ -96,6 +104,26 @@ TEST(SerializacaoXml, EscapingAndDeclarationsAsLibxml2)
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
         expectSameAsEncoder(cases[i], "case " + std::to_string(i));
+}
+
+// Nodes only a program makes: CDATA holding "]]>", text written without escaping, an empty
+// CDATA section and an empty processing instruction.
+TEST(SerializacaoXml, BuiltNodesAsLibxml2)
+{
+    dfe::detail::ensureXmlSecurityStarted();
+    std::string error;
+    XmlDocPtr doc = parseXml(R"(<?xml version="1.0" encoding="UTF-8"?><a><b/></a>)", error);
+    ASSERT_TRUE(doc) << error;
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    auto x = [](const char* s) { return reinterpret_cast<const xmlChar*>(s); };
+    xmlAddChild(root, xmlNewCDataBlock(doc.get(), x("one]]>two]]>"), 12));
+    xmlAddChild(root, xmlNewCDataBlock(doc.get(), x(""), 0));
+    xmlNode* raw = xmlNewDocText(doc.get(), x("<raw & text>"));
+    raw->name = xmlStringTextNoenc;
+    xmlAddChild(root, raw);
+    xmlAddChild(root, xmlNewDocPI(doc.get(), x("empty"), x("")));
+    xmlAddChild(root, xmlNewDocPI(doc.get(), x("none"), nullptr));
+    EXPECT_EQ(serializeWithoutDeclaration(doc.get()), throughEncoder(doc.get()));
 }
 
 } // namespace

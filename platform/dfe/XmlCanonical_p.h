@@ -1,0 +1,24 @@
+// Inclusive canonical XML 1.0 (without comments) of the node sets a signature digests: an
+// element's subtree, less one subtree inside it (the enveloped signature).
+#pragma once
+#include <string>
+
+#include <libxml/tree.h>
+
+namespace dfe::detail {
+
+/// Whether canonicalSubtree can write any subtree of the document as libxml2's canonicalizer
+/// would: a UTF-8 tree of elements, text, CDATA, comments and processing instructions, whose
+/// attributes hold text only and whose namespace declarations are absolute URIs (or an empty
+/// default). Anything else (entity references, relative namespace URIs, which canonicalization
+/// must refuse) is left to libxml2.
+bool canonicalFormSupported(const xmlDoc* doc);
+
+/// Appends to `out` the inclusive C14N 1.0 without comments of the subtree of `top` without the
+/// subtree of `excluded` (null, or a node inside it): the namespaces in scope and the nearest
+/// xml:* attributes of the ancestors on `top`, only redeclarations below it, attributes sorted,
+/// text and attribute values escaped, every element written with its end tag. The same bytes
+/// xmlC14NExecute gives for that node set; the document must pass canonicalFormSupported.
+void canonicalSubtree(const xmlNode* top, const xmlNode* excluded, std::string& out);
+
+} // namespace dfe::detail
