@@ -6,7 +6,6 @@
 
 #include <sqlite3.h>
 
-#include <QRegularExpression>
 
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
@@ -309,11 +308,37 @@ FieldType fieldTypeFromDeclared(const QString& declared, int& size)
     if (t.isEmpty())
         return FieldType::Unknown;
     int precision = -1, scale = -1;
-    static const QRegularExpression args(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
-    const auto m = args.match(t);
-    if (m.hasMatch()) {
-        precision = m.captured(1).toInt();
-        scale = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+    // "(p)" or "(p, s)": read by hand, since every column of every query opened comes here.
+    for (qsizetype open = t.indexOf(u'('); open >= 0 && precision < 0; open = t.indexOf(u'(', open + 1)) {
+        qsizetype i = open + 1;
+        const auto skipSpaces = [&] {
+            while (i < t.size() && t[i].isSpace())
+                ++i;
+        };
+        const auto digits = [&]() -> int {
+            const qsizetype from = i;
+            while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+                ++i;
+            return i > from ? t.mid(from, i - from).toInt() : -1;
+        };
+        skipSpaces();
+        const int p = digits();
+        if (p < 0)
+            continue;
+        skipSpaces();
+        int sc = 0;
+        if (i < t.size() && t[i] == u',') {
+            ++i;
+            skipSpaces();
+            sc = digits();
+            if (sc < 0)
+                continue;
+            skipSpaces();
+        }
+        if (i < t.size() && t[i] == u')') {
+            precision = p;
+            scale = sc;
+        }
     }
     auto has = [&](const char* word) { return t.contains(QLatin1String(word)); };
     if (has("CHAR") || has("TEXT") || has("STRING")) {

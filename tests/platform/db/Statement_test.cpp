@@ -176,3 +176,35 @@ TEST_F(StatementTest, AProcedureThatFailsLeavesNothingBehind)
 }
 
 } // namespace
+
+// Declared column types, Oracle's and SQLite's, with the sizes read from them.
+TEST(FieldTypeFromDeclared, ReadsKindAndSize)
+{
+    struct Case {
+        const char* declared;
+        FieldType type;
+        int size;
+    };
+    const Case cases[] = {
+        {"VARCHAR2(60)", FieldType::String, 60},
+        {"varchar2 ( 5 )", FieldType::String, 5},
+        {"CHAR", FieldType::String, 0},
+        {"CLOB", FieldType::Memo, 0},
+        {"NUMBER(18)", FieldType::LargeInt, 0},
+        {"NUMBER(9)", FieldType::Integer, 0},
+        {"NUMBER(15,2)", FieldType::Float, 0},
+        {"NUMBER( 10 , 0 )", FieldType::LargeInt, 0},
+        {"NUMBER", FieldType::Float, 0},
+        {"NUMBER(x)", FieldType::Float, 0},
+        {"NUMBER(x) (12)", FieldType::LargeInt, 0},
+        {"NUMBER(8,", FieldType::Float, 0},
+        {"DATE", FieldType::DateTime, 0},
+        {"INTEGER", FieldType::Integer, 0},
+        {"", FieldType::Unknown, 0},
+    };
+    for (const Case& c : cases) {
+        int size = -1;
+        EXPECT_EQ(fieldTypeFromDeclared(QString::fromLatin1(c.declared), size), c.type) << c.declared;
+        EXPECT_EQ(size, c.size) << c.declared;
+    }
+}
