@@ -1,6 +1,7 @@
 // Base of a DFe component: configuration, service table, logging hook, error raising, and the
 // clock and random source its documents use.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,7 +66,8 @@ public:
 
     // ---- service table ---------------------------------------------------------------------
     /// The service table: the file of Arquivos.IniServicos when that file exists, else the
-    /// built-in table (ServicosEmbutidos); read at every call, valid until the next one.
+    /// built-in table (ServicosEmbutidos); looked at on every call, valid until the next one. The
+    /// file is read again only when it changed.
     const IniFile& LerServicos() const;
     /// The built-in service table as INI text.
     virtual std::string ServicosEmbutidos() const = 0;
@@ -93,8 +95,13 @@ private:
     std::unique_ptr<core::Clock> m_relogio;
     std::unique_ptr<RandomSource> m_aleatorio;
     std::unique_ptr<TDFeSSL> m_ssl;
+    /// The table of `texto`, parsed again only when the text is not the one parsed last.
+    const IniFile& servicosDoTexto(std::string texto) const;
+
     mutable std::optional<IniFile> m_servicos; // the table last read, parsed
     mutable std::string m_textoServicos; // and its text
+    mutable std::string m_assinaturaServicos; // of the file it was read from (empty: built in)
+    mutable std::filesystem::file_time_type m_servicosLidosEm; // when that file was read
 };
 
 } // namespace dfe

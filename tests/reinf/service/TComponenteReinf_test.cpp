@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -304,6 +305,48 @@ TEST(TComponenteReinf, TabelaDeServicosExternaSubstituiAEmbutida)
     comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url);
     EXPECT_EQ(url, "https://reinf.receita.fazenda.gov.br/WsREINF/RecepcaoLoteReinf.svc");
     std::filesystem::remove_all(pasta);
+}
+
+// The table file is looked at on every exchange: a rewrite is seen at once, one of the same size
+// in the same tick of the file system's clock too, and so is a change made long after the last read.
+TEST(TComponenteReinf, TabelaDeServicosReescritaEVistaNaHora)
+{
+    namespace fs = std::filesystem;
+    const std::string pasta = pastaTemporaria("servicos-reescrita");
+    const std::string arquivo = pasta + "/servicos.ini";
+    const auto gravar = [&](const char* sufixo) {
+        std::ofstream(arquivo, std::ios::trunc)
+            << "[Reinf_H]\nenviarloteeventos_1.32 = https://fake.test/" << sufixo << "\n";
+    };
+    TComponenteReinf comp;
+    auto& c = comp.Configuracoes();
+    c.Arquivos().IniServicos = arquivo;
+    c.WebServices().Ambiente = dfe::TAmbiente::taHomologacao;
+    c.Geral().VersaoDF = TVersaoReinf::v1_05_01;
+    double versao = 0;
+    std::string url;
+    gravar("a1");
+    const auto quando = fs::last_write_time(arquivo);
+    comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url);
+    EXPECT_EQ(url, "https://fake.test/a1");
+    gravar("b2");
+    fs::last_write_time(arquivo, quando);
+    comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url);
+    EXPECT_EQ(url, "https://fake.test/b2");
+    // An old file, read once and then rewritten with another time of change.
+    const auto antigo = quando - std::chrono::hours(1);
+    fs::last_write_time(arquivo, antigo);
+    comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url);
+    EXPECT_EQ(url, "https://fake.test/b2");
+    gravar("c3");
+    fs::last_write_time(arquivo, antigo + std::chrono::seconds(1));
+    comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url);
+    EXPECT_EQ(url, "https://fake.test/c3");
+    // Removed: the built-in table.
+    fs::remove(arquivo);
+    comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url);
+    EXPECT_EQ(url, "https://preprodefdreinf.receita.fazenda.gov.br/WsREINF/RecepcaoLoteReinf.svc");
+    fs::remove_all(pasta);
 }
 
 TEST(TComponenteReinf, TextosNumericosSobLocalComVirgula)
