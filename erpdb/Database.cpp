@@ -235,6 +235,12 @@ void registerRoutines(sqlite3* handle, const SessionOptions& options)
     for (auto* list : {&oracleBuiltins, &erpServices, &reinfApuracaoPackage})
         for (Routine& routine : list())
             registerRoutine(handle, session, std::move(routine));
+    registerRoutine(handle, session,
+                    {db::beforeCloseFunction, RoutineKind::Function, 0,
+                     [](Call& call) {
+                         call.session().statements.release();
+                         call.resultNull();
+                     }});
 }
 
 int schemaVersion(sqlite3* handle)

@@ -9,6 +9,7 @@
 
 #include "erpdb/OraDate.h"
 #include "erpdb/Routines.h"
+#include "erpdb/Session.h"
 #include "reinf/apportionment/RetencoesR4020.h"
 
 namespace erpdb {
@@ -56,12 +57,15 @@ std::vector<SqlRow> versionAt(Call& call)
     if (!date)
         return {};
     const std::string at = formatIso(fromDateTime(*date));
-    auto rows = select(call.handle(),
-                       "SELECT VERSAO, CODIGO FROM KAVRO_FIS.REINF_VERSAO WHERE DATA_INICIO <= ?1"
-                       " ORDER BY DATA_INICIO DESC LIMIT 1",
-                       {at});
+    // Every header query of a send calls it: its statements stay prepared on the connection.
+    KeptStatements& kept = call.session().statements;
+    auto rows = kept.select(call.handle(),
+                            "SELECT VERSAO, CODIGO FROM KAVRO_FIS.REINF_VERSAO WHERE DATA_INICIO <= ?1"
+                            " ORDER BY DATA_INICIO DESC LIMIT 1",
+                            {at});
     if (rows.empty())
-        rows = select(call.handle(), "SELECT VERSAO, CODIGO FROM KAVRO_FIS.REINF_VERSAO ORDER BY DATA_INICIO LIMIT 1");
+        rows = kept.select(call.handle(),
+                           "SELECT VERSAO, CODIGO FROM KAVRO_FIS.REINF_VERSAO ORDER BY DATA_INICIO LIMIT 1");
     return rows;
 }
 

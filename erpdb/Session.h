@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "erpdb/Sql.h"
 #include "platform/core/TDateTime.h"
 
 namespace erpdb {
@@ -17,8 +18,9 @@ struct Inconsistencia {
     std::optional<std::string> chave, especie, documento, descricaoErro;
 };
 
-/// Per-connection session: user, clock, current company, NLS settings, enabled roles and the
-/// inconsistencies prepared by a failed posting. Owned by the handle's registered routines.
+/// Per-connection session: user, clock, current company, NLS settings, enabled roles, the
+/// inconsistencies prepared by a failed posting and the routines' kept statements. Owned by the
+/// handle's registered routines.
 struct Session {
     std::string user; // upper case, as Oracle reports it
     std::shared_ptr<const core::Clock> clock; // the server clock
@@ -27,6 +29,8 @@ struct Session {
     bool nlsParametersSet = false;
     std::set<std::string> enabledRoles;
     std::vector<Inconsistencia> inconsistenciasPendentes;
+    /// The statements the routine bodies run on every call; released before the handle closes.
+    KeptStatements statements;
 
     /// The server's date and time, whole seconds (Oracle's DATE has no fraction).
     core::TDateTime now() const;

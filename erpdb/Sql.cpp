@@ -17,12 +17,8 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 [[noreturn]] void fail(sqlite3* handle) { throw SqlError(sqlite3_errmsg(handle), sqlite3_extended_errcode(handle)); }
 
-Statement prepare(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& binds)
+void bind(sqlite3* handle, sqlite3_stmt* raw, const std::vector<SqlValue>& binds)
 {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(handle, sql.data(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-        fail(handle);
-    Statement stmt(raw);
     for (size_t i = 0; i < binds.size(); ++i) {
         const int index = int(i) + 1;
         int rc = SQLITE_OK;
@@ -37,8 +33,18 @@ Statement prepare(sqlite3* handle, std::string_view sql, const std::vector<SqlVa
         if (rc != SQLITE_OK)
             fail(handle);
     }
+}
+
+Statement prepare(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& binds)
+{
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.data(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        fail(handle);
+    Statement stmt(raw);
+    bind(handle, raw, binds);
     return stmt;
 }
+
 
 SqlValue column(sqlite3_stmt* stmt, int i)
 {
@@ -76,21 +82,70 @@ int execute(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& 
     return sqlite3_changes(handle);
 }
 
-std::vector<SqlRow> select(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& binds)
+namespace {
+
+std::vector<SqlRow> rowsOf(sqlite3* handle, sqlite3_stmt* stmt)
 {
-    Statement stmt = prepare(handle, sql, binds);
     std::vector<SqlRow> rows;
     int rc;
-    const int columns = sqlite3_column_count(stmt.get());
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    const int columns = sqlite3_column_count(stmt);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         SqlRow row;
         for (int i = 0; i < columns; ++i)
-            row.push_back(column(stmt.get(), i));
+            row.push_back(column(stmt, i));
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE)
         fail(handle);
     return rows;
+}
+
+} // namespace
+
+std::vector<SqlRow> select(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& binds)
+{
+    Statement stmt = prepare(handle, sql, binds);
+    return rowsOf(handle, stmt.get());
+}
+
+struct KeptStatements::Kept {
+    sqlite3* handle;
+    std::string sql;
+    Statement stmt;
+};
+
+KeptStatements::KeptStatements() = default;
+KeptStatements::~KeptStatements() { release(); }
+
+void KeptStatements::release() noexcept { m_kept.clear(); }
+
+std::vector<SqlRow> KeptStatements::select(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& binds)
+{
+    Kept* kept = nullptr;
+    for (const auto& k : m_kept)
+        if (k->handle == handle && k->sql == sql) {
+            kept = k.get();
+            break;
+        }
+    if (kept && sqlite3_stmt_busy(kept->stmt.get()))
+        return erpdb::select(handle, sql, binds);
+    if (!kept) {
+        Statement stmt = prepare(handle, sql, {});
+        m_kept.push_back(std::make_unique<Kept>(Kept{handle, std::string(sql), std::move(stmt)}));
+        kept = m_kept.back().get();
+    }
+    sqlite3_stmt* stmt = kept->stmt.get();
+    // Ends the run whatever happens: no read stays open, no value stays bound.
+    struct Rearm {
+        sqlite3_stmt* stmt;
+        ~Rearm()
+        {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } rearm{stmt};
+    bind(handle, stmt, binds);
+    return rowsOf(handle, stmt);
 }
 
 bool isNull(const SqlValue& value) { return std::holds_alternative<std::monostate>(value); }

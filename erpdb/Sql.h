@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers the routine bodies use to run SQL on their own handle.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -9,6 +11,7 @@
 #include "platform/core/Errors.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace erpdb {
 
@@ -33,6 +36,29 @@ void executeScript(sqlite3* handle, std::string_view sql);
 int execute(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& binds = {});
 /// Runs one query and returns all its rows. Throws SqlError.
 std::vector<SqlRow> select(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& binds = {});
+
+/// Prepared statements that routine bodies run on every call, kept for the next call of the same
+/// text on the same handle. Each connection's session holds one; release() finalizes them, and
+/// runs before the handle closes (db::beforeCloseFunction): a statement left behind would keep
+/// the connection open.
+class KeptStatements {
+public:
+    KeptStatements();
+    ~KeptStatements();
+    KeptStatements(const KeptStatements&) = delete;
+    KeptStatements& operator=(const KeptStatements&) = delete;
+
+    /// As erpdb::select, on the statement kept for `sql` (prepared on first use; a fresh one while
+    /// the kept one is running). The statement is reset and its bindings cleared after each run.
+    std::vector<SqlRow> select(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& binds = {});
+    /// Finalizes every kept statement.
+    void release() noexcept;
+    std::size_t size() const { return m_kept.size(); }
+
+private:
+    struct Kept;
+    std::vector<std::unique_ptr<Kept>> m_kept;
+};
 
 /// The text of a value ("" for NULL); numbers in SQLite's own text form.
 std::string asText(const SqlValue& value);

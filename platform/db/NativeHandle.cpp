@@ -62,8 +62,15 @@ void disableQuotedTextFallback(sqlite3* handle)
 
 void closeNativeHandle(sqlite3* handle)
 {
-    if (handle)
-        sqlite3_close_v2(handle);
+    if (!handle)
+        return;
+    // A statement left on the handle would keep it open as a zombie until it is finalized.
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = std::string("SELECT ") + beforeCloseFunction + "()";
+    if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
+        sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(handle);
 }
 
 bool isNativeHandle(sqlite3* handle)

@@ -19,7 +19,12 @@ enum class OpenMode { CreateIfMissing, ExistingOnly };
 /// closes it with closeNativeHandle. Throws db::EDatabaseError.
 sqlite3* openNativeHandle(const QString& path, OpenMode mode = OpenMode::CreateIfMissing);
 
-/// Closes a handle opened by openNativeHandle (null is ignored). Never throws.
+/// The function (no arguments) by which a layer that keeps statements of its own on a handle
+/// releases them: closeNativeHandle calls it, when the handle has it, before closing.
+inline constexpr const char* beforeCloseFunction = "kavro_db_before_close";
+
+/// Closes a handle opened by openNativeHandle (null is ignored), after calling its
+/// beforeCloseFunction. Never throws.
 void closeNativeHandle(sqlite3* handle);
 
 /// Closes a handle of openNativeHandle when its owner goes.

@@ -4,10 +4,13 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+
 #include "ErpFixture.h"
 #include "erpdb/Routines.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/NativeHandle.h"
 #include "platform/db/OracleDialect.h"
 #include "platform/db/Query.h"
 
@@ -66,6 +69,28 @@ protected:
     Handle handle;
     std::unique_ptr<db::Database> database;
 };
+
+// The version lookup keeps its statements on the connection between calls; they go before the
+// handle closes, so the connection really closes (its routines are destroyed) instead of staying
+// behind as a zombie.
+TEST(KeptStatements, VersionLookupStatementsGoBeforeTheHandleCloses)
+{
+    Handle handle = demoHandle();
+    sqlite3* h = handle.get();
+    const std::string busca = "SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.BUSCAVERSAOREINF\"(?1)";
+    EXPECT_EQ(scalar(h, busca, {std::string("2024-03-01 00:00:00")}), "2_01_02");
+    EXPECT_EQ(scalar(h, busca, {std::string("2017-01-01 00:00:00")}), "1_03_00");
+    EXPECT_NE(sqlite3_next_stmt(h, nullptr), nullptr);
+    EXPECT_EQ(scalar(h, busca, {std::string("2023-08-31 00:00:00")}), "2_01_01");
+
+    bool closed = false;
+    ASSERT_EQ(sqlite3_create_function_v2(
+                  h, "kept_statements_probe", 0, SQLITE_UTF8, &closed, [](sqlite3_context*, int, sqlite3_value**) {},
+                  nullptr, nullptr, [](void* flag) { *static_cast<bool*>(flag) = true; }),
+              SQLITE_OK);
+    db::closeNativeHandle(handle.release());
+    EXPECT_TRUE(closed);
+}
 
 TEST_F(ReinfApuracaoPackage, LayoutVersionsComeFromTheTableOfStartDates)
 {
