@@ -710,7 +710,7 @@ struct FakeAuthority::Impl {
             if (!lerRequisicao(ssl.get(), dados, r, fecharPedido))
                 return;
             const bool manter = opcoes.manterConexoes && !fecharPedido;
-            const Desfecho desfecho = atenderRequisicao(ssl.get(), r, manter);
+            const Desfecho desfecho = atenderRequisicao(ssl.get(), std::move(r), manter);
             if (desfecho == Desfecho::Abandonar)
                 return;
             if (desfecho == Desfecho::Falhou || !manter)
@@ -727,7 +727,7 @@ struct FakeAuthority::Impl {
     };
 
     /// Answers one request by the script.
-    Desfecho atenderRequisicao(SSL* ssl, RequisicaoRecebida& r, bool manter)
+    Desfecho atenderRequisicao(SSL* ssl, RequisicaoRecebida&& r, bool manter)
     {
         // The kinds the request carries: the batch's events, or those of the batch a query names.
         std::vector<std::string> tipos;
@@ -752,8 +752,9 @@ struct FakeAuthority::Impl {
             resposta = responder(r, p);
         r.statusRespondido = p.tipo == TipoResposta::Fechar ? 0 : resposta.status;
         {
+            // The request ends here: its body goes to the log without a copy.
             std::lock_guard<std::mutex> lock(mutex);
-            recebidas.push_back(r);
+            recebidas.push_back(std::move(r));
         }
         for (int esperado = 0; esperado < p.atrasoMs && !parar; esperado += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
