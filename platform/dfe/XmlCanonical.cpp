@@ -82,19 +82,7 @@ int compareAttributes(const xmlAttr* a, const xmlAttr* b)
     return byUri != 0 ? byUri : xmlStrcmp(a->name, b->name);
 }
 
-// The entity each byte is written as in canonical XML, null for a byte written as it is; the
-// string's end stops every scan.
-using EntityTable = std::array<const char*, 256>;
-
-constexpr EntityTable entityTable(std::initializer_list<std::pair<char, const char*>> entities)
-{
-    EntityTable table{};
-    table[0] = "";
-    for (const auto& [c, entity] : entities)
-        table[static_cast<unsigned char>(c)] = entity;
-    return table;
-}
-
+// How canonical XML escapes text and attribute values.
 constexpr EntityTable kTextEntities = entityTable({{'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'\r', "&#xD;"}});
 constexpr EntityTable kAttributeEntities =
     entityTable({{'<', "&lt;"}, {'&', "&amp;"}, {'"', "&quot;"}, {'\t', "&#x9;"}, {'\n', "&#xA;"}, {'\r', "&#xD;"}});

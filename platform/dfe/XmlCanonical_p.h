@@ -1,7 +1,10 @@
 // Inclusive canonical XML 1.0 (without comments) of the node sets a signature digests: an
 // element's subtree, less one subtree inside it (the enveloped signature).
 #pragma once
+#include <array>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include <libxml/tree.h>
 
@@ -20,5 +23,19 @@ bool canonicalFormSupported(const xmlDoc* doc);
 /// text and attribute values escaped, every element written with its end tag. The same bytes
 /// xmlC14NExecute gives for that node set; the document must pass canonicalFormSupported.
 void canonicalSubtree(const xmlNode* top, const xmlNode* excluded, std::string& out);
+
+/// The entity each byte is written as by an XML writer, null for a byte written as it is; the
+/// string's end stops every scan. Shared by the canonical and the signed-text writers, which
+/// escape the same bytes differently.
+using EntityTable = std::array<const char*, 256>;
+
+constexpr EntityTable entityTable(std::initializer_list<std::pair<char, const char*>> entities)
+{
+    EntityTable table{};
+    table[0] = "";
+    for (const auto& [c, entity] : entities)
+        table[static_cast<unsigned char>(c)] = entity;
+    return table;
+}
 
 } // namespace dfe::detail

@@ -17,6 +17,7 @@
 #include <xmlsec/xmltree.h>
 
 #include "platform/dfe/EDFeException.h"
+#include "platform/dfe/XmlCanonical_p.h"
 #include "platform/dfe/Xmlsec_p.h"
 
 namespace dfe::detail {
@@ -207,19 +208,7 @@ bool declaredUtf8(const xmlDoc* doc)
     return doc->encoding && xmlStrcasecmp(doc->encoding, reinterpret_cast<const xmlChar*>("UTF-8")) == 0;
 }
 
-// The entity each byte is written as, null for a byte written as it is; the string's end stops
-// every scan.
-using EntityTable = std::array<const char*, 256>;
-
-constexpr EntityTable entityTable(std::initializer_list<std::pair<char, const char*>> entities)
-{
-    EntityTable table{};
-    table[0] = "";
-    for (const auto& [c, entity] : entities)
-        table[static_cast<unsigned char>(c)] = entity;
-    return table;
-}
-
+// How xmlSaveDoc escapes text and attribute values.
 constexpr EntityTable kTextEntities = entityTable({{'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'\r', "&#13;"}});
 constexpr EntityTable kAttributeEntities = entityTable(
     {{'\n', "&#10;"}, {'\r', "&#13;"}, {'\t', "&#9;"}, {'"', "&quot;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}});
