@@ -8,6 +8,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DbEdit.h"
+#include "platform/ui/DbMemo.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/Dialogs.h"
 #include "reinf/forms/EmpresaEstabelecimento.h"
 #include "shell/LibraryContext.h"
@@ -66,6 +68,24 @@ void EntradaDirf::teclaPesquisa(QKeyEvent& Key, QAbstractButton* botao)
         return;
     Key.accept();
     botao->click();
+}
+
+bool EntradaDirf::teclaDoEditor(QObject* dialogo, QKeyEvent& tecla, const std::function<void(QKeyEvent&)>& handler)
+{
+    const bool antes = tecla.isAccepted();
+    tecla.ignore();
+    ui::guarded(dialogo, [&] { handler(tecla); });
+    const bool tratada = tecla.isAccepted();
+    tecla.setAccepted(antes);
+    return tratada;
+}
+
+void EntradaDirf::soltaEditores(QWidget* dialogo)
+{
+    for (ui::DbEdit* e : dialogo->findChildren<ui::DbEdit*>())
+        e->setDataSource(nullptr);
+    for (ui::DbMemo* m : dialogo->findChildren<ui::DbMemo*>())
+        m->setDataSource(nullptr);
 }
 
 void EntradaDirf::pesquisa(ui::DbEdit* editor, const QString& campo, const QString& sql,

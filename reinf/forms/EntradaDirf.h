@@ -15,6 +15,7 @@
 
 class QAbstractButton;
 class QKeyEvent;
+class QWidget;
 
 namespace db {
 class Database;
@@ -52,6 +53,11 @@ public:
 
     /// A key-down of a code editor: F3 (key code 114) clicks its lookup button `botao`.
     static void teclaPesquisa(QKeyEvent& Key, QAbstractButton* botao);
+    /// Runs a code editor's key-down handler on a key press seen by the dialog's event filter;
+    /// true when the handler took the key. A key the handler leaves goes on as it came.
+    static bool teclaDoEditor(QObject* dialogo, QKeyEvent& tecla, const std::function<void(QKeyEvent&)>& handler);
+    /// Unbinds the dialog's editors: the detail form's data source outlives the dialog.
+    static void soltaEditores(QWidget* dialogo);
     /// A lookup: the focus on `editor` first; a choice goes into `campo` and `saida` (the editor's
     /// exit check) runs.
     void pesquisa(ui::DbEdit* editor, const QString& campo, const QString& sql, const forms::ValoresParametros& valores,

@@ -100,13 +100,7 @@ TF_ApuracaoReinfDetalhesR4040::TF_ApuracaoReinfDetalhesR4040(shell::LibraryConte
     resize(640, 330);
 }
 
-TF_ApuracaoReinfDetalhesR4040::~TF_ApuracaoReinfDetalhesR4040()
-{
-    // The detail form's data source outlives the dialog.
-    for (ui::DbEdit* e : findChildren<ui::DbEdit*>())
-        e->setDataSource(nullptr);
-    Memo_DescricaoPagamento->setDataSource(nullptr);
-}
+TF_ApuracaoReinfDetalhesR4040::~TF_ApuracaoReinfDetalhesR4040() { EntradaDirf::soltaEditores(this); }
 
 // The code editors' key-down handlers see their keys first.
 bool TF_ApuracaoReinfDetalhesR4040::eventFilter(QObject* watched, QEvent* event)
@@ -115,13 +109,7 @@ bool TF_ApuracaoReinfDetalhesR4040::eventFilter(QObject* watched, QEvent* event)
         return TF_DetailGrid5::eventFilter(watched, event);
     auto& tecla = *static_cast<QKeyEvent*>(event);
     const auto trata = [&](void (TF_ApuracaoReinfDetalhesR4040::*handler)(QKeyEvent&)) {
-        // A key the handler leaves goes on as it came.
-        const bool antes = tecla.isAccepted();
-        tecla.ignore();
-        ui::guarded(this, [&] { (this->*handler)(tecla); });
-        const bool tratada = tecla.isAccepted();
-        tecla.setAccepted(antes);
-        return tratada;
+        return EntradaDirf::teclaDoEditor(this, tecla, [&](QKeyEvent& k) { (this->*handler)(k); });
     };
     if (watched == Edit_CodigoEmpresa)
         return trata(&TF_ApuracaoReinfDetalhesR4040::Edit_CodigoEmpresaKeyDown);
