@@ -122,6 +122,16 @@ inline std::string tempFile(const std::string& name, const std::string& content)
     return path;
 }
 
+/// A file of this process's temporary folder, removed when the test is done with it.
+struct ScopedTempFile {
+    std::string path;
+    ScopedTempFile(const std::string& name, const std::string& content) : path(tempFile(name, content)) {}
+    explicit ScopedTempFile(const std::string& name) : path(processTempPath(name)) {}
+    ~ScopedTempFile() { std::remove(path.c_str()); }
+    ScopedTempFile(const ScopedTempFile&) = delete;
+    ScopedTempFile& operator=(const ScopedTempFile&) = delete;
+};
+
 /// The names of the elements directly inside a document's root, in order.
 inline std::vector<std::string> rootChildren(const std::string& xml)
 {
@@ -172,7 +182,8 @@ inline std::string run(const std::string& command, int* status = nullptr)
 /// The canonical form (xmllint --c14n, blank text between elements dropped) of a document.
 inline std::string c14n(const std::string& xml, const std::string& name)
 {
-    return run("xmllint --noblanks --c14n '" + tempFile(name, xml) + "'");
+    const ScopedTempFile file(name, xml);
+    return run("xmllint --noblanks --c14n '" + file.path + "'");
 }
 
 /// Validates the first element inside the SOAP body (or the root itself when it is no envelope)
@@ -199,12 +210,12 @@ inline std::string validateBody(const std::string& message, const std::string& x
     }
     xmlDocPtr part = xmlNewDoc(BAD_CAST "1.0");
     xmlDocSetRootElement(part, xmlDocCopyNode(node, part, 1));
-    const std::string file = processTempPath(name + ".body.xml");
-    xmlSaveFormatFileEnc(file.c_str(), part, "UTF-8", 0);
+    const ScopedTempFile file(name + ".body.xml");
+    xmlSaveFormatFileEnc(file.path.c_str(), part, "UTF-8", 0);
     xmlFreeDoc(part);
     xmlFreeDoc(doc);
     int status = 0;
-    const std::string report = run("xmllint --noout --schema '" + xsdDir + "/all.xsd' '" + file + "'", &status);
+    const std::string report = run("xmllint --noout --schema '" + xsdDir + "/all.xsd' '" + file.path + "'", &status);
     return status == 0 ? std::string() : report;
 }
 

@@ -508,9 +508,9 @@ std::string validateSonda(const std::string& xml, const std::string& name)
         xsd += "<xs:element minOccurs=\"0\" name=\"" + std::string(m) + "\" type=\"e:" + m + "\"/>";
     xsd += "</xs:sequence></xs:complexType></xs:element></xs:schema>";
     int status = 0;
+    const ScopedTempFile schema(name + ".xsd", xsd), document(name + ".xml", xml);
     const std::string report =
-        run("xmllint --noout --schema '" + tempFile(name + ".xsd", xsd) + "' '" + tempFile(name + ".xml", xml) + "'",
-            &status);
+        run("xmllint --noout --schema '" + schema.path + "' '" + document.path + "'", &status);
     return status == 0 ? std::string() : report;
 }
 

@@ -1,4 +1,5 @@
 // The generator refuses a bad catalogue line with its file and line, before any code is written.
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,12 +12,16 @@ using namespace contractstest;
 
 std::string generate(const std::string& catalogue, int* status)
 {
-    const std::string units = tempFile("gen-units.txt", "unit U\n");
-    const std::string file = tempFile("gen-bad.cat", catalogue);
-    return run("python3 '" KAVRO_SOURCE_DIR "/contracts/generator/gen_contracts.py' --units '" + units
-                   + "' --settings '" KAVRO_SOURCE_DIR "/contracts/model/namespaces.def' --out '" + testing::TempDir()
-                   + "gen-out' --prefix p --list-namespace n '" + file + "'",
-               status);
+    const ScopedTempFile units("gen-units.txt", "unit U\n");
+    const ScopedTempFile file("gen-bad.cat", catalogue);
+    const std::string out = processTempPath("gen-out");
+    std::string report = run("python3 '" KAVRO_SOURCE_DIR "/contracts/generator/gen_contracts.py' --units '" + units.path
+                                 + "' --settings '" KAVRO_SOURCE_DIR "/contracts/model/namespaces.def' --out '" + out
+                                 + "' --prefix p --list-namespace n '" + file.path + "'",
+                             status);
+    std::error_code ignored;
+    std::filesystem::remove_all(out, ignored);
+    return report;
 }
 
 TEST(Generator, RefusesABadLineWithItsFileAndLine)
