@@ -258,20 +258,7 @@ private:
         m_out += '"';
     }
 
-    void escaped(const xmlChar* text, const EntityTable& entities)
-    {
-        const char* run = reinterpret_cast<const char*>(text);
-        for (;;) {
-            const char* p = run;
-            while (!entities[static_cast<unsigned char>(*p)])
-                ++p;
-            m_out.append(run, static_cast<std::size_t>(p - run));
-            if (!*p)
-                return;
-            m_out += entities[static_cast<unsigned char>(*p)];
-            run = p + 1;
-        }
-    }
+    void escaped(const xmlChar* text, const EntityTable& entities) { appendEscaped(m_out, text, entities); }
 
     const xmlNode* m_excluded;
     std::string& m_out;

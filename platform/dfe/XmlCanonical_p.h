@@ -38,4 +38,20 @@ constexpr EntityTable entityTable(std::initializer_list<std::pair<char, const ch
     return table;
 }
 
+/// Appends `text` to `out` with each byte `entities` names written as its entity.
+inline void appendEscaped(std::string& out, const xmlChar* text, const EntityTable& entities)
+{
+    const char* run = reinterpret_cast<const char*>(text);
+    for (;;) {
+        const char* p = run;
+        while (!entities[static_cast<unsigned char>(*p)])
+            ++p;
+        out.append(run, static_cast<std::size_t>(p - run));
+        if (!*p)
+            return;
+        out += entities[static_cast<unsigned char>(*p)];
+        run = p + 1;
+    }
+}
+
 } // namespace dfe::detail

@@ -367,20 +367,7 @@ private:
     // Attribute values as libxml2 escapes them in a document with a declared encoding.
     void attributeText(const xmlChar* s) { escaped(s, kAttributeEntities); }
 
-    void escaped(const xmlChar* s, const EntityTable& entities)
-    {
-        const char* run = reinterpret_cast<const char*>(s);
-        for (;;) {
-            const char* p = run;
-            while (!entities[static_cast<unsigned char>(*p)])
-                ++p;
-            m_out.append(run, static_cast<std::size_t>(p - run));
-            if (!*p)
-                return;
-            m_out += entities[static_cast<unsigned char>(*p)];
-            run = p + 1;
-        }
-    }
+    void escaped(const xmlChar* s, const EntityTable& entities) { appendEscaped(m_out, s, entities); }
 
     // A "]]>" inside the content closes one section and opens the next after its "]]".
     void cdata(const xmlChar* content)
