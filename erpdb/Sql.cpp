@@ -45,7 +45,6 @@ Statement prepare(sqlite3* handle, std::string_view sql, const std::vector<SqlVa
     return stmt;
 }
 
-
 SqlValue column(sqlite3_stmt* stmt, int i)
 {
     switch (sqlite3_column_type(stmt, i)) {

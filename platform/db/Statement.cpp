@@ -6,7 +6,6 @@
 
 #include <sqlite3.h>
 
-
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/OracleDialect.h"

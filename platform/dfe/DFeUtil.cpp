@@ -489,8 +489,26 @@ std::optional<std::string> readFile(const std::string& path)
     char buffer[8192];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
         bytes.append(buffer, n);
+    const bool failed = std::ferror(in) != 0;
     std::fclose(in);
+    if (failed)
+        return std::nullopt;
     return bytes;
+}
+
+FileStamp fileStamp(const std::string& path)
+{
+    FileStamp stamp{path, std::nullopt, 0};
+    std::error_code ec;
+    const auto changed = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        return stamp;
+    stamp.changed = changed;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        const auto size = std::filesystem::file_size(path, ec);
+        stamp.size = ec ? 0 : size;
+    }
+    return stamp;
 }
 
 bool writeFile(const std::string& path, std::string_view bytes)

@@ -1,6 +1,8 @@
 // Text helpers of the DFe layer. Every text is UTF-8 in a std::string; numbers are formatted and
 // read in fixed forms, never through the process locale (Qt sets it from the environment).
 #pragma once
+#include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -54,6 +56,15 @@ std::string latin1ToUtf8(std::string_view bytes);
 std::string toUtf8(std::string_view bytes);
 /// Reads a whole file as bytes; nullopt when it cannot be read.
 std::optional<std::string> readFile(const std::string& path);
+
+/// What tells that a file or folder changed without reading it: its path, time of change and size.
+struct FileStamp {
+    std::string path;
+    std::optional<std::filesystem::file_time_type> changed; ///< none when it cannot be looked at
+    std::uintmax_t size = 0; ///< 0 for a folder
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp fileStamp(const std::string& path);
 /// Writes bytes to a file (folders created); false when it cannot be written.
 bool writeFile(const std::string& path, std::string_view bytes);
 

@@ -1,7 +1,7 @@
 // HTTPS exchange of the web-service requests over libcurl.
 #include "platform/dfe/HttpTransporte.h"
 
-#include <filesystem>
+#include <array>
 #include <memory>
 #include <mutex>
 
@@ -10,6 +10,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include "platform/dfe/DFeUtil.h"
 #include "platform/dfe/PfxCertificate.h"
 
 namespace dfe {
@@ -45,32 +46,21 @@ using StorePtr = std::unique_ptr<X509_STORE, StoreDeleter>;
 struct Confianca {
     StorePtr loja;
     std::string falha;
-    std::string assinatura; ///< of the files it was read from (assinaturaDosArquivos)
+    std::array<FileStamp, 3> arquivos; ///< the files it was read from (arquivosDaConfianca)
 };
 
-/// What tells a change of the trust's files: each path with its time of change and size.
-std::string assinaturaDosArquivos(const std::string& arquivoSistema, const std::string& pastaSistema,
-                                  const std::string& arquivoCAs)
+/// The trust's files (system bundle, system folder, extra bundle) as they are now.
+std::array<FileStamp, 3> arquivosDaConfianca(const std::string& arquivoSistema, const std::string& pastaSistema,
+                                             const std::string& arquivoCAs)
 {
-    std::string assinatura;
-    for (const std::string* caminho : {&arquivoSistema, &pastaSistema, &arquivoCAs}) {
-        assinatura += *caminho;
-        std::error_code ec;
-        const auto quando = std::filesystem::last_write_time(*caminho, ec);
-        if (!ec)
-            assinatura += ':' + std::to_string(quando.time_since_epoch().count());
-        const auto tamanho = std::filesystem::is_regular_file(*caminho, ec) ? std::filesystem::file_size(*caminho, ec)
-                                                                           : std::uintmax_t(0);
-        assinatura += ':' + std::to_string(ec ? 0 : tamanho) + '\n';
-    }
-    return assinatura;
+    return {fileStamp(arquivoSistema), fileStamp(pastaSistema), fileStamp(arquivoCAs)};
 }
 
 Confianca lerConfianca(const std::string& arquivoSistema, const std::string& pastaSistema,
                        const std::string& arquivoCAs)
 {
     Confianca c;
-    c.assinatura = assinaturaDosArquivos(arquivoSistema, pastaSistema, arquivoCAs);
+    c.arquivos = arquivosDaConfianca(arquivoSistema, pastaSistema, arquivoCAs);
     c.loja.reset(X509_STORE_new());
     X509_STORE* loja = c.loja.get();
     bool ok = loja != nullptr;
@@ -228,7 +218,7 @@ HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
         d->pastaSistema = informacao(d->curl.get(), CURLINFO_CAPATH);
         // Another bundle, or a file of the trust changed since it was read: read afresh.
         if (d->confianca.loja
-            && d->confianca.assinatura != assinaturaDosArquivos(d->arquivoSistema, d->pastaSistema, d->arquivoCAs))
+            && d->confianca.arquivos != arquivosDaConfianca(d->arquivoSistema, d->pastaSistema, d->arquivoCAs))
             d->confianca = {};
     }
     CURL* h = d->curl.get();

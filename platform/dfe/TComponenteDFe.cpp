@@ -73,46 +73,27 @@ void TComponenteDFe::NotificarStatus()
         OnStatusChange();
 }
 
-namespace {
-
-/// What tells a change of the service table's file without reading it: its path, time of change
-/// and size. Empty when the file cannot be looked at.
-std::string assinaturaDoArquivo(const std::string& arquivo, std::filesystem::file_time_type& quando)
-{
-    std::error_code ec;
-    quando = std::filesystem::last_write_time(arquivo, ec);
-    if (ec)
-        return {};
-    const auto tamanho = std::filesystem::file_size(arquivo, ec);
-    if (ec)
-        return {};
-    return arquivo + ':' + std::to_string(quando.time_since_epoch().count()) + ':' + std::to_string(tamanho);
-}
-
-} // namespace
-
 const IniFile& TComponenteDFe::LerServicos() const
 {
     const std::string& arquivo = m_configuracoes->Arquivos().IniServicos;
     std::error_code ec;
     if (trim(arquivo).empty() || !std::filesystem::is_regular_file(arquivo, ec)) {
-        m_assinaturaServicos.clear();
+        m_arquivoServicos.reset();
         return servicosDoTexto(ServicosEmbutidos());
     }
     // Every exchange looks its address up. The file is read again only when its time of change
     // or size moved, or when it changed so shortly before the last reading that a rewrite in the
     // same tick of the file system's clock could not be told apart.
-    std::filesystem::file_time_type quando;
-    const std::string assinatura = assinaturaDoArquivo(arquivo, quando);
-    if (m_servicos && !assinatura.empty() && assinatura == m_assinaturaServicos
-        && m_servicosLidosEm - quando > std::chrono::seconds(2))
+    const FileStamp marca = fileStamp(arquivo);
+    if (m_servicos && marca.changed && m_arquivoServicos == marca
+        && m_servicosLidosEm - *marca.changed > std::chrono::seconds(2))
         return *m_servicos;
     const auto lidoEm = std::filesystem::file_time_type::clock::now();
     const auto bytes = readFile(arquivo);
     if (!bytes)
         throw EDFeException("Arquivo não encontrado: " + arquivo);
     const IniFile& servicos = servicosDoTexto(toUtf8(*bytes));
-    m_assinaturaServicos = assinatura;
+    m_arquivoServicos = marca;
     m_servicosLidosEm = lidoEm;
     return servicos;
 }

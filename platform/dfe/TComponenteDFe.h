@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/TDateTime.h"
+#include "platform/dfe/DFeUtil.h"
 #include "platform/dfe/IniFile.h"
 #include "platform/dfe/RandomSource.h"
 #include "platform/dfe/TConfiguracoes.h"
@@ -100,7 +101,7 @@ private:
 
     mutable std::optional<IniFile> m_servicos; // the table last read, parsed
     mutable std::string m_textoServicos; // and its text
-    mutable std::string m_assinaturaServicos; // of the file it was read from (empty: built in)
+    mutable std::optional<FileStamp> m_arquivoServicos; // the file it was read from (none: built in)
     mutable std::filesystem::file_time_type m_servicosLidosEm; // when that file was read
 };
 
