@@ -49,11 +49,6 @@ std::vector<ui::TranslatedText> translations()
     };
 }
 
-bool editing(const db::Dataset& ds)
-{
-    return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
-}
-
 // A failed rollback must not hide the error that caused it.
 void rollbackQuietly(db::Database& database) noexcept
 {
@@ -237,7 +232,7 @@ void TF_DetailGrid5::FormClose(CloseAction& Action)
 {
     if (!MainTable || NO_Update || m_consulta)
         return;
-    if (editing(*MainTable))
+    if (db::isEditing(*MainTable))
         ExecutaOnExit();
     if (!MainTable->CachedUpdates() || !(MainTable->UpdatesPending() || shell::RegistroAlterado(MainTable)))
         return;
@@ -508,7 +503,7 @@ void TF_DetailGrid5::desfazSomenteLeitura()
 
 void TF_DetailGrid5::cancelaRegistroPendente()
 {
-    if (MainTable && MainTable->Active() && editing(*MainTable))
+    if (MainTable && MainTable->Active() && db::isEditing(*MainTable))
         MainTable->Cancel();
 }
 

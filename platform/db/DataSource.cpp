@@ -31,7 +31,7 @@ bool DataLink::active() const
 bool DataLink::editing() const
 {
     const Dataset* d = dataSet();
-    return d && (d->State() == DataSetState::Edit || d->State() == DataSetState::Insert);
+    return d && isEditing(*d);
 }
 
 DataSource::DataSource(Dataset* dataset) { setDataSet(dataset); }

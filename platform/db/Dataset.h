@@ -250,4 +250,10 @@ private:
     bool m_dataChangedWhileDisabled = false;
 };
 
+/// True while `ds` is in edit or insert state.
+inline bool isEditing(const Dataset& ds)
+{
+    return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
+}
+
 } // namespace db

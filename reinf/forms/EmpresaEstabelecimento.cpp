@@ -33,11 +33,6 @@ QString empresasDaRaiz()
         + condicaoRaizEmpresa();
 }
 
-bool editando(const db::Dataset& ds)
-{
-    return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
-}
-
 } // namespace
 
 EmpresaEstabelecimento::EmpresaEstabelecimento(db::DataSource& estabelecimento, double codigoEmpresaApuracao)
@@ -86,7 +81,7 @@ void EmpresaEstabelecimento::escolhida(const core::Variant& codigo, ui::Dialogs&
     if (codigo.isNull())
         return;
     db::Dataset& ds = *m_estabelecimento.DataSet();
-    if (!editando(ds))
+    if (!db::isEditing(ds))
         ds.Edit();
     ds.FieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(codigo);
     verifica(dialogos);
@@ -102,7 +97,7 @@ void EmpresaEstabelecimento::verifica(ui::Dialogs& dialogos)
 {
     db::Dataset& ds = *m_estabelecimento.DataSet();
     const auto defineNome = [&](const core::Variant& valor) {
-        if (editando(ds))
+        if (db::isEditing(ds))
             ds.FieldByName(QStringLiteral("RAZAO_SOCIAL")).setValue(valor);
         if (nome)
             nome->setText(valor.toString());

@@ -16,15 +16,6 @@
 
 namespace reinf {
 
-namespace {
-
-bool editando(const db::Dataset& ds)
-{
-    return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
-}
-
-} // namespace
-
 EntradaDirf::EntradaDirf(shell::LibraryContext& context, db::DataSource& registro, double empresaApuracao,
                          QObject* parent)
     : QObject(parent), m_context(context), m_registro(registro), m_empresaApuracao(empresaApuracao)
@@ -57,7 +48,7 @@ db::Database& EntradaDirf::banco() const { return *static_cast<db::Query&>(regis
 void EntradaDirf::define(const QString& campo, const core::Variant& valor)
 {
     db::Dataset& ds = registro();
-    if (!editando(ds))
+    if (!db::isEditing(ds))
         ds.Edit();
     ds.FieldByName(campo).setValue(valor);
 }
@@ -127,7 +118,7 @@ QString EntradaDirf::codigo(const ui::DbEdit* editor) { return editor->text().tr
 void EntradaDirf::recusa(Verificacao verificacao, const QString& texto, const QString& limpa, ui::DbEdit* editor)
 {
     m_recusadas |= verificacao;
-    if (editando(registro()))
+    if (db::isEditing(registro()))
         registro().FieldByName(limpa).Clear();
     m_context.dialogs().messageDlg(texto, ui::MsgDlgType::Warning, ui::MsgDlgBtn::OK);
     if (editor && editor->isEnabled() && editor->isVisible())

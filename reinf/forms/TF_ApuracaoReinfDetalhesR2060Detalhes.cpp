@@ -23,11 +23,6 @@ namespace reinf {
 
 namespace {
 
-bool editando(const db::Dataset& ds)
-{
-    return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
-}
-
 void aplica(db::Dataset& ds)
 {
     ds.ApplyUpdates();
@@ -275,7 +270,7 @@ void TF_ApuracaoReinfDetalhesR2060Detalhes::grdAjusteDBBandedTableView1Column2Pr
         qry2060Ajustes.Cancel();
         return;
     }
-    if (!editando(qry2060Ajustes))
+    if (!db::isEditing(qry2060Ajustes))
         qry2060Ajustes.Edit();
     qry2060Ajustes.FieldByName(QStringLiteral("codigo_ajuste")).setValue(codigo);
     qry2060Ajustes.FieldByName(QStringLiteral("codigo_ajuste_descricao"))
@@ -375,7 +370,7 @@ void TF_ApuracaoReinfDetalhesR2060Detalhes::qry2060ProcessosAfterOpen(db::Datase
 void TF_ApuracaoReinfDetalhesR2060Detalhes::B_SairClick()
 {
     for (db::Query* q : {&qry2060Processos, &qry2060Ajustes})
-        if (editando(*q) && q->Modified())
+        if (db::isEditing(*q) && q->Modified())
             q->Post();
     TF_DetailGrid5::B_SairClick();
 }

@@ -24,11 +24,6 @@ namespace reinf {
 
 namespace {
 
-bool editando(const db::Dataset& ds)
-{
-    return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
-}
-
 /// The focus back into `editor` once the focus change that left it is over.
 void devolveFoco(QWidget* editor)
 {
@@ -75,7 +70,7 @@ void TF_ApuracaoReinfDetalhes::btnAlterarContribuinteClick()
         return;
     // No second click while the row is written.
     const QSignalBlocker desligado(btnAlterarContribuinte);
-    if (editando(*MainTable))
+    if (db::isEditing(*MainTable))
         MainTable->Post();
     MainTable->Edit();
     MainTable->FieldByName(QStringLiteral("USUARIO_ALTERACAO")).setAsString(shell::UsuarioBanco());
@@ -115,7 +110,7 @@ void TF_ApuracaoReinfDetalhes::edtCompentenciaPropertiesValidate(const QString& 
 
 void TF_ApuracaoReinfDetalhes::qryVersaoAfterOpen(db::Dataset& DataSet)
 {
-    if (editando(*MainTable))
+    if (db::isEditing(*MainTable))
         MainTable->FieldByName(QStringLiteral("VERSAO"))
             .setAsString(DataSet.FieldByName(QStringLiteral("VERSAO")).AsString());
 }
@@ -124,13 +119,13 @@ void TF_ApuracaoReinfDetalhes::qryVersaoAfterOpen(db::Dataset& DataSet)
 // after the row was saved has nothing to copy into.
 void TF_ApuracaoReinfDetalhes::edtCompetenciaExit()
 {
-    if (editando(*MainTable))
+    if (db::isEditing(*MainTable))
         MainTable->FieldByName(QStringLiteral("COMPETENCIA")).setAsString(edtCompetencia->text());
 }
 
 void TF_ApuracaoReinfDetalhes::cmbAmbientePropertiesCloseUp()
 {
-    if (editando(*MainTable))
+    if (db::isEditing(*MainTable))
         MainTable->FieldByName(QStringLiteral("AMBIENTE_DESC")).setAsString(cmbAmbiente->currentText());
 }
 

@@ -46,11 +46,6 @@ private:
     std::function<void()> m_ligar;
 };
 
-bool editando(const db::Dataset& ds)
-{
-    return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
-}
-
 void limpaFechamentoETransmissao(db::Dataset& ds)
 {
     for (const char* campo : {"usuario_fechamento", "data_fechamento", "usuario_transmissao", "data_transmissao"})
@@ -121,7 +116,7 @@ void TF_ApuracaoReinfDetalhes::btnFecharClick()
     CliqueDesligado desligado(m_cliqueFechar, [this] { ligaFechar(); });
     std::exception_ptr erro;
     try {
-        if (editando(*MainTable))
+        if (db::isEditing(*MainTable))
             MainTable->Post();
         executaFechamento();
     } catch (...) {
@@ -214,7 +209,7 @@ void TF_ApuracaoReinfDetalhes::releLinhaApuracao()
 {
     db::Query& linha = *MainTable;
     const core::Variant id = linha.FieldByName(QStringLiteral("ID_REINF_APURACAO")).Value();
-    if (editando(linha))
+    if (db::isEditing(linha))
         linha.Cancel();
     if (linha.UpdatesPending())
         linha.CancelUpdates();
@@ -270,7 +265,7 @@ void TF_ApuracaoReinfDetalhes::btnEnviarClick()
                                            QString::fromUtf8("Enviar Apuração"), ui::MessageIcon::Question,
                                            ui::MessageButtons::YesNo)
             == ui::DialogResult::Yes) {
-            if (editando(*MainTable))
+            if (db::isEditing(*MainTable))
                 MainTable->Post();
             // Rows sent before an error keep their results; no state is derived then.
             FReinf->enviarApuracao();

@@ -71,11 +71,6 @@ ui::GridColumn& coluna(ui::GridView* g, const QString& campo, const char* titulo
     return TF_ApuracaoReinfDetalhes::colunaGrade(g, campo, titulo, largura, banda).setReadOnly(true);
 }
 
-bool editando(const db::Dataset& ds)
-{
-    return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
-}
-
 } // namespace
 
 void TF_ApuracaoReinfDetalhes::gravaEReedita(db::Dataset& DataSet)
@@ -362,7 +357,7 @@ bool TF_ApuracaoReinfDetalhes::pesquisarNaturezaRendimento(db::Dataset& DataSet,
                  1, 2, 1);
     if (codigo.isNull())
         return false;
-    if (!editando(DataSet))
+    if (!db::isEditing(DataSet))
         DataSet.Edit();
     DataSet.FieldByName(QStringLiteral("CODIGO_NATUREZA_RENDIMENTO")).setValue(codigo);
     DataSet.FieldByName(QStringLiteral("DESCRICAO"))
@@ -407,7 +402,7 @@ void TF_ApuracaoReinfDetalhes::validaNatureza(db::Query& consulta, ui::GridView&
     }
     const QString texto = Validation.displayText.trimmed();
     // Typing into a cell puts its row in edit.
-    if (!editando(consulta))
+    if (!db::isEditing(consulta))
         consulta.Edit();
     if (texto.isEmpty()) {
         limpa();
@@ -471,7 +466,7 @@ void TF_ApuracaoReinfDetalhes::calcularImpostosR4010(db::Dataset& DataSet)
 {
     if (!DataSet.Active() || DataSet.IsEmpty())
         return;
-    if (!editando(DataSet))
+    if (!db::isEditing(DataSet))
         DataSet.Edit();
     const core::Variant natureza = DataSet.FieldByName(QStringLiteral("CODIGO_NATUREZA_RENDIMENTO")).Value();
     const core::Variant nota = DataSet.FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Value();
@@ -523,7 +518,7 @@ void TF_ApuracaoReinfDetalhes::calcularImpostosR4020(db::Dataset& DataSet)
 {
     if (!DataSet.Active() || DataSet.IsEmpty())
         return;
-    if (!editando(DataSet))
+    if (!db::isEditing(DataSet))
         DataSet.Edit();
     db::Query q(context().session(), QStringLiteral("Data_Base"));
     q.SQL().setText(QStringLiteral(
