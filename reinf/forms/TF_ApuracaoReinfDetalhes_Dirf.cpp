@@ -345,24 +345,25 @@ void TF_ApuracaoReinfDetalhes::incluiDirf(db::Query& consulta, const QString& ch
     forms::FormPtr<forms::TF_DetailGrid5> dialogo = cria();
     const core::Variant anterior =
         consulta.Active() && !consulta.IsEmpty() ? consulta.FieldByName(chave).Value() : core::Variant();
-    struct Volta {
-        forms::FormPtr<forms::TF_DetailGrid5>& dialogo;
-        db::Query& consulta;
-        const QString& chave;
-        const core::Variant& anterior;
-        ~Volta()
-        {
-            dialogo.reset();
-            // Read again for the new row's joined names and state; then back to the former row.
-            try {
-                reabre(consulta);
-                if (consulta.RecordCount() > 1 && !anterior.isNull())
-                    consulta.Locate(chave, anterior);
-            } catch (...) {
-            }
+    // In every case the dialog goes, and the query is read again (the new row's joined names and
+    // state) and back on the former row.
+    const auto volta = [&] {
+        dialogo.reset();
+        reabre(consulta);
+        if (consulta.RecordCount() > 1 && !anterior.isNull())
+            consulta.Locate(chave, anterior);
+    };
+    try {
+        dialogo->NovoRegistro(consulta);
+    } catch (...) {
+        try {
+            volta();
+        } catch (...) {
+            // the inclusion's own error is the one to show
         }
-    } volta{dialogo, consulta, chave, anterior};
-    dialogo->NovoRegistro(consulta);
+        throw;
+    }
+    volta();
 }
 
 // The dialogs are windows of their own (a parent would make them part of this form); the
