@@ -18,7 +18,9 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -57,18 +59,18 @@ std::string aparado(std::string s)
 }
 
 /// Value of attribute `nome` in the first start tag beginning at `inicio`.
-std::string atributo(const std::string& texto, std::size_t inicio, const std::string& nome)
+std::string atributo(std::string_view texto, std::size_t inicio, const std::string& nome)
 {
     const auto fim = texto.find('>', inicio);
     const auto p = texto.find(" " + nome + "=\"", inicio);
     if (p == std::string::npos || p > fim)
         return {};
     const auto a = p + nome.size() + 3;
-    return texto.substr(a, texto.find('"', a) - a);
+    return std::string(texto.substr(a, texto.find('"', a) - a));
 }
 
 /// Text between <tag> and </tag> (first occurrence, prefix "v1:" allowed).
-std::string elemento(const std::string& texto, const std::string& tag)
+std::string elemento(std::string_view texto, const std::string& tag)
 {
     for (const std::string& nome : {tag, "v1:" + tag}) {
         const auto a = texto.find("<" + nome + ">");
@@ -77,9 +79,15 @@ std::string elemento(const std::string& texto, const std::string& tag)
         const auto i = a + nome.size() + 2;
         const auto f = texto.find("</" + nome + ">", i);
         if (f != std::string::npos)
-            return texto.substr(i, f - i);
+            return std::string(texto.substr(i, f - i));
     }
     return {};
+}
+
+/// Appends every piece to `out`: an answer grows in one string, without a temporary per "+".
+template <class... Partes> void juntar(std::string& out, const Partes&... partes)
+{
+    (out.append(partes), ...);
 }
 
 struct SslCtxDeleter {
@@ -167,7 +175,7 @@ struct FakeAuthority::Impl {
     int conexoes = 0; // accepted so far; only the server thread counts them
     int sequencia = 0;
     std::string ultimoProtocolo;
-    std::map<std::string, LoteGuardado> lotes;
+    std::unordered_map<std::string, LoteGuardado> lotes;
 
     /// The next step for a request carrying events of these kinds; a step aimed at another kind
     /// waits, and the request is accepted.
@@ -186,7 +194,7 @@ struct FakeAuthority::Impl {
     // ---- checks of the events -----------------------------------------------------------------
 
     /// What the answer needs of an event, read from its text alone (the checks are off).
-    EventoRecebido lerEvento(const std::string& id, const std::string& bytes) const
+    EventoRecebido lerEvento(const std::string& id, std::string_view bytes) const
     {
         EventoRecebido ev;
         ev.id = id;
@@ -307,7 +315,9 @@ struct FakeAuthority::Impl {
             const auto fim = corpo.find("</evento>", inicio);
             if (fim == std::string::npos)
                 break;
-            out.push_back(verificarEvento(id, corpo.substr(inicio, fim - inicio)));
+            // Unchecked, the event is only read where it lies.
+            out.push_back(opcoes.verificarAssinaturas ? verificarEvento(id, corpo.substr(inicio, fim - inicio))
+                                                      : lerEvento(id, std::string_view(corpo).substr(inicio, fim - inicio)));
         }
         return out;
     }
@@ -353,46 +363,52 @@ struct FakeAuthority::Impl {
             + "</nrRecArqBase></infoTotal></evtTotal></Reinf>";
     }
 
-    /// The totalizer of one event of the new family, by its kind.
-    std::string totalizador(const EventoGuardado& ev, const std::string& nrInsc, const std::string& protocolo,
-                            const PassoRoteiro& p)
+    /// The totalizer of one event of the new family, by its kind, appended to `out`.
+    void totalizador(std::string& out, const EventoGuardado& ev, const std::string& nrInsc,
+                     const std::string& protocolo, const PassoRoteiro& p)
     {
         const bool aceito = p.tipo != TipoResposta::Rejeitar;
         const std::string rec = aceito ? recibo() : std::string();
-        const std::string id = "ID9" + (ev.id.size() > 3 ? ev.id.substr(3) : ev.id);
-        const std::string tpEv = ev.tipo.empty() ? std::string("R-1000") : ev.tipo;
-        const std::string comum = "<ideEvento><perApur>" + (ev.perApur.empty() ? std::string("2024-01") : ev.perApur)
-            + "</perApur></ideEvento><ideContri><tpInsc>1</tpInsc><nrInsc>" + nrInsc
-            + "</nrInsc></ideContri><ideRecRetorno><ideStatus><cdRetorno>" + (aceito ? "0" : "1")
-            + "</cdRetorno><descRetorno>" + (aceito ? "SUCESSO" : "ERRO") + "</descRetorno>" + regOcorrs(p)
-            + "</ideStatus></ideRecRetorno>";
-        const std::string tempos = "<dhRecepcao>2024-03-05T14:07:10</dhRecepcao><dhProcess>2024-03-05T14:07:11"
-                                   "</dhProcess><tpEv>"
-            + tpEv + "</tpEv><idEv>" + ev.id + "</idEv><hash>AAAA</hash>";
-        const auto reinf = [this](const std::string& stem, const std::string& corpo) {
-            return "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas + stem + "/v2_01_02\">" + corpo + "</Reinf>";
+        const std::string_view idSemPrefixo =
+            ev.id.size() > 3 ? std::string_view(ev.id).substr(3) : std::string_view(ev.id);
+        const std::string_view tpEv = ev.tipo.empty() ? std::string_view("R-1000") : std::string_view(ev.tipo);
+        const auto inicio = [&](std::string_view stem) {
+            juntar(out, "<Reinf xmlns=\"", opcoes.nameSpaceSchemas, stem, "/v2_01_02\"><", stem, " id=\"ID9",
+                   idSemPrefixo, "\">");
+            juntar(out, "<ideEvento><perApur>", ev.perApur.empty() ? std::string_view("2024-01") : ev.perApur,
+                   "</perApur></ideEvento><ideContri><tpInsc>1</tpInsc><nrInsc>", nrInsc,
+                   "</nrInsc></ideContri><ideRecRetorno><ideStatus><cdRetorno>", aceito ? "0" : "1",
+                   "</cdRetorno><descRetorno>", aceito ? "SUCESSO" : "ERRO", "</descRetorno>");
+            out += regOcorrs(p);
+            out += "</ideStatus></ideRecRetorno>";
+        };
+        const auto tempos = [&] {
+            juntar(out, "<dhRecepcao>2024-03-05T14:07:10</dhRecepcao><dhProcess>2024-03-05T14:07:11</dhProcess><tpEv>",
+                   tpEv, "</tpEv><idEv>", ev.id, "</idEv><hash>AAAA</hash>");
         };
         const bool r40 = tpEv.rfind("R-40", 0) == 0 && tpEv != "R-4099";
-        if (tpEv == "R-2099")
-            return reinf("evtTotalContrib",
-                         "<evtTotalContrib id=\"" + id + "\">" + comum + "<infoRecEv><nrProtEntr>" + protocolo
-                             + "</nrProtEntr><nrRecArqBase>" + rec + "</nrRecArqBase>" + tempos
-                             + "</infoRecEv><infoTotalContrib><indExistInfo>1</indExistInfo><identEscritDCTF>1"
-                               "</identEscritDCTF></infoTotalContrib></evtTotalContrib>");
-        if (tpEv == "R-4099")
-            return reinf("evtRetCons",
-                         "<evtRetCons id=\"" + id + "\">" + comum + "<infoRecEv><nrRecArqBase>" + rec
-                             + "</nrRecArqBase><nrProtLote>" + protocolo + "</nrProtLote>" + tempos
-                             + "<fechRet>0</fechRet></infoRecEv></evtRetCons>");
-        if (r40 || tpEv == "R-9000")
-            return reinf("evtRet",
-                         "<evtRet id=\"" + id + "\">" + comum + "<infoRecEv><nrRecArqBase>" + rec
-                             + "</nrRecArqBase><nrProtLote>" + protocolo + "</nrProtLote>" + tempos
-                             + "</infoRecEv></evtRet>");
-        return reinf("evtTotal",
-                     "<evtTotal id=\"" + id + "\">" + comum + "<infoRecEv><nrRecArqBase>" + rec
-                         + "</nrRecArqBase><nrProtEntr>" + protocolo + "</nrProtEntr>" + tempos
-                         + "</infoRecEv><infoTotal><nrRecArqBase>" + rec + "</nrRecArqBase></infoTotal></evtTotal>");
+        if (tpEv == "R-2099") {
+            inicio("evtTotalContrib");
+            juntar(out, "<infoRecEv><nrProtEntr>", protocolo, "</nrProtEntr><nrRecArqBase>", rec, "</nrRecArqBase>");
+            tempos();
+            out += "</infoRecEv><infoTotalContrib><indExistInfo>1</indExistInfo><identEscritDCTF>1"
+                   "</identEscritDCTF></infoTotalContrib></evtTotalContrib></Reinf>";
+        } else if (tpEv == "R-4099") {
+            inicio("evtRetCons");
+            juntar(out, "<infoRecEv><nrRecArqBase>", rec, "</nrRecArqBase><nrProtLote>", protocolo, "</nrProtLote>");
+            tempos();
+            out += "<fechRet>0</fechRet></infoRecEv></evtRetCons></Reinf>";
+        } else if (r40 || tpEv == "R-9000") {
+            inicio("evtRet");
+            juntar(out, "<infoRecEv><nrRecArqBase>", rec, "</nrRecArqBase><nrProtLote>", protocolo, "</nrProtLote>");
+            tempos();
+            out += "</infoRecEv></evtRet></Reinf>";
+        } else {
+            inicio("evtTotal");
+            juntar(out, "<infoRecEv><nrRecArqBase>", rec, "</nrRecArqBase><nrProtEntr>", protocolo, "</nrProtEntr>");
+            tempos();
+            juntar(out, "</infoRecEv><infoTotal><nrRecArqBase>", rec, "</nrRecArqBase></infoTotal></evtTotal></Reinf>");
+        }
     }
 
     struct Resposta {
@@ -483,13 +499,24 @@ struct FakeAuthority::Impl {
             + resposta + "></s:Body></s:Envelope>";
     }
 
-    std::string retornoAssincrono(const std::string& miolo) const
+    std::string retornoAssincrono(std::string_view miolo) const
     {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf xmlns=\"" + opcoes.nameSpaceSchemas
-            + "retornoLoteEventosAssincrono/v1_00_00\"><retornoLoteEventosAssincrono><ideContribuinte><tpInsc>1"
-              "</tpInsc><nrInsc>12345678</nrInsc></ideContribuinte>"
-            + miolo + "</retornoLoteEventosAssincrono></Reinf>";
+        std::string out = inicioAssincrono();
+        juntar(out, miolo, fimAssincrono);
+        return out;
     }
+
+    /// The asynchronous answer up to its contents (fimAssincrono closes it).
+    std::string inicioAssincrono() const
+    {
+        std::string out;
+        out.reserve(2048);
+        juntar(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf xmlns=\"", opcoes.nameSpaceSchemas,
+               "retornoLoteEventosAssincrono/v1_00_00\"><retornoLoteEventosAssincrono><ideContribuinte><tpInsc>1"
+               "</tpInsc><nrInsc>12345678</nrInsc></ideContribuinte>");
+        return out;
+    }
+    static constexpr std::string_view fimAssincrono = "</retornoLoteEventosAssincrono></Reinf>";
 
     Resposta restLote(const RequisicaoRecebida& r, const PassoRoteiro& p)
     {
@@ -509,14 +536,13 @@ struct FakeAuthority::Impl {
                 lote.eventos.push_back({ev.id, ev.tipoEvento, ev.perApur});
         }
         const bool comStatus = p.tipo == TipoResposta::StatusLote;
-        return {201, "application/xml",
-                retornoAssincrono("<status><cdResposta>" + (comStatus ? std::to_string(p.status) : std::string("1"))
-                                  + "</cdResposta><descResposta>"
-                                  + (comStatus ? p.corpo : std::string("Lote aguardando processamento"))
-                                  + "</descResposta></status><dadosRecepcaoLote><dhRecepcao>2024-03-05T14:07:10"
-                                    "</dhRecepcao><versaoAplicativoRecepcao>1.0</versaoAplicativoRecepcao>"
-                                    "<protocoloEnvio>"
-                                  + protocolo + "</protocoloEnvio></dadosRecepcaoLote>")};
+        std::string corpo = inicioAssincrono();
+        juntar(corpo, "<status><cdResposta>", comStatus ? std::to_string(p.status) : std::string("1"),
+               "</cdResposta><descResposta>", comStatus ? std::string_view(p.corpo) : "Lote aguardando processamento",
+               "</descResposta></status><dadosRecepcaoLote><dhRecepcao>2024-03-05T14:07:10"
+               "</dhRecepcao><versaoAplicativoRecepcao>1.0</versaoAplicativoRecepcao><protocoloEnvio>",
+               protocolo, "</protocoloEnvio></dadosRecepcaoLote>", fimAssincrono);
+        return {201, "application/xml", std::move(corpo)};
     }
 
     Resposta restConsulta(const std::string& protocolo, const PassoRoteiro& p)
@@ -544,18 +570,19 @@ struct FakeAuthority::Impl {
                     retornoAssincrono("<status><cdResposta>" + std::to_string(p.status) + "</cdResposta><descResposta>"
                                       + p.corpo + "</descResposta>" + ocorrenciasRest(p) + "</status>" + recepcao)};
         const bool aceito = p.tipo != TipoResposta::Rejeitar;
-        std::string eventos;
-        for (const auto& ev : lote.eventos)
-            eventos += "<evento Id=\"" + ev.id + "\"><retornoEvento>" + totalizador(ev, lote.nrInsc, protocolo, p)
-                + "</retornoEvento></evento>";
-        return {200, "application/xml",
-                retornoAssincrono("<status><cdResposta>" + std::string(aceito ? "2" : "3")
-                                  + "</cdResposta><descResposta>"
-                                  + (aceito ? "Lote processado com sucesso" : "Lote processado com ocorrências")
-                                  + "</descResposta></status>" + recepcao
-                                  + "<dadosProcessamentoLote><versaoAplicativoProcessamentoLote>1.0"
-                                    "</versaoAplicativoProcessamentoLote></dadosProcessamentoLote><retornoEventos>"
-                                  + eventos + "</retornoEventos>")};
+        std::string corpo = inicioAssincrono();
+        juntar(corpo, "<status><cdResposta>", aceito ? "2" : "3", "</cdResposta><descResposta>",
+               aceito ? "Lote processado com sucesso" : "Lote processado com ocorrências", "</descResposta></status>",
+               recepcao,
+               "<dadosProcessamentoLote><versaoAplicativoProcessamentoLote>1.0"
+               "</versaoAplicativoProcessamentoLote></dadosProcessamentoLote><retornoEventos>");
+        for (const auto& ev : lote.eventos) {
+            juntar(corpo, "<evento Id=\"", ev.id, "\"><retornoEvento>");
+            totalizador(corpo, ev, lote.nrInsc, protocolo, p);
+            corpo += "</retornoEvento></evento>";
+        }
+        juntar(corpo, "</retornoEventos>", fimAssincrono);
+        return {200, "application/xml", std::move(corpo)};
     }
 
     Resposta restRecibo()
@@ -760,9 +787,11 @@ struct FakeAuthority::Impl {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (p.tipo == TipoResposta::Fechar || parar)
             return Desfecho::Abandonar;
-        const std::string texto = "HTTP/1.1 " + std::to_string(resposta.status) + " Resposta\r\nContent-Type: "
-            + resposta.tipo + "; charset=utf-8\r\nContent-Length: " + std::to_string(resposta.corpo.size())
-            + (manter ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n") + resposta.corpo;
+        std::string texto;
+        texto.reserve(resposta.corpo.size() + 160);
+        juntar(texto, "HTTP/1.1 ", std::to_string(resposta.status), " Resposta\r\nContent-Type: ", resposta.tipo,
+               "; charset=utf-8\r\nContent-Length: ", std::to_string(resposta.corpo.size()),
+               manter ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n", resposta.corpo);
         return SSL_write(ssl, texto.data(), static_cast<int>(texto.size())) == static_cast<int>(texto.size())
             ? Desfecho::Respondida
             : Desfecho::Falhou;
