@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <sstream>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace dfe {
 
@@ -498,16 +501,17 @@ std::optional<std::string> readFile(const std::string& path)
 
 FileStamp fileStamp(const std::string& path)
 {
-    FileStamp stamp{path, std::nullopt, 0};
-    std::error_code ec;
-    const auto changed = std::filesystem::last_write_time(path, ec);
-    if (ec)
+    // One look at the file: callers ask before every exchange.
+    FileStamp stamp{path, std::nullopt, 0, false};
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return stamp;
-    stamp.changed = changed;
-    if (std::filesystem::is_regular_file(path, ec)) {
-        const auto size = std::filesystem::file_size(path, ec);
-        stamp.size = ec ? 0 : size;
-    }
+    const auto desdeEpoca = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+    stamp.changed = std::chrono::file_clock::from_sys(
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(desdeEpoca)));
+    stamp.regular = S_ISREG(st.st_mode);
+    if (stamp.regular)
+        stamp.size = static_cast<std::uintmax_t>(st.st_size);
     return stamp;
 }
 

@@ -62,6 +62,7 @@ struct FileStamp {
     std::string path;
     std::optional<std::filesystem::file_time_type> changed; ///< none when it cannot be looked at
     std::uintmax_t size = 0; ///< 0 for a folder
+    bool regular = false; ///< a regular file (after links)
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp fileStamp(const std::string& path);

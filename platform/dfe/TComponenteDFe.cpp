@@ -76,15 +76,14 @@ void TComponenteDFe::NotificarStatus()
 const IniFile& TComponenteDFe::LerServicos() const
 {
     const std::string& arquivo = m_configuracoes->Arquivos().IniServicos;
-    std::error_code ec;
-    if (trim(arquivo).empty() || !std::filesystem::is_regular_file(arquivo, ec)) {
-        m_arquivoServicos.reset();
-        return servicosDoTexto(ServicosEmbutidos());
-    }
     // Every exchange looks its address up. The file is read again only when its time of change
     // or size moved, or when it changed so shortly before the last reading that a rewrite in the
     // same tick of the file system's clock could not be told apart.
-    const FileStamp marca = fileStamp(arquivo);
+    const FileStamp marca = trim(arquivo).empty() ? FileStamp{} : fileStamp(arquivo);
+    if (!marca.regular) {
+        m_arquivoServicos.reset();
+        return servicosDoTexto(ServicosEmbutidos());
+    }
     if (m_servicos && marca.changed && m_arquivoServicos == marca
         && m_servicosLidosEm - *marca.changed > std::chrono::seconds(2))
         return *m_servicos;
@@ -103,6 +102,7 @@ const IniFile& TComponenteDFe::servicosDoTexto(std::string texto) const
     if (!m_servicos || texto != m_textoServicos) {
         m_servicos = IniFile::FromText(texto);
         m_textoServicos = std::move(texto);
+        m_urls.clear();
     }
     return *m_servicos;
 }
@@ -110,6 +110,18 @@ const IniFile& TComponenteDFe::servicosDoTexto(std::string texto) const
 std::string TComponenteDFe::LerURLDeParams(const std::string& secao, const std::string& servico, double versao) const
 {
     const IniFile& servicos = LerServicos();
+    // The answers of this table, kept until another table is parsed.
+    auto chave = std::make_tuple(secao, servico, versao);
+    if (const auto achada = m_urls.find(chave); achada != m_urls.end())
+        return achada->second;
+    std::string url = procurarURL(servicos, secao, servico, versao);
+    m_urls.emplace(std::move(chave), url);
+    return url;
+}
+
+std::string TComponenteDFe::procurarURL(const IniFile& servicos, const std::string& secao, const std::string& servico,
+                                        double versao)
+{
     if (!servicos.SectionExists(secao))
         return {};
     const std::string exata = servico + "_" + formatDecimal(versao, 2, '.');

@@ -3,9 +3,11 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "platform/core/TDateTime.h"
 #include "platform/dfe/DFeUtil.h"
@@ -103,6 +105,10 @@ private:
     mutable std::string m_textoServicos; // and its text
     mutable std::optional<FileStamp> m_arquivoServicos; // the file it was read from (none: built in)
     mutable std::filesystem::file_time_type m_servicosLidosEm; // when that file was read
+    /// The address of a section, service and version in the table parsed last.
+    mutable std::map<std::tuple<std::string, std::string, double>, std::string> m_urls;
+    static std::string procurarURL(const IniFile& servicos, const std::string& secao, const std::string& servico,
+                                   double versao);
 };
 
 } // namespace dfe
