@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <curl/curl.h>
 #include <openssl/err.h>
@@ -185,7 +186,57 @@ struct TransporteHttp::Impl {
     // libcurl's own defaults, read from a fresh handle.
     std::string arquivoSistema;
     std::string pastaSistema;
+    // What the handle's options point at: they stay set from one exchange to the next.
+    char erro[CURL_ERROR_SIZE] = {};
+    ContextoTls contexto{nullptr, &confianca, {}, {}, {}};
+    std::vector<std::string> linhasCabecalho; ///< the lines `cabecalhos` was made of
+    std::unique_ptr<curl_slist, SListDeleter> cabecalhos;
+
+    /// The options every exchange of the handle shares, set once on a new handle.
+    Opcoes opcoesFixas();
+    /// The header list for these lines, made again only when they changed; false when out of memory.
+    bool usarCabecalhos(std::vector<std::string> linhas);
 };
+
+Opcoes TransporteHttp::Impl::opcoesFixas()
+{
+    Opcoes opcao(curl.get());
+    opcao(CURLOPT_ERRORBUFFER, erro, "CURLOPT_ERRORBUFFER");
+    opcao(CURLOPT_PROTOCOLS_STR, "https", "CURLOPT_PROTOCOLS_STR");
+    opcao(CURLOPT_FOLLOWLOCATION, 0L, "CURLOPT_FOLLOWLOCATION");
+    opcao(CURLOPT_NOSIGNAL, 1L, "CURLOPT_NOSIGNAL");
+    opcao(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1), "CURLOPT_HTTP_VERSION");
+    opcao(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2), "CURLOPT_SSLVERSION");
+    opcao(CURLOPT_SSL_VERIFYPEER, 1L, "CURLOPT_SSL_VERIFYPEER");
+    opcao(CURLOPT_SSL_VERIFYHOST, 2L, "CURLOPT_SSL_VERIFYHOST");
+    // The trust store is the handle's own (configurarTls): libcurl reads no file of its own.
+    opcao(CURLOPT_CAINFO, static_cast<const char*>(nullptr), "CURLOPT_CAINFO");
+    opcao(CURLOPT_CAPATH, static_cast<const char*>(nullptr), "CURLOPT_CAPATH");
+    opcao(CURLOPT_SSL_CTX_FUNCTION, configurarTls, "CURLOPT_SSL_CTX_FUNCTION");
+    opcao(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&contexto), "CURLOPT_SSL_CTX_DATA");
+    opcao(CURLOPT_WRITEFUNCTION, coletar, "CURLOPT_WRITEFUNCTION");
+    return opcao;
+}
+
+bool TransporteHttp::Impl::usarCabecalhos(std::vector<std::string> linhas)
+{
+    if (cabecalhos && linhas == linhasCabecalho)
+        return true;
+    cabecalhos.reset();
+    linhasCabecalho.clear();
+    for (const std::string& linha : linhas) {
+        // On failure the list is left as it was: it stays owned and is freed.
+        curl_slist* lista = curl_slist_append(cabecalhos.get(), linha.c_str());
+        if (!lista) {
+            cabecalhos.reset();
+            return false;
+        }
+        (void)cabecalhos.release();
+        cabecalhos.reset(lista);
+    }
+    linhasCabecalho = std::move(linhas);
+    return true;
+}
 
 TransporteHttp::TransporteHttp() : d(std::make_unique<Impl>()) {}
 TransporteHttp::~TransporteHttp() = default;
@@ -216,67 +267,70 @@ HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
         d->arquivoCAs = requisicao.arquivoCAs;
         d->arquivoSistema = informacao(d->curl.get(), CURLINFO_CAINFO);
         d->pastaSistema = informacao(d->curl.get(), CURLINFO_CAPATH);
+        d->contexto.arquivoSistema = d->arquivoSistema;
+        d->contexto.pastaSistema = d->pastaSistema;
         // Another bundle, or a file of the trust changed since it was read: read afresh.
         if (d->confianca.loja
             && d->confianca.arquivos != arquivosDaConfianca(d->arquivoSistema, d->pastaSistema, d->arquivoCAs))
             d->confianca = {};
+        const Opcoes fixas = d->opcoesFixas();
+        if (fixas.rc() != CURLE_OK) {
+            // Nothing was sent: a handle without one of its guarantees serves no exchange.
+            Reiniciar();
+            resposta.codigoInterno = static_cast<int>(fixas.rc());
+            resposta.erro = fixas.falha();
+            return resposta;
+        }
     }
     CURL* h = d->curl.get();
-    // Every exchange starts from libcurl's defaults; connections and sessions stay. The options
-    // point at this call's data, so they are dropped again when it ends.
-    curl_easy_reset(h);
+    // The options that point at this call's data are dropped again when it ends; connections,
+    // sessions and the shared options stay.
     struct Esvaziar {
-        CURL* h;
-        ~Esvaziar() { curl_easy_reset(h); }
-    } esvaziar{h};
-    char erro[CURL_ERROR_SIZE] = {};
-    ContextoTls contexto{&requisicao, &d->confianca, d->arquivoSistema, d->pastaSistema, {}};
-
-    std::unique_ptr<curl_slist, SListDeleter> cabecalhos;
-    bool cabecalhosOk = true;
-    const auto cabecalho = [&](const std::string& linha) {
-        // On failure the list is left as it was: it stays owned and is freed.
-        if (curl_slist* lista = curl_slist_append(cabecalhos.get(), linha.c_str())) {
-            (void)cabecalhos.release();
-            cabecalhos.reset(lista);
-        } else {
-            cabecalhosOk = false;
+        Impl& d;
+        bool comProxyUser = false;
+        ~Esvaziar()
+        {
+            CURL* h = d.curl.get();
+            if (!h)
+                return;
+            curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
+            if (comProxyUser) {
+                curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, static_cast<const char*>(nullptr));
+                curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, static_cast<const char*>(nullptr));
+            }
+            d.contexto.requisicao = nullptr;
+            d.contexto.falha.clear();
         }
-    };
+    } esvaziar{*d};
+    d->erro[0] = '\0';
+    d->contexto.requisicao = &requisicao;
+    d->contexto.falha.clear();
+
+    std::vector<std::string> linhas;
     if (!requisicao.mimeType.empty())
-        cabecalho("Content-Type: " + requisicao.mimeType + "; charset=" + requisicao.charset);
+        linhas.push_back("Content-Type: " + requisicao.mimeType + "; charset=" + requisicao.charset);
     if (!requisicao.soapAction.empty() || requisicao.soapActionVazio)
-        cabecalho("SOAPAction: \"" + requisicao.soapAction + "\"");
-    cabecalho("Expect:"); // no "100-continue" round trip
-    if (!cabecalhosOk) {
+        linhas.push_back("SOAPAction: \"" + requisicao.soapAction + "\"");
+    linhas.emplace_back("Expect:"); // no "100-continue" round trip
+    if (!d->usarCabecalhos(std::move(linhas))) {
         resposta.codigoInterno = CURLE_OUT_OF_MEMORY;
         resposta.erro = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
         return resposta;
     }
 
     Opcoes opcao(h);
-    opcao(CURLOPT_ERRORBUFFER, erro, "CURLOPT_ERRORBUFFER");
     opcao(CURLOPT_URL, requisicao.url.c_str(), "CURLOPT_URL");
-    opcao(CURLOPT_PROTOCOLS_STR, "https", "CURLOPT_PROTOCOLS_STR");
-    opcao(CURLOPT_FOLLOWLOCATION, 0L, "CURLOPT_FOLLOWLOCATION");
-    opcao(CURLOPT_NOSIGNAL, 1L, "CURLOPT_NOSIGNAL");
-    opcao(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1), "CURLOPT_HTTP_VERSION");
     opcao(CURLOPT_TIMEOUT_MS, static_cast<long>(requisicao.timeoutMs), "CURLOPT_TIMEOUT_MS");
     opcao(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(requisicao.timeoutMs), "CURLOPT_CONNECTTIMEOUT_MS");
-    opcao(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2), "CURLOPT_SSLVERSION");
-    opcao(CURLOPT_SSL_VERIFYPEER, 1L, "CURLOPT_SSL_VERIFYPEER");
-    opcao(CURLOPT_SSL_VERIFYHOST, 2L, "CURLOPT_SSL_VERIFYHOST");
-    // The trust store is the handle's own (configurarTls): libcurl reads no file of its own.
-    opcao(CURLOPT_CAINFO, static_cast<const char*>(nullptr), "CURLOPT_CAINFO");
-    opcao(CURLOPT_CAPATH, static_cast<const char*>(nullptr), "CURLOPT_CAPATH");
-    opcao(CURLOPT_SSL_CTX_FUNCTION, configurarTls, "CURLOPT_SSL_CTX_FUNCTION");
-    opcao(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&contexto), "CURLOPT_SSL_CTX_DATA");
     // An empty proxy switches off the environment's proxy variables as well.
     const std::string proxy = requisicao.proxyHost.empty()
         ? std::string()
         : requisicao.proxyHost + (requisicao.proxyPort.empty() ? "" : ":" + requisicao.proxyPort);
     opcao(CURLOPT_PROXY, proxy.c_str(), "CURLOPT_PROXY");
     if (!proxy.empty() && !requisicao.proxyUser.empty()) {
+        esvaziar.comProxyUser = true;
         opcao(CURLOPT_PROXYUSERNAME, requisicao.proxyUser.c_str(), "CURLOPT_PROXYUSERNAME");
         opcao(CURLOPT_PROXYPASSWORD, requisicao.proxyPass.c_str(), "CURLOPT_PROXYPASSWORD");
     }
@@ -288,8 +342,7 @@ HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
         opcao(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(requisicao.corpo.size()),
               "CURLOPT_POSTFIELDSIZE_LARGE");
     }
-    opcao(CURLOPT_HTTPHEADER, cabecalhos.get(), "CURLOPT_HTTPHEADER");
-    opcao(CURLOPT_WRITEFUNCTION, coletar, "CURLOPT_WRITEFUNCTION");
+    opcao(CURLOPT_HTTPHEADER, d->cabecalhos.get(), "CURLOPT_HTTPHEADER");
     opcao(CURLOPT_WRITEDATA, static_cast<void*>(&resposta.corpo), "CURLOPT_WRITEDATA");
     if (opcao.rc() != CURLE_OK) {
         // Nothing was sent: an exchange without one of its guarantees does not start.
@@ -305,9 +358,9 @@ HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
     resposta.codigoInterno = static_cast<int>(rc);
     resposta.status = static_cast<int>(status);
     if (rc != CURLE_OK) {
-        resposta.erro = !contexto.falha.empty() ? contexto.falha
-            : erro[0]                           ? std::string(erro)
-                                                : std::string(curl_easy_strerror(rc));
+        resposta.erro = !d->contexto.falha.empty() ? d->contexto.falha
+            : d->erro[0]                             ? std::string(d->erro)
+                                                     : std::string(curl_easy_strerror(rc));
     }
     return resposta;
 }
