@@ -103,14 +103,10 @@ void acrescentarLinha(QString& mensagem, const std::string& linha)
 QString texto(const std::string& s) { return QString::fromStdString(s); }
 
 /// A batch result is there to be read: the answer's result element with its status, read to its
-/// end.
-bool resultadoLegivel(const std::string& retWS)
+/// end by the query itself.
+bool resultadoLegivel(const TConsultar& op)
 {
-    if (retWS.empty() || dfe::elementContent(retWS, "status").empty())
-        return false;
-    ReinfRetEventos::TRetEnvioLote leitura;
-    leitura.Leitor.Arquivo(dfe::decodeEntities(retWS));
-    return leitura.LerXml();
+    return !op.RetWS.empty() && !dfe::elementContent(op.RetWS, "status").empty() && op.RetornoLido();
 }
 
 QString situacaoGravada(std::int64_t pIdEvento)
@@ -439,7 +435,7 @@ int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& p
     } else {
         // An error page, an empty body or an unreadable status is no result: reading it would
         // record an authorization nobody gave.
-        if (!resultadoLegivel(op.RetWS))
+        if (!resultadoLegivel(op))
             return -1;
         const auto& lote = op.RetEnvioLote();
         r.status = lote.Status.cdStatus;

@@ -26,10 +26,11 @@ std::string conteudoDoPrimeiro(const std::string& texto, const std::string& a, c
     return c;
 }
 
-template <class Leitor> void ler(Leitor& leitor, const std::string& texto)
+/// Whether the reader read the text to its end.
+template <class Leitor> bool ler(Leitor& leitor, const std::string& texto)
 {
     leitor.Leitor.Arquivo(decodificado(texto));
-    leitor.LerXml();
+    return leitor.LerXml();
 }
 
 } // namespace
@@ -244,6 +245,7 @@ void TConsultar::Clear()
     Status = TStatusReinf::stConsultaLote;
     ArqEnv = "ped-sit";
     ArqResp = "sit";
+    m_retornoLido = false;
     LimparLeitores();
 }
 
@@ -301,7 +303,7 @@ bool TConsultar::TratarResposta()
         RetWS = dfe::elementContent(RetornoWS, "retornoLoteEventosAssincrono");
         if (!RetWS.empty())
             RetWS = "<retornoLoteEventosAssincrono>" + RetWS + "</retornoLoteEventosAssincrono>";
-        ler(*m_retEnvioLote, RetWS);
+        m_retornoLido = ler(*m_retEnvioLote, RetWS);
         for (int i = 0; i < m_retEnvioLote->evento.Count(); ++i) {
             const auto& ev = m_retEnvioLote->evento.Items(i);
             if (ev.ArquivoReinf.empty())

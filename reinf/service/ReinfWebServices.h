@@ -120,6 +120,9 @@ public:
     void Clear() override;
 
     std::string Protocolo;
+    /// Whether the last execution read its batch answer to the end (REST family; false before
+    /// an execution and after a failed one).
+    bool RetornoLido() const { return m_retornoLido; }
 
 protected:
     void DefinirURL() override;
@@ -133,6 +136,8 @@ protected:
 private:
     /// "ConsultaInformacoesConsolidadas" before 1_05_01, else "ConsultaResultadoFechamento2099".
     std::string Operacao() const;
+
+    bool m_retornoLido = false;
 };
 
 /// Query of the receipts of a contributor's events by type and keys (the system never calls it).
