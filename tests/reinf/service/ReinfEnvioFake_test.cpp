@@ -561,6 +561,48 @@ TEST(ReinfEnvioFake, ConexaoMantidaLevaEnvioEConsultaAteOCertificadoSerDescarreg
     EXPECT_EQ(fake->falhasTls(), 0);
 }
 
+// One kept connection carries exchanges of both families in turn: each goes with its own method,
+// headers and body, nothing of the one before (its action, its body) riding along.
+TEST(ReinfEnvioFake, ConexaoMantidaAlternaMetodosECabecalhos)
+{
+    auto fake = novoFake(false, /*manterConexoes=*/true);
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    c.adicionarR1000();
+    ASSERT_TRUE(c.comp->Enviar());
+    ASSERT_TRUE(c.comp->Consultar(fake->ultimoProtocolo()));
+    c.comp->Configuracoes().Geral().VersaoDF = TVersaoReinf::v1_04_00;
+    ASSERT_TRUE(c.comp->Consultar("1.2.3"));
+    c.comp->Configuracoes().Geral().VersaoDF = TVersaoReinf::v2_01_02;
+    ASSERT_TRUE(c.comp->Consultar(fake->ultimoProtocolo()));
+    ASSERT_TRUE(c.comp->Enviar());
+
+    const auto reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 5u);
+    const std::string envio = NS + "RecepcaoLoteReinf/ReceberLoteEventos";
+    const std::string fechamento = NS + "ConsultasReinf/ConsultaResultadoFechamento2099";
+    const std::string consolidadas = NS + "ConsultasReinf/ConsultaInformacoesConsolidadas";
+    const struct {
+        const char* metodo;
+        const char* contentType;
+        const std::string& soapAction;
+        bool corpo;
+    } esperadas[] = {
+        {"POST", "application/xml", envio, true},  {"GET", "application/xml", fechamento, false},
+        {"POST", "text/xml", consolidadas, true},  {"GET", "application/xml", fechamento, false},
+        {"POST", "application/xml", envio, true},
+    };
+    for (std::size_t i = 0; i < reqs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reqs[i].conexao, 1);
+        EXPECT_EQ(reqs[i].metodo, esperadas[i].metodo);
+        EXPECT_EQ(reqs[i].contentType, esperadas[i].contentType);
+        EXPECT_EQ(reqs[i].soapAction, esperadas[i].soapAction);
+        EXPECT_EQ(!reqs[i].corpo.empty(), esperadas[i].corpo);
+        EXPECT_FALSE(reqs[i].expect);
+    }
+    EXPECT_NE(reqs[4].corpo.find("<evento Id=\"ID1"), std::string::npos);
+}
+
 // The trust store outlives the handle only while its files are unchanged: a bundle rewritten
 // with another authority is read again, and the server it no longer vouches for is refused.
 TEST(ReinfEnvioFake, ArquivoDeAutoridadesAlteradoELidoDeNovo)

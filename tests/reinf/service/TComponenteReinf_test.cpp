@@ -349,6 +349,30 @@ TEST(TComponenteReinf, TabelaDeServicosReescritaEVistaNaHora)
     fs::remove_all(pasta);
 }
 
+// The addresses of the built-in table are kept between exchanges, and a host changed in the
+// settings is followed by the next lookup.
+TEST(TComponenteReinf, TabelaEmbutidaSegueOHostMudado)
+{
+    TComponenteReinf comp;
+    auto& c = comp.Configuracoes();
+    c.WebServices().Ambiente = dfe::TAmbiente::taHomologacao;
+    c.Geral().VersaoDF = TVersaoReinf::v2_01_02;
+    const std::string original = c.Geral().HostRestHomologacao;
+    const auto endereco = [&comp](TLayOutReinf layout) {
+        double versao = 0;
+        std::string url;
+        comp.LerServicoDeParams(layout, versao, url);
+        return url;
+    };
+    EXPECT_EQ(endereco(TLayOutReinf::LayEnvioLoteEventos), "https://pre-reinf.receita.economia.gov.br/recepcao/lotes");
+    EXPECT_EQ(endereco(TLayOutReinf::LayEnvioLoteEventos), "https://pre-reinf.receita.economia.gov.br/recepcao/lotes");
+    c.Geral().HostRestHomologacao = "https://outro-host.test/";
+    EXPECT_EQ(endereco(TLayOutReinf::LayEnvioLoteEventos), "https://outro-host.test/recepcao/lotes");
+    EXPECT_EQ(endereco(TLayOutReinf::LayConsultaLoteEventos), "https://outro-host.test/consulta");
+    c.Geral().HostRestHomologacao = original;
+    EXPECT_EQ(endereco(TLayOutReinf::LayConsultaLoteEventos), "https://pre-reinf.receita.economia.gov.br/consulta");
+}
+
 TEST(TComponenteReinf, TextosNumericosSobLocalComVirgula)
 {
     auto local = testsupport::brazilianLocale();
