@@ -192,6 +192,9 @@ struct TransporteHttp::Impl {
     std::vector<std::string> linhasCabecalho; ///< the lines `cabecalhos` was made of
     std::unique_ptr<curl_slist, SListDeleter> cabecalhos;
 
+    // The handle goes before what its options point at.
+    ~Impl() { curl.reset(); }
+
     /// The options every exchange of the handle shares, set once on a new handle.
     Opcoes opcoesFixas();
     /// The header list for these lines, made again only when they changed; false when out of memory.
