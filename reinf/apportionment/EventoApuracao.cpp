@@ -1,6 +1,7 @@
 // The frame the apportionment's event classes share.
 #include "reinf/apportionment/EventoApuracao.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Errors.h"
@@ -46,6 +47,23 @@ QString juncaoApuracao()
 }
 
 std::unique_ptr<db::Query> consulta(const QString& sql) { return TGenericReinf::getInstance().getDataSet(sql); }
+
+const db::Field& Colunas::operator()(const char* nome) const
+{
+    const QLatin1StringView procurado(nome);
+    auto achada = std::find_if(m_achadas.begin(), m_achadas.end(), [nome](const auto& a) { return a.first == nome; });
+    if (achada != m_achadas.end() && achada->second < m_query.FieldCount()) {
+        const db::Field& campo = m_query.Fields(achada->second);
+        if (campo.FieldName().compare(procurado, Qt::CaseInsensitive) == 0)
+            return campo;
+    }
+    const db::Field& campo = m_query.FieldByName(QString(procurado));
+    if (achada != m_achadas.end())
+        achada->second = campo.Index();
+    else
+        m_achadas.emplace_back(nome, campo.Index());
+    return campo;
+}
 
 void reabrir(db::Query& query, const char* parametro, std::int64_t valor)
 {
