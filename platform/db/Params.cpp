@@ -24,8 +24,9 @@ void Param::setValue(const core::Variant& v)
 
 Param* Params::FindParam(const QString& name)
 {
+    // Case folding keeps the length: names of another length are passed over without comparing.
     for (auto& p : m_items)
-        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+        if (p->Name().size() == name.size() && p->Name().compare(name, Qt::CaseInsensitive) == 0)
             return p.get();
     return nullptr;
 }
