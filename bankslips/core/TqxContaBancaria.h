@@ -20,10 +20,11 @@ public:
     TqxBanco& Banco() { return m_Banco; }
     const TqxBanco& Banco() const { return m_Banco; }
 
+    // Agency and account side by side, beside the bank: every free field reads the three.
     QString CodigoAgencia;
+    QString NumeroConta;
     QString DigitoAgencia;
     QString PostoAgencia;
-    QString NumeroConta;
     QString DigitoConta;
     /// Code of a correspondent bank through which this account collects ("229", "320", "422",
     /// "637" and "707" change rules and forms).

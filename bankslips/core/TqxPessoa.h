@@ -11,6 +11,12 @@
 namespace bankslips {
 
 class TqxPessoa {
+    // In place (a slip is one block, not one per part), made and freed address first. The
+    // account comes first in memory, right after the slip's own barcode fields: every barcode
+    // reads it.
+    std::optional<TqxContaBancaria> m_ContaBancaria;
+    std::optional<TqxEndereco> m_Endereco;
+
 public:
     /// Creates the address, then the account.
     TqxPessoa();
@@ -34,12 +40,6 @@ public:
 
     /// The five values, then the address and the account by their own `Assign`.
     void Assign(const TqxPessoa& APessoa);
-
-private:
-    // In place (a slip is one block, not one per part), made and freed address first. The
-    // account comes first in memory, beside the person's fields, for the barcode reads it.
-    std::optional<TqxContaBancaria> m_ContaBancaria;
-    std::optional<TqxEndereco> m_Endereco;
 };
 
 } // namespace bankslips

@@ -21,6 +21,20 @@ namespace bankslips {
 /// A slip. A component: an owner given at construction frees it with itself.
 class TqxTitulo : public QObject {
 public:
+    // First in memory: what every barcode reads, then the beneficiary, whose account comes first
+    // in it. A batch of slips read from memory no longer in the cache then waits for two or three
+    // lines a slip instead of seven.
+    QString NossoNumero; ///< the bank's identification of the slip
+    QString Carteira; ///< portfolio code at the bank
+    core::TDateTime DataVencimento;
+    Currency ValorDocumento;
+    /// Written by `CodigoBarra`: the free field for the stored bank code "021", empty otherwise.
+    QString ChaveASBACE;
+
+private:
+    std::optional<TqxCedente> m_Cedente; // made and freed first, as the constructor says
+
+public:
     /// Creates the beneficiary, the payer, the guarantor and the instruction list, in this order.
     explicit TqxTitulo(QObject* AOwner = nullptr);
     /// Frees the beneficiary, the payer, the guarantor and the instruction list, in this order.
@@ -40,16 +54,13 @@ public:
     TqxPessoa& SacadoAvalista() { return *m_SacadoAvalista; }
     const TqxPessoa& SacadoAvalista() const { return *m_SacadoAvalista; }
     QString SeuNumero; ///< the beneficiary's own reference
-    QString NossoNumero; ///< the bank's identification of the slip
     QString NumeroDocumento;
-    QString Carteira; ///< portfolio code at the bank
     TAceiteDocumento AceiteDocumento = adNao;
     TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;
     TImprimeFichaRegistro ImprimeFichaRegistro = tNao;
     TEspecieDocumento EspecieDocumento = edRecibo;
     core::TDateTime DataProcessamento;
     core::TDateTime DataDocumento;
-    core::TDateTime DataVencimento;
     core::TDateTime DataOcorrencia;
     core::TDateTime DataCredito;
     core::TDateTime DataAbatimento;
@@ -57,7 +68,6 @@ public:
     core::TDateTime DataMoraJuros;
     core::TDateTime DataProtesto;
     core::TDateTime DataBaixa;
-    Currency ValorDocumento;
     Currency ValorDespesaCobranca;
     Currency ValorAbatimento;
     Currency ValorDesconto;
@@ -76,8 +86,6 @@ public:
     int CobrancaRegistrada = 1;
     /// The four-character Julian date of bank 399's unregistered barcode, from the caller.
     QString DataJuliana;
-    /// Written by `CodigoBarra`: the free field for the stored bank code "021", empty otherwise.
-    QString ChaveASBACE;
     /// 1 = the slip forms add the standard observation lines.
     int GeraObsevacaoPadraoVariaveis = 0;
 
@@ -110,7 +118,6 @@ public:
 
 private:
     // In place (a slip is one block, not one per part), made and freed in the order above.
-    std::optional<TqxCedente> m_Cedente;
     std::optional<TqxPessoa> m_Sacado;
     std::optional<TqxPessoa> m_SacadoAvalista;
     const core::Clock* m_Relogio;
