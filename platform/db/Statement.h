@@ -59,8 +59,8 @@ public:
     QString columnName(int column) const;
     /// The declared type of the column ("" for an expression).
     QString columnDeclaredType(int column) const;
-    /// The first statement's columns: name, kind and size from the declared type (Unknown for
-    /// an expression), and whether a date text is read as a date.
+    /// A column of the first statement: its name, and kind and size from the declared type
+    /// (Unknown for an expression).
     struct ColumnInfo {
         QString name;
         FieldType type = FieldType::Unknown;

@@ -54,7 +54,8 @@ const db::Field& Colunas::operator()(const char* nome) const
     auto achada = std::find_if(m_achadas.begin(), m_achadas.end(), [nome](const auto& a) { return a.first == nome; });
     if (achada != m_achadas.end() && achada->second < m_query.FieldCount()) {
         const db::Field& campo = m_query.Fields(achada->second);
-        if (campo.FieldName().size() == procurado.size() && campo.FieldName().compare(procurado, Qt::CaseInsensitive) == 0)
+        if (campo.FieldName().size() == procurado.size()
+            && campo.FieldName().compare(procurado, Qt::CaseInsensitive) == 0)
             return campo;
     }
     const db::Field& campo = m_query.FieldByName(QString(procurado));

@@ -161,7 +161,8 @@ TEST_F(StatementCache, AKeptStatementReadsTheColumnsOfATableThatChangedShape)
         q->Open();
         std::string out;
         for (int i = 0; i < q->FieldCount(); ++i)
-            out += (i ? "," : "") + q->Fields(i).FieldName().toStdString() + "=" + q->Fields(i).AsString().toStdString();
+            out +=
+                (i ? "," : "") + q->Fields(i).FieldName().toStdString() + "=" + q->Fields(i).AsString().toStdString();
         return out;
     };
     EXPECT_EQ(campos(), "id=1,nome=um");

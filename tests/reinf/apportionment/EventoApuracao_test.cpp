@@ -17,7 +17,8 @@ protected:
     void SetUp() override
     {
         handle = db::openNativeHandle(QStringLiteral(":memory:"));
-        ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE t (a INTEGER, b TEXT); INSERT INTO t VALUES (1, 'um'), (2, 'dois')",
+        ASSERT_EQ(sqlite3_exec(handle,
+                               "CREATE TABLE t (a INTEGER, b TEXT); INSERT INTO t VALUES (1, 'um'), (2, 'dois')",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         database.attachHandle(handle);
