@@ -197,10 +197,14 @@ std::unique_ptr<db::Query> beneficiario(const QString& tabela, std::int64_t pIdE
                                        "          AND x.id_reinf_evento = :ID_REINF_EVENTO"
                                        "        GROUP BY x.id_reinf_evento, x.codigo_fornecedor) r")
                             .arg(tabela)
-                      + juncaoApuracao()
-                      + QStringLiteral(" JOIN KAVRO_MAT.FORNECEDOR f ON f.codigo_fornecedor = r.codigo_fornecedor"
+                      // The one grouped row leads: joined across, SQLite reads it as it comes instead
+                      // of writing it to a temporary table first.
+                      + QStringLiteral(" CROSS JOIN KAVRO_FIS.REINF_APURACAO a"
+                                       " JOIN KAVRO_FIS.EMPRESA em ON em.codigo_empresa = a.codigo_empresa"
+                                       " JOIN KAVRO_MAT.FORNECEDOR f ON f.codigo_fornecedor = r.codigo_fornecedor"
                                        " LEFT JOIN KAVRO_VEN.ENTIDADE en ON en.id_entidade = f.id_entidade"
-                                       " LEFT JOIN KAVRO_FIS.EMPRESA es ON es.codigo_empresa = r.codigo_empresa"));
+                                       " LEFT JOIN KAVRO_FIS.EMPRESA es ON es.codigo_empresa = r.codigo_empresa"
+                                       " WHERE a.id_reinf_apuracao = :ID_REINF_APURACAO"));
     vincularBeneficiario(*q, pIdEvento, pCodigoFornecedor, pIdApuracao);
     return q;
 }
