@@ -167,9 +167,27 @@ std::optional<OraDate> parseIsoDate(std::string_view s)
 
 std::string formatIso(const OraDate& d)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute, d.second);
-    return buf;
+    // Every date a statement returns or binds comes through here: digits by hand, not printf.
+    const auto twoDigits = [](int v) { return v >= 0 && v <= 99; };
+    if (d.year < 0 || d.year > 9999 || !twoDigits(d.month) || !twoDigits(d.day) || !twoDigits(d.hour)
+        || !twoDigits(d.minute) || !twoDigits(d.second)) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
+                      d.second);
+        return buf;
+    }
+    std::string out = "0000-00-00 00:00:00";
+    const auto put = [&out](std::size_t at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            out[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(0, d.year, 4);
+    put(5, d.month, 2);
+    put(8, d.day, 2);
+    put(11, d.hour, 2);
+    put(14, d.minute, 2);
+    put(17, d.second, 2);
+    return out;
 }
 
 core::TDateTime toDateTime(const OraDate& d)

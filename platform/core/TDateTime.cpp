@@ -170,16 +170,35 @@ std::string ToIsoText(TDateTime dt, bool dateOnly)
 {
     DateParts d = DecodeDate(dt);
     TimeParts t = DecodeTime(dt);
-    char buf[32];
-    if (dateOnly)
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-    else if (t.millisecond)
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year, d.month, d.day, t.hour, t.minute,
-                      t.second, t.millisecond);
-    else
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, t.hour, t.minute,
-                      t.second);
-    return buf;
+    if (d.year < 0 || d.year > 9999) {
+        char buf[64];
+        if (dateOnly)
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+        else if (t.millisecond)
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year, d.month, d.day, t.hour,
+                          t.minute, t.second, t.millisecond);
+        else
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, t.hour, t.minute,
+                          t.second);
+        return buf;
+    }
+    // Every date bound to a statement comes through here: digits by hand, not printf.
+    std::string out = dateOnly ? "0000-00-00" : t.millisecond ? "0000-00-00 00:00:00.000" : "0000-00-00 00:00:00";
+    const auto put = [&out](std::size_t at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            out[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(0, d.year, 4);
+    put(5, d.month, 2);
+    put(8, d.day, 2);
+    if (!dateOnly) {
+        put(11, t.hour, 2);
+        put(14, t.minute, 2);
+        put(17, t.second, 2);
+        if (t.millisecond)
+            put(20, t.millisecond, 3);
+    }
+    return out;
 }
 
 std::optional<TDateTime> FromIsoText(std::string_view s)

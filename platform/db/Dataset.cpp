@@ -197,8 +197,9 @@ Field& Dataset::Fields(int index)
 
 Field* Dataset::FindField(const QString& name)
 {
+    // Case folding keeps the length: names of another length are passed over without comparing.
     for (auto& f : m_fields)
-        if (f->m_name.compare(name, Qt::CaseInsensitive) == 0)
+        if (f->m_name.size() == name.size() && f->m_name.compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
     return nullptr;
 }

@@ -24,8 +24,9 @@ void Param::setValue(const core::Variant& v)
 
 Param* Params::FindParam(const QString& name)
 {
+    // Case folding keeps the length: names of another length are passed over without comparing.
     for (auto& p : m_items)
-        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+        if (p->Name().size() == name.size() && p->Name().compare(name, Qt::CaseInsensitive) == 0)
             return p.get();
     return nullptr;
 }
@@ -64,45 +65,54 @@ void Params::rebuild(const QStringList& names)
 
 QStringList parseParamNames(const QString& sql)
 {
+    // Every query text is read here each time a query gets it: the loop works on the characters
+    // themselves, with a short path for ASCII.
     QStringList names;
+    const QChar* text = sql.constData();
     const int n = static_cast<int>(sql.size());
-    auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
+    auto isNameChar = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
+                || u == u'$' || u == u'#';
+        return c.isLetterOrNumber();
+    };
     for (int i = 0; i < n; ++i) {
-        const QChar c = sql[i];
+        const QChar c = text[i];
         if (c == u'\'' || c == u'"') {
             // literal or quoted identifier; a doubled quote stays inside
             for (++i; i < n; ++i) {
-                if (sql[i] == c) {
-                    if (i + 1 < n && sql[i + 1] == c)
+                if (text[i] == c) {
+                    if (i + 1 < n && text[i + 1] == c)
                         ++i;
                     else
                         break;
                 }
             }
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
+        } else if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
+            while (i < n && text[i] != u'\n')
                 ++i;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
             const int end = static_cast<int>(sql.indexOf(QStringLiteral("*/"), i + 2));
             i = end < 0 ? n : end + 1;
         } else if (c == u':') {
-            if (i + 1 < n && (sql[i + 1] == u':' || sql[i + 1] == u'=')) {
+            if (i + 1 < n && (text[i + 1] == u':' || text[i + 1] == u'=')) {
                 ++i;
                 continue;
             }
-            if (i > 0 && isNameChar(sql[i - 1]))
+            if (i > 0 && isNameChar(text[i - 1]))
                 continue;
             int j = i + 1;
-            while (j < n && isNameChar(sql[j]))
+            while (j < n && isNameChar(text[j]))
                 ++j;
             if (j > i + 1) {
-                const QString name = sql.mid(i + 1, j - i - 1);
+                const QStringView name(text + i + 1, j - i - 1);
                 bool seen = false;
                 for (const QString& s : names)
-                    if (s.compare(name, Qt::CaseInsensitive) == 0)
+                    if (s.size() == name.size() && s.compare(name, Qt::CaseInsensitive) == 0)
                         seen = true;
                 if (!seen)
-                    names.append(name);
+                    names.append(name.toString());
             }
             i = j - 1;
         }

@@ -173,17 +173,14 @@ void Query::openData(std::vector<Column>& columns, RowSink& sink)
     Statement& st = prepared();
     bindParams(st);
     st.open();
-    const int count = st.columnCount();
+    const std::vector<Statement::ColumnInfo>& declared = st.columns();
+    const int count = static_cast<int>(declared.size());
     if (count == 0)
         throw EDatabaseError("O comando não devolve registros: use ExecSQL");
-    columns.resize(static_cast<std::size_t>(count));
-    std::vector<bool> dated(static_cast<std::size_t>(count));
-    for (int c = 0; c < count; ++c) {
-        Column& col = columns[static_cast<std::size_t>(c)];
-        col.name = st.columnName(c);
-        col.type = fieldTypeFromDeclared(st.columnDeclaredType(c), col.size);
-        dated[static_cast<std::size_t>(c)] = isDateTimeType(col.type);
-    }
+    columns.resize(declared.size());
+    for (std::size_t c = 0; c < declared.size(); ++c)
+        columns[c] = {declared[c].name, declared[c].type, declared[c].size};
+    const std::vector<bool>& dated = st.datedColumns();
     std::vector<core::Variant*> firstRows; // kept to decide the kinds of untyped columns
     while (st.next()) {
         core::Variant* row = sink.add(static_cast<std::size_t>(count));

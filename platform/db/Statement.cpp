@@ -186,6 +186,36 @@ QString Statement::columnDeclaredType(int column) const
     return declared ? QString::fromUtf8(declared) : QString();
 }
 
+const std::vector<Statement::ColumnInfo>& Statement::columns() const
+{
+    if (m_parts.empty()) {
+        m_columns.clear();
+        m_dated.clear();
+        return m_columns;
+    }
+    sqlite3_stmt* first = m_parts.front().stmt.get();
+    const int preparation = sqlite3_stmt_status(first, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (preparation == m_columnsPreparation)
+        return m_columns;
+    const int count = sqlite3_column_count(first);
+    m_columns.assign(static_cast<std::size_t>(count), {});
+    m_dated.assign(static_cast<std::size_t>(count), false);
+    for (int c = 0; c < count; ++c) {
+        ColumnInfo& col = m_columns[static_cast<std::size_t>(c)];
+        col.name = columnName(c);
+        col.type = fieldTypeFromDeclared(columnDeclaredType(c), col.size);
+        m_dated[static_cast<std::size_t>(c)] = isDateTimeType(col.type);
+    }
+    m_columnsPreparation = preparation;
+    return m_columns;
+}
+
+const std::vector<bool>& Statement::datedColumns() const
+{
+    columns();
+    return m_dated;
+}
+
 core::Variant Statement::cell(int column, bool dated) const
 {
     core::Variant v;

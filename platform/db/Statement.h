@@ -59,6 +59,18 @@ public:
     QString columnName(int column) const;
     /// The declared type of the column ("" for an expression).
     QString columnDeclaredType(int column) const;
+    /// A column of the first statement: its name, and kind and size from the declared type
+    /// (Unknown for an expression).
+    struct ColumnInfo {
+        QString name;
+        FieldType type = FieldType::Unknown;
+        int size = 0;
+    };
+    /// Read once per preparation (SQLite prepares again after a schema change, which may change
+    /// them): a query opened over and over asks for them on every opening.
+    const std::vector<ColumnInfo>& columns() const;
+    /// Per column of columns(): a date text is read as a date.
+    const std::vector<bool>& datedColumns() const;
     /// The cell of the current row: Null, integer, float, text or blob; with `dated`, a text in
     /// the stored date form is read as a date.
     core::Variant cell(int column, bool dated = false) const;
@@ -100,6 +112,9 @@ private:
     QStringList m_names;
     std::vector<Part> m_parts;
     sqlite3_stmt* m_reading = nullptr; // the statement opened for rows
+    mutable std::vector<ColumnInfo> m_columns;
+    mutable std::vector<bool> m_dated;
+    mutable int m_columnsPreparation = -1; // the preparation m_columns were read from
 };
 
 /// How a value is bound: dates in the database's stored form "yyyy-mm-dd hh:nn:ss" (Date at

@@ -1,6 +1,7 @@
 // The frame the apportionment's event classes share.
 #include "reinf/apportionment/EventoApuracao.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Errors.h"
@@ -46,6 +47,24 @@ QString juncaoApuracao()
 }
 
 std::unique_ptr<db::Query> consulta(const QString& sql) { return TGenericReinf::getInstance().getDataSet(sql); }
+
+const db::Field& Colunas::operator()(const char* nome) const
+{
+    const QLatin1StringView procurado(nome);
+    auto achada = std::find_if(m_achadas.begin(), m_achadas.end(), [nome](const auto& a) { return a.first == nome; });
+    if (achada != m_achadas.end() && achada->second < m_query.FieldCount()) {
+        const db::Field& campo = m_query.Fields(achada->second);
+        if (campo.FieldName().size() == procurado.size()
+            && campo.FieldName().compare(procurado, Qt::CaseInsensitive) == 0)
+            return campo;
+    }
+    const db::Field& campo = m_query.FieldByName(QString(procurado));
+    if (achada != m_achadas.end())
+        achada->second = campo.Index();
+    else
+        m_achadas.emplace_back(nome, campo.Index());
+    return campo;
+}
 
 void reabrir(db::Query& query, const char* parametro, std::int64_t valor)
 {
@@ -178,10 +197,14 @@ std::unique_ptr<db::Query> beneficiario(const QString& tabela, std::int64_t pIdE
                                        "          AND x.id_reinf_evento = :ID_REINF_EVENTO"
                                        "        GROUP BY x.id_reinf_evento, x.codigo_fornecedor) r")
                             .arg(tabela)
-                      + juncaoApuracao()
-                      + QStringLiteral(" JOIN KAVRO_MAT.FORNECEDOR f ON f.codigo_fornecedor = r.codigo_fornecedor"
+                      // The one grouped row leads: joined across, SQLite reads it as it comes instead
+                      // of writing it to a temporary table first.
+                      + QStringLiteral(" CROSS JOIN KAVRO_FIS.REINF_APURACAO a"
+                                       " JOIN KAVRO_FIS.EMPRESA em ON em.codigo_empresa = a.codigo_empresa"
+                                       " JOIN KAVRO_MAT.FORNECEDOR f ON f.codigo_fornecedor = r.codigo_fornecedor"
                                        " LEFT JOIN KAVRO_VEN.ENTIDADE en ON en.id_entidade = f.id_entidade"
-                                       " LEFT JOIN KAVRO_FIS.EMPRESA es ON es.codigo_empresa = r.codigo_empresa"));
+                                       " LEFT JOIN KAVRO_FIS.EMPRESA es ON es.codigo_empresa = r.codigo_empresa"
+                                       " WHERE a.id_reinf_apuracao = :ID_REINF_APURACAO"));
     vincularBeneficiario(*q, pIdEvento, pCodigoFornecedor, pIdApuracao);
     return q;
 }

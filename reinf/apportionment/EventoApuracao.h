@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -44,10 +45,13 @@ std::unique_ptr<db::Query> consulta(const QString& sql);
 class Colunas {
 public:
     explicit Colunas(db::Query& query) : m_query(query) {}
-    const db::Field& operator()(const char* nome) const { return m_query.FieldByName(QString::fromLatin1(nome)); }
+    /// A loader asks for the same names on every row: where each name was found is kept (and
+    /// checked, should the query have been opened again with other columns).
+    const db::Field& operator()(const char* nome) const;
 
 private:
     db::Query& m_query;
+    mutable std::vector<std::pair<const char*, int>> m_achadas;
 };
 
 /// Opens the query again with the parameter `parametro` set to `valor` (the per-item queries of

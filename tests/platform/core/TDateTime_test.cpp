@@ -62,3 +62,22 @@ TEST(TDateTime, MonthArithmeticClampsTheDay)
     EXPECT_EQ(StartOfTheMonth(EncodeDateTime(2024, 3, 15, 10, 0, 0)), EncodeDate(2024, 3, 1));
     EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 5)), 3); // a Tuesday
 }
+
+TEST(TDateTime, IsoTextOfDatesAndTimes)
+{
+    const struct {
+        TDateTime value;
+        bool dateOnly;
+        const char* text;
+    } cases[] = {
+        {EncodeDateTime(2024, 3, 5, 14, 7, 9), false, "2024-03-05 14:07:09"},
+        {EncodeDateTime(2024, 3, 5, 14, 7, 9, 5), false, "2024-03-05 14:07:09.005"},
+        {EncodeDateTime(2024, 3, 5, 14, 7, 9, 5), true, "2024-03-05"},
+        {EncodeDate(99, 1, 2), false, "0099-01-02 00:00:00"},
+        {EncodeDateTime(9999, 12, 31, 23, 59, 59), false, "9999-12-31 23:59:59"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToIsoText(c.value, c.dateOnly), c.text);
+        EXPECT_EQ(FromIsoText(c.text), c.dateOnly ? c.value.datePart() : c.value) << c.text;
+    }
+}

@@ -23,6 +23,7 @@ TEST(ParamNames, ScanSkipsLiteralsCommentsAndAssignments)
         {"SELECT CAST(x AS TEXT)::text, a FROM t WHERE id=:ID_REINF", "ID_REINF"},
         {"SELECT 'it''s :not' FROM t WHERE x=:p_1", "p_1"},
         {"SELECT 10:30 FROM t", ""},
+        {"SELECT :situação, :SITUAÇÃO, :situação2 FROM t WHERE x = :b#1$", "situação,situação2,b#1$"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);

@@ -151,3 +151,23 @@ TEST_F(StatementCache, WhenTheLastReuseEndsNoStatementStays)
     EXPECT_EQ(nomes(porId, 2), "dois");
     EXPECT_EQ(preparedOnHandle(), 0);
 }
+
+TEST_F(StatementCache, AKeptStatementReadsTheColumnsOfATableThatChangedShape)
+{
+    const QString todos = QStringLiteral("SELECT * FROM t WHERE id = 1");
+    const auto campos = [&] {
+        auto q = std::make_unique<Query>(&database);
+        q->SQL().Add(todos);
+        q->Open();
+        std::string out;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            out +=
+                (i ? "," : "") + q->Fields(i).FieldName().toStdString() + "=" + q->Fields(i).AsString().toStdString();
+        return out;
+    };
+    EXPECT_EQ(campos(), "id=1,nome=um");
+    exec("ALTER TABLE t ADD COLUMN data DATE DEFAULT '2024-03-01 00:00:00'");
+    campos(); // SQLite prepares the kept statement again on its first step
+    EXPECT_EQ(campos(), "id=1,nome=um,data=01/03/2024");
+    EXPECT_EQ(preparedOnHandle(), 1);
+}
