@@ -5,7 +5,6 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -26,16 +25,34 @@ namespace {
 // OpenSSL 3 keeps RC2 and the old PBE schemes in the "legacy" provider. Loading any provider
 // switches off the implicit "default" one, so both are loaded together; they stay loaded for
 // the life of the process.
+// Loaded once for the process and unloaded at its end, before OpenSSL's own clean-up (which
+// was set up earlier, so runs later); keys made with them hold the providers themselves.
+class LegacyProviders {
+public:
+    LegacyProviders()
+        : m_default(OSSL_PROVIDER_load(nullptr, "default")), m_legacy(OSSL_PROVIDER_load(nullptr, "legacy"))
+    {
+    }
+    ~LegacyProviders()
+    {
+        if (m_legacy)
+            OSSL_PROVIDER_unload(m_legacy);
+        if (m_default)
+            OSSL_PROVIDER_unload(m_default);
+    }
+    LegacyProviders(const LegacyProviders&) = delete;
+    LegacyProviders& operator=(const LegacyProviders&) = delete;
+    bool loaded() const { return m_default && m_legacy; }
+
+private:
+    OSSL_PROVIDER* m_default;
+    OSSL_PROVIDER* m_legacy;
+};
+
 bool loadLegacyProviders()
 {
-    static std::once_flag once;
-    static bool loaded = false;
-    std::call_once(once, [] {
-        OSSL_PROVIDER* def = OSSL_PROVIDER_load(nullptr, "default");
-        OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-        loaded = def != nullptr && legacy != nullptr;
-    });
-    return loaded;
+    static const LegacyProviders providers;
+    return providers.loaded();
 }
 
 bool legacyAlreadyLoaded() { return OSSL_PROVIDER_available(nullptr, "legacy") == 1; }

@@ -121,9 +121,16 @@ struct TestPki::Impl {
     Key leafKey;
     long serial = 1000;
     OSSL_LIB_CTX* legacyContext = nullptr;
+    OSSL_PROVIDER* legacyDefault = nullptr;
+    OSSL_PROVIDER* legacyProvider = nullptr;
 
     ~Impl()
     {
+        // A provider loaded into a context outlives the context's own release unless unloaded.
+        if (legacyProvider)
+            OSSL_PROVIDER_unload(legacyProvider);
+        if (legacyDefault)
+            OSSL_PROVIDER_unload(legacyDefault);
         OSSL_LIB_CTX_free(legacyContext);
         std::error_code ec;
         if (!folder.empty())
@@ -137,7 +144,9 @@ struct TestPki::Impl {
     {
         if (!legacyContext) {
             legacyContext = OSSL_LIB_CTX_new();
-            if (!OSSL_PROVIDER_load(legacyContext, "default") || !OSSL_PROVIDER_load(legacyContext, "legacy"))
+            legacyDefault = OSSL_PROVIDER_load(legacyContext, "default");
+            legacyProvider = legacyDefault ? OSSL_PROVIDER_load(legacyContext, "legacy") : nullptr;
+            if (!legacyProvider)
                 fail("legacy provider");
         }
         return legacyContext;
