@@ -177,10 +177,7 @@ std::string formatIso(const OraDate& d)
         return buf;
     }
     std::string out = "0000-00-00 00:00:00";
-    const auto put = [&out](std::size_t at, int value, int width) {
-        for (int i = width - 1; i >= 0; --i, value /= 10)
-            out[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
-    };
+    const auto put = [&out](std::size_t at, int value, int width) { core::PutDigits(out, at, value, width); };
     put(0, d.year, 4);
     put(5, d.month, 2);
     put(8, d.day, 2);

@@ -184,10 +184,7 @@ std::string ToIsoText(TDateTime dt, bool dateOnly)
     }
     // Every date bound to a statement comes through here: digits by hand, not printf.
     std::string out = dateOnly ? "0000-00-00" : t.millisecond ? "0000-00-00 00:00:00.000" : "0000-00-00 00:00:00";
-    const auto put = [&out](std::size_t at, int value, int width) {
-        for (int i = width - 1; i >= 0; --i, value /= 10)
-            out[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
-    };
+    const auto put = [&out](std::size_t at, int value, int width) { PutDigits(out, at, value, width); };
     put(0, d.year, 4);
     put(5, d.month, 2);
     put(8, d.day, 2);
@@ -199,6 +196,12 @@ std::string ToIsoText(TDateTime dt, bool dateOnly)
             put(20, t.millisecond, 3);
     }
     return out;
+}
+
+void PutDigits(std::string& out, std::size_t at, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
 }
 
 std::optional<TDateTime> FromIsoText(std::string_view s)

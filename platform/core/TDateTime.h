@@ -55,6 +55,9 @@ TDateTime IncMonth(TDateTime dt, int months = 1);
 /// Canonical storage text "yyyy-mm-dd hh:nn:ss" ("yyyy-mm-dd" when the time is midnight and
 /// dateOnly is set). This is the one form dates take inside the database.
 std::string ToIsoText(TDateTime dt, bool dateOnly = false);
+/// Writes `value` as `width` digits, zeros in front, over `out` from `at` (the date texts of the
+/// stores are put together this way, not by printf).
+void PutDigits(std::string& out, std::size_t at, int value, int width);
 /// Reads "yyyy-mm-dd", "yyyy-mm-dd hh:nn[:ss[.zzz]]" and the same with "T"; nullopt when not a date.
 std::optional<TDateTime> FromIsoText(std::string_view text);
 
