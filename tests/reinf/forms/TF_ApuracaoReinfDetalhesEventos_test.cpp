@@ -171,7 +171,6 @@ TEST_F(Detalhes, WholePeriodApurarFillsTheServicesTakenGroupedExpandedWithTheIte
             + std::to_string(marco));
         EXPECT_EQ(QString::number(total, 'f', 2).toStdString(), esperado);
         EXPECT_GT(total, 0);
-        d.grab().save(QDir::temp().filePath("i32-r2010.png"));
     });
     // Recorded and written by the post.
     EXPECT_EQ(banco("SELECT DATA_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE ID_REINF_APURACAO = "
@@ -194,7 +193,6 @@ TEST_F(Detalhes, R2055ApurarAndExcluirWithoutAnAuthorizedClosing)
                   std::to_string(d.qry2055.RecordCount()));
         EXPECT_GT(d.grd2055->footerValue(*d.grd2055->columnByField("VALOR_FUNRURAL")).toDouble(), 0);
         EXPECT_FALSE(d.qry2055.FieldByName("NOME").AsString().isEmpty());
-        d.grab().save(QDir::temp().filePath("i32-r2055.png"));
 
         script->clear();
         script->answer(DialogResult::Yes);
@@ -296,7 +294,6 @@ TEST_F(Detalhes, R4010ApurarFillsTheGridFromThePackage)
         ASSERT_GT(d.Qr_R4010.RecordCount(), 0);
         EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_4010 WHERE ID_REINF_APURACAO = " + std::to_string(marco)),
                   std::to_string(d.Qr_R4010.RecordCount()));
-        d.grab().save(QDir::temp().filePath("i32-r4010.png"));
     });
 }
 
