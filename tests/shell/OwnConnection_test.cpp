@@ -27,6 +27,9 @@ protected:
         demo.rolePassword = rolePassword;
         erpdb::createDemoDatabase(folder, demo);
     }
+    // The opener's trace and close hook write into this fixture's members, and the base class
+    // would close the connection only after they are gone.
+    ~OwnConnection() override { context.reset(); }
     // Starts the library with the settings; wraps its opener to watch the connections it makes.
     shell::TDataModule_Library& start(const QString& role = QString::fromLatin1(rolePassword))
     {
