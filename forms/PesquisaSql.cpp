@@ -59,7 +59,7 @@ void trocaCondicao(db::SqlStrings& sql, const QString& linha)
     sql.Insert(w + 1, linha);
 }
 
-void trocaOrdem(db::SqlStrings& sql, const QString& campo)
+void trocaOrdem(db::SqlStrings& sql, QString campo)
 {
     const int o = sql.lastIndexContaining(QLatin1String(marcadorOrderBy));
     if (o >= 0)

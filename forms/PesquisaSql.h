@@ -41,8 +41,9 @@ QString parametroLivre(const QString& sql, const QString& base);
 void trocaCondicao(db::SqlStrings& sql, const QString& linha);
 
 /// Replaces everything from the last ORDER BY marker on by the marker and an ascending order by
-/// `campo`, quoted.
-void trocaOrdem(db::SqlStrings& sql, const QString& campo);
+/// `campo`, quoted. The name is taken by value: the grid column it usually comes from goes with
+/// the query the first change of the text closes.
+void trocaOrdem(db::SqlStrings& sql, QString campo);
 
 /// The title order of a statement without markers: the first "where" and the first "order by"
 /// split it into base, condition and order; the order by `campo` goes ascending, or descending

@@ -446,6 +446,8 @@ void TF_DetailGrid5::CliqueTitulo(ui::GridColumn& Column)
     auto* query = dynamic_cast<db::Query*>(Column.view().dataSet());
     if (!query)
         return;
+    // Read before the text changes: closing the query drops the grid's columns, this one too.
+    QString campo = Column.FieldName();
     db::SqlStrings& sql = query->SQL();
     const int marcador = sql.lastIndexContaining(QStringLiteral("/* Clausula ORDER BY */"));
     // A marker on the very first line counts as absent.
@@ -456,7 +458,6 @@ void TF_DetailGrid5::CliqueTitulo(ui::GridColumn& Column)
         sql.Add(QStringLiteral("/* Clausula WHERE */"));
     }
     sql.Add(QStringLiteral("/* Clausula ORDER BY */"));
-    QString campo = Column.FieldName();
     sql.Add(QStringLiteral("ORDER BY \"") + campo.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
     query->Open();
 }
