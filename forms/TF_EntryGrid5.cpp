@@ -64,7 +64,7 @@ QAction* separator(QToolBar* bar, const char* name)
 // The order clause goes where the last ORDER BY marker stood (one on the first line counts as
 // absent); the WHERE marker is added only when the text has none anywhere. The field name is a
 // copy: changing the text closes the query, and a grid's own columns go with it.
-void ordena(db::Query& query, const QString campo, const QString& direcao)
+void ordena(db::Query& query, QString campo, const QString& direcao)
 {
     db::SqlStrings& sql = query.SQL();
     const bool temWhere = sql.indexContaining(QLatin1String(marcadorWhere)) >= 0;

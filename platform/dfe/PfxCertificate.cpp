@@ -23,10 +23,9 @@ using namespace detail;
 namespace {
 
 // OpenSSL 3 keeps RC2 and the old PBE schemes in the "legacy" provider. Loading any provider
-// switches off the implicit "default" one, so both are loaded together; they stay loaded for
-// the life of the process.
-// Loaded once for the process and unloaded at its end, before OpenSSL's own clean-up (which
-// was set up earlier, so runs later); keys made with them hold the providers themselves.
+// switches off the implicit "default" one, so both are loaded together, once for the process.
+// They are unloaded at its end, before OpenSSL's own clean-up (set up earlier, so run later);
+// keys made with them hold the providers themselves.
 class LegacyProviders {
 public:
     LegacyProviders()

@@ -9,8 +9,8 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbMemo.h"
-#include "platform/ui/Guard.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 #include "reinf/forms/EmpresaEstabelecimento.h"
 #include "shell/LibraryContext.h"
 
