@@ -28,6 +28,11 @@ function(kavro_test area source)
   target_compile_options(${target} PRIVATE ${KAVRO_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
+  # Each test program links most of the tree statically: with its debug information it weighs
+  # about 100 MB, and 150 of them fill a small disk. The libraries keep theirs.
+  if(NOT KAVRO_TEST_DEBUG_INFO)
+    target_link_options(${target} PRIVATE LINKER:--strip-debug)
+  endif()
   target_compile_definitions(${target} PRIVATE
     KAVRO_SHARED_DIR="${KAVRO_SHARED_DIR}"
     KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
