@@ -143,7 +143,7 @@ const Row grade[] = {
 SlipControl at(int band, K kind, const QString& name, QRectF rect, const QString& caption = {}, double pt = cap,
                bool bold = false, Qt::Alignment align = L)
 {
-    return {band, kind, name, rect, caption, pt, bold, align};
+    return {band, kind, name, rect, caption, pt, bold, align, {}};
 }
 
 // The delivery receipt: its own small grid, the receipt line and the reasons for no delivery.

@@ -257,7 +257,6 @@ void TF_ApuracaoReinfDetalhes::btnExportaExcelClick()
 
 void TF_ApuracaoReinfDetalhes::montaAcoesFamilia()
 {
-    using F = TF_ApuracaoReinfDetalhes;
     ligaAcao(btnApurar, [this] { btnApurarClick(); });
     ligaAcao(btnApurarServicosTomados, [this] { btnApurarServicosTomadosClick(); });
     ligaAcao(btnApurarR2055, [this] { btnApurarR2055Click(); });

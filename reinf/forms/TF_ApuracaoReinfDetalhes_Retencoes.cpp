@@ -234,7 +234,6 @@ void TF_ApuracaoReinfDetalhes::montaGradesRetencao()
     for (QPushButton* b : {btnDesmarcaSelecaoR4010, btnDesmarcaSelecaoR4020})
         b->setText(QStringLiteral("Desmarcar Todos"));
 
-    using F = TF_ApuracaoReinfDetalhes;
     ligaAcao(btnPesquisaResponsavel, [this] { b_entidadeClick(); });
     ligaAcao(btnSelecionaTodosR4010, [this] { b_SelecionarTodos4010Click(); });
     ligaAcao(btnDesmarcaSelecaoR4010, [this] { b_DesmarcarTodos4010Click(); });

@@ -111,8 +111,9 @@ TEST_F(FreightServices, FiguresOfEachInterface)
         EXPECT_EQ(methods, row.operations);
         EXPECT_EQ(paramInfos, row.parameterInfos);
         EXPECT_EQ(returnInfos, row.returnInfos);
-        if (std::string(row.iface) == "ICTe")
+        if (std::string(row.iface) == "ICTe") {
             EXPECT_EQ(methods + paramInfos + returnInfos, 152);
+        }
     }
 }
 

@@ -247,8 +247,9 @@ TEST_F(FreightValues, ElementsStandInOrdinalOrderWithTheDefaultMarks)
             for (int i = 0; i < c.memberCount; ++i) {
                 const soap::MemberInfo& m = c.members[i];
                 const std::string key = (g.path == "Dominio.ObjetosDeValor" ? "root:" : "") + e.name + "." + m.name;
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_LT(std::strcmp(c.members[i - 1].name, m.name), 0) << key;
+                }
                 const bool nillableByDefault = m.kind == soap::Kind::String || m.kind == soap::Kind::Object
                     || m.kind == soap::Kind::List || m.kind == soap::Kind::Variant;
                 const bool marked = nillableScalars.count(key) > 0;
@@ -605,7 +606,7 @@ TEST_F(FreightValues, EachServiceRegistersTheTypesItsOperationsList)
                                              "TokenCte",      "ArrayOfDadosAverbacao", "ArrayOfTokenCte"};
     for (const std::string& t : cteTypes)
         EXPECT_EQ(cargas.count(d + "Embarcador.CTe:" + t), notCargas.count(t) ? 0u : 1u) << t;
-    for (const std::string& t : {"Observacao", "ArrayOfObservacao"})
+    for (const char* t : {"Observacao", "ArrayOfObservacao"})
         EXPECT_EQ(cargas.count(d + "CTe:" + t), 1u) << t;
     for (const std::string& only : {d + "Embarcador.Carga:Carregamento", d + "Embarcador.Carga:Funcionario",
                                     d + "Embarcador.Pedido:RateioFreteProduto"})
@@ -752,8 +753,9 @@ TEST_F(FreightValues, ComplexContentUnderAnyTypeIsKeptAndWrittenBack)
             xmlFree(text);
             if (xmlStrEqual(c->name, BAD_CAST "Destinos"))
                 for (xmlNodePtr g = c->children; g; g = g->next)
-                    if (g->type == XML_ELEMENT_NODE)
+                    if (g->type == XML_ELEMENT_NODE) {
                         EXPECT_EQ(qnameAt(g), "urn:rotas#Cidade");
+                    }
         }
     xmlFreeDoc(doc);
     EXPECT_EQ(seen, (std::vector<std::string>{"urn:rotas Origem Santos", "urn:rotas Destinos Campinas"}));

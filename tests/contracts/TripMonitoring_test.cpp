@@ -104,9 +104,10 @@ TEST_F(TripMonitoring, InterfacesOperationsAndActions)
             EXPECT_STREQ(op.params[1].name, "Senha");
             EXPECT_TRUE(op.params[0].marks & op.params[1].marks & soap::mark::secret);
             EXPECT_EQ(op.hasResult, std::string(op.name) != "GravarLog");
-            if (!row.document)
+            if (!row.document) {
                 for (int k = 0; k < op.paramCount; ++k)
                     EXPECT_EQ(op.params[k].kind, soap::Kind::String) << op.params[k].name;
+            }
         }
     }
     // The SOAP results are the complex-type classes and second lists, the HTTP ones the element

@@ -55,7 +55,8 @@ std::optional<QString> ScriptedDialogs::nextFile()
 {
     if (m_files.empty())
         return std::nullopt;
-    std::optional<QString> result = m_files.front();
+    std::optional<QString> result; // swapped out: GCC 12 sees a copied optional<QString> as uninitialized
+    result.swap(m_files.front());
     m_files.pop_front();
     return result;
 }

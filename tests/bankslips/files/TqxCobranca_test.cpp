@@ -149,8 +149,9 @@ TEST_F(TqxCobrancaTest, RemittanceIsWindows1252WithCrLfAfterEveryLineAndNoMark)
         char type[200] = {};
         const std::size_t n = fread(type, 1, sizeof type - 1, pipe);
         pclose(pipe);
-        if (n > 0)
+        if (n > 0) {
             EXPECT_EQ(std::string(type, n), "ASCII text, with CRLF line terminators\n");
+        }
     }
     // Nothing but the file itself is left in the folder (no temporary file).
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("itau.rem")});

@@ -136,8 +136,9 @@ TEST_P(GerarPdf, OneA4PageThatReadersShowAndScannersReadLikeThePrintedSlip)
     EXPECT_TRUE(fonts.contains(QStringLiteral("Liberation"))) << fonts.toStdString();
     // Every font embedded: the "emb" column says yes on each line below the header.
     for (const QString& line : fonts.split(u'\n').mid(2))
-        if (!line.trimmed().isEmpty())
+        if (!line.trimmed().isEmpty()) {
             EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes")))) << line.toStdString();
+        }
 
     QDir().mkpath(screenshots);
     const QString stem = screenshots + QStringLiteral("/gerarpdf-") + QString::fromLatin1(c.name);
@@ -438,7 +439,8 @@ public:
                      {}};
         for (int band = 0; band < 4; ++band)
             l.controls.push_back({band, SlipControl::Kind::Label, QStringLiteral("secao%1").arg(band),
-                                  QRectF(10, 10, 300, 20), QStringLiteral("Seção %1").arg(band + 1), 10});
+                                  QRectF(10, 10, 300, 20), QStringLiteral("Seção %1").arg(band + 1), 10, false,
+                                  Qt::AlignLeft, {}});
         return l;
     }
 };

@@ -451,8 +451,9 @@ TEST_F(TReinfApuracaoTest, R1000InclusaoAlteracaoEValidade)
         EXPECT_EQ(e.infoContribuinte.idePeriodo.IniValid, c.iniPeriodo);
         EXPECT_EQ(e.infoContribuinte.idePeriodo.FimValid, c.fimPeriodo);
         EXPECT_EQ(e.infoContribuinte.novaValidadeInst(), c.iniNova != nullptr);
-        if (c.iniNova)
+        if (c.iniNova) {
             EXPECT_EQ(e.infoContribuinte.novaValidade().IniValid, c.iniNova);
+        }
     }
 }
 

@@ -773,8 +773,9 @@ TEST_F(Detalhes, FamilyActionsTable)
             }
             EXPECT_EQ(d.chamadas, c.chamadas);
             EXPECT_EQ(static_cast<int>(script->shown().size()), c.mensagens) << script->texts().join('|').toStdString();
-            if (c.mensagens == 2)
+            if (c.mensagens == 2) {
                 EXPECT_TRUE(script->shown().at(1).text.endsWith("falha simulada"));
+            }
         });
         EXPECT_EQ(std::stoi(banco(linhas)) > 0 ? 1 : 0, c.linhas);
         if (c.linhas == 0) {

@@ -146,8 +146,9 @@ TEST_F(Contribuinte, TheResponsibleCodeIsCheckedOnLeavingAndARefusedOneStopsTheD
             const bool informado = d.validarResponsavelDirf();
             EXPECT_EQ(informado, *c.codigo != 0 && *c.referencia != 0);
             EXPECT_EQ(script->texts(), informado ? QStringList() : QStringList{semResponsavel});
-            if (!informado)
+            if (!informado) {
                 EXPECT_EQ(QApplication::focusWidget(), d.Edt_CodigoResponsavel);
+            }
         }
         script->clear();
         responsavel(d, "90001");

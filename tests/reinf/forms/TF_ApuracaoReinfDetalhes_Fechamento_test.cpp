@@ -231,8 +231,9 @@ TEST_F(Fechamento, FecharEnviarEReabrirNaReceita)
         // The closings carry the session time of their sends.
         EXPECT_EQ(mes("DATA_TRANSMISSAO"), "2026-12-15 12:00:00");
         for (const reinf::PainelEvento& p : d.paineis)
-            if (d.qrySituacaoEvento.Locate("evento", core::Variant(p.evento)))
+            if (d.qrySituacaoEvento.Locate("evento", core::Variant(p.evento))) {
                 EXPECT_EQ(cor(d, p.tipo), verde) << p.evento.toStdString();
+            }
         EXPECT_EQ(cor(d, EnumTipoEvento::teR2099), verde);
         EXPECT_EQ(d.txtSituacaoDescricao->palette().color(QPalette::Window), verde);
         EXPECT_FALSE(d.btnEnviar->isEnabled());

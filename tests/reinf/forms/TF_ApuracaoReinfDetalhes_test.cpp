@@ -187,8 +187,9 @@ TEST_F(Detalhes, TheCprbPanelCoversTheTabBeforeJuly2018)
             aba(d.pgctrlApuracao, d.tbApuracao);
             aba(d.pgctrlEventos, d.tbCPRB);
             EXPECT_EQ(d.pnlCPRBIndisponivel->isVisible(), c.coberta);
-            if (c.coberta)
+            if (c.coberta) {
                 EXPECT_EQ(d.pnlCPRBIndisponivel->geometry(), d.tbCPRB->rect());
+            }
             sai(d);
         });
         clica(lista->B_Altera);
