@@ -374,21 +374,28 @@ Apuracao apuracaoOf(sqlite3* h, std::int64_t id)
     return a;
 }
 
-// The event `column` names stands at the authority (processing, authorized or of unknown state)
-// or an exclusion names it: its data are never recomputed.
+// A row whose batch was posted with no answer recorded: the authority may hold its event.
+std::string postedUnanswered(const std::string& alias)
+{
+    return "(" + alias + ".XML_ENVIO IS NOT NULL AND " + alias + ".NUMERO_PROTOCOLO IS NULL AND " + alias
+        + ".XML_RETORNO IS NULL)";
+}
+
+// The event `column` names stands at the authority (processing, authorized, posted with its
+// answer unknown, or of unknown state) or an exclusion names it: its data are never recomputed.
 std::string keptEvent(const std::string& column)
 {
     return "EXISTS (SELECT 1 FROM KAVRO_FIS.REINF_EVENTO K WHERE K.ID_REINF_EVENTO = " + column
-        + " AND (K.SITUACAO_RFB IS NULL OR K.SITUACAO_RFB <> 'NE' OR EXISTS (SELECT 1 FROM KAVRO_FIS.REINF_EVENTO KR"
-          " WHERE KR.ID_REINF_EVENTO_REFERENCIA = K.ID_REINF_EVENTO)))";
+        + " AND (K.SITUACAO_RFB IS NULL OR K.SITUACAO_RFB <> 'NE' OR " + postedUnanswered("K")
+        + " OR EXISTS (SELECT 1 FROM KAVRO_FIS.REINF_EVENTO KR WHERE KR.ID_REINF_EVENTO_REFERENCIA = K.ID_REINF_EVENTO)))";
 }
 
 // The unsent rows of kind ?2 in apportionment ?1 that no exclusion names.
 std::string freeEvents()
 {
     return std::string("SELECT E.ID_REINF_EVENTO FROM KAVRO_FIS.REINF_EVENTO E WHERE E.ID_REINF_APURACAO = ?1"
-                       " AND E.TIPO_EVENTO = ?2 AND E.SITUACAO_RFB = 'NE'")
-        + notReferenced;
+                       " AND E.TIPO_EVENTO = ?2 AND E.SITUACAO_RFB = 'NE' AND NOT ")
+        + postedUnanswered("E") + notReferenced;
 }
 
 void deleteFreeEvents(sqlite3* h, std::int64_t apuracao, const char* tipo)

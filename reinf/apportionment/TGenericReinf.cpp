@@ -126,6 +126,33 @@ void TGenericReinf::atualizarEvento(std::int64_t pIdEvento, const QString& pProt
     query->ExecSQL();
 }
 
+void TGenericReinf::registrarEnvio(std::int64_t pIdEvento, const QString& pXMLEnvio, const QString& pMsgEnvio,
+                                   core::TDateTime pDhEnvio)
+{
+    auto query = transientQuery();
+    query->SQL().Add(QStringLiteral("UPDATE KAVRO_FIS.REINF_EVENTO"));
+    query->SQL().Add(QStringLiteral("   SET XML_ENVIO = :XML_ENVIO, NUMERO_PROTOCOLO = NULL, XML_RETORNO = NULL,"));
+    query->SQL().Add(QStringLiteral("       MENSAGEM = :MENSAGEM, DATA_TRANSMISSAO = :DATA_TRANSMISSAO"));
+    query->SQL().Add(QStringLiteral(" WHERE ID_REINF_EVENTO = :ID_REINF_EVENTO"));
+    query->ParamByName(QStringLiteral("XML_ENVIO")).setAsString(pXMLEnvio);
+    query->ParamByName(QStringLiteral("XML_ENVIO")).setDataType(db::FieldType::Memo);
+    query->ParamByName(QStringLiteral("MENSAGEM")).setAsString(pMsgEnvio);
+    query->ParamByName(QStringLiteral("DATA_TRANSMISSAO")).setAsDateTime(shell::DataPadrao(pDhEnvio));
+    query->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(pIdEvento);
+    query->ExecSQL();
+}
+
+QString TGenericReinf::envioSemResposta(std::int64_t pIdEvento)
+{
+    auto query = transientQuery();
+    query->SQL().Add(QStringLiteral("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO"));
+    query->SQL().Add(QStringLiteral(" WHERE ID_REINF_EVENTO = :ID_REINF_EVENTO AND SITUACAO_RFB = 'NE'"));
+    query->SQL().Add(QStringLiteral("   AND XML_ENVIO IS NOT NULL AND NUMERO_PROTOCOLO IS NULL AND XML_RETORNO IS NULL"));
+    query->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(pIdEvento);
+    query->Open();
+    return query->IsEmpty() ? QString() : query->FieldByName(QStringLiteral("XML_ENVIO")).AsString();
+}
+
 std::int64_t TGenericReinf::eventoAutorizadoNaReceita(std::int64_t pIdApuracaoReinf, EnumTipoEvento pTipoEvento)
 {
     auto query = transientQuery();
@@ -150,6 +177,7 @@ void TGenericReinf::excluirEventoNaoEnviado(std::int64_t pIdReinfApuracao, EnumT
     query->SQL().Add(QStringLiteral(" WHERE ID_REINF_APURACAO = :ID_REINF_APURACAO"));
     query->SQL().Add(QStringLiteral("   AND TIPO_EVENTO = :TIPO_EVENTO"));
     query->SQL().Add(QStringLiteral("   AND SITUACAO_RFB = 'NE'"));
+    query->SQL().Add(QStringLiteral("   AND NOT (XML_ENVIO IS NOT NULL AND NUMERO_PROTOCOLO IS NULL AND XML_RETORNO IS NULL)"));
     query->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(pIdReinfApuracao);
     query->ParamByName(QStringLiteral("TIPO_EVENTO")).setAsString(tipoEventoStr(pTipoEvento));
     query->ExecSQL();

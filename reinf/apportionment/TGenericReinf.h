@@ -65,10 +65,20 @@ public:
     void atualizarEvento(std::int64_t pIdEvento, const QString& pProtocolo, const QString& pMsgRetorno,
                          core::TDateTime pDhProcesso, const QString& pXMLEnvio, const QString& pXMLRetorno,
                          const QString& pSituacao, const QString& pNumeroRecibo);
+    /// Records, before a batch is posted, the batch as it will travel: the row keeps its state
+    /// ("NE"), loses the protocol and answer of any earlier send and takes the message and date.
+    /// A row so left, a document with neither protocol nor answer, was posted with its answer
+    /// unknown.
+    void registrarEnvio(std::int64_t pIdEvento, const QString& pXMLEnvio, const QString& pMsgEnvio,
+                        core::TDateTime pDhEnvio);
+    /// The batch a row posted whose answer was never recorded (state "NE", a stored document, no
+    /// protocol and no answer); empty for any other row.
+    QString envioSemResposta(std::int64_t pIdEvento);
     /// The lowest identifier of an authorized ("A") row of the kind in the apportionment that no row
     /// references; 0 when there is none.
     std::int64_t eventoAutorizadoNaReceita(std::int64_t pIdApuracaoReinf, EnumTipoEvento pTipoEvento);
-    /// Deletes the rows of the kind in the apportionment that are in state "NE".
+    /// Deletes the rows of the kind in the apportionment that are in state "NE", but for a row whose
+    /// batch went out with no answer recorded (the authority may hold it).
     void excluirEventoNaoEnviado(std::int64_t pIdReinfApuracao, EnumTipoEvento pTipoEvento);
     /// A new, unopened query on "data_base" holding `pSql`; the caller binds, opens and owns it.
     std::unique_ptr<db::Query> getDataSet(const QString& pSql);

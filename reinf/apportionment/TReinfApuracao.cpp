@@ -88,6 +88,7 @@ void TReinfApuracao::enviarApuracao()
     reiniciarStatus();
     try {
         configurar();
+        consultarPendentes();
         FEvento9000->enviar();
         FEvento1000->enviar();
         FEvento1050->enviar();
@@ -112,6 +113,31 @@ void TReinfApuracao::enviarApuracao()
 void TReinfApuracao::consultarRegistro(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
 {
     configurar();
+    consultarUm(pIdEvento, pNumeroProtocolo);
+}
+
+void TReinfApuracao::consultarPendentes()
+{
+    auto q = apuracao::consulta(
+        QStringLiteral("SELECT id_reinf_evento, numero_protocolo FROM KAVRO_FIS.REINF_EVENTO"
+                       " WHERE id_reinf_apuracao = :ID_REINF_APURACAO AND situacao_rfb = 'P'"
+                       "   AND numero_protocolo IS NOT NULL"
+                       "   AND tipo_evento IN ('R1000', 'R1050', 'R1070', 'R2010', 'R2050', 'R2055', 'R2060',"
+                       "                       'R4010', 'R4020', 'R4040', 'R4080')"
+                       " ORDER BY id_reinf_evento"));
+    q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(FIdApuracaoReinf);
+    std::vector<std::pair<std::int64_t, QString>> linhas;
+    q->Open();
+    for (; !q->Eof(); q->Next())
+        linhas.emplace_back(q->FieldByName(QStringLiteral("id_reinf_evento")).AsLargeInt(),
+                            q->FieldByName(QStringLiteral("numero_protocolo")).AsString());
+    q.reset();
+    for (const auto& [id, protocolo] : linhas)
+        consultarUm(id, protocolo);
+}
+
+void TReinfApuracao::consultarUm(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
+{
     const int resultado = TTransmissor::getInstance().consultar(pIdEvento, pNumeroProtocolo);
     // A contributor event authorized by a later query: its validity is the authorized one now.
     if (resultado != 0)

@@ -61,7 +61,7 @@ public:
     void reabrirApuracao();
 
     // ---- actions that talk to the authority (each configures the transmitter first) -------------
-    /// The whole period: exclusions; R-1000, R-1050, R-1070; R-2010 ... R-4080; R-2099, then
+    /// The whole period: the rows a send left processing, asked again; exclusions; R-1000, R-1050, R-1070; R-2010 ... R-4080; R-2099, then
     /// R-4099, each queried once more after a wait when it is still processing. Any failure ends it
     /// as core::Error "Erro ao Tentar Transmitir. " + the cause; rows sent before keep their results.
     void enviarApuracao();
@@ -101,6 +101,12 @@ private:
     void configurar();
     /// Every closing and reopening object back to "nothing sent".
     void reiniciarStatus();
+    /// Queries once every row of the apportionment a send left processing ("P", with its
+    /// protocol), closings and exclusions aside, so that what the authority decided meanwhile
+    /// is recorded before the rest is sent.
+    void consultarPendentes();
+    /// Queries one row and, for an R-1000 it authorizes, records the authorized validity.
+    void consultarUm(std::int64_t pIdEvento, const QString& pNumeroProtocolo);
     template <class TFechamento> void esperarEConsultar(TFechamento& fechamento);
     template <class F> void excluir(F gerarExclusao);
 

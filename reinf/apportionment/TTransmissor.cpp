@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <vector>
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -102,11 +105,76 @@ void acrescentarLinha(QString& mensagem, const std::string& linha)
 
 QString texto(const std::string& s) { return QString::fromStdString(s); }
 
+/// The occurrence with which the authority refuses an event whose Id it already received.
+constexpr const char* kOcorrenciaIdRecebido = "MS0017";
+
+/// The receipt an occurrence's text names after the word "recibo" ("... recibo 1-00-1234-5678-9").
+QString reciboNoTexto(const std::string& descricao)
+{
+    const QString t = texto(descricao);
+    const int p = t.indexOf(QStringLiteral("recibo"), 0, Qt::CaseInsensitive);
+    if (p < 0)
+        return {};
+    static const QRegularExpression numero(QStringLiteral("[0-9]+(?:[-.][0-9]+){2,}"));
+    const QRegularExpressionMatch m = numero.match(t, p);
+    return m.hasMatch() ? m.captured(0) : QString();
+}
+
+/// The Ids of a batch's events, as its evento elements carry them.
+QStringList idsDoLote(const std::string& lote)
+{
+    QStringList ids;
+    for (auto p = lote.find("<evento "); p != std::string::npos; p = lote.find("<evento ", p + 1)) {
+        const auto fim = lote.find('>', p);
+        for (const char* atributo : {" Id=\"", " id=\""}) {
+            const auto a = lote.find(atributo, p);
+            if (a == std::string::npos || a > fim)
+                continue;
+            const auto inicio = a + 5;
+            ids << texto(lote.substr(inicio, lote.find('"', inicio) - inicio));
+            break;
+        }
+    }
+    return ids;
+}
+
+/// The Id of the event a totalizer answers: the one it names, else its list item's.
+std::string idDoEvento(const std::string& idEv, const std::string& idItem) { return idEv.empty() ? idItem : idEv; }
+
+/// The text of the event the batch carries under `id`; empty when it carries none.
+std::string eventoDoLote(const std::string& lote, const std::string& id)
+{
+    for (const std::string& marca : {"<evento Id=\"" + id + "\"", "<evento id=\"" + id + "\""}) {
+        const auto p = lote.find(marca);
+        if (p == std::string::npos)
+            continue;
+        const auto fim = lote.find("</evento>", p);
+        return lote.substr(p, fim == std::string::npos ? std::string::npos : fim - p);
+    }
+    return {};
+}
+
 /// A batch result is there to be read: the answer's result element with its status, read to its
 /// end by the query itself.
 bool resultadoLegivel(const TConsultar& op)
 {
     return !op.RetWS.empty() && !dfe::elementContent(op.RetWS, "status").empty() && op.RetornoLido();
+}
+
+/// A refusal saying the authority already holds the event: with its receipt the row is
+/// authorized; without one it stays to be queried, and the message says how its receipt comes.
+int tomarJaRecebido(const QString& recibo, const std::string& idEvento, QString& reciboLinha, QString& situacao,
+                    QString& mensagem)
+{
+    if (!recibo.isEmpty()) {
+        reciboLinha = recibo;
+        situacao = QStringLiteral("A");
+        return 0;
+    }
+    situacao = QStringLiteral("P");
+    acrescentarLinha(mensagem, "A Receita já recebeu o evento " + idEvento
+                                   + "; o seu recibo vem pela consulta do registro (\"consultar\").");
+    return 2;
 }
 
 QString situacaoGravada(std::int64_t pIdEvento)
@@ -132,6 +200,10 @@ public:
     QString situacao;
     QString mensagem;
     std::string tipo;
+    /// The event just read was refused because the authority already holds its Id; the receipt
+    /// the refusal names, if any.
+    bool jaRecebido = false;
+    QString reciboNomeado;
 
     void tomarProtocolo(const std::string& p) { protocolo = texto(p.empty() ? m_protocoloConsultado : p); }
     void tomarRecibo(const std::string& r)
@@ -151,6 +223,10 @@ public:
             acrescentarLinha(mensagem, o.codResp + " - " + o.dscResp + (comLocal ? " " + o.localErroAviso : ""));
             if (o.codResp == "MS0008")
                 return false;
+            if (o.codResp == kOcorrenciaIdRecebido) {
+                jaRecebido = true;
+                reciboNomeado = reciboNoTexto(o.dscResp);
+            }
             // Already accepted earlier: the closing stands, the exclusion happened.
             if ((o.codResp == "MS1078" && (tipoE(tipo, "2099") || tipoE(tipo, "4099")))
                 || (o.codResp == "MS0034" && deEvtRet && tipoE(tipo, "9000"))) {
@@ -295,11 +371,27 @@ void TTransmissor::limparTransmissor() { m_componente->Eventos().Clear(); }
 
 int TTransmissor::enviarEvento(std::int64_t pIdEvento)
 {
-    if (m_componente->Eventos().Count() == 0)
+    // A batch posted before whose answer never came goes again as it stood, never made anew: the
+    // authority refuses an Id it holds, so no second original of a declaration can reach it.
+    const std::string armazenado = TGenericReinf::getInstance().envioSemResposta(pIdEvento).toStdString();
+    if (armazenado.empty() && m_componente->Eventos().Count() == 0)
         return -1;
     ResultadoDuravel duravel;
-    m_componente->AssinarEventos();
-    m_componente->Enviar();
+    if (armazenado.empty())
+        m_componente->AssinarEventos();
+    // Committed before the POST: whatever happens to the answer, the row holds what was posted.
+    m_componente->Enviar(armazenado, [pIdEvento](const std::string& lote) {
+        core::TDateTime agora;
+        try {
+            agora = shell::DataHoraSessao();
+        } catch (const std::exception&) {
+            // no session time: the recording takes today's date
+        }
+        const QString mensagem = QStringLiteral("Lote enviado à Receita sem resposta registrada; o próximo envio "
+                                                "reenvia o mesmo documento (")
+            + idsDoLote(lote).join(QStringLiteral(", ")) + QStringLiteral(").");
+        TGenericReinf::getInstance().registrarEnvio(pIdEvento, texto(lote), mensagem, agora);
+    });
 
     auto& envio = m_componente->WebServices().EnvioLote();
     Leitura leitura;
@@ -388,11 +480,22 @@ int TTransmissor::enviarVariosEventos(std::int64_t pIdEvento, const Leitura& lei
             recibo = texto(total.InfoTotal.nrRecArqBase);
         if (!total.InfoRecEv.nrRecArqBase.empty())
             recibo = texto(total.InfoRecEv.nrRecArqBase);
+        bool jaRecebido = false;
+        QString reciboNomeado;
         for (int o = 0; o < total.IdeStatus.regOcorrs.Count(); ++o) {
             const auto& oc = total.IdeStatus.regOcorrs.Items(o);
             acrescentarLinha(mensagem, oc.codResp + " - " + oc.dscResp);
+            if (oc.codResp == kOcorrenciaIdRecebido) {
+                jaRecebido = true;
+                reciboNomeado = reciboNoTexto(oc.dscResp);
+            }
         }
         resultado = inteiro(total.IdeStatus.cdRetorno);
+        if (jaRecebido) {
+            const std::string idEvento = idDoEvento(total.InfoRecEv.idEv, lote.evento.Items(i).Id);
+            const QString r = reciboNomeado.isEmpty() ? consultarRecibo(pIdEvento, idEvento) : reciboNomeado;
+            resultado = tomarJaRecebido(r, idEvento, recibo, situacao, mensagem);
+        }
         m_mensagemRetorno = mensagem;
         m_numeroProtocolo = protocolo;
         m_dataProcessamento = shell::DataPadrao(data);
@@ -425,6 +528,15 @@ int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& p
     }
     auto& op = m_componente->WebServices().Consultar();
     ApuracaoConsulta r(pNumeroProtocolo.toStdString());
+    // Right after the event whose refusal said so: the receipt, from the refusal or the receipt
+    // query, takes the place of the rejection.
+    const auto resolverJaRecebido = [&](const std::string& idEvento) {
+        if (!r.jaRecebido)
+            return;
+        r.jaRecebido = false;
+        const QString recibo = r.reciboNomeado.isEmpty() ? consultarRecibo(pIdEvento, idEvento) : r.reciboNomeado;
+        r.status = tomarJaRecebido(recibo, idEvento, r.recibo, r.situacao, r.mensagem);
+    };
 
     if (!novaFamilia()) {
         const auto& e = op.RetConsulta_R5011().evtTotalContrib;
@@ -470,6 +582,7 @@ int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& p
                 r.tipo = t.InfoRecEv.tpEv;
                 if (!r.lerStatus(t.IdeStatus, t.InfoRecEv.dhProcess, true, false))
                     return r.status;
+                resolverJaRecebido(idDoEvento(t.InfoRecEv.idEv, ev.Id));
             }
             if (!ev.evtRet.Id.empty()) {
                 const auto& t = ev.evtRet;
@@ -479,6 +592,7 @@ int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& p
                 r.tipo = ev.evtTotal.InfoRecEv.tpEv.empty() ? t.InfoRecEv.tpEv : ev.evtTotal.InfoRecEv.tpEv;
                 if (!r.lerStatus(t.IdeStatus, t.InfoRecEv.dhProcess, true, true))
                     return r.status;
+                resolverJaRecebido(idDoEvento(t.InfoRecEv.idEv, ev.Id));
             }
         }
         const auto& contrib = op.RetConsulta_R9011().evtTotalContrib;
@@ -504,6 +618,49 @@ int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& p
     TGenericReinf::getInstance().atualizarEvento(pIdEvento, r.protocolo, r.mensagem, r.data, QString(), QString(),
                                                  r.situacao, r.recibo);
     return r.status;
+}
+
+// ---- receipt query -----------------------------------------------------------------------------------
+
+QString TTransmissor::consultarRecibo(std::int64_t pIdEvento, const std::string& idEvento)
+{
+    auto q = TGenericReinf::getInstance().getDataSet(
+        QStringLiteral("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = :ID_REINF_EVENTO"));
+    q->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(pIdEvento);
+    q->Open();
+    const std::string lote = q->IsEmpty() ? std::string() : q->FieldByName(QStringLiteral("XML_ENVIO")).AsString().toStdString();
+    q.reset();
+    // The keys of the query are the event's own, read from what was posted.
+    const std::string evento = eventoDoLote(lote, idEvento);
+    bool ok = false;
+    const TTipoEvento tipo = StringXMLToTipoEvento(ok, evento);
+    if (evento.empty() || !ok)
+        return {};
+    const auto campo = [&evento](std::initializer_list<const char*> tags) {
+        for (const char* tag : tags)
+            if (std::string v = dfe::elementContent(evento, tag); !v.empty())
+                return v;
+        return std::string();
+    };
+    const std::string estabelecimento =
+        tipo == TTipoEvento::teR2055 ? campo({"nrInscProd"}) : campo({"nrInscEstab", "nrInscEstabPrest"});
+    try {
+        if (!m_componente->ConsultaReciboEvento(campo({"perApur"}), tipo, estabelecimento, campo({"cnpjPrestador"}),
+                                                campo({"nrInscTomador"}), core::TDateTime(),
+                                                campo({"cpfBenef", "cnpjBenef"}), campo({"cnpjFont"})))
+            return {};
+    } catch (...) {
+        return {}; // no answer: the row says how its receipt comes
+    }
+    auto& op = m_componente->WebServices().ConsultarReciboEvento();
+    const auto procurar = [&idEvento](const auto& recibos) {
+        for (int i = 0; i < recibos.Count(); ++i)
+            if (recibos.Items(i).id == idEvento && !recibos.Items(i).nrRecibo.empty())
+                return texto(recibos.Items(i).nrRecibo);
+        return QString();
+    };
+    return novaFamilia() ? procurar(op.RetConsulta_R9011().evtTotalContrib.RetornoEventos)
+                         : procurar(op.RetConsulta_R5011().evtTotalContrib.RetornoEventos);
 }
 
 // ---- code maps ----------------------------------------------------------------------------------------

@@ -80,6 +80,9 @@ private:
     int enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura);
     int enviarVariosEventos(std::int64_t pIdEvento, const Leitura& leitura);
     int consultarNoComponente(std::int64_t pIdEvento, const QString& pNumeroProtocolo);
+    /// The receipt of event `idEvento` of the batch row `pIdEvento` posted, by the authority's
+    /// receipt query on the event's own keys; empty when the query fails or does not list it.
+    QString consultarRecibo(std::int64_t pIdEvento, const std::string& idEvento);
     bool novaFamilia() const;
 
     std::unique_ptr<TComponenteReinf> m_componente;

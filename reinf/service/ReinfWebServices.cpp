@@ -140,9 +140,20 @@ void TEnvioLote::DefinirServicoEAction()
 
 void TEnvioLote::DefinirDadosMsg()
 {
-    m_lote.GerarXML();
-    DadosMsg = m_lote.XML;
+    if (LoteArmazenado.empty()) {
+        m_lote.GerarXML();
+        DadosMsg = m_lote.XML;
+    } else {
+        DadosMsg = LoteArmazenado;
+    }
     Anunciar(DadosMsg, TEventosReinf::erEnvioLote);
+}
+
+void TEnvioLote::SalvarEnvio()
+{
+    TReinfWebService::SalvarEnvio();
+    if (AntesDoEnvio)
+        AntesDoEnvio(DadosMsg);
 }
 
 void TEnvioLote::DefinirEnvelopeSoap()
@@ -178,7 +189,9 @@ std::string TEnvioLote::GerarMsgLog()
 
 std::string TEnvioLote::GerarMsgErro()
 {
-    return "WebService: " + Servico + CRLF + "- Inativo ou Inoperante tente novamente.";
+    // The REST family posts to a resource: the SOAP action it does not call would point the
+    // user at the wrong service.
+    return "WebService: " + (NovaFamilia() ? URL : Servico) + CRLF + "- Inativo ou Inoperante tente novamente.";
 }
 
 // ---- Readers shared by both queries ----------------------------------------------------------------
@@ -440,9 +453,19 @@ TWebServices::TWebServices(TComponenteReinf& owner)
 
 TWebServices::~TWebServices() = default;
 
-bool TWebServices::Envia()
+bool TWebServices::Envia(const std::string& loteArmazenado, std::function<void(const std::string&)> antesDoEnvio)
 {
     m_envioLote->Clear();
+    m_envioLote->LoteArmazenado = loteArmazenado;
+    m_envioLote->AntesDoEnvio = std::move(antesDoEnvio);
+    struct Esquecer {
+        TEnvioLote& op;
+        ~Esquecer()
+        {
+            op.LoteArmazenado.clear();
+            op.AntesDoEnvio = nullptr;
+        }
+    } esquecer{*m_envioLote};
     if (!m_envioLote->Executar())
         throw EReinfException(m_envioLote->Msg);
     return true;

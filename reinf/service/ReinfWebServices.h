@@ -1,6 +1,7 @@
 // The EFD-Reinf web-service operations: batch reception, query by protocol and receipt query, in
 // the SOAP 1.1 family (layouts up to 1_05_01) and the REST family (2_01_01 on).
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -74,10 +75,18 @@ public:
     /// The batch return of the last execution.
     ReinfRetEventos::TRetEnvioLote& RetEnvioLote() { return *m_retEnvioLote; }
 
+    /// A batch already signed and posted once whose answer never arrived: when set, it is posted
+    /// again as it stands instead of a batch made from the event set (its events keep their Ids).
+    std::string LoteArmazenado;
+    /// Called with the batch text once it is complete and before it is posted; what it raises
+    /// stops the send with nothing posted.
+    std::function<void(const std::string& dadosMsg)> AntesDoEnvio;
+
 protected:
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
     void DefinirEnvelopeSoap() override;
+    void SalvarEnvio() override;
     bool TratarResposta() override;
     std::string GerarMsgLog() override;
     std::string GerarMsgErro() override;
@@ -182,8 +191,10 @@ public:
     TConsultar& Consultar() { return *m_consultar; }
     TConsultarReciboEvento& ConsultarReciboEvento() { return *m_consultarReciboEvento; }
 
-    /// Clears and executes EnvioLote; true or raises.
-    bool Envia();
+    /// Clears and executes EnvioLote; true or raises. A stored batch, when given, is posted instead
+    /// of one made from the event set; `antesDoEnvio` sees the batch text before it is posted.
+    bool Envia(const std::string& loteArmazenado = {},
+               std::function<void(const std::string&)> antesDoEnvio = {});
     /// Executes Consultar for the protocol; true or raises.
     bool Consulta(const std::string& AProtocolo);
     /// Stores the keys in ConsultarReciboEvento and executes it; true or raises.

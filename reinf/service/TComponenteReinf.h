@@ -48,6 +48,9 @@ public:
     void AssinarEventos();
     /// Sends the events as one batch; true or raises.
     bool Enviar();
+    /// Sends a batch: the stored one when given (posted again as it stands), else one made from
+    /// the events; `antesDoEnvio` sees the batch text before it is posted.
+    bool Enviar(const std::string& loteArmazenado, std::function<void(const std::string&)> antesDoEnvio);
     /// Queries a protocol; true or raises.
     bool Consultar(const std::string& AProtocolo);
     /// Queries receipts (not used by the system); true or raises.

@@ -144,11 +144,42 @@ std::string nomeDoSchema(const std::string& stem)
     return stem == "evt2055AquisicaoProdRural" ? std::string("evtAquisicaoProdRural") : stem;
 }
 
+/// The elements that, with kind, period and contributor, make a periodic declaration one: the
+/// keys by which the authority refuses a second original. Other kinds have none.
+const std::vector<std::string>* chavesDeclaracao(const std::string& tipo)
+{
+    static const std::map<std::string, std::vector<std::string>> chaves = {
+        {"R-2010", {"nrInscEstab", "cnpjPrestador"}},
+        {"R-2020", {"nrInscEstabPrest", "nrInscTomador"}},
+        {"R-2050", {"nrInscEstab"}},
+        {"R-2055", {"nrInscAdq", "nrInscProd"}},
+        {"R-2060", {"nrInscEstab"}},
+        {"R-4010", {"nrInscEstab", "cpfBenef"}},
+        {"R-4020", {"nrInscEstab", "cnpjBenef"}},
+        {"R-4040", {"nrInscEstab"}},
+        {"R-4080", {"nrInscEstab", "cnpjFont"}},
+    };
+    const auto it = chaves.find(tipo);
+    return it == chaves.end() ? nullptr : &it->second;
+}
+
 /// One event of a received batch, as the query answers it.
 struct EventoGuardado {
     std::string id;
     std::string tipo; ///< "R-2099"
     std::string perApur;
+    std::string declaracao;
+    std::string reciboExcluido; ///< R-9000: the receipt it excludes
+    /// Refused at reception (an Id received before, a second original): answered with this.
+    std::vector<Ocorrencia> recusa;
+};
+
+/// What the fake knows of an event Id it received.
+struct IdRecebido {
+    enum class Estado { Pendente, Aceito, Rejeitado };
+    Estado estado = Estado::Pendente;
+    std::string recibo;
+    EventoGuardado evento;
 };
 
 /// A received batch: its contributor and its events.
@@ -176,6 +207,9 @@ struct FakeAuthority::Impl {
     int sequencia = 0;
     std::string ultimoProtocolo;
     std::unordered_map<std::string, LoteGuardado> lotes;
+    std::unordered_map<std::string, IdRecebido> ids;
+    std::vector<EventoAceito> aceitos;
+    bool nomearRecibo = true;
 
     /// The next step for a request carrying events of these kinds; a step aimed at another kind
     /// waits, and the request is accepted.
@@ -210,9 +244,23 @@ struct FakeAuthority::Impl {
             ev.tipoEvento = tipoDoNameSpace(resto.substr(0, resto.find('/')));
         }
         ev.perApur = elemento(bytes, "perApur");
+        lerDeclaracao(ev, bytes);
         if (ev.idInterno != id)
             ev.falhas += "id do evento difere do id do lote; ";
         return ev;
+    }
+
+    /// The declaration an event makes, whether it rectifies one, what an exclusion excludes.
+    static void lerDeclaracao(EventoRecebido& ev, std::string_view bytes)
+    {
+        ev.retificacao = aparado(elemento(bytes, "indRetif")) == "2";
+        ev.reciboExcluido = elemento(elemento(bytes, "infoExclusao"), "nrRecEvt");
+        const std::vector<std::string>* chaves = chavesDeclaracao(ev.tipoEvento);
+        if (!chaves)
+            return;
+        ev.declaracao = ev.tipoEvento + "|" + ev.perApur + "|" + elemento(elemento(bytes, "ideContri"), "nrInsc");
+        for (const std::string& chave : *chaves)
+            ev.declaracao += "|" + elemento(bytes, chave);
     }
 
     EventoRecebido verificarEvento(const std::string& id, const std::string& bytes)
@@ -235,6 +283,7 @@ struct FakeAuthority::Impl {
             ev.tipoEvento = tipoDoNameSpace(resto.substr(0, resto.find('/')));
         }
         ev.perApur = elemento(bytes, "perApur");
+        lerDeclaracao(ev, bytes);
         xmlNode* interno = xmlSecGetNextElementNode(raiz->children);
         if (interno) {
             if (xmlChar* v = xmlGetProp(interno, BAD_CAST "id")) {
@@ -326,6 +375,78 @@ struct FakeAuthority::Impl {
 
     std::string recibo() { return "1-00-1234-5678-" + std::to_string(++sequencia); }
 
+    // ---- what the fake holds (the mutex is held by the caller) -------------------------------------
+
+    /// What one event of a batch is answered with.
+    struct Resultado {
+        bool aceito = false;
+        std::string recibo;
+        std::vector<Ocorrencia> ocorrencias;
+    };
+
+    void aceitar(IdRecebido& r)
+    {
+        r.estado = IdRecebido::Estado::Aceito;
+        if (r.recibo.empty())
+            r.recibo = recibo();
+        // An accepted exclusion takes the excluded event out: its declaration may be sent anew.
+        if (!r.evento.reciboExcluido.empty())
+            std::erase_if(aceitos, [&](const EventoAceito& a) { return a.recibo == r.evento.reciboExcluido; });
+        if (std::none_of(aceitos.begin(), aceitos.end(), [&](const EventoAceito& a) { return a.id == r.evento.id; }))
+            aceitos.push_back({r.evento.id, r.evento.tipo, r.evento.perApur, r.evento.declaracao, r.recibo});
+    }
+
+    /// An event taken at reception: an Id received before is refused (naming the earlier receipt,
+    /// when the options say so), and so is a second original of a declaration the fake holds.
+    EventoGuardado receber(const EventoRecebido& ev)
+    {
+        EventoGuardado g{ev.id, ev.tipoEvento, ev.perApur, ev.declaracao, ev.reciboExcluido, {}};
+        const auto it = ids.find(ev.id);
+        if (it != ids.end() && it->second.estado != IdRecebido::Estado::Rejeitado) {
+            // The batch that brought it first is processed before this one.
+            if (it->second.estado == IdRecebido::Estado::Pendente)
+                aceitar(it->second);
+            g.recusa = {{kOcorrenciaIdRecebido,
+                         "Evento com o mesmo identificador já recebido"
+                             + (nomearRecibo ? "; recibo " + it->second.recibo : std::string()),
+                         "/Reinf"}};
+            return g;
+        }
+        if (!ev.declaracao.empty() && !ev.retificacao)
+            for (const EventoAceito& a : aceitos)
+                if (a.declaracao == ev.declaracao && a.id != ev.id) {
+                    g.recusa = {{kOcorrenciaSegundaOriginal,
+                                 "Já existe evento original desta declaração (recibo " + a.recibo
+                                     + "); envie uma retificação",
+                                 "/Reinf"}};
+                    return g;
+                }
+        ids[ev.id] = IdRecebido{IdRecebido::Estado::Pendente, {}, g};
+        return g;
+    }
+
+    /// The outcome of one received event: a refusal at reception stands; otherwise the step
+    /// decides, and an accepted Id keeps its receipt whenever it is asked again.
+    Resultado processar(const EventoGuardado& ev, const PassoRoteiro& p)
+    {
+        if (!ev.recusa.empty())
+            return {false, {}, ev.recusa};
+        const bool aceito = p.tipo != TipoResposta::Rejeitar;
+        auto it = ids.find(ev.id);
+        if (it == ids.end())
+            it = ids.emplace(ev.id, IdRecebido{IdRecebido::Estado::Pendente, {}, ev}).first;
+        IdRecebido& r = it->second;
+        if (!aceito) {
+            if (r.estado == IdRecebido::Estado::Aceito)
+                std::erase_if(aceitos, [&](const EventoAceito& a) { return a.id == ev.id; });
+            r.estado = IdRecebido::Estado::Rejeitado;
+            r.recibo.clear();
+            return {false, {}, p.ocorrencias};
+        }
+        aceitar(r);
+        return {true, r.recibo, p.ocorrencias};
+    }
+
     std::string ocorrenciasRest(const PassoRoteiro& p) const
     {
         if (p.ocorrencias.empty())
@@ -337,10 +458,10 @@ struct FakeAuthority::Impl {
         return o + "</ocorrencias>";
     }
 
-    std::string regOcorrs(const PassoRoteiro& p) const
+    static std::string regOcorrs(const std::vector<Ocorrencia>& ocorrencias)
     {
         std::string o;
-        for (const auto& oc : p.ocorrencias)
+        for (const auto& oc : ocorrencias)
             o += "<regOcorrs><tpOcorr>1</tpOcorr><localErroAviso>" + oc.localizacao + "</localErroAviso><codResp>"
                 + oc.codigo + "</codResp><dscResp>" + oc.descricao + "</dscResp></regOcorrs>";
         return o;
@@ -348,27 +469,27 @@ struct FakeAuthority::Impl {
 
     /// An evtTotal (R-5001 / R-9001) for one received event.
     std::string evtTotal(const std::string& versao, const std::string& idEvento, const std::string& tpEv,
-                         const PassoRoteiro& p)
+                         const Resultado& res)
     {
-        const bool aceito = p.tipo != TipoResposta::Rejeitar;
+        const bool aceito = res.aceito;
         return "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas + "evtTotal/" + versao + "\"><evtTotal id=\"ID9"
             + (idEvento.size() > 3 ? idEvento.substr(3) : idEvento)
             + "\"><ideEvento><perApur>2024-01</perApur></ideEvento><ideContri><tpInsc>1</tpInsc>"
               "<nrInsc>12345678</nrInsc></ideContri><ideRecRetorno><ideStatus><cdRetorno>"
             + (aceito ? "0" : "1") + "</cdRetorno><descRetorno>" + (aceito ? "SUCESSO" : "ERRO") + "</descRetorno>"
-            + regOcorrs(p) + "</ideStatus></ideRecRetorno><infoRecEv><nrProtEntr>"
+            + regOcorrs(res.ocorrencias) + "</ideStatus></ideRecRetorno><infoRecEv><nrProtEntr>"
             + (aceito ? "1.2.202403.0000" + std::to_string(sequencia) : "")
             + "</nrProtEntr><dhProcess>2024-03-05T14:07:11</dhProcess><tpEv>" + tpEv + "</tpEv><idEv>" + idEvento
-            + "</idEv><hash>AAAA</hash></infoRecEv><infoTotal><nrRecArqBase>" + (aceito ? recibo() : "")
+            + "</idEv><hash>AAAA</hash></infoRecEv><infoTotal><nrRecArqBase>" + res.recibo
             + "</nrRecArqBase></infoTotal></evtTotal></Reinf>";
     }
 
     /// The totalizer of one event of the new family, by its kind, appended to `out`.
     void totalizador(std::string& out, const EventoGuardado& ev, const std::string& nrInsc,
-                     const std::string& protocolo, const PassoRoteiro& p)
+                     const std::string& protocolo, const Resultado& res)
     {
-        const bool aceito = p.tipo != TipoResposta::Rejeitar;
-        const std::string rec = aceito ? recibo() : std::string();
+        const bool aceito = res.aceito;
+        const std::string& rec = res.recibo;
         const std::string_view idSemPrefixo =
             ev.id.size() > 3 ? std::string_view(ev.id).substr(3) : std::string_view(ev.id);
         const std::string_view tpEv = ev.tipo.empty() ? std::string_view("R-1000") : std::string_view(ev.tipo);
@@ -379,7 +500,7 @@ struct FakeAuthority::Impl {
                    "</perApur></ideEvento><ideContri><tpInsc>1</tpInsc><nrInsc>", nrInsc,
                    "</nrInsc></ideContri><ideRecRetorno><ideStatus><cdRetorno>", aceito ? "0" : "1",
                    "</cdRetorno><descRetorno>", aceito ? "SUCESSO" : "ERRO", "</descRetorno>");
-            out += regOcorrs(p);
+            out += regOcorrs(res.ocorrencias);
             out += "</ideStatus></ideRecRetorno>";
         };
         const auto tempos = [&] {
@@ -428,9 +549,14 @@ struct FakeAuthority::Impl {
                 if (doEvento.tipo != TipoResposta::Rejeitar)
                     doEvento.ocorrencias.clear();
             }
+            Resultado res;
+            {
+                // Processed at once: the old family answers the batch with its events' results.
+                std::lock_guard<std::mutex> lock(mutex);
+                res = processar(receber(ev), doEvento);
+            }
             eventos += "<evento id=\"" + ev.id + "\">"
-                + evtTotal("v1_05_01", ev.id, ev.tipoEvento.empty() ? "1000" : dfe::onlyNumbers(ev.tipoEvento),
-                           doEvento)
+                + evtTotal("v1_05_01", ev.id, ev.tipoEvento.empty() ? "1000" : dfe::onlyNumbers(ev.tipoEvento), res)
                 + "</evento>";
         }
         const bool aceito = p.tipo == TipoResposta::Aceitar;
@@ -483,7 +609,7 @@ struct FakeAuthority::Impl {
               "<ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContri><ideRecRetorno><ideStatus>"
               "<cdRetorno>"
             + std::string(aceito ? "0" : "1") + "</cdRetorno><descRetorno>" + (aceito ? "SUCESSO" : "ERRO")
-            + "</descRetorno>" + regOcorrs(p) + "</ideStatus></ideRecRetorno><infoRecEv><nrProtEntr>"
+            + "</descRetorno>" + regOcorrs(p.ocorrencias) + "</ideStatus></ideRecRetorno><infoRecEv><nrProtEntr>"
             + elemento(r.corpo, "numeroProtocoloFechamento")
             + "</nrProtEntr><dhProcess>2024-03-05T14:07:11</dhProcess><tpEv>2099</tpEv><idEv>ID1</idEv>"
               "<hash>AAAA</hash></infoRecEv><infoTotalContrib><nrRecArqBase>"
@@ -533,7 +659,7 @@ struct FakeAuthority::Impl {
             auto& lote = lotes[protocolo];
             lote.nrInsc = elemento(elemento(r.corpo, "ideContribuinte"), "nrInsc");
             for (const auto& ev : r.eventos)
-                lote.eventos.push_back({ev.id, ev.tipoEvento, ev.perApur});
+                lote.eventos.push_back(receber(ev));
         }
         const bool comStatus = p.tipo == TipoResposta::StatusLote;
         std::string corpo = inicioAssincrono();
@@ -578,24 +704,56 @@ struct FakeAuthority::Impl {
                "</versaoAplicativoProcessamentoLote></dadosProcessamentoLote><retornoEventos>");
         for (const auto& ev : lote.eventos) {
             juntar(corpo, "<evento Id=\"", ev.id, "\"><retornoEvento>");
-            totalizador(corpo, ev, lote.nrInsc, protocolo, p);
+            Resultado res;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                res = processar(ev, p);
+            }
+            totalizador(corpo, ev, lote.nrInsc, protocolo, res);
             corpo += "</retornoEvento></evento>";
         }
         juntar(corpo, "</retornoEventos>", fimAssincrono);
         return {200, "application/xml", std::move(corpo)};
     }
 
-    Resposta restRecibo()
+    /// The receipts of the held events of the path's kind (and period, where the path has one);
+    /// with none, the fake's sample receipt.
+    Resposta restRecibo(const std::string& caminho)
     {
+        std::vector<std::string> partes;
+        for (std::size_t a = 0; a <= caminho.size();) {
+            const auto b = std::min(caminho.find('/', a), caminho.size());
+            partes.push_back(caminho.substr(a, b - a));
+            a = b + 1;
+        }
+        std::erase(partes, std::string("semCpfBeneficiario"));
+        const std::string tipo = partes.empty() ? std::string() : partes[0];
+        const std::string perApur = partes.size() > 3 ? partes[3] : std::string();
+        std::string eventos;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const EventoAceito& a : aceitos) {
+                if (dfe::replaceAll(a.tipoEvento, "-", "") != tipo || (!perApur.empty() && a.perApur != perApur))
+                    continue;
+                eventos += "<evento id=\"" + a.id + "\"><iniValid>" + a.perApur
+                    + "</iniValid><dtHoraRecebimento>2024-03-05T14:07:11</dtHoraRecebimento><nrProtocolo>1.2.3"
+                      "</nrProtocolo><nrRecibo>"
+                    + a.recibo + "</nrRecibo><situacaoEvento>1</situacaoEvento><aplicacaoRecepcao>1"
+                                 "</aplicacaoRecepcao><tpEntLig/></evento>";
+            }
+        }
+        if (eventos.empty())
+            eventos = "<evento id=\"ID1\"><iniValid>2024-01</iniValid><dtHoraRecebimento>2024-03-05T14:07:11"
+                      "</dtHoraRecebimento><nrProtocolo>1.2.3</nrProtocolo><nrRecibo>"
+                + recibo()
+                + "</nrRecibo><situacaoEvento>1</situacaoEvento><aplicacaoRecepcao>1</aplicacaoRecepcao><tpEntLig/>"
+                  "</evento>";
         return {200, "application/xml",
                 "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas
                     + "retornoRecibosChaveEvento/v1_01_00\">"
                       "<retornoRecibosChaveEvento><ideStatus><cdRetorno>0</cdRetorno><descRetorno>SUCESSO</descRetorno>"
-                      "</ideStatus><retornoEventos><evento id=\"ID1\"><iniValid>2024-01</iniValid><dtHoraRecebimento>"
-                      "2024-03-05T14:07:11</dtHoraRecebimento><nrProtocolo>1.2.3</nrProtocolo><nrRecibo>"
-                    + recibo()
-                    + "</nrRecibo><situacaoEvento>1</situacaoEvento><aplicacaoRecepcao>1</aplicacaoRecepcao><tpEntLig/>"
-                      "</evento></retornoEventos></retornoRecibosChaveEvento></Reinf>"};
+                      "</ideStatus><retornoEventos>"
+                    + eventos + "</retornoEventos></retornoRecibosChaveEvento></Reinf>"};
     }
 
     Resposta responder(RequisicaoRecebida& r, const PassoRoteiro& p)
@@ -618,7 +776,7 @@ struct FakeAuthority::Impl {
         if (r.metodo == "GET" && c.rfind("/consulta/lotes/", 0) == 0)
             return restConsulta(c.substr(16), p);
         if (r.metodo == "GET" && c.rfind("/consulta/reciboevento/", 0) == 0)
-            return restRecibo();
+            return restRecibo(c.substr(23));
         return {404, "text/plain", "rota desconhecida"};
     }
 
@@ -777,7 +935,8 @@ struct FakeAuthority::Impl {
         Resposta resposta;
         if (p.tipo != TipoResposta::Fechar)
             resposta = responder(r, p);
-        r.statusRespondido = p.tipo == TipoResposta::Fechar ? 0 : resposta.status;
+        const bool semResposta = p.tipo == TipoResposta::Fechar || p.perderResposta;
+        r.statusRespondido = semResposta ? 0 : resposta.status;
         {
             // The request ends here: its body goes to the log without a copy.
             std::lock_guard<std::mutex> lock(mutex);
@@ -785,7 +944,7 @@ struct FakeAuthority::Impl {
         }
         for (int esperado = 0; esperado < p.atrasoMs && !parar; esperado += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (p.tipo == TipoResposta::Fechar || parar)
+        if (semResposta || parar)
             return Desfecho::Abandonar;
         std::string texto;
         texto.reserve(resposta.corpo.size() + 160);
@@ -887,6 +1046,18 @@ std::string FakeAuthority::ultimoProtocolo() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->ultimoProtocolo;
+}
+
+std::vector<EventoAceito> FakeAuthority::aceitos() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->aceitos;
+}
+
+void FakeAuthority::reciboNaRecusaDeId(bool nomear)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->nomearRecibo = nomear;
 }
 
 std::string FakeAuthority::gravarTabelaServicos(const std::string& pasta, const std::string& semSecao) const

@@ -44,6 +44,9 @@ struct PassoRoteiro {
     /// one carries the step's occurrences); events beyond the list, or an empty list, are answered
     /// as the step.
     std::vector<TipoResposta> porEvento;
+    /// The request is taken as the step says (a batch is received), then the connection is
+    /// dropped before the answer: what a client sees when the process or the line dies there.
+    bool perderResposta = false;
 
     /// The same step answering the batch's events one by one.
     PassoRoteiro eventos(std::vector<TipoResposta> respostas) const
@@ -58,6 +61,14 @@ struct PassoRoteiro {
     {
         PassoRoteiro p = *this;
         p.tipoEvento = std::move(tipo);
+        return p;
+    }
+
+    /// The same step taken in full, its answer lost on the way.
+    PassoRoteiro semResposta() const
+    {
+        PassoRoteiro p = *this;
+        p.perderResposta = true;
         return p;
     }
 
@@ -103,6 +114,11 @@ struct EventoRecebido {
     std::string nameSpace; ///< of the event's Reinf element
     std::string tipoEvento; ///< the kind its namespace names ("R-1000"); empty when unknown
     std::string perApur; ///< the event's period (empty when it has none)
+    /// What makes a periodic declaration one ("R-2010|2024-03|12345678|<estab>|<provider>"): the
+    /// kind, period, contributor and the kind's own keys; empty for the other kinds.
+    std::string declaracao;
+    bool retificacao = false; ///< indRetif 2
+    std::string reciboExcluido; ///< R-9000: the receipt of the event it excludes
     bool assinaturaValida = false;
     bool formaAssinatura = false; ///< algorithms, reference and placement as the authority asks
     bool schemaValido = false;
@@ -125,6 +141,21 @@ struct RequisicaoRecebida {
     std::vector<EventoRecebido> eventos;
     int statusRespondido = 0;
 };
+
+/// An event the fake accepted and still holds (not excluded).
+struct EventoAceito {
+    std::string id;
+    std::string tipoEvento; ///< "R-2010"
+    std::string perApur;
+    std::string declaracao; ///< as EventoRecebido::declaracao
+    std::string recibo;
+};
+
+/// The occurrence with which the fake, as the authority does, refuses an event whose Id it already
+/// received; its text names the earlier receipt when the options say so.
+inline constexpr const char* kOcorrenciaIdRecebido = "MS0017";
+/// The occurrence refusing a second original of a periodic declaration the fake already accepted.
+inline constexpr const char* kOcorrenciaSegundaOriginal = "MS1030";
 
 struct OpcoesFake {
     std::string caClientes; ///< PEM of the CA whose client certificates are accepted
@@ -165,6 +196,11 @@ public:
     int falhasTls() const;
     /// The protocol the fake gave the last REST batch.
     std::string ultimoProtocolo() const;
+    /// The events the fake accepted and holds, in order of acceptance (excluded ones leave).
+    std::vector<EventoAceito> aceitos() const;
+    /// Whether the refusal of an Id received before names the earlier receipt (the default) or
+    /// leaves it to the receipt query.
+    void reciboNaRecusaDeId(bool nomear);
 
     /// Writes a service table with both environments' eight addresses on this fake, leaving
     /// out the section named in `semSecao` (e.g. "Reinf_P"); returns the file's path.

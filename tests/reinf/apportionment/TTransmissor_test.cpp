@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -386,9 +387,16 @@ TEST_F(TTransmissorTest, TempoEsgotadoLevantaEDeixaALinha)
     EXPECT_EQ(erro.find(senha()), std::string::npos);
     EXPECT_GE(segundos, 4.5);
     EXPECT_LT(segundos, 7.5);
+    // Posted, its answer unknown: the row holds what went out, with neither protocol nor answer.
     const Linha r = linha(id);
     EXPECT_EQ(r.situacao, "NE");
-    EXPECT_EQ(r.protocolo + r.mensagem + r.xmlEnvio + r.xmlRetorno + r.data, "");
+    EXPECT_EQ(r.protocolo + r.xmlRetorno + r.recibo, "");
+    ASSERT_EQ(requisicoes().size(), 1u);
+    EXPECT_EQ(r.xmlEnvio, requisicoes()[0].corpo.substr(requisicoes()[0].corpo.find("<Reinf")));
+    const std::string idEvento = requisicoes()[0].eventos.at(0).id;
+    EXPECT_EQ(r.mensagem, "Lote enviado à Receita sem resposta registrada; o próximo envio reenvia o mesmo documento ("
+                              + idEvento + ").");
+    EXPECT_EQ(r.data, "2026-12-15 12:00:00");
 }
 
 TEST_F(TTransmissorTest, StatusDesconhecidoMantemASituacaoGravada)
@@ -476,6 +484,131 @@ TEST_F(TTransmissorTest, MS0008NaoGravaNada)
     EXPECT_EQ(r.mensagem, antesDaConsulta[0].mensagem);
     EXPECT_EQ(r.data, antesDaConsulta[0].data);
     EXPECT_EQ(r.recibo, "");
+}
+
+// ---- a send that survives a lost answer ---------------------------------------------------------
+
+/// The rows a posted batch left with its answer unknown: a document, neither protocol nor answer.
+bool semResposta(const Linha& l)
+{
+    return l.situacao == "NE" && !l.xmlEnvio.empty() && l.protocolo.empty() && l.xmlRetorno.empty();
+}
+
+TEST_F(TTransmissorTest, RespostaPerdidaReenviaOMesmoDocumentoETomaOReciboDaRecusa)
+{
+    EXIGE_FAKE();
+    const auto id = evento(80, "R1000");
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    fake->roteiro({PassoRoteiro::aceitar().semResposta(), PassoRoteiro::aceitar()});
+    EXPECT_NE(erroDe([&] { enviar(id); }).find("Inativo ou Inoperante"), std::string::npos);
+    const Linha perdida = linha(id);
+    ASSERT_TRUE(semResposta(perdida)) << perdida.situacao << " " << perdida.protocolo;
+
+    // The next action loads the event anew; what goes is the stored batch, byte for byte.
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    EXPECT_EQ(enviar(id), 0);
+    const auto reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 3u); // POST (lost), POST, GET
+    EXPECT_EQ(reqs[1].corpo, reqs[0].corpo);
+    ASSERT_EQ(reqs[1].eventos.size(), 1u);
+    EXPECT_EQ(reqs[1].eventos[0].id, reqs[0].eventos[0].id);
+    EXPECT_TRUE(reqs[1].eventos[0].assinaturaValida) << reqs[1].eventos[0].falhas;
+
+    // The fake took the first batch: it holds the event once, under the receipt the refusal names.
+    const auto aceitos = fake->aceitos();
+    ASSERT_EQ(aceitos.size(), 1u);
+    const Linha r = linha(id);
+    EXPECT_EQ(r.situacao, "A");
+    EXPECT_EQ(r.recibo, aceitos[0].recibo);
+    EXPECT_EQ(r.xmlEnvio, perdida.xmlEnvio);
+    EXPECT_EQ(r.protocolo, fake->ultimoProtocolo());
+    EXPECT_EQ(r.mensagem.rfind(std::string(testsupport::kOcorrenciaIdRecebido) + " - ", 0), 0u) << r.mensagem;
+}
+
+TEST_F(TTransmissorTest, RecusaDeIdSemReciboBuscaPelaConsultaDeRecibos)
+{
+    EXIGE_FAKE();
+    fake->reciboNaRecusaDeId(false);
+    struct Caso {
+        const char* nome;
+        std::vector<PassoRoteiro> reenvio; ///< POST, GET of the batch, GET of the receipts
+        const char* situacao;
+        int resultado;
+    };
+    const Caso casos[] = {
+        {"consulta de recibos responde", {PassoRoteiro::aceitar()}, "A", 0},
+        {"consulta de recibos falha",
+         {PassoRoteiro::aceitar(), PassoRoteiro::aceitar(), PassoRoteiro::erroHttp(500, "<html/>")},
+         "P",
+         2},
+    };
+    std::int64_t id = 90;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        evento(++id, "R1000");
+        carregar(id, reinf::EnumTipoEvento::teR1000);
+        fake->roteiro({PassoRoteiro::aceitar().semResposta()});
+        EXPECT_FALSE(erroDe([&] { enviar(id); }).empty());
+        ASSERT_TRUE(semResposta(linha(id)));
+        const std::string idEvento = fake->requisicoes().back().eventos.at(0).id;
+
+        fake->roteiro(c.reenvio);
+        carregar(id, reinf::EnumTipoEvento::teR1000);
+        EXPECT_EQ(enviar(id), c.resultado);
+        const auto reqs = fake->requisicoes();
+        EXPECT_EQ(reqs.back().caminho, "/consulta/reciboevento/R1000/1/12345678");
+        const Linha r = linha(id);
+        EXPECT_EQ(r.situacao, c.situacao) << r.mensagem;
+        EXPECT_EQ(r.protocolo, fake->ultimoProtocolo());
+        std::string recibo;
+        for (const auto& a : fake->aceitos())
+            if (a.id == idEvento)
+                recibo = a.recibo;
+        ASSERT_FALSE(recibo.empty());
+        if (c.resultado == 0) {
+            EXPECT_EQ(r.recibo, recibo);
+            continue;
+        }
+        // Held by the authority, its receipt unknown: said so, never a rejection to send anew.
+        EXPECT_EQ(r.recibo, "");
+        EXPECT_NE(r.mensagem.find("A Receita já recebeu o evento " + idEvento
+                                  + "; o seu recibo vem pela consulta do registro (\"consultar\")."),
+                  std::string::npos)
+            << r.mensagem;
+        // The panel's query asks again, and this time the receipt query answers.
+        fake->roteiro({PassoRoteiro::aceitar()});
+        EXPECT_EQ(transmissor().consultar(id, QString::fromStdString(r.protocolo)), 0);
+        EXPECT_EQ(linha(id).situacao, "A");
+        EXPECT_EQ(linha(id).recibo, recibo);
+    }
+    // One event each, never a second one.
+    std::set<std::string> postados;
+    for (const auto& q : fake->requisicoes())
+        for (const auto& e : q.eventos)
+            postados.insert(e.id);
+    EXPECT_EQ(postados.size(), 2u);
+}
+
+TEST_F(TTransmissorTest, RejeitadoComProtocoloGeraUmNovoDocumento)
+{
+    EXIGE_FAKE();
+    // A rejection the authority answered is no unknown answer: the corrected event goes anew.
+    const auto id = evento(95, "R1000");
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    fake->roteiro({PassoRoteiro::aceitar(), PassoRoteiro::rejeitar({{"MS1234", "Contato inválido"}}),
+                   PassoRoteiro::aceitar()});
+    EXPECT_EQ(enviar(id), 1);
+    EXPECT_FALSE(semResposta(linha(id)));
+    EXPECT_TRUE(reinf::TGenericReinf::getInstance().envioSemResposta(id).isEmpty());
+    const std::string primeiro = fake->requisicoes()[0].corpo;
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    eventos().R1000().Items(0).evtInfoContri().infoContribuinte.infoCadastro().Contato.NmCtt = "Outro Contato";
+    EXPECT_EQ(enviar(id), 0);
+    const auto reqs = fake->requisicoes();
+    ASSERT_EQ(reqs.size(), 4u);
+    EXPECT_NE(reqs[2].corpo, primeiro);
+    EXPECT_NE(reqs[2].corpo.find("Outro Contato"), std::string::npos);
+    EXPECT_EQ(linha(id).situacao, "A");
 }
 
 TEST_F(TTransmissorTest, RollbackDoChamadorNaoApagaOResultado)
@@ -594,14 +727,19 @@ TEST_F(TTransmissorTest, FamiliaAntigaLoteDeVariosEventosGravaCadaUmNaLinha)
     };
     const auto gravacoes = rows("SELECT SITUACAO, COALESCE(PROTOCOLO, ''), COALESCE(RECIBO, ''),"
                                 " COALESCE(MENSAGEM, ''), DATA FROM GRAVACOES ORDER BY N");
-    ASSERT_EQ(gravacoes.size(), 3u);
+    ASSERT_EQ(gravacoes.size(), 4u);
+    // First, before the POST, the batch as it went out, still without an answer.
+    EXPECT_EQ(erpdb::asText(gravacoes[0][0]), "NE");
+    EXPECT_EQ(erpdb::asText(gravacoes[0][1]), "");
+    EXPECT_EQ(erpdb::asText(gravacoes[0][3]).rfind("Lote enviado à Receita sem resposta registrada", 0), 0u);
+    EXPECT_EQ(erpdb::asText(gravacoes[0][4]), "2026-12-15 12:00:00");
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(erpdb::asText(gravacoes[i][0]), esperadas[i].situacao);
-        EXPECT_EQ(erpdb::asText(gravacoes[i][1]), esperadas[i].protocolo);
-        EXPECT_EQ(erpdb::asText(gravacoes[i][2]), esperadas[i].recibo);
-        EXPECT_EQ(erpdb::asText(gravacoes[i][3]), esperadas[i].mensagem);
-        EXPECT_EQ(erpdb::asText(gravacoes[i][4]), "2024-03-05 14:07:11"); // each event's processing time
+        EXPECT_EQ(erpdb::asText(gravacoes[i + 1][0]), esperadas[i].situacao);
+        EXPECT_EQ(erpdb::asText(gravacoes[i + 1][1]), esperadas[i].protocolo);
+        EXPECT_EQ(erpdb::asText(gravacoes[i + 1][2]), esperadas[i].recibo);
+        EXPECT_EQ(erpdb::asText(gravacoes[i + 1][3]), esperadas[i].mensagem);
+        EXPECT_EQ(erpdb::asText(gravacoes[i + 1][4]), "2024-03-05 14:07:11"); // each event's processing time
     }
     sql("DROP TRIGGER GRAVACAO");
 

@@ -326,8 +326,9 @@ TEST(ReinfEnvioFake, FakeLentoDaOErroNoTempoLimite)
     const std::string erro = erroDe([&] { c.comp->Enviar(); });
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
-    EXPECT_EQ(erro.rfind("WebService: " + NS
-                             + "RecepcaoLoteReinf/ReceberLoteEventos\r\n- Inativo ou Inoperante tente "
+    // The REST family names the resource it posted to, not the SOAP reception service.
+    EXPECT_EQ(erro.rfind("WebService: " + fake->base()
+                             + "/recepcao/lotes\r\n- Inativo ou Inoperante tente "
                                "novamente.\r\nErro Interno: 28\r\nErro HTTP: 0\r\nURL: "
                              + fake->base() + "/recepcao/lotes\r\n",
                          0),
