@@ -222,7 +222,7 @@ std::unique_ptr<db::Query> pagamentosDoBeneficiario(const QString& tabela, const
                        // Abroad: no state, or "EX".
                        " CASE WHEN COALESCE(en.uf, 'EX') = 'EX' THEN pa.codigo_siscomex END pais_ResidExt,"
                        " CASE WHEN r.codigo_natureza_rendimento = 12052 THEN r.data_encerramento END dt_EscrCont,"
-                       " r.observacao observ, %2"
+                       " r.observacao observ, r.codigo_empresa pg_Empresa, r.sequencial_nota_entrada pg_Nota, %2"
                        " FROM KAVRO_FIS.%1 r"
                        " LEFT JOIN KAVRO_FIS.NATUREZA_RENDIMENTOS nr"
                        "   ON nr.codigo_natureza_rendimento = r.codigo_natureza_rendimento"
@@ -233,10 +233,24 @@ std::unique_ptr<db::Query> pagamentosDoBeneficiario(const QString& tabela, const
                        " WHERE r.id_reinf_apuracao = :ID_REINF_APURACAO AND r.codigo_fornecedor = :CODIGO_FORNECEDOR"
                        "   AND r.id_reinf_evento = :ID_REINF_EVENTO"
                        " ORDER BY r.codigo_natureza_rendimento, r.data, r.codigo_empresa, r.codigo_fornecedor,"
-                       "   r.codigo_tipo_imposto, ne.numero_nota")
+                       "   ne.numero_nota, r.sequencial_nota_entrada, r.codigo_tipo_imposto")
             .arg(tabela, colunas));
     vincularBeneficiario(*q, pIdEvento, pCodigoFornecedor, pIdApuracao);
     return q;
+}
+
+void somarCentavos(double& total, double parcela) { total = std::round((total + parcela) * 100.0) / 100.0; }
+
+void completar(std::string& campo, const std::string& valor)
+{
+    if (campo.empty())
+        campo = valor;
+}
+
+void completar(core::TDateTime& campo, core::TDateTime valor)
+{
+    if (campo.isNull())
+        campo = valor;
 }
 
 } // namespace reinf::apuracao

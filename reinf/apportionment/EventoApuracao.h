@@ -113,29 +113,53 @@ std::vector<Chave> dadosPendentes(std::int64_t pIdReinfApuracao, const QString& 
 /// (that company's code) and `nr_InscProd` (the digits of the supplier's entity). Opened.
 std::unique_ptr<db::Query> beneficiario(const QString& tabela, std::int64_t pIdEvento, std::int64_t pCodigoFornecedor,
                                         std::int64_t pIdApuracao);
-/// The rows themselves, ordered by nature, date, company, supplier, tax type and invoice number:
-/// `nat_Rend`, `observ_Nat`, `dt_FG`, `comp_FP`, `ind_DecTerc`, `vlr_Bruto` (the invoice's total),
-/// `ind_FciScp`, `pais_ResidExt`, `dt_EscrCont`, `observ` and the columns `colunas` adds (alias `r`).
-/// Opened.
+/// The rows themselves, ordered by nature, date, company, supplier, invoice number and tax type (the rows of
+/// one payment next to each other): `nat_Rend`, `observ_Nat`, `dt_FG`, `comp_FP`, `ind_DecTerc`, `vlr_Bruto`
+/// (the invoice's total), `ind_FciScp`, `pais_ResidExt`, `dt_EscrCont`, `observ`, the payment's `pg_Empresa`
+/// and `pg_Nota` and the columns `colunas` adds (alias `r`). Opened.
 std::unique_ptr<db::Query> pagamentosDoBeneficiario(const QString& tabela, const QString& colunas,
                                                     std::int64_t pIdEvento, std::int64_t pCodigoFornecedor,
                                                     std::int64_t pIdApuracao);
 
-/// One payment group per nature of income (consecutive rows of one `nat_Rend`), one payment per
-/// row, filled by `preencher(payment, row)`.
-template <class Lista, class Preencher> void porNatureza(db::Query& linhas, Lista& idePgto, Preencher preencher)
+/// `total` plus `parcela`, in cents: the amounts are stored with two decimals, and a sum of them should
+/// not carry a binary remainder into the event.
+void somarCentavos(double& total, double parcela);
+/// A per-payment text or date that the payment's first rows left empty takes the value of a later row.
+void completar(std::string& campo, const std::string& valor);
+void completar(core::TDateTime& campo, core::TDateTime valor);
+
+/// One payment group per nature of income (consecutive rows of one `nat_Rend`) and in it one payment per
+/// company, invoice and date (consecutive rows of one `pg_Empresa`, `pg_Nota` and `dt_FG`): the package
+/// keeps a row per invoice and tax type, the authority takes each payment once. `preencher(payment, row)`
+/// fills what a payment carries once from its first row; `somar(payment, row)` then takes every row of
+/// the payment, the first included (the withheld amounts).
+template <class Lista, class Preencher, class Somar>
+void porNatureza(db::Query& linhas, Lista& idePgto, Preencher preencher, Somar somar)
 {
     idePgto.Clear();
     const Colunas c(linhas);
     typename Lista::Item* grupo = nullptr;
+    decltype(&idePgto.Add().infoPgto.Add()) pagamento = nullptr;
+    std::int64_t empresa = 0, nota = 0;
+    core::TDateTime dia;
     for (; !linhas.Eof(); linhas.Next()) {
         const std::string natureza = texto(c("nat_Rend"));
         if (!grupo || grupo->natRend != natureza) {
             grupo = &idePgto.Add();
             grupo->natRend = natureza;
             grupo->observ = texto(c("observ_Nat"));
+            pagamento = nullptr;
         }
-        preencher(grupo->infoPgto.Add(), c);
+        const std::int64_t e = inteiro(c("pg_Empresa")), n = inteiro(c("pg_Nota"));
+        const core::TDateTime d = data(c("dt_FG"));
+        if (!pagamento || e != empresa || n != nota || d != dia) {
+            pagamento = &grupo->infoPgto.Add();
+            empresa = e;
+            nota = n;
+            dia = d;
+            preencher(*pagamento, c);
+        }
+        somar(*pagamento, c);
     }
 }
 

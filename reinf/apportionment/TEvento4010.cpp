@@ -43,17 +43,24 @@ void TEvento4010::carregarDados(std::int64_t pIdEvento, std::int64_t pCodigoForn
     auto linhas = pagamentosDoBeneficiario(QStringLiteral("REINF_4010"),
                                            QStringLiteral("r.rendimento_tributavel vlr_RendTrib, r.valor_ir vlr_IR"),
                                            pIdEvento, pCodigoFornecedor, pIdApuracao);
-    porNatureza(*linhas, benef.idePgto, [](ReinfR4010::TinfoPgtoCollectionItem& p, const Colunas& c) {
-        p.dtFG = data(c("dt_FG"));
-        p.compFP = data(c("comp_FP"));
-        p.indDecTerc = texto(c("ind_DecTerc"));
-        p.vlrRendBruto = valor(c("vlr_Bruto"));
-        p.vlrRendTrib = valor(c("vlr_RendTrib"));
-        p.vlrIR = valor(c("vlr_IR"));
-        p.paisResidExt = texto(c("pais_ResidExt"));
-        p.dtEscrCont = data(c("dt_EscrCont"));
-        p.observ = texto(c("observ"));
-    });
+    // One payment per invoice and date: its gross income once, the taxable income and the tax summed from
+    // the invoice's rows; the accounting date and the note from the first row that has them.
+    using Pagamento = ReinfR4010::TinfoPgtoCollectionItem;
+    porNatureza(
+        *linhas, benef.idePgto,
+        [](Pagamento& p, const Colunas& c) {
+            p.dtFG = data(c("dt_FG"));
+            p.compFP = data(c("comp_FP"));
+            p.indDecTerc = texto(c("ind_DecTerc"));
+            p.vlrRendBruto = valor(c("vlr_Bruto"));
+            p.paisResidExt = texto(c("pais_ResidExt"));
+        },
+        [](Pagamento& p, const Colunas& c) {
+            completar(p.dtEscrCont, data(c("dt_EscrCont")));
+            completar(p.observ, texto(c("observ")));
+            somarCentavos(p.vlrRendTrib, valor(c("vlr_RendTrib")));
+            somarCentavos(p.vlrIR, valor(c("vlr_IR")));
+        });
 }
 
 void TEvento4010::gerarEventoExclusao(std::int64_t pIdReinfEvento)

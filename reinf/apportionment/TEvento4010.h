@@ -18,7 +18,8 @@ public:
     /// or a send ends it and reaches the caller; rows sent before keep their results.
     void Enviar();
     /// Clears the component's R-4010 collection and adds the event of row `pIdEvento` for the supplier: one
-    /// payment group per nature of income, one payment per data row.
+    /// payment group per nature of income, in it one payment per invoice and date (the amounts of its rows
+    /// summed, the gross income once).
     void carregarDados(std::int64_t pIdEvento, std::int64_t pCodigoFornecedor, std::int64_t pIdApuracao);
     /// Runs GERAREVENTOEXCLUSAOR4010 for the authorized row `pIdReinfEvento`: it creates the
     /// pending R-9000 row that excludes it.

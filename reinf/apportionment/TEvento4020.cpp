@@ -48,26 +48,33 @@ void TEvento4020::carregarDados(std::int64_t pIdEvento, std::int64_t pCodigoForn
                                                           " r.base_cofins vlr_BaseCofins, r.valor_cofins vlr_Cofins,"
                                                           " r.base_pis_pasep vlr_BasePP, r.valor_pis_pasep vlr_PP"),
                                            pIdEvento, pCodigoFornecedor, pIdApuracao);
-    porNatureza(*linhas, benef.idePgto, [](ReinfR4020::TinfoPgtoCollectionItem& p, const Colunas& c) {
-        p.dtFG = data(c("dt_FG"));
-        p.vlrBruto = valor(c("vlr_Bruto"));
-        p.indFciScp = texto(c("ind_FciScp"));
-        p.indJud = std::string(1, 'N');
-        p.paisResidExt = texto(c("pais_ResidExt"));
-        p.dtEscrCont = data(c("dt_EscrCont"));
-        p.observ = texto(c("observ"));
-        auto& r = p.retencoes;
-        r.vlrBaseIR = valor(c("vlr_BaseIR"));
-        r.vlrIR = valor(c("vlr_IR"));
-        r.vlrBaseAgreg = valor(c("vlr_BaseAgreg"));
-        r.vlrAgreg = valor(c("vlr_Agreg"));
-        r.vlrBaseCSLL = valor(c("vlr_BaseCSLL"));
-        r.vlrCSLL = valor(c("vlr_CSLL"));
-        r.vlrBaseCofins = valor(c("vlr_BaseCofins"));
-        r.vlrCofins = valor(c("vlr_Cofins"));
-        r.vlrBasePP = valor(c("vlr_BasePP"));
-        r.vlrPP = valor(c("vlr_PP"));
-    });
+    // One payment per invoice and date: its gross once, each pair withheld summed from the invoice's tax
+    // rows; the accounting date and the note from the first row that has them.
+    using Pagamento = ReinfR4020::TinfoPgtoCollectionItem;
+    porNatureza(
+        *linhas, benef.idePgto,
+        [](Pagamento& p, const Colunas& c) {
+            p.dtFG = data(c("dt_FG"));
+            p.vlrBruto = valor(c("vlr_Bruto"));
+            p.indFciScp = texto(c("ind_FciScp"));
+            p.indJud = std::string(1, 'N');
+            p.paisResidExt = texto(c("pais_ResidExt"));
+        },
+        [](Pagamento& p, const Colunas& c) {
+            completar(p.dtEscrCont, data(c("dt_EscrCont")));
+            completar(p.observ, texto(c("observ")));
+            auto& r = p.retencoes;
+            somarCentavos(r.vlrBaseIR, valor(c("vlr_BaseIR")));
+            somarCentavos(r.vlrIR, valor(c("vlr_IR")));
+            somarCentavos(r.vlrBaseAgreg, valor(c("vlr_BaseAgreg")));
+            somarCentavos(r.vlrAgreg, valor(c("vlr_Agreg")));
+            somarCentavos(r.vlrBaseCSLL, valor(c("vlr_BaseCSLL")));
+            somarCentavos(r.vlrCSLL, valor(c("vlr_CSLL")));
+            somarCentavos(r.vlrBaseCofins, valor(c("vlr_BaseCofins")));
+            somarCentavos(r.vlrCofins, valor(c("vlr_Cofins")));
+            somarCentavos(r.vlrBasePP, valor(c("vlr_BasePP")));
+            somarCentavos(r.vlrPP, valor(c("vlr_PP")));
+        });
 }
 
 void TEvento4020::gerarEventoExclusao(std::int64_t pIdReinfEvento)

@@ -2,7 +2,12 @@
 // KAVRO_FIS.REINF_4040.
 #include "reinf/apportionment/TEvento4040.h"
 
+#include <map>
+#include <string>
+
+#include "platform/core/Errors.h"
 #include "reinf/apportionment/EventoApuracao.h"
+#include "reinf/apportionment/TTransmissor.h"
 #include "reinf/model/TReinfEventos.h"
 
 namespace reinf {
@@ -27,6 +32,7 @@ void TEvento4040::ApurarEvento() { executarPacote("GERAREVENTOR4040", FIdReinfAp
 
 void TEvento4040::Enviar()
 {
+    verificarLeiaute();
     enviarChaves(dadosPendentes(FIdReinfApuracao, QStringLiteral("R4040"), QStringLiteral("REINF_4040"),
                                 QStringLiteral("codigo_empresa"), true),
                  [this](const Chave& chave) {
@@ -75,13 +81,19 @@ void TEvento4040::carregarDados(std::int64_t pCodigoEmpresa, std::int64_t pIdApu
     linhas->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(pIdApuracao);
     linhas->ParamByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(pCodigoEmpresa);
     linhas->Open();
+    // One nature item per nature, in the order of its first payment, with a payment item per row.
     auto& naturezas = e.ideEstab.ideNat;
     naturezas.Clear();
+    std::map<std::string, ReinfR4040::TideNatCollectionItem*> porCodigo;
     const Colunas c(*linhas);
     for (; !linhas->Eof(); linhas->Next()) {
-        auto& nat = naturezas.Add();
-        nat.natRend = texto(c("nat_Rend"));
-        auto& p = nat.infoPgto.Add();
+        const std::string natureza = texto(c("nat_Rend"));
+        auto& nat = porCodigo[natureza];
+        if (!nat) {
+            nat = &naturezas.Add();
+            nat->natRend = natureza;
+        }
+        auto& p = nat->infoPgto.Add();
         p.dtFG = data(c("dt_FG"));
         p.vlrLiq = valor(c("vlr_Liq"));
         p.vlrBaseIR = valor(c("vlr_BaseIR"));
@@ -89,6 +101,47 @@ void TEvento4040::carregarDados(std::int64_t pCodigoEmpresa, std::int64_t pIdApu
         p.dtEscrCont = data(c("dt_EscrCont"));
         p.descr = texto(c("descr"));
     }
+}
+
+void TEvento4040::verificarLeiaute()
+{
+    // The nature items the layout in use takes in one event; each of them takes 31 payments.
+    const int maxNaturezas =
+        TTransmissor::getInstance().vVersaoLayout() == static_cast<int>(TVersaoReinf::v2_01_01) ? 2 : 3;
+    constexpr int maxPagamentos = 31;
+    // Per company its natures, the largest first (the lowest code among equals).
+    auto q =
+        consulta(QStringLiteral("SELECT r.codigo_empresa, r.codigo_natureza_rendimento nat_Rend, COUNT(*) qtd")
+                 + pendentesDaEmpresa
+                 + QStringLiteral(" WHERE r.id_reinf_apuracao = :ID_REINF_APURACAO AND r.codigo_empresa IS NOT NULL"
+                                  "   AND e.situacao_rfb = 'NE' AND e.tipo_evento = 'R4040'"
+                                  " GROUP BY r.codigo_empresa, r.codigo_natureza_rendimento"
+                                  " ORDER BY r.codigo_empresa, COUNT(*) DESC, r.codigo_natureza_rendimento"));
+    q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(FIdReinfApuracao);
+    q->Open();
+    const auto plural = [](std::int64_t n, const char* palavra) {
+        return std::to_string(n) + ' ' + palavra + (n == 1 ? "" : "s");
+    };
+    std::string mensagem;
+    const Colunas c(*q);
+    while (!q->Eof()) {
+        const std::int64_t empresa = inteiro(c("codigo_empresa"));
+        const std::string maior = texto(c("nat_Rend"));
+        const std::int64_t pagamentos = inteiro(c("qtd"));
+        std::int64_t naturezas = 0;
+        for (; !q->Eof() && inteiro(c("codigo_empresa")) == empresa; q->Next())
+            ++naturezas;
+        if (naturezas <= maxNaturezas && pagamentos <= maxPagamentos)
+            continue;
+        if (!mensagem.empty())
+            mensagem += '\r';
+        mensagem += "Não é possível enviar o R-4040 da empresa " + std::to_string(empresa) + ": "
+            + plural(naturezas, "natureza") + " / " + plural(pagamentos, "pagamento") + " na natureza "
+            + (maior.empty() ? std::string("(vazia)") : maior) + ", o leiaute aceita " + std::to_string(maxNaturezas)
+            + " / " + std::to_string(maxPagamentos) + " por natureza";
+    }
+    if (!mensagem.empty())
+        throw core::Error(mensagem);
 }
 
 void TEvento4040::gerarEventoExclusao(std::int64_t pIdReinfEvento)

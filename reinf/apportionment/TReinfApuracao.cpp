@@ -88,6 +88,8 @@ void TReinfApuracao::enviarApuracao()
     reiniciarStatus();
     try {
         configurar();
+        // A company's R-4040 the layout cannot take would stop the send half-way: refused before anything goes.
+        FEvento4040->verificarLeiaute();
         consultarPendentes();
         FEvento9000->enviar();
         FEvento1000->enviar();

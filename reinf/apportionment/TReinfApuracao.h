@@ -64,6 +64,7 @@ public:
     /// The whole period: the rows a send left processing, asked again; exclusions; R-1000, R-1050, R-1070; R-2010 ... R-4080; R-2099, then
     /// R-4099, each queried once more after a wait when it is still processing. Any failure ends it
     /// as core::Error "Erro ao Tentar Transmitir. " + the cause; rows sent before keep their results.
+    /// Pending R-4040 payments the layout cannot take end it before the first request.
     void enviarApuracao();
     /// Queries row `pIdEvento`'s protocol; the row records the outcome.
     void consultarRegistro(std::int64_t pIdEvento, const QString& pNumeroProtocolo);

@@ -134,6 +134,41 @@ TEST_F(TEventosPagamentoTest, R4010PaisDeResidenciaNoExterior)
     }
 }
 
+// Rows of one invoice and date are one payment: its gross income once, the rest summed.
+TEST_F(TEventosPagamentoTest, R4010UmPagamentoPorNotaEData)
+{
+    evento(412, "R4010");
+    r4010(31, 412, 200, 13002, 1, 5); // invoice 1 (1000,00), two rows on the 5th
+    r4010(32, 412, 200, 13002, 1, 5);
+    r4010(33, 412, 200, 13002, 1, 6); // the same invoice on another date: another payment
+    r4010(34, 412, 200, 13002, 2, 5); // another invoice
+    TEvento4010(ap).carregarDados(412, 200, ap);
+    const auto& idePgto = eventos().R4010().Items(0).evtRetPF().ideEstab.ideBenef.idePgto;
+    ASSERT_EQ(idePgto.Count(), 1);
+    const auto& pg = idePgto.Items(0).infoPgto;
+    struct Esperado {
+        int dia;
+        double bruto, tributavel, ir;
+        const char* observ;
+    };
+    const Esperado esperados[] = {{5, 1000, 1800, 270, "Pagamento 31"},
+                                  {5, 2000, 900, 135, "Pagamento 34"},
+                                  {6, 1000, 900, 135, "Pagamento 33"}};
+    ASSERT_EQ(pg.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto& p = pg.Items(i);
+        EXPECT_EQ(p.dtFG, EncodeDate(2024, 3, esperados[i].dia));
+        EXPECT_DOUBLE_EQ(p.vlrRendBruto, esperados[i].bruto);
+        EXPECT_DOUBLE_EQ(p.vlrRendTrib, esperados[i].tributavel);
+        EXPECT_DOUBLE_EQ(p.vlrIR, esperados[i].ir);
+        EXPECT_EQ(p.observ, esperados[i].observ);
+    }
+    const auto docs = validar("evt4010PagtoBeneficiarioPF");
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(reinfteste::ocorrencias(docs[0], "<infoPgto>"), 3);
+}
+
 // ---- R-4020 ------------------------------------------------------------------------------------
 
 TEST_F(TEventosPagamentoTest, R4020RetencoesFciEJudicial)
@@ -190,6 +225,68 @@ TEST_F(TEventosPagamentoTest, R4020RetencoesFciEJudicial)
     EXPECT_EQ(reinfteste::ocorrencias(docs[0], "<indJud>N</indJud>"), 2);
 }
 
+// The package keeps a row per invoice and tax type: within a nature the rows of one invoice and date are one
+// payment, its gross once and each pair withheld summed from the rows.
+TEST_F(TEventosPagamentoTest, R4020UmPagamentoPorNotaEData)
+{
+    evento(422, "R4020");
+    struct Linha {
+        std::int64_t id, natureza, nota, tipo;
+        int dia;
+        double baseIR, ir, baseAgreg, agreg;
+        const char* observ;
+    };
+    const Linha linhas[] = {
+        {1, 17001, 1, 1, 7, 1000, 15, 0, 0, nullptr}, // invoice 1: IR ...
+        {2, 17001, 1, 2, 7, 0, 0, 1000, 46.5, "Nota 101"}, // ... and the aggregated withholding
+        {3, 17001, 2, 1, 7, 2000, 30, 0, 0, "Nota 102"},
+        {4, 17001, 2, 6, 7, 0, 0.1, 0, 0, "Outra"}, // a second row in the same pair
+        {5, 17001, 3, 1, 8, 3000, 45, 0, 0, nullptr}, // invoice 3 on two dates: two payments
+        {6, 17001, 3, 2, 9, 0, 0, 3000, 139.5, nullptr},
+        {7, 15001, 2, 1, 7, 2000, 30, 0, 0, nullptr}, // invoice 2 under another nature
+    };
+    for (const Linha& l : linhas)
+        sql("INSERT INTO KAVRO_FIS.REINF_4020 VALUES (?1, ?2, 422, 1, ?3, ?4, '2024-03-' || printf('%02d', ?5) ||"
+            " ' 00:00:00', 300, ?6, 1, ?7, ?8, ?9, ?10, 0, 0, 0, 0, 0, 0, NULL, ?11)",
+            {l.id, ap, l.tipo, l.nota, static_cast<std::int64_t>(l.dia), l.natureza, l.baseIR, l.ir, l.baseAgreg,
+             l.agreg, l.observ ? erpdb::SqlValue(std::string(l.observ)) : erpdb::SqlValue()});
+    TEvento4020(ap).carregarDados(422, 300, ap);
+    const auto& idePgto = eventos().R4020().Items(0).evtRetPJ().ideEstab.ideBenef.idePgto;
+    ASSERT_EQ(idePgto.Count(), 2);
+    EXPECT_EQ(idePgto.Items(0).natRend, "15001");
+    EXPECT_EQ(idePgto.Items(1).natRend, "17001");
+    struct Esperado {
+        int natureza, pagamento, dia;
+        double bruto, baseIR, ir, baseAgreg, agreg;
+        const char* observ;
+    };
+    const Esperado esperados[] = {
+        {0, 0, 7, 2000, 2000, 30, 0, 0, ""},           {1, 0, 7, 1000, 1000, 15, 1000, 46.5, "Nota 101"},
+        {1, 1, 7, 2000, 2000, 30.1, 0, 0, "Nota 102"}, {1, 2, 8, 3000, 3000, 45, 0, 0, ""},
+        {1, 3, 9, 3000, 0, 0, 3000, 139.5, ""},
+    };
+    EXPECT_EQ(idePgto.Items(0).infoPgto.Count(), 1);
+    EXPECT_EQ(idePgto.Items(1).infoPgto.Count(), 4);
+    for (const Esperado& e : esperados) {
+        SCOPED_TRACE(std::to_string(e.natureza) + "/" + std::to_string(e.pagamento));
+        const auto& p = idePgto.Items(e.natureza).infoPgto.Items(e.pagamento);
+        EXPECT_EQ(p.dtFG, EncodeDate(2024, 3, e.dia));
+        EXPECT_DOUBLE_EQ(p.vlrBruto, e.bruto);
+        EXPECT_EQ(p.indJud, "N");
+        EXPECT_EQ(p.observ, e.observ);
+        EXPECT_DOUBLE_EQ(p.retencoes.vlrBaseIR, e.baseIR);
+        EXPECT_DOUBLE_EQ(p.retencoes.vlrIR, e.ir);
+        EXPECT_DOUBLE_EQ(p.retencoes.vlrBaseAgreg, e.baseAgreg);
+        EXPECT_DOUBLE_EQ(p.retencoes.vlrAgreg, e.agreg);
+        EXPECT_DOUBLE_EQ(p.retencoes.vlrCSLL, 0);
+    }
+    const auto docs = validar("evt4020PagtoBeneficiarioPJ");
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(reinfteste::ocorrencias(docs[0], "<infoPgto>"), 5);
+    EXPECT_EQ(reinfteste::ocorrencias(docs[0], "<vlrBruto>1000,00</vlrBruto>"), 1);
+    EXPECT_TRUE(contem(docs[0], "<vlrIR>30,10</vlrIR>")) << docs[0];
+}
+
 // ---- R-4040 ------------------------------------------------------------------------------------
 
 TEST_F(TEventosPagamentoTest, R4040DoisEventosDaEmpresaLevamOsPagamentos)
@@ -244,6 +341,120 @@ TEST_F(TEventosPagamentoTest, R4040DoisEventosDaEmpresaLevamOsPagamentos)
     };
     EXPECT_EQ(mensagem(441), "MS0001 - Primeiro /Reinf");
     EXPECT_EQ(mensagem(442), "MS0002 - Segundo /Reinf");
+}
+
+TEST_F(TEventosPagamentoTest, R4040UmaNaturezaPorItemNaOrdemDoPrimeiroPagamento)
+{
+    evento(445, "R4040");
+    sql("INSERT INTO KAVRO_FIS.REINF_4040 VALUES"
+        " (1, ?1, 445, 1, '2024-03-05 00:00:00', 'Obra', 19001, 650, 1000, 350, NULL),"
+        " (2, ?1, 445, 1, '2024-03-03 00:00:00', 'Juros', 12052, 850, 1000, 150, '2024-03-31 00:00:00'),"
+        " (3, ?1, 445, 1, '2024-03-10 00:00:00', 'Frete', 19001, 130, 200, 70, NULL),"
+        " (4, ?1, 445, 1, '2024-03-01 00:00:00', 'Prêmio', 19001, 65, 100, 35, NULL),"
+        " (5, ?1, 445, 2, '2024-03-02 00:00:00', 'Filial', 19001, 65, 100, 35, NULL)",
+        {ap});
+    TEvento4040(ap).carregarDados(1, ap);
+    const auto& ideNat = eventos().R4040().Items(0).evtBenefNId().ideEstab.ideNat;
+    ASSERT_EQ(ideNat.Count(), 2);
+    EXPECT_EQ(ideNat.Items(0).natRend, "19001"); // its first payment on the 1st
+    EXPECT_EQ(ideNat.Items(1).natRend, "12052");
+    const auto& pg = ideNat.Items(0).infoPgto;
+    ASSERT_EQ(pg.Count(), 3);
+    EXPECT_EQ(pg.Items(0).descr, "Prêmio");
+    EXPECT_EQ(pg.Items(1).descr, "Obra");
+    EXPECT_EQ(pg.Items(2).descr, "Frete");
+    EXPECT_DOUBLE_EQ(pg.Items(2).vlrBaseIR, 200);
+    EXPECT_EQ(ideNat.Items(1).infoPgto.Count(), 1);
+    EXPECT_EQ(ideNat.Items(1).infoPgto.Items(0).dtEscrCont, EncodeDate(2024, 3, 31));
+    const auto docs = validar("evt4040PagtoBenefNaoIdentificado");
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(reinfteste::ocorrencias(docs[0], "<ideNat>"), 2);
+    EXPECT_EQ(reinfteste::ocorrencias(docs[0], "<infoPgto>"), 4);
+}
+
+// What one event cannot carry is refused before the first request, naming the company; what fits is sent.
+TEST_F(TEventosPagamentoTest, R4040AlemDoLeiauteRecusadoAntesDeEnviar)
+{
+    struct Grupo {
+        std::int64_t empresa, natureza;
+        int pagamentos;
+        const char* situacao = "NE"; ///< of the group's event
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Grupo> grupos;
+        bool leiaute2_01_01;
+        std::string erro; ///< empty: sent
+    };
+    const std::string texto = "Não é possível enviar o R-4040 da empresa ";
+    const Caso casos[] = {
+        {"cabe no limite", {{1, 19001, 31}, {1, 12052, 1}, {1, 12001, 1}}, false, ""},
+        {"quatro naturezas",
+         {{1, 19001, 2}, {1, 12052, 1}, {1, 12001, 1}, {1, 20001, 1}},
+         false,
+         texto + "1: 4 naturezas / 2 pagamentos na natureza 19001, o leiaute aceita 3 / 31 por natureza"},
+        {"32 pagamentos",
+         {{1, 19001, 32}},
+         false,
+         texto + "1: 1 natureza / 32 pagamentos na natureza 19001, o leiaute aceita 3 / 31 por natureza"},
+        {"quatro naturezas e 32 pagamentos",
+         {{1, 12052, 1}, {1, 19001, 32}, {1, 12001, 1}, {1, 20001, 1}},
+         false,
+         texto + "1: 4 naturezas / 32 pagamentos na natureza 19001, o leiaute aceita 3 / 31 por natureza"},
+        {"outra empresa, e o que já foi enviado não conta",
+         {{1, 19001, 2}, {1, 12052, 40, "A"}, {2, 12052, 33}},
+         false,
+         texto + "2: 1 natureza / 33 pagamentos na natureza 12052, o leiaute aceita 3 / 31 por natureza"},
+        {"duas empresas",
+         {{1, 19001, 32}, {2, 12052, 1}, {2, 12001, 1}, {2, 19001, 1}, {2, 20001, 1}},
+         false,
+         texto + "1: 1 natureza / 32 pagamentos na natureza 19001, o leiaute aceita 3 / 31 por natureza\r" + texto
+             + "2: 4 naturezas / 1 pagamento na natureza 12001, o leiaute aceita 3 / 31 por natureza"},
+        {"três naturezas no leiaute 2_01_01",
+         {{1, 19001, 1}, {1, 12052, 1}, {1, 12001, 1}},
+         true,
+         texto + "1: 3 naturezas / 1 pagamento na natureza 12001, o leiaute aceita 2 / 31 por natureza"},
+    };
+    std::int64_t idEvento = 500;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        sql("DELETE FROM KAVRO_FIS.REINF_4040");
+        sql("DELETE FROM KAVRO_FIS.REINF_EVENTO");
+        sql("UPDATE KAVRO_FIS.REINF_VERSAO SET DATA_INICIO = ?1 WHERE CODIGO = 6",
+            {std::string(c.leiaute2_01_01 ? "2099-01-01 00:00:00" : "2023-09-01 00:00:00")});
+        transmissor().configurarTransmissor(ap);
+        const std::size_t antes = fake->requisicoes().size();
+        // One event per company and state, as the package makes them.
+        std::map<std::pair<std::int64_t, std::string>, std::int64_t> porEmpresa;
+        std::int64_t linha = 0;
+        for (const Grupo& g : c.grupos) {
+            auto& ev = porEmpresa[{g.empresa, g.situacao}];
+            if (!ev)
+                evento(ev = ++idEvento, "R4040", g.situacao);
+            for (int i = 0; i < g.pagamentos; ++i)
+                sql("INSERT INTO KAVRO_FIS.REINF_4040 VALUES (?1, ?2, ?3, ?4, '2024-03-' || printf('%02d', ?5) ||"
+                    " ' 00:00:00', 'Pagamento ' || ?1, ?6, 65, 100, 35, NULL)",
+                    {++linha, ap, ev, g.empresa, static_cast<std::int64_t>(1 + i % 28), g.natureza});
+        }
+        TEvento4040 obj(ap);
+        if (c.erro.empty()) {
+            obj.Enviar();
+            const auto reqs = fake->requisicoes();
+            ASSERT_GT(reqs.size(), antes);
+            for (std::size_t i = antes; i < reqs.size(); ++i)
+                if (reqs[i].metodo == "POST") {
+                    ASSERT_EQ(reqs[i].eventos.size(), 1u);
+                    EXPECT_TRUE(reqs[i].eventos[0].schemaValido) << reqs[i].eventos[0].falhas;
+                    EXPECT_EQ(reinfteste::ocorrencias(reqs[i].corpo, "<ideNat>"), 3);
+                    EXPECT_EQ(reinfteste::ocorrencias(reqs[i].corpo, "<infoPgto>"), 33);
+                }
+            EXPECT_EQ(situacao(idEvento).first, "A");
+        } else {
+            EXPECT_EQ(reinfteste::erroDe([&] { obj.Enviar(); }), c.erro);
+            EXPECT_EQ(fake->requisicoes().size(), antes);
+            EXPECT_TRUE(rows("SELECT 1 FROM KAVRO_FIS.REINF_EVENTO WHERE NUMERO_PROTOCOLO IS NOT NULL").empty());
+        }
+    }
 }
 
 // ---- R-4080 ------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "erpdb/Database.h"
 #include "erpdb/DemoDatabase.h"
 #include "reinf/ReinfEventosTeste.h"
+#include "reinf/ReinfPagamentosTeste.h"
 #include "reinf/apportionment/TEvento1000.h"
 #include "reinf/apportionment/TEvento2060.h"
 #include "reinf/apportionment/TEvento2099.h"
@@ -146,6 +147,17 @@ public:
     }
     std::size_t totalPedidos() const { return fake ? fake->requisicoes().size() : 0; }
 
+    /// More payments of company 1 to unidentified beneficiaries in the month, as the user enters them.
+    void pagamentos4040(std::int64_t natureza, int quantos)
+    {
+        for (int i = 0; i < quantos; ++i)
+            sql("INSERT INTO KAVRO_FIS.REINF_4040 (ID_REINF_4040, ID_REINF_APURACAO, CODIGO_EMPRESA, DATA_FATO_GERADOR,"
+                " DESCRICAO_PAGAMENTO, CODIGO_NATUREZA_RENDIMENTO, VALOR_LIQUIDO, VALOR_BASE_IR, VALOR_IR)"
+                " VALUES (\"NEXTVAL\"('KAVRO_FIS.SQ_REINF_4040'), ?1, 1, '2024-03-' || printf('%02d', ?2) ||"
+                " ' 00:00:00', 'Pagamento a beneficiário não identificado ' || ?2, ?3, 650, 1000, 350)",
+                {marco, static_cast<std::int64_t>(1 + i % 28), natureza});
+    }
+
     /// The rows of the month not in state `situacao`, as "R2010:123".
     std::vector<std::string> linhasFora(const char* situacao)
     {
@@ -203,6 +215,18 @@ TEST_F(TReinfApuracaoTest, MesDasNotasAosRecibosEDeVolta)
             if (!q.eventos.empty() && q.eventos[0].tipoEvento == "R-2010")
                 r2010.push_back(q.corpo);
         ASSERT_EQ(r2010.size(), 2u);
+        // The consulting invoice of 20.000,00 with IR and the aggregated withholding: one payment, its gross once.
+        std::vector<std::string> r4020;
+        for (const auto& q : todos)
+            if (!q.eventos.empty() && q.eventos[0].tipoEvento == "R-4020")
+                r4020.push_back(q.corpo);
+        ASSERT_EQ(r4020.size(), 1u);
+        const std::string& pj = r4020[0];
+        EXPECT_EQ(reinfteste::ocorrencias(pj, "<infoPgto>"), 1) << pj;
+        EXPECT_EQ(reinfteste::ocorrencias(pj, "<vlrBruto>"), 1) << pj;
+        EXPECT_TRUE(reinfteste::contem(pj, "<vlrBruto>20000,00</vlrBruto>")) << pj;
+        EXPECT_TRUE(reinfteste::contem(pj, "<vlrIR>300,00</vlrIR>")) << pj;
+        EXPECT_TRUE(reinfteste::contem(pj, "<vlrAgreg>930,00</vlrAgreg>")) << pj;
         // R-1000: an alteration from the validity February authorized to March's.
         for (const auto& q : todos)
             if (!q.eventos.empty() && q.eventos[0].tipoEvento == "R-1000") {
@@ -260,6 +284,27 @@ TEST_F(TReinfApuracaoTest, MesDasNotasAosRecibosEDeVolta)
     EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_EVENTO = ?1", {r2050}), 0);
     EXPECT_EQ(generico.eventoAutorizadoNaReceita(marco, reinf::EnumTipoEvento::teR2050), 0);
     EXPECT_TRUE(esperas.empty());
+}
+
+// Five payments of one nature: one nature item with five payments, sent and authorized.
+TEST_F(TReinfApuracaoTest, CincoPagamentosR4040DeUmaNatureza)
+{
+    if (outroServidor)
+        GTEST_SKIP() << "the month test sends these declarations there already";
+    pagamentos4040(19001, 3);
+    apurarEFechar();
+    motor->enviarApuracao();
+    EXPECT_EQ(linhasFora("A"), std::vector<std::string>{});
+    std::vector<std::string> r4040;
+    for (const auto& q : fake->requisicoes())
+        if (!q.eventos.empty() && q.eventos[0].tipoEvento == "R-4040") {
+            EXPECT_TRUE(q.eventos[0].schemaValido && q.eventos[0].assinaturaValida) << q.eventos[0].falhas;
+            r4040.push_back(q.corpo);
+        }
+    ASSERT_EQ(r4040.size(), 1u);
+    EXPECT_EQ(reinfteste::ocorrencias(r4040[0], "<ideNat>"), 1) << r4040[0];
+    EXPECT_EQ(reinfteste::ocorrencias(r4040[0], "<infoPgto>"), 5) << r4040[0];
+    EXPECT_TRUE(motor->PossuiFechamentoAutrorizado());
 }
 
 // ---- scenarios against the fake ------------------------------------------------------------------
@@ -345,6 +390,29 @@ const Cenario cenarios[] = {
                    "Erro ao Tentar Transmitir. Certificado não encontrado (" + caminho + ")! Verifique!");
          EXPECT_EQ(t.totalPedidos(), 0u);
          EXPECT_EQ(t.fake->falhasTls(), 0);
+     }},
+    {"R4040DeQuatroNaturezasRecusadoAntesDoPrimeiroPedido",
+     [](TReinfApuracaoTest& t) {
+         // The demo's two payments of 19001 and one of each of three more natures.
+         t.pagamentos4040(12052, 1);
+         t.pagamentos4040(12001, 1);
+         t.pagamentos4040(20001, 1);
+         t.apurarEFechar();
+         EXPECT_EQ(erroDe([&] { t.motor->enviarApuracao(); }),
+                   "Erro ao Tentar Transmitir. Não é possível enviar o R-4040 da empresa 1: 4 naturezas / 2 pagamentos"
+                   " na natureza 19001, o leiaute aceita 3 / 31 por natureza");
+         EXPECT_EQ(t.totalPedidos(), 0u);
+         EXPECT_EQ(t.linhasFora("NE"), std::vector<std::string>{});
+     }},
+    {"R4040De32PagamentosRecusadoAntesDoPrimeiroPedido",
+     [](TReinfApuracaoTest& t) {
+         t.pagamentos4040(19001, 30);
+         t.apurarEFechar();
+         EXPECT_EQ(erroDe([&] { t.motor->enviarApuracao(); }),
+                   "Erro ao Tentar Transmitir. Não é possível enviar o R-4040 da empresa 1: 1 natureza / 32 pagamentos"
+                   " na natureza 19001, o leiaute aceita 3 / 31 por natureza");
+         EXPECT_EQ(t.totalPedidos(), 0u);
+         EXPECT_EQ(t.linhasFora("NE"), std::vector<std::string>{});
      }},
     {"Layout1_05_01FechamentoAutorizadoNoEnvio",
      [](TReinfApuracaoTest& t) {
