@@ -6,10 +6,13 @@
 // (the CA bundle of its certificate) and KAVRO_REINF_TESTE_PASTA, where the month test leaves its
 // demo database ("apuracao/"), the CA "ca.pem" and the client certificate "cliente.pfx". The
 // scenarios need scripted answers and are skipped there.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -449,6 +452,32 @@ const Cenario cenarios[] = {
          EXPECT_EQ(t.situacao(exclusao(r2050)), "A");
          EXPECT_EQ(t.numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_EVENTO = ?1", {r2050}), 0);
      }},
+    {"SegundoOriginalRecusadoPelaReceita",
+     [](TReinfApuracaoTest& t) {
+         // A row that lost all trace of its send (as before the batch was kept before the POST):
+         // the new event is a second original, which the authority refuses naming the first.
+         t.apurarEFechar();
+         t.motor->enviarApuracao();
+         const std::int64_t r2050 = t.primeiro("R2050");
+         const std::string recibo =
+             t.texto("SELECT NUMERO_RECIBO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r2050});
+         t.sql("UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'NE', NUMERO_PROTOCOLO = NULL, NUMERO_RECIBO = NULL,"
+               " XML_ENVIO = NULL, XML_RETORNO = NULL WHERE ID_REINF_EVENTO = ?1",
+               {r2050});
+         // A minute later: the new event's Id is another.
+         reinf::TTransmissor::getInstance().vComponenteReinf().SetRelogio(
+             std::make_unique<core::FixedClock>(core::SystemClock().now() + 1.0 / 1440));
+         t.motor->enviarApuracao();
+         EXPECT_EQ(t.situacao(r2050), "NE");
+         EXPECT_EQ(t.texto("SELECT MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r2050}),
+                   std::string(testsupport::kOcorrenciaSegundaOriginal)
+                       + " - Já existe evento original desta declaração (recibo " + recibo
+                       + "); envie uma retificação /Reinf");
+         const auto aceitos = t.fake->aceitos();
+         EXPECT_EQ(std::count_if(aceitos.begin(), aceitos.end(),
+                                 [](const testsupport::EventoAceito& a) { return a.tipoEvento == "R-2050"; }),
+                   1);
+     }},
     {"ReabrirComPortaDo4099Fechada",
      [](TReinfApuracaoTest& t) {
          t.apurarEFechar();
@@ -464,6 +493,98 @@ const Cenario cenarios[] = {
 
 INSTANTIATE_TEST_SUITE_P(Motor, TReinfApuracaoCenarios, testing::ValuesIn(cenarios),
                          [](const testing::TestParamInfo<Cenario>& i) { return std::string(i.param.nome); });
+
+// ---- a send that dies half-way ----------------------------------------------------------------
+
+/// Where the first action's exchange with the authority breaks, at the first R-2010 batch.
+struct Queda {
+    const char* nome;
+    std::vector<PassoRoteiro> roteiro;
+    bool falhaGravacao; ///< the answer came, but its recording never committed (the process died)
+    bool acaoFalha; ///< the first action ends with an error
+};
+
+class TReinfApuracaoQuedas : public TReinfApuracaoTest, public testing::WithParamInterface<Queda> {};
+
+TEST_P(TReinfApuracaoQuedas, OSegundoEnvioTerminaComOsRecibosSemSegundoOriginal)
+{
+    if (outroServidor)
+        GTEST_SKIP() << "scripted answers need the fake";
+    const Queda& q = GetParam();
+    apurarEFechar();
+    const std::int64_t r2010 = primeiro("R2010");
+    fake->roteiro(q.roteiro);
+    if (q.falhaGravacao)
+        sql("CREATE TEMP TRIGGER QUEDA BEFORE UPDATE OF NUMERO_PROTOCOLO ON KAVRO_FIS.REINF_EVENTO"
+            " WHEN NEW.NUMERO_PROTOCOLO IS NOT NULL AND NEW.TIPO_EVENTO = 'R2010'"
+            " BEGIN SELECT RAISE(ABORT, 'processo encerrado'); END");
+    const std::string erro = erroDe([&] { motor->enviarApuracao(); });
+    EXPECT_EQ(erro != "sem erro", q.acaoFalha) << erro;
+    if (q.falhaGravacao)
+        sql("DROP TRIGGER QUEDA");
+    const std::string postado = texto("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1"
+                                      " AND NUMERO_PROTOCOLO IS NULL AND XML_RETORNO IS NULL",
+                                      {r2010});
+    EXPECT_EQ(postado.empty(), !q.acaoFalha);
+    if (!postado.empty()) {
+        // Computing the family again leaves the posted row and its data alone.
+        auto& base = context->dataModule().Database1;
+        base.StartTransaction();
+        motor->gerarServicosTomados();
+        base.Commit();
+        EXPECT_EQ(texto("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r2010}), postado);
+        EXPECT_GT(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_SERVICOS_TOMADOS WHERE ID_REINF_EVENTO = ?1", {r2010}), 0);
+    }
+
+    fake->roteiro({});
+    motor->enviarApuracao();
+    EXPECT_EQ(linhasFora("A"), std::vector<std::string>{});
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                     " AND NUMERO_RECIBO IS NULL AND TIPO_EVENTO NOT IN ('R2099', 'R4099')",
+                     {marco}),
+              0);
+    EXPECT_EQ(motor->Evento2099().Status(), 0);
+    // Every row's event went under one Id only, and the fake holds each declaration once.
+    std::map<std::string, std::set<std::string>> idsPorLinha;
+    std::map<std::string, std::set<std::string>> idsPorDeclaracao;
+    for (const auto& r : fake->requisicoes())
+        for (const auto& e : r.eventos) {
+            idsPorLinha[e.tipoEvento + ":" + e.id.substr(e.id.size() - 5)].insert(e.id);
+            if (!e.declaracao.empty())
+                idsPorDeclaracao[e.declaracao].insert(e.id);
+        }
+    for (const auto& [linha, ids] : idsPorLinha)
+        EXPECT_EQ(ids.size(), 1u) << linha;
+    for (const auto& [declaracao, ids] : idsPorDeclaracao)
+        EXPECT_EQ(ids.size(), 1u) << declaracao;
+    std::map<std::string, int> aceitas;
+    const auto aceitos = fake->aceitos();
+    for (const auto& a : aceitos)
+        if (!a.declaracao.empty())
+            ++aceitas[a.declaracao];
+    EXPECT_EQ(aceitas.size(), idsPorDeclaracao.size());
+    for (const auto& [declaracao, vezes] : aceitas)
+        EXPECT_EQ(vezes, 1) << declaracao;
+    // The R-2010 row took the receipt the authority gave its one event.
+    const std::string recibo = texto("SELECT NUMERO_RECIBO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1",
+                                     {r2010});
+    EXPECT_EQ(std::count_if(aceitos.begin(), aceitos.end(),
+                            [&](const testsupport::EventoAceito& a) { return a.recibo == recibo; }),
+              1);
+}
+
+const Queda quedas[] = {
+    {"LoteRecebidoRespostaPerdida", {PassoRoteiro::aceitar().para("R-2010").semResposta(), PassoRoteiro::aceitar()},
+     false, true},
+    {"TempoEsgotadoDepoisDoPost", {PassoRoteiro::aceitar(5600).para("R-2010"), PassoRoteiro::aceitar()}, false, true},
+    {"ProcessoEncerradoAntesDeGravarAResposta", {PassoRoteiro::aceitar()}, true, true},
+    {"QuedaDepoisDoGet",
+     {PassoRoteiro::aceitar().para("R-2010"), PassoRoteiro::fechar().para("R-2010"), PassoRoteiro::aceitar()}, false,
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Motor, TReinfApuracaoQuedas, testing::ValuesIn(quedas),
+                         [](const testing::TestParamInfo<Queda>& i) { return std::string(i.param.nome); });
 
 // ---- R-1000: inclusion or alteration, and the validity it declares -------------------------------
 

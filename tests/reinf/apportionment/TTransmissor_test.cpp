@@ -548,7 +548,7 @@ TEST_F(TTransmissorTest, RecusaDeIdSemReciboBuscaPelaConsultaDeRecibos)
         evento(++id, "R1000");
         carregar(id, reinf::EnumTipoEvento::teR1000);
         fake->roteiro({PassoRoteiro::aceitar().semResposta()});
-        EXPECT_FALSE(erroDe([&] { enviar(id); }).empty());
+        EXPECT_NE(erroDe([&] { enviar(id); }).find("Inativo ou Inoperante"), std::string::npos);
         ASSERT_TRUE(semResposta(linha(id)));
         const std::string idEvento = fake->requisicoes().back().eventos.at(0).id;
 
