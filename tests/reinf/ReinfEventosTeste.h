@@ -133,15 +133,6 @@ inline fs::path bancoDoTeste()
     return p;
 }
 
-/// Removes the database of a test against another server that was skipped: nothing was sent.
-inline void descartarBancoSePulado(const fs::path& banco)
-{
-    if (!banco.empty() && testing::Test::IsSkipped()) {
-        std::error_code ec;
-        fs::remove_all(banco, ec);
-    }
-}
-
 /// The fake authority's server certificate, from the same test PKI.
 inline const testsupport::CertificadoServidor& servidor()
 {

@@ -97,12 +97,13 @@ public:
     void TearDown() override
     {
         if (!banco.empty() && IsSkipped()) {
-            // Closed first: the folder goes with the files of the handle.
+            // A skipped test sent nothing: its database goes, closed first.
             motor.reset();
             context.reset();
             db::closeNativeHandle(handle);
             handle = nullptr;
-            reinfteste::descartarBancoSePulado(banco);
+            std::error_code ec;
+            fs::remove_all(banco, ec);
         }
     }
 

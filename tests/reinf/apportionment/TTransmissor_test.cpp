@@ -108,11 +108,12 @@ protected:
                                   "COALESCE(XML_RETORNO, '') FROM KAVRO_FIS.REINF_EVENTO"))
             EXPECT_EQ(erpdb::asText(r[0]).find(senha()), std::string::npos);
         if (!banco.empty() && IsSkipped()) {
-            // Closed first: the folder goes with the files of the handle.
+            // A skipped test sent nothing: its database goes, closed first.
             context.reset();
             db::closeNativeHandle(handle);
             handle = nullptr;
-            reinfteste::descartarBancoSePulado(banco);
+            std::error_code ec;
+            fs::remove_all(banco, ec);
         }
     }
 
