@@ -85,22 +85,52 @@ inline std::string xsdR1000(const std::string& versao)
 /// 2024-03-05 14:07:09, the moment of the identifier example.
 inline core::TDateTime momentoFixo() { return core::EncodeDateTime(2024, 3, 5, 14, 7, 9); }
 
-/// One test PKI and company certificate for the whole program.
-struct Pki {
-    testsupport::TestPki pki;
-    testsupport::CertificadoEmitido certificado = pki.emitir();
-    static Pki& instancia()
-    {
-        static Pki p;
-        return p;
-    }
-};
-
 /// An environment variable, empty when unset.
 inline std::string ambiente(const char* nome)
 {
     const char* v = std::getenv(nome);
     return v ? v : "";
+}
+
+/// The folder of the tests against another server (KAVRO_REINF_TESTE_PASTA), empty when unset.
+inline std::string pastaOutroServidor() { return ambiente("KAVRO_REINF_TESTE_PASTA"); }
+
+/// One test PKI and company certificate for the whole program. With a folder for another server,
+/// its CA ("ca.pem") and the client certificate ("cliente.pfx") are the ones kept there, made by
+/// the first program that needs them, so a server started on that CA accepts every program.
+struct Pki {
+    testsupport::TestPki pki{pastaOutroServidor()};
+    testsupport::CertificadoEmitido certificado = pki.emitirNaPasta(opcoesCliente());
+    static Pki& instancia()
+    {
+        static Pki p;
+        return p;
+    }
+
+private:
+    static testsupport::OpcoesCertificado opcoesCliente()
+    {
+        testsupport::OpcoesCertificado o;
+        if (!pastaOutroServidor().empty())
+            o.nome = "cliente";
+        return o;
+    }
+};
+
+/// The database folder of the running test against another server: "<folder>/erp/<suite>.<test>"
+/// (a "/" of a parameterised name as "-"), made afresh for the test and left after it, so tests
+/// run side by side never touch each other's months.
+inline fs::path bancoDoTeste()
+{
+    const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+    std::string nome = std::string(t->test_suite_name()) + "." + t->name();
+    for (char& c : nome)
+        if (c == '/')
+            c = '-';
+    const fs::path p = fs::path(pastaOutroServidor()) / "erp" / nome;
+    fs::remove_all(p);
+    fs::create_directories(p.parent_path());
+    return p;
 }
 
 /// The fake authority's server certificate, from the same test PKI.

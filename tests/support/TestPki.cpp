@@ -7,11 +7,17 @@
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
+#include <openssl/rand.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -109,10 +115,105 @@ void writeDer(const std::string& path, PKCS12* p12)
     std::fclose(f);
 }
 
+void writeKey(const std::string& path, EVP_PKEY* key)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || fchmod(fileno(f), 0600) != 0 || !PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr))
+        fail("write " + path);
+    std::fclose(f);
+}
+
+// Null when the file is missing or unreadable.
+Cert readCert(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return nullptr;
+    Cert cert(PEM_read_X509(f, nullptr, nullptr, nullptr));
+    std::fclose(f);
+    ERR_clear_error();
+    return cert;
+}
+
+Key readKey(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return nullptr;
+    Key key(PEM_read_PrivateKey(f, nullptr, nullptr, nullptr));
+    std::fclose(f);
+    ERR_clear_error();
+    return key;
+}
+
+// A file that still verifies with `senha` (its MAC).
+bool pfxOpensWith(const std::string& path, const std::string& senha)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    PKCS12* p12 = d2i_PKCS12_fp(f, nullptr);
+    std::fclose(f);
+    const bool ok = p12 && PKCS12_verify_mac(p12, senha.c_str(), -1) == 1;
+    PKCS12_free(p12);
+    ERR_clear_error();
+    return ok;
+}
+
+std::string commonNameOf(X509* cert)
+{
+    char buffer[512] = {};
+    const int n = X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Still valid in a day's time.
+bool validTomorrow(X509* cert)
+{
+    time_t tomorrow = time(nullptr) + 86400;
+    return X509_cmp_time(X509_get0_notAfter(cert), &tomorrow) > 0
+        && X509_cmp_time(X509_get0_notBefore(cert), nullptr) < 0;
+}
+
+Cert makeRootCa(EVP_PKEY* key, long serial)
+{
+    return makeCert(key, {"ICP-Brasil de Teste", "", "AC Raiz de Teste"}, nullptr, nullptr, serial, -1, 3650,
+                    {{NID_basic_constraints, "critical,CA:TRUE"},
+                     {NID_key_usage, "critical,keyCertSign,cRLSign"},
+                     {NID_subject_key_identifier, "hash"}});
+}
+
+// An exclusive lock on a folder's ".pki.lock" while the processes sharing it read or make its files.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+    {
+        const std::string path = folder + "/.pki.lock";
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw std::runtime_error("TestPki: cannot open " + path);
+        if (::flock(fd, LOCK_EX) != 0) {
+            ::close(fd);
+            throw std::runtime_error("TestPki: cannot lock " + path);
+        }
+    }
+    ~FolderLock()
+    {
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd = -1;
+};
+
 } // namespace
 
 struct TestPki::Impl {
     std::string folder;
+    std::string caFolder; ///< where a kept CA lives; empty for a throw-away one
     std::string caPem;
     Key caKey;
     Cert caCert;
@@ -164,22 +265,89 @@ struct TestPki::Impl {
         }
         return {otherCaCert.get(), otherCaKey.get()};
     }
+
+    CertificadoEmitido issue(const std::string& into, const OpcoesCertificado& opcoes)
+    {
+        X509* issuer = caCert.get();
+        EVP_PKEY* issuerKey = caKey.get();
+        if (opcoes.emissorNaoConfiavel)
+            std::tie(issuer, issuerKey) = otherCa();
+
+        CertificadoEmitido out;
+        out.commonName = opcoes.razaoSocial + ":" + opcoes.cnpj;
+        out.cnpj = opcoes.cnpj;
+        out.senha = opcoes.senha;
+        std::vector<std::pair<int, std::string>> extensions = {
+            {NID_basic_constraints, "critical,CA:FALSE"},
+            {NID_key_usage, "critical,digitalSignature,nonRepudiation,keyEncipherment"},
+            {NID_ext_key_usage, "clientAuth,emailProtection"},
+            {NID_subject_key_identifier, "hash"},
+            {NID_authority_key_identifier, "keyid:always"},
+        };
+        if (opcoes.comOtherNameCnpj)
+            extensions.emplace_back(NID_subject_alt_name, "otherName:2.16.76.1.3.3;OCTETSTRING:" + opcoes.cnpj);
+        Cert leaf = makeCert(leafKey.get(), {"ICP-Brasil", "Certificado PJ A1", out.commonName}, issuer, issuerKey,
+                             ++serial, opcoes.inicioDias, opcoes.fimDias, extensions);
+
+        STACK_OF(X509)* chain = nullptr;
+        if (opcoes.comCadeia) {
+            chain = sk_X509_new_null();
+            sk_X509_push(chain, issuer);
+        }
+        PKCS12* p12 = nullptr;
+        if (opcoes.cifra == PfxCifra::Legada)
+            p12 = PKCS12_create_ex(opcoes.senha.c_str(), out.commonName.c_str(), leafKey.get(), leaf.get(), chain,
+                                   NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_pbe_WithSHA1And40BitRC2_CBC, 2048, 1, 0,
+                                   legacy(), nullptr);
+        else
+            p12 = PKCS12_create(opcoes.senha.c_str(), out.commonName.c_str(), leafKey.get(), leaf.get(), chain, 0, 0, 0,
+                                0, 0);
+        sk_X509_free(chain);
+        if (!p12)
+            fail("PKCS12_create");
+        out.pfx = into + "/" + opcoes.nome + ".pfx";
+        out.certPem = into + "/" + opcoes.nome + ".pem";
+        writeDer(out.pfx, p12);
+        PKCS12_free(p12);
+        writePem(out.certPem, leaf.get());
+        return out;
+    }
 };
 
-TestPki::TestPki() : d(std::make_unique<Impl>())
+TestPki::TestPki(const std::string& pastaCa) : d(std::make_unique<Impl>())
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "kavro-pki-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("TestPki: temporary folder");
     d->folder = pattern;
-    d->caKey = newKey();
-    d->caCert = makeCert(d->caKey.get(), {"ICP-Brasil de Teste", "", "AC Raiz de Teste"}, nullptr, nullptr, ++d->serial,
-                         -1, 3650,
-                         {{NID_basic_constraints, "critical,CA:TRUE"},
-                          {NID_key_usage, "critical,keyCertSign,cRLSign"},
-                          {NID_subject_key_identifier, "hash"}});
-    d->caPem = d->folder + "/ca.pem";
-    writePem(d->caPem, d->caCert.get());
+    if (pastaCa.empty()) {
+        d->caKey = newKey();
+        d->caCert = makeRootCa(d->caKey.get(), ++d->serial);
+        d->caPem = d->folder + "/ca.pem";
+        writePem(d->caPem, d->caCert.get());
+    } else {
+        std::filesystem::create_directories(pastaCa);
+        d->caFolder = pastaCa;
+        d->caPem = pastaCa + "/ca.pem";
+        const std::string keyPath = pastaCa + "/ca-chave.pem";
+        FolderLock lock(pastaCa);
+        d->caCert = readCert(d->caPem);
+        d->caKey = readKey(keyPath);
+        if (!d->caCert || !d->caKey || X509_check_private_key(d->caCert.get(), d->caKey.get()) != 1
+            || !validTomorrow(d->caCert.get())) {
+            ERR_clear_error();
+            d->caKey = newKey();
+            d->caCert = makeRootCa(d->caKey.get(), ++d->serial);
+            writeKey(keyPath, d->caKey.get());
+            writePem(d->caPem, d->caCert.get());
+        }
+        // Every process issues from the same CA: serials of their own, so no two certificates
+        // of that CA share one.
+        unsigned int draw = 0;
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(&draw), sizeof draw) != 1)
+            fail("serial");
+        d->serial = (static_cast<long>(draw) << 16) + 1000;
+    }
     d->leafKey = newKey();
 }
 
@@ -188,51 +356,24 @@ TestPki::~TestPki() = default;
 const std::string& TestPki::pasta() const { return d->folder; }
 const std::string& TestPki::caPem() const { return d->caPem; }
 
-CertificadoEmitido TestPki::emitir(const OpcoesCertificado& opcoes)
+CertificadoEmitido TestPki::emitir(const OpcoesCertificado& opcoes) { return d->issue(d->folder, opcoes); }
+
+CertificadoEmitido TestPki::emitirNaPasta(const OpcoesCertificado& opcoes)
 {
-    X509* issuer = d->caCert.get();
-    EVP_PKEY* issuerKey = d->caKey.get();
-    if (opcoes.emissorNaoConfiavel)
-        std::tie(issuer, issuerKey) = d->otherCa();
-
-    CertificadoEmitido out;
-    out.commonName = opcoes.razaoSocial + ":" + opcoes.cnpj;
-    out.cnpj = opcoes.cnpj;
-    out.senha = opcoes.senha;
-    std::vector<std::pair<int, std::string>> extensions = {
-        {NID_basic_constraints, "critical,CA:FALSE"},
-        {NID_key_usage, "critical,digitalSignature,nonRepudiation,keyEncipherment"},
-        {NID_ext_key_usage, "clientAuth,emailProtection"},
-        {NID_subject_key_identifier, "hash"},
-        {NID_authority_key_identifier, "keyid:always"},
-    };
-    if (opcoes.comOtherNameCnpj)
-        extensions.emplace_back(NID_subject_alt_name, "otherName:2.16.76.1.3.3;OCTETSTRING:" + opcoes.cnpj);
-    Cert leaf = makeCert(d->leafKey.get(), {"ICP-Brasil", "Certificado PJ A1", out.commonName}, issuer, issuerKey,
-                         ++d->serial, opcoes.inicioDias, opcoes.fimDias, extensions);
-
-    STACK_OF(X509)* chain = nullptr;
-    if (opcoes.comCadeia) {
-        chain = sk_X509_new_null();
-        sk_X509_push(chain, issuer);
-    }
-    PKCS12* p12 = nullptr;
-    if (opcoes.cifra == PfxCifra::Legada)
-        p12 = PKCS12_create_ex(opcoes.senha.c_str(), out.commonName.c_str(), d->leafKey.get(), leaf.get(), chain,
-                               NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_pbe_WithSHA1And40BitRC2_CBC, 2048, 1, 0,
-                               d->legacy(), nullptr);
-    else
-        p12 = PKCS12_create(opcoes.senha.c_str(), out.commonName.c_str(), d->leafKey.get(), leaf.get(), chain, 0, 0, 0,
-                            0, 0);
-    sk_X509_free(chain);
-    if (!p12)
-        fail("PKCS12_create");
-    out.pfx = d->folder + "/" + opcoes.nome + ".pfx";
-    out.certPem = d->folder + "/" + opcoes.nome + ".pem";
-    writeDer(out.pfx, p12);
-    PKCS12_free(p12);
-    writePem(out.certPem, leaf.get());
-    return out;
+    if (d->caFolder.empty())
+        return emitir(opcoes);
+    FolderLock lock(d->caFolder);
+    CertificadoEmitido kept;
+    kept.pfx = d->caFolder + "/" + opcoes.nome + ".pfx";
+    kept.certPem = d->caFolder + "/" + opcoes.nome + ".pem";
+    kept.senha = opcoes.senha;
+    kept.cnpj = opcoes.cnpj;
+    kept.commonName = opcoes.razaoSocial + ":" + opcoes.cnpj;
+    const Cert cert = readCert(kept.certPem);
+    const bool reusable = cert && X509_verify(cert.get(), d->caKey.get()) == 1 && validTomorrow(cert.get())
+        && commonNameOf(cert.get()) == kept.commonName && pfxOpensWith(kept.pfx, kept.senha);
+    ERR_clear_error();
+    return reusable ? kept : d->issue(d->caFolder, opcoes);
 }
 
 CertificadoServidor TestPki::emitirServidor(bool emissorNaoConfiavel, const std::string& nome)

@@ -3,9 +3,10 @@
 // scenarios of gates, waits and failures as one table.
 //
 // Against another server: KAVRO_REINF_TESTE_SERVICOS (its service table), KAVRO_REINF_TESTE_CAS
-// (the CA bundle of its certificate) and KAVRO_REINF_TESTE_PASTA, where the month test leaves its
-// demo database ("apuracao/"), the CA "ca.pem" and the client certificate "cliente.pfx". The
-// scenarios need scripted answers and are skipped there.
+// (the CA bundle of its certificate) and KAVRO_REINF_TESTE_PASTA, whose CA "ca.pem" and client
+// certificate "cliente.pfx" the tests use and where each test leaves its demo database in
+// "erp/<suite>.<test>/" (the month test's as sent). The scenarios need scripted answers and are
+// skipped there.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -59,14 +60,9 @@ public:
         const std::string servicos = ambiente("KAVRO_REINF_TESTE_SERVICOS");
         if (!servicos.empty()) {
             outroServidor = true;
-            const fs::path pasta = ambiente("KAVRO_REINF_TESTE_PASTA");
-            fs::create_directories(pasta);
-            fs::copy_file(Pki::instancia().pki.caPem(), pasta / "ca.pem", fs::copy_options::overwrite_existing);
-            fs::copy_file(pfx, pasta / "cliente.pfx", fs::copy_options::overwrite_existing);
-            pfx = (pasta / "cliente.pfx").string();
-            // A fresh demo database each run, left there afterwards.
-            fs::remove_all(pasta / "apuracao");
-            const QString erp = QString::fromStdString((pasta / "apuracao").string());
+            // A fresh demo database of this test each run, left there afterwards.
+            banco = reinfteste::bancoDoTeste();
+            const QString erp = QString::fromStdString(banco.string());
             erpdb::createDemoDatabase(erp);
             db::closeNativeHandle(handle);
             erpdb::SessionOptions options;
@@ -100,6 +96,19 @@ public:
                            " AND DATA_INICIAL = '2024-02-01 00:00:00'");
         motor = std::make_unique<TReinfApuracao>(marco);
         motor->definirEspera([this](std::chrono::milliseconds ms) { esperas.push_back(ms.count()); });
+    }
+
+    void TearDown() override
+    {
+        if (!banco.empty() && IsSkipped()) {
+            // A skipped test sent nothing: its database goes, closed first.
+            motor.reset();
+            context.reset();
+            db::closeNativeHandle(handle);
+            handle = nullptr;
+            std::error_code ec;
+            fs::remove_all(banco, ec);
+        }
     }
 
     std::int64_t numero(const std::string& consulta, const std::vector<erpdb::SqlValue>& binds = {})
@@ -184,6 +193,7 @@ public:
     }
 
     bool outroServidor = false;
+    fs::path banco; ///< the test's database against another server
     std::unique_ptr<FakeAuthority> fake;
     std::int64_t marco = 0;
     std::int64_t fevereiro = 0;
@@ -590,8 +600,6 @@ INSTANTIATE_TEST_SUITE_P(Motor, TReinfApuracaoQuedas, testing::ValuesIn(quedas),
 
 TEST_F(TReinfApuracaoTest, R1000InclusaoAlteracaoEValidade)
 {
-    if (outroServidor)
-        GTEST_SKIP();
     motor->gerarDadosContribuinteReinf();
     const std::int64_t r1000 = primeiro("R1000");
     ASSERT_GT(r1000, 0);

@@ -2,9 +2,10 @@
 // HTTPS to the fake authority, and every answer recorded on the event's row.
 //
 // Against another server: KAVRO_REINF_TESTE_SERVICOS (its service table), KAVRO_REINF_TESTE_CAS
-// (the CA bundle of its certificate) and KAVRO_REINF_TESTE_PASTA (where the tests leave their CA
-// "ca.pem", the client certificate "cliente.pfx" and the database "erp/"). Tests that need
-// scripted answers are skipped there.
+// (the CA bundle of its certificate) and KAVRO_REINF_TESTE_PASTA, whose CA "ca.pem" and client
+// certificate "cliente.pfx" the tests use and where each test leaves its database in
+// "erp/<suite>.<test>/". Tests that need scripted answers are skipped there.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -53,23 +54,15 @@ protected:
         shell::Settings settings;
         const std::string servicos = ambiente("KAVRO_REINF_TESTE_SERVICOS");
         if (!servicos.empty()) {
-            const fs::path pasta = ambiente("KAVRO_REINF_TESTE_PASTA");
-            fs::create_directories(pasta / "erp");
-            fs::copy_file(Pki::instancia().pki.caPem(), pasta / "ca.pem", fs::copy_options::overwrite_existing);
-            fs::copy_file(Pki::instancia().certificado.pfx, pasta / "cliente.pfx",
-                          fs::copy_options::overwrite_existing);
-            pfx = (pasta / "cliente.pfx").string();
+            pfx = Pki::instancia().certificado.pfx;
+            // A fresh database of this test each run, left there afterwards.
+            banco = reinfteste::bancoDoTeste();
+            const QString erp = QString::fromStdString(banco.string());
+            erpdb::createDatabase(erp);
             db::closeNativeHandle(handle);
-            const QString erp = QString::fromStdString((pasta / "erp").string());
-            if (!fs::exists(pasta / "erp" / "erp.db"))
-                erpdb::createDatabase(erp);
             erpdb::SessionOptions options;
             options.clock = serverClock;
             handle = erpdb::openDatabase(erp, options);
-            sql("DELETE FROM KAVRO_FIS.REINF_EVENTO");
-            sql("DELETE FROM KAVRO_FIS.REINF_APURACAO");
-            sql("DELETE FROM KAVRO_NFE.PARAMETROS");
-            sql("DELETE FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1");
             settings.reinfIniServicos = QString::fromStdString(servicos);
             settings.reinfArquivoCAs = QString::fromStdString(ambiente("KAVRO_REINF_TESTE_CAS"));
         } else {
@@ -115,6 +108,14 @@ protected:
         for (const auto& r : rows("SELECT COALESCE(MENSAGEM, '') || COALESCE(XML_ENVIO, '') || "
                                   "COALESCE(XML_RETORNO, '') FROM KAVRO_FIS.REINF_EVENTO"))
             EXPECT_EQ(erpdb::asText(r[0]).find(senha()), std::string::npos);
+        if (!banco.empty() && IsSkipped()) {
+            // A skipped test sent nothing: its database goes, closed first.
+            context.reset();
+            db::closeNativeHandle(handle);
+            handle = nullptr;
+            std::error_code ec;
+            fs::remove_all(banco, ec);
+        }
     }
 
     static std::string senha() { return Pki::instancia().certificado.senha; }
@@ -220,6 +221,7 @@ protected:
     }
 
     std::unique_ptr<FakeAuthority> fake;
+    fs::path banco; ///< the test's database against another server
     std::string pfx;
     std::vector<std::string> log;
     std::int64_t idAcompanhado = 0;
@@ -253,16 +255,26 @@ TEST_F(TTransmissorTest, AceitoFicaPNoEnvioEAComReciboNaConsulta)
     const Linha a = linha(id);
     EXPECT_EQ(a.situacao, "A");
     EXPECT_EQ(a.protocolo, protocolo);
-    EXPECT_EQ(a.recibo.rfind("1-00-1234-5678-", 0), 0u) << a.recibo;
+    // The receipt and the processing time are the ones the answer to the query carries.
+    const std::string consulta = componente().WebServices().Consultar().RetornoWS;
+    EXPECT_FALSE(a.recibo.empty());
+    EXPECT_TRUE(reinfteste::contem(consulta, ">" + a.recibo + "</")) << a.recibo << "\n" << consulta;
+    const auto dhProcess = consulta.find("<dhProcess>");
+    ASSERT_NE(dhProcess, std::string::npos) << consulta;
+    std::string processamento = consulta.substr(dhProcess + 11, 19);
+    std::replace(processamento.begin(), processamento.end(), 'T', ' ');
+    EXPECT_EQ(a.data, processamento);
     EXPECT_EQ(a.mensagem, "");
     EXPECT_EQ(a.xmlEnvio, p.xmlEnvio); // the query keeps the XML of the send
     EXPECT_EQ(a.xmlRetorno, p.xmlRetorno);
-    EXPECT_EQ(a.data, "2024-03-05 14:07:11"); // the authority's processing time
     EXPECT_EQ(transmissor().vNumeroProtocolo().toStdString(), protocolo);
     EXPECT_EQ(transmissor().vMensagemRetorno().toStdString(), p.xmlRetorno);
 
     if (!fake)
         return;
+    // What the project's fake answers with.
+    EXPECT_EQ(a.recibo.rfind("1-00-1234-5678-", 0), 0u) << a.recibo;
+    EXPECT_EQ(a.data, "2024-03-05 14:07:11");
     const auto reqs = requisicoes();
     ASSERT_EQ(reqs.size(), 2u);
     EXPECT_EQ(reqs[0].metodo, "POST");
