@@ -235,6 +235,7 @@ void registerRoutines(sqlite3* handle, const SessionOptions& options)
     for (auto* list : {&oracleBuiltins, &erpServices, &reinfApuracaoPackage})
         for (Routine& routine : list())
             registerRoutine(handle, session, std::move(routine));
+    enforceNumberColumns(handle);
     registerRoutine(handle, session,
                     {db::beforeCloseFunction, RoutineKind::Function, 0,
                      [](Call& call) {

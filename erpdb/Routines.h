@@ -83,6 +83,13 @@ std::vector<Routine> oracleBuiltins(); ///< NVL, DECODE, TRUNC, ..., SYSDATE, US
 std::vector<Routine> erpServices(); ///< session, PKG_KAVRO, PKG_ERRO, inconsistencies
 std::vector<Routine> reinfApuracaoPackage(); ///< KAVRO_FIS.PKG_REINF_APURACAO
 
+/// Oracle's NUMBER(p,s) on write for every column declared with a scale, by TEMP triggers on the
+/// handle (made again on each call, for the tables it has then) and the functions they call
+/// (NUMBER_COLUMN_VALUE, NUMBER_COLUMNS_CHANGED): the value rounded to s decimals, halves away from
+/// zero, and one too large for p refused with ORA-01438. NUMBER(p) and NUMBER columns keep what
+/// they get. Throws SqlError.
+void enforceNumberColumns(sqlite3* handle);
+
 /// The names of KAVRO_FIS.PKG_REINF_APURACAO whose bodies still raise "not yet computed".
 std::vector<std::string> pendingReinfRoutines();
 

@@ -16,13 +16,24 @@ TEventoFechamento::TEventoFechamento(std::int64_t pIdApuracaoReinf, QString tipo
 {
 }
 
+namespace {
+
+// The gate kinds as an SQL list; they are the classes' own constants.
+QString listaTipos(const std::vector<QString>& tiposBloqueio)
+{
+    QStringList tipos;
+    for (const QString& t : tiposBloqueio)
+        tipos << QStringLiteral("'") + t + QStringLiteral("'");
+    return tipos.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 bool TEventoFechamento::enviarPrimeiro(const std::function<void(std::int64_t)>& carregar)
 {
     FStatus = -1;
-    // The gate kinds are the classes' own constants; a row with no state never holds a closing back.
-    QStringList tipos;
-    for (const QString& t : m_tiposBloqueio)
-        tipos << QStringLiteral("'") + t + QStringLiteral("'");
+    m_retidoPor.clear();
+    // A row with no state never holds a closing back.
     auto q = consulta(QStringLiteral("SELECT e.id_reinf_evento FROM KAVRO_FIS.REINF_EVENTO e"
                                      " WHERE e.id_reinf_apuracao = :ID_REINF_APURACAO AND e.situacao_rfb = 'NE'"
                                      "   AND e.tipo_evento = :TIPO_EVENTO"
@@ -31,12 +42,16 @@ bool TEventoFechamento::enviarPrimeiro(const std::function<void(std::int64_t)>& 
                                      "                      AND g.id_reinf_evento < e.id_reinf_evento"
                                      "                      AND g.situacao_rfb <> 'A' AND g.tipo_evento IN (%1))"
                                      " ORDER BY e.id_reinf_evento")
-                          .arg(tipos.join(QStringLiteral(", "))));
+                          .arg(listaTipos(m_tiposBloqueio)));
     q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(FIdReinfApuracao);
     q->ParamByName(QStringLiteral("TIPO_EVENTO")).setAsString(m_tipoEvento);
     const std::vector<Chave> linhas = lerChaves(*q, {QStringLiteral("id_reinf_evento")});
-    if (linhas.empty())
+    if (linhas.empty()) {
+        // Only a query of their protocols moves the rows still waiting for the authority on: the
+        // caller names them, or the closing would stay back with nothing said.
+        m_retidoPor = linhasEmProcessamentoAntes();
         return false;
+    }
     TTransmissor& transmissor = TTransmissor::getInstance();
     transmissor.limparTransmissor();
     FIdEvento = linhas.front()[0];
@@ -45,6 +60,30 @@ bool TEventoFechamento::enviarPrimeiro(const std::function<void(std::int64_t)>& 
     FNumeroProtocolo = transmissor.vNumeroProtocolo();
     FDataTransmissao = shell::DataPadrao(transmissor.vDataProcessamento());
     return true;
+}
+
+std::vector<TEventoFechamento::LinhaEmProcessamento> TEventoFechamento::linhasEmProcessamentoAntes() const
+{
+    auto q = consulta(QStringLiteral("SELECT g.tipo_evento, g.id_reinf_evento, g.numero_protocolo"
+                                     "  FROM KAVRO_FIS.REINF_EVENTO g"
+                                     " WHERE g.id_reinf_apuracao = :ID_REINF_APURACAO AND g.situacao_rfb = 'P'"
+                                     "   AND g.tipo_evento IN (%1)"
+                                     "   AND g.id_reinf_evento < (SELECT MIN(e.id_reinf_evento)"
+                                     "                              FROM KAVRO_FIS.REINF_EVENTO e"
+                                     "                             WHERE e.id_reinf_apuracao = g.id_reinf_apuracao"
+                                     "                               AND e.situacao_rfb = 'NE'"
+                                     "                               AND e.tipo_evento = :TIPO_EVENTO)"
+                                     " ORDER BY g.id_reinf_evento")
+                          .arg(listaTipos(m_tiposBloqueio)));
+    q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(FIdReinfApuracao);
+    q->ParamByName(QStringLiteral("TIPO_EVENTO")).setAsString(m_tipoEvento);
+    q->Open();
+    std::vector<LinhaEmProcessamento> linhas;
+    const Colunas c(*q);
+    for (; !q->Eof(); q->Next())
+        linhas.push_back({QString::fromStdString(texto(c("tipo_evento"))), inteiro(c("id_reinf_evento")),
+                          QString::fromStdString(texto(c("numero_protocolo")))});
+    return linhas;
 }
 
 void TEventoFechamento::consultar(std::int64_t pIdEvento, const QString& pNumeroProtocolo)

@@ -17,24 +17,39 @@ namespace reinf {
 
 class TEventoFechamento : public TEventoApuracao {
 public:
+    /// A row of the gate kinds still waiting for the authority's result (state "P").
+    struct LinhaEmProcessamento {
+        QString tipoEvento; ///< "R4010"
+        std::int64_t idEvento = 0;
+        QString numeroProtocolo;
+    };
+
     /// -1 nothing sent (gate closed, no pending row, or not yet known); otherwise the transmitter's
     /// result of the last send or of a query that gave 0 or more.
     int Status() const { return FStatus; }
     const QString& NumeroProtocolo() const { return FNumeroProtocolo; }
+    /// When the last send found the closing's pending row held back by the gate: the earlier rows
+    /// still in "P" among those holding it (empty when none, or when the closing was sent). Their
+    /// result comes from a query of their protocols; a rejected row ("NE") is not listed.
+    const std::vector<LinhaEmProcessamento>& RetidoPor() const { return m_retidoPor; }
     core::TDateTime DataTransmissao() const { return FDataTransmissao; }
 
     /// Queries the protocol for row `pIdEvento`; `Status` takes a result of 0 or more.
     void consultar(std::int64_t pIdEvento, const QString& pNumeroProtocolo);
     /// Back to "nothing sent" (the engine, before an action).
-    void reiniciarStatus() { FStatus = -1; }
+    void reiniciarStatus()
+    {
+        FStatus = -1;
+        m_retidoPor.clear();
+    }
 
 protected:
     TEventoFechamento(std::int64_t pIdApuracaoReinf, QString tipoEvento, std::vector<QString> tiposBloqueio);
     ~TEventoFechamento() = default;
 
     /// Status -1; then the first pending row of the kind that no earlier unauthorized row of the
-    /// gate kinds holds back is loaded by `carregar` and sent. False when there was none. A send's
-    /// error reaches the caller.
+    /// gate kinds holds back is loaded by `carregar` and sent. False when there was none; RetidoPor
+    /// then names the rows in "P" that held it back. A send's error reaches the caller.
     bool enviarPrimeiro(const std::function<void(std::int64_t)>& carregar);
 
     /// The loader's row of the closing: the header (with per_Apur), the responsible person
@@ -54,11 +69,15 @@ protected:
     }
 
 private:
+    /// The rows in "P" of the gate kinds before the kind's first pending row.
+    std::vector<LinhaEmProcessamento> linhasEmProcessamentoAntes() const;
+
     const QString m_tipoEvento;
     const std::vector<QString> m_tiposBloqueio;
     int FStatus = -1;
     QString FNumeroProtocolo;
     core::TDateTime FDataTransmissao;
+    std::vector<LinhaEmProcessamento> m_retidoPor;
 };
 
 } // namespace reinf

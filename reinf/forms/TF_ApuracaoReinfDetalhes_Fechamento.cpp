@@ -1,6 +1,9 @@
 // The detail form's period actions: closing, transmission, reopening and the consultations.
+#include <algorithm>
 #include <exception>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <QPushButton>
 #include <QToolButton>
@@ -78,6 +81,46 @@ QString sqlExclusoes(const char* condicaoSituacao)
                           "   AND x.situacao_rfb %1\n"
                           " GROUP BY ref.tipo_evento")
         .arg(QLatin1String(condicaoSituacao));
+}
+
+/// "R4010" as the authority and the panels name it: "R-4010".
+QString comHifen(const QString& tipo) { return tipo.left(1) + QLatin1Char('-') + tipo.mid(1); }
+
+/// The warning of a send whose closings the gate held back by rows still in "P": which closings,
+/// which rows, and that their panels' "consultar" asks the authority again. Empty when none.
+QString avisoFechamentosRetidos(const TEventoFechamento& r2099, const TEventoFechamento& r4099)
+{
+    QStringList fechamentos;
+    std::vector<TEventoFechamento::LinhaEmProcessamento> linhas;
+    for (const auto& [fechamento, tipo] : {std::pair{&r2099, "R-2099"}, std::pair{&r4099, "R-4099"}}) {
+        if (fechamento->RetidoPor().empty())
+            continue;
+        fechamentos << QLatin1String(tipo);
+        for (const auto& l : fechamento->RetidoPor())
+            if (std::none_of(linhas.begin(), linhas.end(), [&l](const auto& x) { return x.idEvento == l.idEvento; }))
+                linhas.push_back(l);
+    }
+    if (linhas.empty())
+        return {};
+    std::sort(linhas.begin(), linhas.end(), [](const auto& a, const auto& b) { return a.idEvento < b.idEvento; });
+    const bool variosFechamentos = fechamentos.size() > 1, variasLinhas = linhas.size() > 1;
+    QString texto = variosFechamentos
+        ? QString::fromUtf8("Atenção! Os fechamentos %1 não foram enviados: aguardam")
+              .arg(fechamentos.join(QStringLiteral(" e ")))
+        : QString::fromUtf8("Atenção! O fechamento %1 não foi enviado: aguarda").arg(fechamentos.front());
+    texto += variasLinhas ? QString::fromUtf8(" o resultado da Receita para os eventos abaixo, ainda em processamento.")
+                          : QString::fromUtf8(" o resultado da Receita para o evento abaixo, ainda em processamento.");
+    for (const auto& l : linhas) {
+        texto +=
+            QStringLiteral("\r") + comHifen(l.tipoEvento) + QStringLiteral(", registro ") + QString::number(l.idEvento);
+        if (!l.numeroProtocolo.isEmpty())
+            texto += QStringLiteral(", protocolo ") + l.numeroProtocolo;
+    }
+    texto += variasLinhas ? QString::fromUtf8("\rO link \"consultar\" do painel de cada evento consulta a Receita "
+                                              "novamente; com os eventos autorizados, envie outra vez.")
+                          : QString::fromUtf8("\rO link \"consultar\" do painel do evento consulta a Receita "
+                                              "novamente; com o evento autorizado, envie outra vez.");
+    return texto;
 }
 
 } // namespace
@@ -260,6 +303,7 @@ void TF_ApuracaoReinfDetalhes::btnEnviarClick()
 {
     CliqueDesligado desligado(m_cliqueEnviar, [this] { ligaEnviar(); });
     std::exception_ptr erro;
+    QString aviso;
     try {
         if (context().dialogs().messageBox(QStringLiteral("Deseja enviar o Reinf para a Receita?"),
                                            QString::fromUtf8("Enviar Apuração"), ui::MessageIcon::Question,
@@ -273,6 +317,7 @@ void TF_ApuracaoReinfDetalhes::btnEnviarClick()
                 situacaoAposEnvio(FReinf->Evento2099().Status(), FReinf->Evento2099().DataTransmissao(),
                                   FReinf->Evento4099().Status(), FReinf->Evento4099().DataTransmissao());
             atualizarSituacaoTransmissao(nova.codigo, nova.data);
+            aviso = avisoFechamentosRetidos(FReinf->Evento2099(), FReinf->Evento4099());
         }
     } catch (...) {
         erro = std::current_exception();
@@ -284,6 +329,10 @@ void TF_ApuracaoReinfDetalhes::btnEnviarClick()
     reabreGradesEventos();
     if (erro)
         std::rethrow_exception(erro);
+    // Shown over the refreshed panels, whose "consultar" links it points to.
+    if (!aviso.isEmpty())
+        context().dialogs().messageBox(aviso, QString::fromUtf8("Enviar Apuração"), ui::MessageIcon::Warning,
+                                       ui::MessageButtons::OK);
 }
 
 void TF_ApuracaoReinfDetalhes::atualizarSituacaoTransmissao(int pStatus, core::TDateTime pDataTransmissao)

@@ -15,6 +15,7 @@
 #include "reinf/ReinfEventosTeste.h"
 #include "reinf/apportionment/TEvento2099.h"
 #include "reinf/apportionment/TEvento4099.h"
+#include "reinf/apportionment/TEventoFechamento.h"
 #include "reinf/apportionment/TReinfApuracao.h"
 #include "reinf/forms/TF_ApuracaoReinf.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
@@ -387,6 +388,79 @@ TEST_F(Fechamento, R2010RejeitadoDeixaFechadoComOPainelVermelho)
         EXPECT_TRUE(d.painel(EnumTipoEvento::teR2010)->lblErro->isVisible());
         EXPECT_TRUE(d.btnEnviar->isEnabled());
         EXPECT_EQ(d.btnFechar->text(), "Reabrir");
+    });
+}
+
+// After an outage an R-4010 row keeps its protocol without a result ("P"): the rest is sent, both
+// closings are held back by it, and the send says which row and that its panel's "consultar"
+// asks again; once asked and authorized, the next send closes the month.
+TEST_F(Fechamento, FechamentoRetidoPorLinhaEmProcessamentoDizQualELinkConsultar)
+{
+    abreMes([this](TF_ApuracaoReinfDetalhes& d) {
+        fecha(d);
+        fake->roteiro({PassoRoteiro::aceitar().para("R-4010"), PassoRoteiro::processando().para("R-4010"),
+                       PassoRoteiro::aceitar()});
+        script->clear();
+        envia(d);
+        const auto p = pedidos();
+        EXPECT_EQ(std::count(p.begin(), p.end(), "POST R-2099") + std::count(p.begin(), p.end(), "POST R-4099"), 0);
+        EXPECT_EQ(std::count(p.begin(), p.end(), "POST R-4080"), 1);
+        const std::string id = banco("SELECT ID_REINF_EVENTO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = "
+                                     + std::to_string(marco) + " AND SITUACAO_RFB = 'P'");
+        const std::string protocolo = banco("SELECT NUMERO_PROTOCOLO FROM KAVRO_FIS.REINF_EVENTO"
+                                            " WHERE ID_REINF_EVENTO = "
+                                            + id);
+        ASSERT_FALSE(protocolo.empty());
+        EXPECT_EQ(banco("SELECT TIPO_EVENTO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = " + id), "R4010");
+        for (const reinf::TEventoFechamento* f :
+             {static_cast<const reinf::TEventoFechamento*>(&d.FReinf->Evento2099()),
+              static_cast<const reinf::TEventoFechamento*>(&d.FReinf->Evento4099())}) {
+            EXPECT_EQ(f->Status(), -1);
+            ASSERT_EQ(f->RetidoPor().size(), 1u);
+            EXPECT_EQ(f->RetidoPor()[0].tipoEvento, "R4010");
+            EXPECT_EQ(f->RetidoPor()[0].idEvento, std::stoll(id));
+        }
+        EXPECT_EQ(situacaoMes(), "FE");
+        ASSERT_EQ(script->shown().size(), 2u) << script->texts().join('|').toStdString();
+        const ShownDialog& aviso = script->shown()[1];
+        EXPECT_EQ(aviso.text,
+                  QString::fromUtf8("Atenção! Os fechamentos R-2099 e R-4099 não foram enviados: aguardam o resultado "
+                                    "da Receita para o evento abaixo, ainda em processamento.\rR-4010, registro ")
+                      + QString::fromStdString(id) + QStringLiteral(", protocolo ") + QString::fromStdString(protocolo)
+                      + QString::fromUtf8("\rO link \"consultar\" do painel do evento consulta a Receita novamente; "
+                                          "com o evento autorizado, envie outra vez."));
+        EXPECT_EQ(aviso.caption, QString::fromUtf8("Enviar Apuração"));
+        EXPECT_EQ(aviso.icon, ui::MessageIcon::Warning);
+        EXPECT_EQ(aviso.boxButtons, ui::MessageButtons::OK);
+        // The link the message names is there, and its query authorizes the row.
+        script->clear();
+        clicaLink(d.painel(EnumTipoEvento::teR4010)->lblConsulta);
+        EXPECT_EQ(banco("SELECT SITUACAO_RFB FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = " + id), "A");
+        // The next send closes the month and has nothing to warn about.
+        script->clear();
+        const std::size_t antes = totalPedidos();
+        envia(d);
+        EXPECT_EQ(pedidos(antes), (std::vector<std::string>{"POST R-2099", "GET", "POST R-4099", "GET"}));
+        EXPECT_EQ(situacaoMes(), "EV");
+        EXPECT_EQ(script->shown().size(), 1u) << script->texts().join('|').toStdString();
+        EXPECT_TRUE(d.FReinf->Evento2099().RetidoPor().empty());
+    });
+}
+
+// A closing held back by a rejected row ("NE") is the authority's answer shown on the panel: the
+// send adds no message.
+TEST_F(Fechamento, FechamentoRetidoPorLinhaRejeitadaNaoDaAviso)
+{
+    abreMes([this](TF_ApuracaoReinfDetalhes& d) {
+        fecha(d);
+        fake->roteiro({PassoRoteiro::aceitar().para("R-4010"),
+                       PassoRoteiro::rejeitar({{"MS1234", "Pagamento inválido", "/Reinf/evtRetPF"}}).para("R-4010"),
+                       PassoRoteiro::aceitar()});
+        script->clear();
+        envia(d);
+        EXPECT_EQ(situacaoUltimo("R4099"), "NE");
+        EXPECT_TRUE(d.FReinf->Evento4099().RetidoPor().empty());
+        EXPECT_EQ(script->shown().size(), 1u) << script->texts().join('|').toStdString();
     });
 }
 
