@@ -833,15 +833,20 @@ void apurarCreditos(Call& call, const char* tipo, const std::string& table, cons
 void apurarCreditoPessoaFisica(Call& call) { apurarCreditos(call, "R4010", "REINF_4010", "F"); }
 void apurarCreditoPessoaJuridica(Call& call) { apurarCreditos(call, "R4020", "REINF_4020", "J"); }
 
-// Closings and the reopening: one pending row unless one is pending or processing.
+// Closings and the reopening: one pending row unless one is pending or processing. The 2000
+// series' closing also waits while its reopening (R2098) waits for the authority; the R-4099
+// closing and reopening share their kind, so a waiting reopening holds its closing back already.
 void closingEvent(Call& call, const char* tipo, const char* texto)
 {
     sqlite3* h = call.handle();
     const Apuracao a = apuracaoOf(h, idArgument(call, 0, "P_ID_REINF_APURACAO"));
+    const bool fechamento2000 = std::string(tipo) == "R2099";
     if (count(h,
-              "SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1 AND TIPO_EVENTO = ?2"
-              " AND SITUACAO_RFB IN ('NE', 'P')",
-              {a.id, std::string(tipo)})
+              "SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO E WHERE E.ID_REINF_APURACAO = ?1"
+              " AND ((E.TIPO_EVENTO = ?2 AND E.SITUACAO_RFB IN ('NE', 'P'))"
+              "   OR (?3 = 1 AND E.TIPO_EVENTO = 'R2098' AND (E.SITUACAO_RFB = 'P' OR (E.SITUACAO_RFB = 'NE' AND "
+                  + postedUnanswered("E") + "))))",
+              {a.id, std::string(tipo), std::int64_t(fechamento2000 ? 1 : 0)})
         == 0)
         newEvent(h, a.id, tipo, texto);
 }

@@ -1,6 +1,7 @@
 #include "reinf/apportionment/FamiliasReinf.h"
 
 #include <array>
+#include <set>
 
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
@@ -137,19 +138,56 @@ void desfazSeAtiva(db::Database& banco)
 
 /// Every authorized row of the grid excluded at the authority, each exclusion committed as soon
 /// as it returns: a later failure must not roll back what the authority already accepted.
+/// The exclusions of one action over several rows: one per event, each prepared (and committed
+/// by the caller) row by row, then every pending exclusion sent once.
+class LoteExclusoes {
+public:
+    explicit LoteExclusoes(AmbienteFamilia& ambiente) : m_ambiente(ambiente) {}
+    ~LoteExclusoes()
+    {
+        if (m_adiado)
+            m_ambiente.cancelaAdiamento();
+    }
+    LoteExclusoes(const LoteExclusoes&) = delete;
+    LoteExclusoes& operator=(const LoteExclusoes&) = delete;
+
+    void excluir(const DescritorFamilia& familia, std::int64_t evento)
+    {
+        if (!m_adiado) {
+            m_ambiente.adiaExclusoes();
+            m_adiado = true;
+        }
+        if (m_eventos.insert(evento).second)
+            m_ambiente.excluiEvento(familia, evento);
+    }
+    void enviar()
+    {
+        if (!m_adiado)
+            return;
+        m_adiado = false;
+        m_ambiente.excluiPendentes();
+    }
+
+private:
+    AmbienteFamilia& m_ambiente;
+    bool m_adiado = false;
+    std::set<std::int64_t> m_eventos;
+};
+
 void excluiAutorizados(const DescritorFamilia& familia, db::Dataset& grade, AmbienteFamilia& ambiente)
 {
     db::Database& banco = ambiente.banco();
+    LoteExclusoes lote(ambiente);
     grade.First();
     while (!grade.Eof()) {
         if (situacaoLinha(grade) == QLatin1String("A")) {
-            const std::int64_t evento = grade.FieldByName(QStringLiteral("ID_REINF_EVENTO")).AsLargeInt();
             iniciaSeNecessario(banco);
-            ambiente.excluiEvento(familia, evento);
+            lote.excluir(familia, grade.FieldByName(QStringLiteral("ID_REINF_EVENTO")).AsLargeInt());
             banco.Commit();
         }
         grade.Next();
     }
+    lote.enviar();
 }
 
 } // namespace
@@ -250,14 +288,14 @@ void excluirFamilia(const DescritorFamilia& familia, db::Dataset& grade, Ambient
         return;
     ambiente.postaApuracao();
     db::Database& banco = ambiente.banco();
+    LoteExclusoes lote(ambiente);
     try {
         iniciaSeNecessario(banco);
         grade.First();
         while (!grade.IsEmpty() && !grade.Eof()) {
             if (ambiente.possuiFechamentoAutorizado()) {
-                const std::int64_t evento = grade.FieldByName(QStringLiteral("ID_REINF_EVENTO")).AsLargeInt();
-                ambiente.excluiEvento(familia, evento);
-                // Sent: kept whatever happens to the rows after it.
+                lote.excluir(familia, grade.FieldByName(QStringLiteral("ID_REINF_EVENTO")).AsLargeInt());
+                // Prepared: kept whatever happens to the rows after it.
                 banco.Commit();
                 iniciaSeNecessario(banco);
                 grade.Next();
@@ -266,6 +304,7 @@ void excluirFamilia(const DescritorFamilia& familia, db::Dataset& grade, Ambient
             }
         }
         banco.Commit();
+        lote.enviar();
     } catch (const std::exception& e) {
         desfazSeAtiva(banco);
         ambiente.erro(textoReabrir() + textoErro(e), tituloReabrir());

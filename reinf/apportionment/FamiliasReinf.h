@@ -58,6 +58,11 @@ public:
     virtual void registraApuracao() = 0;
     virtual bool possuiFechamentoAutorizado() = 0;
     virtual void excluiEvento(const DescritorFamilia& familia, std::int64_t idEvento) = 0;
+    /// An action over several rows: the exclusions excluiEvento prepares wait for excluiPendentes,
+    /// which sends each pending one once; cancelaAdiamento ends the wait without sending.
+    virtual void adiaExclusoes() = 0;
+    virtual void excluiPendentes() = 0;
+    virtual void cancelaAdiamento() = 0;
     /// R-2010's exclusion of the whole family at the authority.
     virtual void excluiServicosTomados() = 0;
     virtual void geraFamilia(const DescritorFamilia& familia) = 0;

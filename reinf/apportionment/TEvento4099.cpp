@@ -18,7 +18,14 @@ void TEvento4099::apurarEvento() { executarPacote("GERAREVENTOR4099", FIdReinfAp
 
 bool TEvento4099::enviar(int pFechamento)
 {
-    return enviarPrimeiro([this, pFechamento](std::int64_t id) { carregarDados(id, pFechamento); });
+    // A row posted as the other one (a reopening for a closing, or the reverse) whose answer never
+    // came goes again only as what it was: its result must not pass for this send's.
+    const QString outro = pFechamento == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    return enviarPrimeiro([this, pFechamento](std::int64_t id) { carregarDados(id, pFechamento); },
+                          QStringLiteral("NOT (e.xml_envio IS NOT NULL AND e.numero_protocolo IS NULL"
+                                         " AND e.xml_retorno IS NULL"
+                                         " AND INSTR(e.xml_envio, '<fechRet>%1</fechRet>') > 0)")
+                              .arg(outro));
 }
 
 void TEvento4099::carregarDados(std::int64_t pIdEvento, int pFechamento)

@@ -101,17 +101,35 @@ void TEvento9000::enviar()
     q->Close();
 
     TTransmissor& transmissor = TTransmissor::getInstance();
+    m_recusas.clear();
     for (const auto& [id, tipoExcluido] : linhas) {
+        const QString linha = QStringLiteral("R-9000 (registro %1, exclusão do %2): ")
+                                  .arg(id)
+                                  .arg(tipoExcluido.left(1) + QStringLiteral("-") + tipoExcluido.mid(1));
         try {
             transmissor.limparTransmissor();
             carregarDados(id);
-            if (transmissor.enviarEvento(id) != 0)
+            const int resultado = transmissor.enviarEvento(id);
+            if (resultado == 1 || resultado > 2)
+                m_recusas.push_back(linha + mensagemGravada(id));
+            if (resultado != 0)
                 continue; // rejected or still open: sent again by a later action
             liberar(id, tipoExcluido);
+        } catch (const std::exception& erro) {
+            // each exclusion on its own: the next one still goes, and the caller says what failed
+            m_recusas.push_back(linha + QString::fromUtf8(erro.what()));
         } catch (...) {
-            // each exclusion on its own: the next one still goes
+            m_recusas.push_back(linha + QStringLiteral("erro desconhecido"));
         }
     }
+}
+
+QString TEvento9000::mensagemGravada(std::int64_t pIdEvento) const
+{
+    auto q = consulta(QStringLiteral("SELECT mensagem FROM KAVRO_FIS.REINF_EVENTO WHERE id_reinf_evento = :id"));
+    q->ParamByName(QStringLiteral("id")).setAsInteger(pIdEvento);
+    q->Open();
+    return q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("mensagem")).AsString();
 }
 
 void TEvento9000::liberar(std::int64_t pIdEvento, const QString& pTipoExcluido)

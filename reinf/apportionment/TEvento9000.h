@@ -2,6 +2,7 @@
 // R-9000 of an apportionment: sends the pending exclusions and, once the authority accepted one,
 // has the database release what it excluded.
 #include <cstdint>
+#include <vector>
 
 #include <QString>
 
@@ -24,8 +25,16 @@ public:
     void enviar();
     /// Clears the component's R-9000 collection and adds the event of row `pIdEvento`.
     void carregarDados(std::int64_t pIdEvento);
+    /// The exclusions the last enviar saw refused or failing, one line each ("R-9000 (registro N,
+    /// exclusão do R-4020): " and the authority's message or the error): the caller says them.
+    const std::vector<QString>& Recusas() const { return m_recusas; }
+    void esquecerRecusas() { m_recusas.clear(); }
 
 private:
+    QString mensagemGravada(std::int64_t pIdEvento) const;
+
+    std::vector<QString> m_recusas;
+
     void liberar(std::int64_t pIdEvento, const QString& pTipoExcluido);
 };
 

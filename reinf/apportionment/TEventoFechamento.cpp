@@ -29,20 +29,21 @@ QString listaTipos(const std::vector<QString>& tiposBloqueio)
 
 } // namespace
 
-bool TEventoFechamento::enviarPrimeiro(const std::function<void(std::int64_t)>& carregar)
+bool TEventoFechamento::enviarPrimeiro(const std::function<void(std::int64_t)>& carregar, const QString& condicaoLinha)
 {
     FStatus = -1;
     m_retidoPor.clear();
     // A row with no state never holds a closing back.
     auto q = consulta(QStringLiteral("SELECT e.id_reinf_evento FROM KAVRO_FIS.REINF_EVENTO e"
                                      " WHERE e.id_reinf_apuracao = :ID_REINF_APURACAO AND e.situacao_rfb = 'NE'"
-                                     "   AND e.tipo_evento = :TIPO_EVENTO"
+                                     "   AND e.tipo_evento = :TIPO_EVENTO%2"
                                      "   AND NOT EXISTS (SELECT 1 FROM KAVRO_FIS.REINF_EVENTO g"
                                      "                    WHERE g.id_reinf_apuracao = e.id_reinf_apuracao"
                                      "                      AND g.id_reinf_evento < e.id_reinf_evento"
                                      "                      AND g.situacao_rfb <> 'A' AND g.tipo_evento IN (%1))"
                                      " ORDER BY e.id_reinf_evento")
-                          .arg(listaTipos(m_tiposBloqueio)));
+                          .arg(listaTipos(m_tiposBloqueio),
+                               condicaoLinha.isEmpty() ? QString() : QStringLiteral(" AND ") + condicaoLinha));
     q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(FIdReinfApuracao);
     q->ParamByName(QStringLiteral("TIPO_EVENTO")).setAsString(m_tipoEvento);
     const std::vector<Chave> linhas = lerChaves(*q, {QStringLiteral("id_reinf_evento")});

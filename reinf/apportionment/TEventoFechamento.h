@@ -50,7 +50,8 @@ protected:
     /// Status -1; then the first pending row of the kind that no earlier unauthorized row of the
     /// gate kinds holds back is loaded by `carregar` and sent. False when there was none; RetidoPor
     /// then names the rows in "P" that held it back. A send's error reaches the caller.
-    bool enviarPrimeiro(const std::function<void(std::int64_t)>& carregar);
+    /// `condicaoLinha` narrows the pending rows further (an SQL condition on alias e).
+    bool enviarPrimeiro(const std::function<void(std::int64_t)>& carregar, const QString& condicaoLinha = {});
 
     /// The loader's row of the closing: the header (with per_Apur), the responsible person
     /// (nm_Resp, cpf_Resp, telefone, email) and `extra` columns; opened, empty when the row is not

@@ -4,7 +4,10 @@
 
 #include <thread>
 
+#include <QStringList>
+
 #include "platform/core/Errors.h"
+#include "platform/db/Query.h"
 #include "reinf/apportionment/EventoApuracao.h"
 #include "reinf/apportionment/TEvento1000.h"
 #include "reinf/apportionment/TEvento1050.h"
@@ -29,6 +32,130 @@ namespace reinf {
 namespace {
 
 constexpr std::chrono::milliseconds esperaFechamento{3000};
+
+// An R-4099 row whose stored document is a reopening (fechRet 1).
+const QString reabertura4099 = QStringLiteral("INSTR(e.xml_envio, '<fechRet>1</fechRet>') > 0");
+// A row posted with no answer recorded.
+const QString semResposta =
+    QStringLiteral("e.xml_envio IS NOT NULL AND e.numero_protocolo IS NULL AND e.xml_retorno IS NULL");
+
+enum class Serie { s2000, s4000 };
+
+/// The closings of a series as the authority holds them: an authorized closing no exclusion names.
+QString fechamentos(Serie serie)
+{
+    return (serie == Serie::s2000 ? QStringLiteral("e.tipo_evento = 'R2099'")
+                                  : QStringLiteral("e.tipo_evento = 'R4099' AND NOT (") + reabertura4099
+                    + QStringLiteral(")"))
+        + QStringLiteral(" AND e.situacao_rfb = 'A' AND NOT EXISTS (SELECT 1 FROM KAVRO_FIS.REINF_EVENTO x"
+                         " WHERE x.id_reinf_evento_referencia = e.id_reinf_evento AND x.tipo_evento = 'R9000'"
+                         " AND x.situacao_rfb = 'A')");
+}
+
+/// The reopening rows of a series (for R-4099, those not authorized as closings).
+QString reaberturas(Serie serie)
+{
+    return serie == Serie::s2000
+        ? QStringLiteral("e.tipo_evento = 'R2098'")
+        : QStringLiteral("e.tipo_evento = 'R4099' AND NOT (e.situacao_rfb = 'A' AND NOT (") + reabertura4099
+            + QStringLiteral("))");
+}
+
+std::int64_t maiorId(std::int64_t idApuracao, const QString& condicao)
+{
+    auto q = apuracao::consulta(QStringLiteral("SELECT MAX(e.id_reinf_evento) id FROM KAVRO_FIS.REINF_EVENTO e"
+                                               " WHERE e.id_reinf_apuracao = :ID_REINF_APURACAO AND ")
+                                + condicao);
+    q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
+    q->Open();
+    const db::Field& id = q->FieldByName(QStringLiteral("id"));
+    return q->IsEmpty() || id.IsNull() ? 0 : id.AsLargeInt();
+}
+
+/// Whether the series stands reopened at the authority: its latest authorized reopening comes
+/// after its latest authorized closing, or it was never closed.
+bool serieReaberta(std::int64_t idApuracao, Serie serie)
+{
+    const std::int64_t fechamento = maiorId(idApuracao, fechamentos(serie));
+    if (fechamento == 0)
+        return true;
+    const QString reaberturaAutorizada = serie == Serie::s2000
+        ? QStringLiteral("e.tipo_evento = 'R2098' AND e.situacao_rfb = 'A'")
+        : QStringLiteral("e.tipo_evento = 'R4099' AND e.situacao_rfb = 'A' AND ") + reabertura4099;
+    return maiorId(idApuracao, reaberturaAutorizada) > fechamento;
+}
+
+/// A reopening row and how it stands at the authority.
+struct Reabertura {
+    QString tipo;
+    std::int64_t id = 0;
+    QString situacao;
+    QString protocolo;
+    QString mensagem;
+    bool enviada = false;
+    bool respondida = false;
+
+    QString descricao() const
+    {
+        const QString cabeca = QStringLiteral("%1 (registro %2): ").arg(tipo.left(1) + QStringLiteral("-") + tipo.mid(1)).arg(id);
+        if (situacao == QLatin1String("P"))
+            return cabeca + QString::fromUtf8("aguardando o processamento da Receita (protocolo %1)").arg(protocolo);
+        if (situacao == QLatin1String("A"))
+            return cabeca + QStringLiteral("autorizado");
+        if (!enviada)
+            return cabeca + QString::fromUtf8("não enviado");
+        if (!respondida)
+            return cabeca + QString::fromUtf8("enviado, sem resposta registrada da Receita");
+        return cabeca + QString::fromUtf8("recusado pela Receita: ") + mensagem;
+    }
+};
+
+Reabertura lerReabertura(db::Query& q)
+{
+    Reabertura r;
+    r.tipo = q.FieldByName(QStringLiteral("tipo_evento")).AsString();
+    r.id = q.FieldByName(QStringLiteral("id_reinf_evento")).AsLargeInt();
+    r.situacao = q.FieldByName(QStringLiteral("situacao_rfb")).AsString();
+    r.protocolo = q.FieldByName(QStringLiteral("numero_protocolo")).AsString();
+    r.mensagem = q.FieldByName(QStringLiteral("mensagem")).AsString();
+    r.enviada = q.FieldByName(QStringLiteral("enviada")).AsInteger() == 1;
+    r.respondida = q.FieldByName(QStringLiteral("respondida")).AsInteger() == 1;
+    return r;
+}
+
+const QString colunasReabertura =
+    QStringLiteral("SELECT e.tipo_evento, e.id_reinf_evento, e.situacao_rfb, e.numero_protocolo, e.mensagem,"
+                   " CASE WHEN e.xml_envio IS NULL THEN 0 ELSE 1 END enviada,"
+                   " CASE WHEN e.numero_protocolo IS NULL AND e.xml_retorno IS NULL THEN 0 ELSE 1 END respondida"
+                   " FROM KAVRO_FIS.REINF_EVENTO e WHERE e.id_reinf_apuracao = :ID_REINF_APURACAO AND ");
+
+/// The reopening rows still waiting for the authority: processing, or posted with no answer.
+std::vector<Reabertura> reaberturasPendentes(std::int64_t idApuracao)
+{
+    auto q = apuracao::consulta(colunasReabertura + QStringLiteral("(e.tipo_evento = 'R2098' OR (e.tipo_evento = 'R4099' AND ")
+                                + reabertura4099 + QStringLiteral(")) AND (e.situacao_rfb = 'P' OR (e.situacao_rfb = 'NE' AND ")
+                                + semResposta + QStringLiteral(")) ORDER BY e.id_reinf_evento"));
+    q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
+    std::vector<Reabertura> linhas;
+    q->Open();
+    for (; !q->Eof(); q->Next())
+        linhas.push_back(lerReabertura(*q));
+    return linhas;
+}
+
+/// How the reopening of a series that is not reopened stands: its latest row after the closing.
+QString comoEstaAReabertura(std::int64_t idApuracao, Serie serie)
+{
+    const QString nome = serie == Serie::s2000 ? QStringLiteral("R-2098") : QStringLiteral("R-4099");
+    auto q = apuracao::consulta(colunasReabertura + reaberturas(serie)
+                                + QStringLiteral(" AND e.id_reinf_evento > :FECHAMENTO ORDER BY e.id_reinf_evento DESC"));
+    q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
+    q->ParamByName(QStringLiteral("FECHAMENTO")).setAsInteger(maiorId(idApuracao, fechamentos(serie)));
+    q->Open();
+    if (q->IsEmpty())
+        return nome + QString::fromUtf8(": nenhuma reabertura enviada");
+    return lerReabertura(*q).descricao();
+}
 
 } // namespace
 
@@ -170,16 +297,72 @@ void TReinfApuracao::reabrirReinf()
 {
     reiniciarStatus();
     configurar();
-    FEvento2098->apurarEvento();
-    FEvento2098->enviar();
-    FEvento4099->apurarEvento();
-    FEvento4099->enviar(1);
+    resolverReaberturas();
+    if (!serieReaberta(FIdApuracaoReinf, Serie::s2000)) {
+        FEvento2098->apurarEvento();
+        FEvento2098->enviar();
+    }
+    if (!serieReaberta(FIdApuracaoReinf, Serie::s4000)) {
+        FEvento4099->apurarEvento();
+        FEvento4099->enviar(1);
+    }
+    QStringList faltam;
+    for (const Serie serie : {Serie::s2000, Serie::s4000})
+        if (!serieReaberta(FIdApuracaoReinf, serie))
+            faltam << comoEstaAReabertura(FIdApuracaoReinf, serie);
+    if (!faltam.isEmpty())
+        throw core::Error((QString::fromUtf8("A reabertura na Receita não foi concluída, e a apuração continua como "
+                                             "estava:\r")
+                           + faltam.join(QLatin1Char('\r'))
+                           + QString::fromUtf8("\rO link \"consultar\" do painel consulta a Receita novamente; depois, "
+                                               "reabra outra vez."))
+                              .toStdString());
+}
+
+void TReinfApuracao::verificarReaberturas()
+{
+    if (reaberturasPendentes(FIdApuracaoReinf).empty())
+        return;
+    configurar();
+    resolverReaberturas();
+    QStringList linhas;
+    for (const Reabertura& r : reaberturasPendentes(FIdApuracaoReinf))
+        linhas << r.descricao();
+    if (!linhas.isEmpty())
+        throw core::Error(
+            (QString::fromUtf8("Não é possível fechar: a reabertura na Receita ainda não terminou:\r")
+             + linhas.join(QLatin1Char('\r'))
+             + QString::fromUtf8("\rO link \"consultar\" do painel consulta a Receita novamente."))
+                .toStdString());
+}
+
+void TReinfApuracao::resolverReaberturas()
+{
+    TTransmissor& transmissor = TTransmissor::getInstance();
+    for (const Reabertura& r : reaberturasPendentes(FIdApuracaoReinf)) {
+        if (r.situacao == QLatin1String("P")) {
+            if (!r.protocolo.isEmpty())
+                transmissor.consultar(r.id, r.protocolo);
+            continue;
+        }
+        // Posted, its answer lost: the stored document goes again, as it was.
+        transmissor.limparTransmissor();
+        transmissor.enviarEvento(r.id);
+    }
 }
 
 template <class F> void TReinfApuracao::excluir(F gerarExclusao)
 {
     configurar();
     gerarExclusao();
+    if (!m_exclusoesAdiadas)
+        FEvento9000->enviar();
+}
+
+void TReinfApuracao::excluirPendentes()
+{
+    m_exclusoesAdiadas = false;
+    configurar();
     FEvento9000->enviar();
 }
 

@@ -70,8 +70,11 @@ public:
     void consultarRegistro(std::int64_t pIdEvento, const QString& pNumeroProtocolo);
     void consultarFechamento(std::int64_t pIdEvento, const QString& pNumeroProtocolo);
     void consultarFechamento4099(std::int64_t pIdEvento, const QString& pNumeroProtocolo);
-    /// Reopening at the authority: the R-2098 rows, then the R-4099 as a reopening (subject to its
-    /// gate). Errors reach the caller unchanged.
+    /// Reopening at the authority: a reopening still waiting for the authority is asked first (or,
+    /// posted with no answer, posted again); then the R-2098 rows and the R-4099 as a reopening
+    /// (subject to its gate), each only for a series not reopened yet. Unless both series then
+    /// stand reopened at the authority, core::Error names each reopening still missing and how it
+    /// stands: the caller leaves the apportionment as it was. Errors reach the caller unchanged.
     void reabrirReinf();
     /// Exclusions: the kind's exclusion routine prepares the R-9000 row(s), then every pending
     /// R-9000 of the apportionment is sent. The routine's errors reach the caller, the sends' do not.
@@ -97,6 +100,19 @@ public:
     TEvento4099& Evento4099() const { return *FEvento4099; }
     /// Whether the apportionment has an authorized R-2099 that no exclusion names (read afresh).
     bool PossuiFechamentoAutrorizado() const;
+    /// Before a closing: a reopening still waiting for the authority is asked again (or posted
+    /// again when its answer never came); when one still waits, core::Error names it, and no
+    /// closing may be made. Talks to the authority only when there is such a row.
+    void verificarReaberturas();
+    /// Exclusions over several rows as one action: from here until excluirPendentes the exclusion
+    /// operations prepare their R-9000 rows without sending them.
+    void adiarExclusoes() { m_exclusoesAdiadas = true; }
+    /// Ends the deferral and sends every pending exclusion once (Evento9000().Recusas() then says
+    /// which the authority refused).
+    void excluirPendentes();
+    /// Ends the deferral without sending (an action that failed half-way).
+    void cancelarAdiamento() { m_exclusoesAdiadas = false; }
+    TEvento9000& Evento9000() const { return *FEvento9000; }
 
 private:
     void configurar();
@@ -110,9 +126,12 @@ private:
     void consultarUm(std::int64_t pIdEvento, const QString& pNumeroProtocolo);
     template <class TFechamento> void esperarEConsultar(TFechamento& fechamento);
     template <class F> void excluir(F gerarExclusao);
+    /// Asks (or posts again) every reopening row still waiting for the authority.
+    void resolverReaberturas();
 
     const std::int64_t FIdApuracaoReinf;
     Espera m_espera;
+    bool m_exclusoesAdiadas = false;
     // In the order they are created.
     std::unique_ptr<TEvento1000> FEvento1000;
     std::unique_ptr<TEvento1050> FEvento1050;

@@ -167,6 +167,8 @@ public:
     /// The stored state of the apportionment's latest closing of the kind: 0 authorized, 1 not
     /// sent, 2 anything else; 0 when there is none.
     int statusFechamento(EnumTipoEvento pTipoEvento, std::int64_t pIdApuracao);
+    /// Whether row `pIdEvento` is a closing of the kind that no later reopening of its series undid.
+    bool fechamentoEmVigor(EnumTipoEvento pTipoEvento, std::int64_t pIdEvento);
     /// Warns about exclusions that hold the closing back; true while some are not yet authorized.
     bool ValidacaoRegistroR9000();
     EnumTipoEvento tipoEvento(const QString& pEventoStr) const;
@@ -467,6 +469,11 @@ public:
     /// Every engine call of the family actions and the grids passes here (named as the engine's
     /// operation); tests watch or fail them.
     virtual void chamaMotor(const QString& operacao, const std::function<void()>& chamada);
+    /// An engine call that may send exclusions: through chamaMotor, then the exclusions the
+    /// authority refused are said.
+    void excluiNoMotor(const QString& operacao, const std::function<void()>& chamada);
+    /// The exclusions the engine's last send saw refused, in one warning (nothing when none).
+    void avisaExclusoesRecusadas();
 
 protected:
     void FormShow() override;

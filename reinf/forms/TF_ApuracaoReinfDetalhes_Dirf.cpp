@@ -400,7 +400,7 @@ void TF_ApuracaoReinfDetalhes::excluiDirf(db::Query& consulta, const QString& ch
     const core::Variant evento = consulta.FieldByName(QStringLiteral("ID_REINF_EVENTO")).Value();
     if (consulta.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString() == QLatin1String("A")) {
         const std::int64_t id = consulta.FieldByName(QStringLiteral("ID_REINF_EVENTO")).AsLargeInt();
-        chamaMotor(QLatin1String(nomeExclusao), [&] { ((*FReinf).*exclusao)(id); });
+        excluiNoMotor(QLatin1String(nomeExclusao), [&] { ((*FReinf).*exclusao)(id); });
     }
     (this->*excluiRegistro)(consulta.FieldByName(chave).AsLargeInt(), evento);
     reabre(consulta);

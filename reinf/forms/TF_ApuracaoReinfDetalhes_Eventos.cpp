@@ -1,6 +1,7 @@
 // The event data grids of the contributor and apportionment pages: linked entities (R-1050),
 // services taken (R-2010), rural production sold and bought (R-2050, R-2055) and the
 // contribution on gross revenue (R-2060), with their queries, update objects and handlers.
+#include <QStringList>
 #include <QDate>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
 #include "reinf/apportionment/ExclusaoRegistroReinf.h"
+#include "reinf/apportionment/TEvento9000.h"
 #include "reinf/apportionment/TReinfApuracao.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR2050.h"
@@ -35,6 +37,10 @@ QString juntaEvento(const QString& alias, const QString& tipoOculto, const QStri
                                  "                        WHERE X.ID_REINF_EVENTO_REFERENCIA = E.ID_REINF_EVENTO\n"
                                  "                          AND X.TIPO_EVENTO = '%2'")
                       .arg(alias, tipoOculto);
+    // An exclusion releases the row only once the authority accepted it: till then the row keeps
+    // its event, authorized and locked.
+    if (tipoOculto == QLatin1String("R9000"))
+        sql += QStringLiteral(" AND X.SITUACAO_RFB = 'A'");
     if (!mesmaApuracao.isEmpty())
         sql += QStringLiteral(" AND X.ID_REINF_APURACAO = %1").arg(mesmaApuracao);
     return sql + QStringLiteral(")\n");
@@ -154,6 +160,31 @@ void TF_ApuracaoReinfDetalhes::postaEReedita()
 }
 
 void TF_ApuracaoReinfDetalhes::chamaMotor(const QString&, const std::function<void()>& chamada) { chamada(); }
+
+void TF_ApuracaoReinfDetalhes::excluiNoMotor(const QString& operacao, const std::function<void()>& chamada)
+{
+    try {
+        chamaMotor(operacao, chamada);
+    } catch (...) {
+        avisaExclusoesRecusadas();
+        throw;
+    }
+    avisaExclusoesRecusadas();
+}
+
+void TF_ApuracaoReinfDetalhes::avisaExclusoesRecusadas()
+{
+    if (!FReinf || FReinf->Evento9000().Recusas().empty())
+        return;
+    QStringList linhas;
+    for (const QString& l : FReinf->Evento9000().Recusas())
+        linhas << l;
+    FReinf->Evento9000().esquecerRecusas();
+    // The exclusion's row keeps its event, authorized at the authority: the user must know.
+    context().dialogs().messageBox(QString::fromUtf8("A Receita não aceitou a exclusão:\r") + linhas.join(QLatin1Char('\r')),
+                                   QString::fromUtf8("Exclusão na Receita"), ui::MessageIcon::Warning,
+                                   ui::MessageButtons::OK);
+}
 
 void TF_ApuracaoReinfDetalhes::montaGradesEventos()
 {
@@ -677,7 +708,7 @@ void TF_ApuracaoReinfDetalhes::B_Exclui1050Click()
     const core::Variant evento = qry1050.FieldByName(QStringLiteral("ID_REINF_EVENTO")).Value();
     if (qry1050.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString() == QLatin1String("A")) {
         const std::int64_t id = qry1050.FieldByName(QStringLiteral("ID_REINF_EVENTO")).AsLargeInt();
-        chamaMotor(QStringLiteral("ExcluirEntidadeLigada"), [&] { FReinf->ExcluirEntidadeLigada(id); });
+        excluiNoMotor(QStringLiteral("ExcluirEntidadeLigada"), [&] { FReinf->ExcluirEntidadeLigada(id); });
     }
     excluirRegistroR1050(qry1050.FieldByName(QStringLiteral("ID_REINF_1050")).AsLargeInt(), evento);
     reabre(qry1050);

@@ -56,11 +56,19 @@ public:
     bool possuiFechamentoAutorizado() override { return m_form.FReinf->PossuiFechamentoAutrorizado(); }
     void excluiEvento(const DescritorFamilia& familia, std::int64_t idEvento) override
     {
-        m_form.chamaMotor(QLatin1String(familia.nomeExclusao), [&] { ((*m_form.FReinf).*familia.exclusao)(idEvento); });
+        m_form.excluiNoMotor(QLatin1String(familia.nomeExclusao),
+                             [&] { ((*m_form.FReinf).*familia.exclusao)(idEvento); });
     }
+    void adiaExclusoes() override { m_form.FReinf->adiarExclusoes(); }
+    void excluiPendentes() override
+    {
+        m_form.excluiNoMotor(QStringLiteral("excluirPendentes"), [&] { m_form.FReinf->excluirPendentes(); });
+    }
+    void cancelaAdiamento() override { m_form.FReinf->cancelarAdiamento(); }
     void excluiServicosTomados() override
     {
-        m_form.chamaMotor(QStringLiteral("excluirServicosTomados"), [&] { m_form.FReinf->excluirServicosTomados(); });
+        m_form.excluiNoMotor(QStringLiteral("excluirServicosTomados"),
+                             [&] { m_form.FReinf->excluirServicosTomados(); });
     }
     void geraFamilia(const DescritorFamilia& familia) override
     {

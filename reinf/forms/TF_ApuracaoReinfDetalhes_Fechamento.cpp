@@ -84,6 +84,29 @@ QString sqlExclusoes(const char* condicaoSituacao)
 }
 
 /// "R4010" as the authority and the panels name it: "R-4010".
+/// Whether a reopening of row r's series went to the authority after it (authorized, processing or
+/// posted with its answer unknown): 1 or 0. Binds :p_reabertura, the series' reopening kind.
+QString reabertoDepois()
+{
+    return QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM kavro_fis.reinf_evento o\n"
+                          "                   WHERE o.id_reinf_apuracao = r.id_reinf_apuracao\n"
+                          "                     AND o.id_reinf_evento > r.id_reinf_evento\n"
+                          "                     AND (o.tipo_evento = :p_reabertura\n"
+                          "                          OR (o.tipo_evento = 'R4099'\n"
+                          "                              AND INSTR(o.xml_envio, '<fechRet>1</fechRet>') > 0))\n"
+                          "                     AND (o.situacao_rfb IN ('A', 'P')\n"
+                          "                          OR (o.xml_envio IS NOT NULL AND o.numero_protocolo IS NULL\n"
+                          "                              AND o.xml_retorno IS NULL)))\n"
+                          "     THEN 1 ELSE 0 END");
+}
+
+/// The kind that reopens a closing's series: R-2098 for R-2099; R-4099 reopens itself ("-" names
+/// no kind, its reopenings are found by their document).
+QString reaberturaDa(EnumTipoEvento fechamento)
+{
+    return fechamento == EnumTipoEvento::teR2099 ? QStringLiteral("R2098") : QStringLiteral("-");
+}
+
 QString comHifen(const QString& tipo) { return tipo.left(1) + QLatin1Char('-') + tipo.mid(1); }
 
 /// The warning of a send whose closings the gate held back by rows still in "P": which closings,
@@ -204,6 +227,8 @@ void TF_ApuracaoReinfDetalhes::executaFechamento()
         base.StartTransaction();
     try {
         if (estado == QLatin1String("AB")) {
+            // A reopening the authority has not finished yet would be overtaken by the closing.
+            FReinf->verificarReaberturas();
             FReinf->gerarDadosContribuinteReinf();
             FReinf->gerarEntidadesLigadas();
             FReinf->gerarProcessosJudiciais();
@@ -333,6 +358,7 @@ void TF_ApuracaoReinfDetalhes::btnEnviarClick()
     if (!aviso.isEmpty())
         context().dialogs().messageBox(aviso, QString::fromUtf8("Enviar Apuração"), ui::MessageIcon::Warning,
                                        ui::MessageButtons::OK);
+    avisaExclusoesRecusadas();
 }
 
 void TF_ApuracaoReinfDetalhes::atualizarSituacaoTransmissao(int pStatus, core::TDateTime pDataTransmissao)
@@ -384,16 +410,20 @@ void TF_ApuracaoReinfDetalhes::btnConsultarClick()
         const std::int64_t idEvento = qrySituacaoEvento.FieldByName(QStringLiteral("id_reinf_evento")).AsLargeInt();
         const std::int64_t apuracao = MainTable->FieldByName(QStringLiteral("id_reinf_apuracao")).AsLargeInt();
         SituacaoTransmissao nova;
+        // A reopening on the line, or a closing its series was reopened after, never counts as
+        // closed: the state then stays as it is.
+        const EnumTipoEvento proprio = r2099 ? EnumTipoEvento::teR2099 : EnumTipoEvento::teR4099;
+        const bool emVigor = fechamentoEmVigor(proprio, idEvento);
         if (r2099) {
             FReinf->consultarFechamento(idEvento, protocolo);
-            nova =
-                situacaoAposConsulta(FReinf->Evento2099().Status(), statusFechamento(EnumTipoEvento::teR4099, apuracao),
-                                     FReinf->Evento2099().DataTransmissao());
+            nova = situacaoAposConsulta(emVigor ? FReinf->Evento2099().Status() : 1,
+                                        statusFechamento(EnumTipoEvento::teR4099, apuracao),
+                                        FReinf->Evento2099().DataTransmissao());
         } else {
             FReinf->consultarFechamento4099(idEvento, protocolo);
-            nova =
-                situacaoAposConsulta(FReinf->Evento4099().Status(), statusFechamento(EnumTipoEvento::teR2099, apuracao),
-                                     FReinf->Evento4099().DataTransmissao());
+            nova = situacaoAposConsulta(emVigor ? FReinf->Evento4099().Status() : 1,
+                                        statusFechamento(EnumTipoEvento::teR2099, apuracao),
+                                        FReinf->Evento4099().DataTransmissao());
         }
         atualizarSituacaoTransmissao(nova.codigo, nova.data);
     } catch (...) {
@@ -408,17 +438,38 @@ void TF_ApuracaoReinfDetalhes::btnConsultarClick()
 int TF_ApuracaoReinfDetalhes::statusFechamento(EnumTipoEvento pTipoEvento, std::int64_t pIdApuracao)
 {
     db::Query q(context().session(), QStringLiteral("data_base"));
-    q.SQL().setText(QStringLiteral("SELECT decode(r.situacao_rfb, 'A', 0, 'NE', 1, 2) status\n"
-                                   "  FROM kavro_fis.reinf_evento r\n"
-                                   " WHERE r.id_reinf_evento = (SELECT MAX(m.id_reinf_evento)\n"
-                                   "                              FROM kavro_fis.reinf_evento m\n"
-                                   "                             WHERE m.id_reinf_apuracao = :p_id_reinf_apuracao\n"
-                                   "                               AND m.tipo_evento = :p_evento)"));
+    // The latest closing of the kind (an R-4099 posted as a reopening is none); a closing its
+    // series was reopened after is no closing any more.
+    q.SQL().setText(QStringLiteral("SELECT decode(r.situacao_rfb, 'A', 0, 'NE', 1, 2) status, ") + reabertoDepois()
+                    + QStringLiteral(" reaberto\n"
+                                     "  FROM kavro_fis.reinf_evento r\n"
+                                     " WHERE r.id_reinf_evento = (SELECT MAX(m.id_reinf_evento)\n"
+                                     "                              FROM kavro_fis.reinf_evento m\n"
+                                     "                             WHERE m.id_reinf_apuracao = :p_id_reinf_apuracao\n"
+                                     "                               AND m.tipo_evento = :p_evento\n"
+                                     "                               AND NVL(INSTR(m.xml_envio, '<fechRet>1</fechRet>'), 0) = 0)"));
+    const bool r2099 = pTipoEvento == EnumTipoEvento::teR2099;
     q.ParamByName(QStringLiteral("p_id_reinf_apuracao")).setValue(pIdApuracao);
-    q.ParamByName(QStringLiteral("p_evento"))
-        .setValue(pTipoEvento == EnumTipoEvento::teR2099 ? QStringLiteral("R2099") : QStringLiteral("R4099"));
+    q.ParamByName(QStringLiteral("p_evento")).setValue(r2099 ? QStringLiteral("R2099") : QStringLiteral("R4099"));
+    q.ParamByName(QStringLiteral("p_reabertura")).setValue(reaberturaDa(pTipoEvento));
     q.Open();
-    return q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("status")).AsInteger();
+    if (q.IsEmpty())
+        return 0;
+    return q.FieldByName(QStringLiteral("reaberto")).AsInteger() == 1 ? 1
+                                                                       : q.FieldByName(QStringLiteral("status")).AsInteger();
+}
+
+bool TF_ApuracaoReinfDetalhes::fechamentoEmVigor(EnumTipoEvento pTipoEvento, std::int64_t pIdEvento)
+{
+    db::Query q(context().session(), QStringLiteral("data_base"));
+    q.SQL().setText(QStringLiteral("SELECT ") + reabertoDepois()
+                    + QStringLiteral(" reaberto FROM kavro_fis.reinf_evento r\n"
+                                     " WHERE r.id_reinf_evento = :p_id_reinf_evento\n"
+                                     "   AND NVL(INSTR(r.xml_envio, '<fechRet>1</fechRet>'), 0) = 0"));
+    q.ParamByName(QStringLiteral("p_id_reinf_evento")).setValue(pIdEvento);
+    q.ParamByName(QStringLiteral("p_reabertura")).setValue(reaberturaDa(pTipoEvento));
+    q.Open();
+    return !q.IsEmpty() && q.FieldByName(QStringLiteral("reaberto")).AsInteger() == 0;
 }
 
 void TF_ApuracaoReinfDetalhes::consultarRegistros(EnumTipoEvento pTipoEvento)

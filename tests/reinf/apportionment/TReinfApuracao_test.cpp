@@ -495,9 +495,18 @@ const Cenario cenarios[] = {
          t.sql("UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'NE' WHERE ID_REINF_EVENTO = ?1",
                {t.primeiro("R4020")});
          const std::size_t antes = t.totalPedidos();
-         t.motor->reabrirReinf();
+         // The 4000 series stays closed at the authority: the reopening says so instead of
+         // passing for done.
+         const std::string erro = erroDe([&] { t.motor->reabrirReinf(); });
          EXPECT_EQ(t.pedidos(antes), (std::vector<std::string>{"POST R-2098", "GET"}));
          EXPECT_EQ(t.motor->Evento4099().Status(), -1);
+         const std::int64_t r4099 = t.numero("SELECT MAX(ID_REINF_EVENTO) FROM KAVRO_FIS.REINF_EVENTO"
+                                             " WHERE ID_REINF_APURACAO = ?1 AND TIPO_EVENTO = 'R4099'",
+                                             {t.marco});
+         EXPECT_EQ(erro, "A reabertura na Receita não foi concluída, e a apuração continua como estava:\rR-4099 (registro "
+                             + std::to_string(r4099)
+                             + "): não enviado\rO link \"consultar\" do painel consulta a Receita novamente; depois, "
+                               "reabra outra vez.");
      }},
 };
 

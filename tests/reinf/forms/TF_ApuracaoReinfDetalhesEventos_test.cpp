@@ -690,7 +690,7 @@ TEST_F(Detalhes, FamilyActionsTable)
          "AB",
          DialogResult::Yes,
          "",
-         {"excluiraAquisicaoProducaoRural", "gerarAquisicaoProducaoRural"},
+         {"excluiraAquisicaoProducaoRural", "excluirPendentes", "gerarAquisicaoProducaoRural"},
          1,
          1},
         {"clear with closing",
@@ -700,7 +700,8 @@ TEST_F(Detalhes, FamilyActionsTable)
          "AB",
          DialogResult::Yes,
          "",
-         {"excluiraAquisicaoProducaoRural"},
+         // The rows' exclusions prepared, then every pending one sent once.
+         {"excluiraAquisicaoProducaoRural", "excluirPendentes"},
          1,
          1},
         {"clear R-4020", Acao::ExcluirR4020, "NE", false, "AB", DialogResult::Yes, "", {}, 1, 0},

@@ -45,6 +45,7 @@ const std::vector<std::string> envioDoMes = {"POST R-1000", "GET", "POST R-1050"
 class Fechamento : public browse_forms::BrowseFixture {
 public:
     using BrowseFixture::banco;
+    using BrowseFixture::script;
     using BrowseFixture::sql;
 
     void SetUp() override
@@ -664,5 +665,296 @@ TEST_F(Fechamento, SegundoCliqueDuranteAAcaoNaoFazNada)
         EXPECT_EQ(script->shown().size(), 1u);
     });
 }
+
+// ---- exclusions the authority refuses -------------------------------------------------------------
+
+TEST_F(Fechamento, ExclusaoRecusadaDeQuatroLinhasDeUmEventoUmEnvioEUmaMensagem)
+{
+    abreMes([this](TF_ApuracaoReinfDetalhes& d) {
+        fecha(d);
+        envia(d);
+        ASSERT_EQ(situacaoMes(), "EV");
+        script->clear();
+        script->answer(ui::DialogResult::Yes);
+        clica(d.btnFechar);
+        ASSERT_EQ(situacaoMes(), "AB");
+        // Four R-4020 rows of one authorized event.
+        const std::string m = std::to_string(marco);
+        const std::string evento =
+            banco("SELECT MIN(ID_REINF_EVENTO) FROM KAVRO_FIS.REINF_4020 WHERE ID_REINF_APURACAO = " + m);
+        sql("UPDATE KAVRO_FIS.REINF_4020 SET ID_REINF_EVENTO = " + evento + " WHERE ID_REINF_APURACAO = " + m);
+        for (int n = std::stoi(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_4020 WHERE ID_REINF_APURACAO = " + m));
+             n < 4; ++n) {
+            sql("CREATE TEMP TABLE COPIA AS SELECT * FROM KAVRO_FIS.REINF_4020 WHERE ID_REINF_APURACAO = " + m
+                + " LIMIT 1");
+            sql("UPDATE COPIA SET ID_REINF_4020 = ID_REINF_4020 + 100000 + " + std::to_string(n));
+            sql("INSERT INTO KAVRO_FIS.REINF_4020 SELECT * FROM COPIA");
+            sql("DROP TABLE COPIA");
+        }
+        ASSERT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_4020 WHERE ID_REINF_EVENTO = " + evento), "4");
+        d.Qr_R4020.Close();
+        d.Qr_R4020.Open();
+
+        fake->roteiro({PassoRoteiro::aceitar().para("R-9000"),
+                       PassoRoteiro::rejeitar({{"MS0099", "Recibo inexistente"}}).para("R-9000")});
+        const std::size_t antes = totalPedidos();
+        script->clear();
+        script->answer(ui::DialogResult::Yes);
+        d.BtnExcluirR4020Click();
+        EXPECT_EQ(pedidos(antes), (std::vector<std::string>{"POST R-9000", "GET"}));
+        const std::string r9000 = banco("SELECT MAX(ID_REINF_EVENTO) FROM KAVRO_FIS.REINF_EVENTO"
+                                        " WHERE TIPO_EVENTO = 'R9000' AND ID_REINF_EVENTO_REFERENCIA = "
+                                        + evento);
+        ASSERT_EQ(script->shown().size(), 2u) << script->texts().join('|').toStdString();
+        const ShownDialog& aviso = script->shown()[1];
+        EXPECT_EQ(aviso.text, QString::fromUtf8("A Receita não aceitou a exclusão:\rR-9000 (registro %1, exclusão do "
+                                                "R-4020): MS0099 - Recibo inexistente /Reinf")
+                                  .arg(r9000.c_str()));
+        EXPECT_EQ(aviso.caption, QString::fromUtf8("Exclusão na Receita"));
+        EXPECT_EQ(aviso.icon, ui::MessageIcon::Warning);
+        // Rejected: the rows keep their authorized event.
+        EXPECT_EQ(banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_4020 WHERE ID_REINF_EVENTO = " + evento), "4");
+        // The family action leaves the apportionment row edited: the exit asks to save it.
+        script->clear();
+        script->answer(ui::DialogResult::Yes);
+    });
+}
+
+TEST_F(Fechamento, RetificarRecusadoMantemALinhaAutorizadaETravadaEAceitoALibera)
+{
+    abreMes([this](TF_ApuracaoReinfDetalhes& d) {
+        fecha(d);
+        envia(d);
+        script->clear();
+        script->answer(ui::DialogResult::Yes);
+        clica(d.btnFechar);
+        ASSERT_EQ(situacaoMes(), "AB");
+        struct Caso {
+            const char* tipo;
+            db::Query& grade;
+            std::function<void()> retificar;
+            QPushButton* alterar;
+            QPushButton* remover;
+        };
+        const Caso casos[] = {
+            {"R-2050", d.qry2050, [&d] { d.btnExcluir2050ReceitaClick(); }, d.btnAlterar2050, d.btnRemover2050},
+            {"R-2060", d.qry2060, [&d] { d.btnExcluir2060ReceitaClick(); }, d.btnAlterar2060, d.btnRemover2060},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.tipo);
+            TF_ApuracaoReinfDetalhes::reabre(c.grade);
+            ASSERT_FALSE(c.grade.IsEmpty());
+            ASSERT_EQ(c.grade.FieldByName("SITUACAO_RFB").AsString(), "A");
+            fake->roteiro({PassoRoteiro::aceitar().para("R-9000"),
+                           PassoRoteiro::rejeitar({{"MS0099", "Recibo inexistente"}}).para("R-9000")});
+            script->clear();
+            script->answer(ui::DialogResult::Yes);
+            c.retificar();
+            ASSERT_EQ(script->shown().size(), 2u) << script->texts().join('|').toStdString();
+            EXPECT_TRUE(script->shown()[1].text.contains("MS0099 - Recibo inexistente"));
+            // Still authorized at the authority: shown so, and locked.
+            TF_ApuracaoReinfDetalhes::reabre(c.grade);
+            EXPECT_EQ(c.grade.FieldByName("SITUACAO_RFB").AsString(), "A");
+            EXPECT_FALSE(c.alterar->isEnabled());
+            EXPECT_FALSE(c.remover->isEnabled());
+
+            // Accepted the next time: the row is released, as before.
+            fake->roteiro({});
+            script->clear();
+            script->answer(ui::DialogResult::Yes);
+            c.retificar();
+            EXPECT_EQ(script->shown().size(), 1u) << script->texts().join('|').toStdString();
+            TF_ApuracaoReinfDetalhes::reabre(c.grade);
+            EXPECT_NE(c.grade.FieldByName("SITUACAO_RFB").AsString(), "A");
+        }
+    });
+}
+
+// ---- reopenings the authority answers late --------------------------------------------------------
+
+/// Whether the fake holds the series closed: its latest accepted event is a closing.
+bool fechadaNoFake(const FakeAuthority& fake, bool serie2000)
+{
+    std::string ultimo;
+    const auto reqs = fake.requisicoes();
+    const auto corpo = [&reqs](const std::string& id) {
+        for (const auto& r : reqs)
+            for (const auto& e : r.eventos)
+                if (e.id == id)
+                    return r.corpo;
+        return std::string();
+    };
+    for (const auto& a : fake.aceitos()) {
+        if (serie2000 && (a.tipoEvento == "R-2099" || a.tipoEvento == "R-2098"))
+            ultimo = a.tipoEvento;
+        if (!serie2000 && a.tipoEvento == "R-4099")
+            ultimo = corpo(a.id).find("<fechRet>1</fechRet>") != std::string::npos ? "reabertura" : "fechamento";
+    }
+    return ultimo == (serie2000 ? "R-2099" : "fechamento");
+}
+
+struct CenarioReabertura {
+    const char* nome;
+    std::function<void(class ReaberturasNaReceita&)> executar;
+};
+
+class ReaberturasNaReceita : public Fechamento, public testing::WithParamInterface<CenarioReabertura> {
+public:
+    /// What the form shows and what the fake holds agree: EV with both series closed there, AB
+    /// with both reopened.
+    void concorda(const char* situacao)
+    {
+        ASSERT_EQ(situacaoMes(), situacao);
+        const bool fechado = std::string(situacao) == "EV";
+        EXPECT_EQ(fechadaNoFake(*fake, true), fechado);
+        EXPECT_EQ(fechadaNoFake(*fake, false), fechado);
+    }
+    /// "Reabrir" answered Yes: the error message it showed, empty when none.
+    QString reabre(TF_ApuracaoReinfDetalhes& d)
+    {
+        script->clear();
+        script->answer(ui::DialogResult::Yes);
+        clica(d.btnFechar);
+        return script->shown().size() > 1 ? script->shown()[1].text : QString();
+    }
+    void enviaOMes(TF_ApuracaoReinfDetalhes& d)
+    {
+        fecha(d);
+        envia(d);
+        concorda("EV");
+    }
+    std::string idUltimo(const char* tipo)
+    {
+        return banco("SELECT MAX(ID_REINF_EVENTO) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = "
+                     + std::to_string(marco) + " AND TIPO_EVENTO = '" + tipo + "'");
+    }
+    std::string quantos(const char* tipo)
+    {
+        return banco("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = " + std::to_string(marco)
+                     + " AND TIPO_EVENTO = '" + tipo + "'");
+    }
+};
+
+TEST_P(ReaberturasNaReceita, AFormaMostraOQueAReceitaTem) { GetParam().executar(*this); }
+
+const QString aguardando = QString::fromUtf8("aguardando o processamento da Receita");
+
+const CenarioReabertura cenariosReabertura[] = {
+    {"ReaberturaProcessandoUmaVezDepoisAceita",
+     [](ReaberturasNaReceita& t) {
+         t.abreMes([&t](TF_ApuracaoReinfDetalhes& d) {
+             t.enviaOMes(d);
+             t.fake->roteiro({PassoRoteiro::aceitar().para("R-2098"), PassoRoteiro::processando().para("R-2098"),
+                              PassoRoteiro::aceitar()});
+             const QString erro = t.reabre(d);
+             EXPECT_TRUE(erro.startsWith(QString::fromUtf8("Atenção!\rA reabertura na Receita não foi concluída")))
+                 << erro.toStdString();
+             EXPECT_TRUE(erro.contains(QStringLiteral("R-2098 (registro %1): ").arg(t.idUltimo("R2098").c_str())
+                                       + aguardando))
+                 << erro.toStdString();
+             EXPECT_EQ(t.situacaoMes(), "EV");
+             // Asked again, the authority has it: nothing more is sent and the month is open.
+             t.fake->roteiro({});
+             const std::size_t antes = t.totalPedidos();
+             EXPECT_EQ(t.reabre(d), "");
+             EXPECT_EQ(t.pedidos(antes), std::vector<std::string>{"GET"});
+             t.concorda("AB");
+             EXPECT_EQ(t.quantos("R2098"), "1");
+         });
+     }},
+    {"ReaberturaProcessandoDuranteUmaTentativaDeFechar",
+     [](ReaberturasNaReceita& t) {
+         t.abreMes([&t](TF_ApuracaoReinfDetalhes& d) {
+             t.enviaOMes(d);
+             t.fake->roteiro({PassoRoteiro::aceitar().para("R-4099"), PassoRoteiro::processando().para("R-4099")});
+             const QString erro = t.reabre(d);
+             EXPECT_TRUE(erro.contains(QStringLiteral("R-4099 (registro %1): ").arg(t.idUltimo("R4099").c_str())
+                                       + aguardando))
+                 << erro.toStdString();
+             EXPECT_EQ(t.situacaoMes(), "EV");
+         });
+         // As an earlier version left such a month: open, its R-4099 reopening still processing.
+         t.sql("UPDATE KAVRO_FIS.REINF_APURACAO SET SITUACAO = 'AB' WHERE ID_REINF_APURACAO = ?1", {t.marco});
+         const std::string r2099 = t.quantos("R2099");
+         const std::string r4099 = t.quantos("R4099");
+         t.abreMes([&t, &r2099, &r4099](TF_ApuracaoReinfDetalhes& d) {
+             t.script->clear();
+             t.fecha(d);
+             ASSERT_EQ(t.script->shown().size(), 1u);
+             const QString erro = t.script->shown()[0].text;
+             EXPECT_TRUE(erro.startsWith(
+                 QString::fromUtf8("Atenção!\rNão é possível fechar: a reabertura na Receita ainda não terminou:\r")))
+                 << erro.toStdString();
+             EXPECT_EQ(t.situacaoMes(), "AB");
+             // No closing made while the reopening of its kind waits.
+             EXPECT_EQ(t.quantos("R2099"), r2099);
+             EXPECT_EQ(t.quantos("R4099"), r4099);
+
+             t.fake->roteiro({});
+             t.script->clear();
+             t.fecha(d);
+             EXPECT_TRUE(t.script->shown().empty()) << t.script->texts().join('|').toStdString();
+             ASSERT_EQ(t.situacaoMes(), "FE");
+             t.envia(d);
+             t.concorda("EV");
+         });
+     }},
+    {"R2098AindaProcessandoAoReabrirDeNovo",
+     [](ReaberturasNaReceita& t) {
+         t.abreMes([&t](TF_ApuracaoReinfDetalhes& d) {
+             t.enviaOMes(d);
+             t.fake->roteiro({PassoRoteiro::aceitar().para("R-2098"), PassoRoteiro::processando().para("R-2098"),
+                              PassoRoteiro::processando().para("R-2098"), PassoRoteiro::aceitar()});
+             EXPECT_FALSE(t.reabre(d).isEmpty());
+             EXPECT_EQ(t.situacaoMes(), "EV");
+             // Pressed again while the authority still processes it: asked, never sent anew.
+             std::size_t antes = t.totalPedidos();
+             const QString erro = t.reabre(d);
+             EXPECT_TRUE(erro.contains(aguardando)) << erro.toStdString();
+             EXPECT_EQ(t.pedidos(antes), std::vector<std::string>{"GET"});
+             EXPECT_EQ(t.situacaoMes(), "EV");
+             antes = t.totalPedidos();
+             EXPECT_EQ(t.reabre(d), "");
+             EXPECT_EQ(t.pedidos(antes), std::vector<std::string>{"GET"});
+             t.concorda("AB");
+             EXPECT_EQ(t.quantos("R2098"), "1");
+         });
+     }},
+    {"FechamentoR4099ProcessandoDepoisReabertoEFechadoDeNovo",
+     [](ReaberturasNaReceita& t) {
+         t.abreMes([&t](TF_ApuracaoReinfDetalhes& d) {
+             t.fecha(d);
+             t.fake->roteiro({PassoRoteiro::aceitar().para("R-4099"), PassoRoteiro::processando().para("R-4099"),
+                              PassoRoteiro::processando().para("R-4099"), PassoRoteiro::aceitar()});
+             t.envia(d);
+             ASSERT_EQ(t.situacaoMes(), "PR");
+             ReaberturasNaReceita::clicaLink(d.painel(EnumTipoEvento::teR4099)->lblConsulta);
+             t.concorda("EV");
+             t.fake->roteiro({});
+             EXPECT_EQ(t.reabre(d), "");
+             t.concorda("AB");
+             // Closed and sent again: closings made after the reopening, never the reopening
+             // taken for a closing.
+             t.script->clear();
+             t.fecha(d);
+             ASSERT_EQ(t.situacaoMes(), "FE");
+             const std::size_t antes = t.totalPedidos();
+             t.envia(d);
+             const auto p = t.pedidos(antes);
+             EXPECT_EQ(std::count(p.begin(), p.end(), "POST R-2099"), 1);
+             EXPECT_EQ(std::count(p.begin(), p.end(), "POST R-4099"), 1);
+             const auto reqs = t.fake->requisicoes();
+             const auto r4099 = std::find_if(reqs.rbegin(), reqs.rend(), [](const auto& r) {
+                 return !r.eventos.empty() && r.eventos[0].tipoEvento == "R-4099";
+             });
+             ASSERT_NE(r4099, reqs.rend());
+             EXPECT_NE(r4099->corpo.find("<fechRet>0</fechRet>"), std::string::npos);
+             t.concorda("EV");
+         });
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reabertura, ReaberturasNaReceita, testing::ValuesIn(cenariosReabertura),
+                         [](const testing::TestParamInfo<CenarioReabertura>& i) { return std::string(i.param.nome); });
 
 } // namespace
