@@ -47,8 +47,10 @@ TEST(TGerador, RegraDosCampos)
          [](TGerador& g) { g.wCampo(T::tcStr, "C9", "nm", 1, 70, 1, "O'Brien"); },
          "<nm>O&#39;Brien</nm>",
          {}},
-        {"characters XML 1.0 does not allow removed, DEL and tab kept apart from the blanks",
-         [](TGerador& g) { g.wCampo(T::tcStr, "C10", "nm", 1, 70, 1, "\x01Jos\xC3\xA9 \x1C da\x7F Silva\x1F\xEF\xBF\xBE"); },
+        {"characters XML 1.0 does not allow removed, DEL kept",
+         [](TGerador& g) {
+             g.wCampo(T::tcStr, "C10", "nm", 1, 70, 1, "\x01Jos\xC3\xA9 \x1C da\x7F Silva\x1F\xEF\xBF\xBE");
+         },
          "<nm>Jose da\x7F Silva</nm>",
          {}},
         {"a mandatory text of control characters only is empty",
@@ -201,7 +203,9 @@ TEST(TGerador, GruposEAlertasDeOcorrencia)
 TEST(TGerador, TextoQueNaoEUtf8ERecusado)
 {
     // Latin-1 bytes as an old INI file holds them.
-    for (const char* valor : {"Jos\xE9", "\xC3", "a\xED\xA0\x80" "b"}) {
+    for (const char* valor : {"Jos\xE9", "\xC3",
+                              "a\xED\xA0\x80"
+                              "b"}) {
         SCOPED_TRACE(valor);
         TGerador g = geradorDeEvento();
         g.wGrupo("evtRetPJ");

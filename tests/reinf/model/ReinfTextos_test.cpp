@@ -153,8 +153,7 @@ TEST_P(ReinfTextos, ValorQueNaoEUtf8ERecusadoNaGeracao)
                                  0),
                   0u)
             << mensagem;
-        EXPECT_TRUE(contem(mensagem, "/" + std::string(c.chave) + ") tem um texto que não é UTF-8 válido"))
-            << mensagem;
+        EXPECT_TRUE(contem(mensagem, "/" + std::string(c.chave) + ") tem um texto que não é UTF-8 válido")) << mensagem;
     }
     EXPECT_TRUE(e.XML().empty());
     EXPECT_TRUE(e.XMLAssinado.empty());
