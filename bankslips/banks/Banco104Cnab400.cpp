@@ -62,7 +62,7 @@ QString detalhe(const TqxTitulo& t, int i)
     return RecordWriter(400)
         .L(1, 1, u"1")
         .L(2, 3, inscricao(ced.TipoInscricao))
-        .N(4, 17, ced.NumeroCPFCGC)
+        .N(4, 17, cnab::Digitos(ced.NumeroCPFCGC))
         .N(18, 21, conta.CodigoAgencia)
         .N(22, 32, conta.NumeroConta)
         .A(33, 33, conta.DigitoConta)
@@ -86,11 +86,11 @@ QString detalhe(const TqxTitulo& t, int i)
         .brancos(157, 160)
         .zeros(161, 218) // interest, discount date, discount, IOF, rebate
         .L(219, 220, inscricao(sac.TipoInscricao))
-        .N(221, 234, sac.NumeroCPFCGC)
+        .N(221, 234, cnab::Digitos(sac.NumeroCPFCGC))
         .A(235, 274, sac.Nome)
         .A(275, 314, endereco(sac.Endereco()))
         .A(315, 326, sac.Endereco().Bairro)
-        .AZ(327, 334, sac.Endereco().CEP)
+        .AZ(327, 334, cnab::Digitos(sac.Endereco().CEP))
         .A(335, 349, sac.Endereco().Cidade)
         .NB(350, 351, sac.Endereco().Estado.toString())
         .zeros(352, 367)
@@ -195,6 +195,8 @@ bool LerRetornoCNAB400(TqxCobranca& ACobranca, const QStringList& ARetorno)
         erroNaoRetorno(ACobranca, "CNAB400");
     if (QStringView(primeira).mid(76, 3) != QLatin1String(kCodigo))
         erroOutroBanco();
+    // A record cut short, the trailer too, would lose what it held without a word.
+    cnab::exigirRegistrosInteiros(ARetorno, 400, ACobranca.NomeArquivo);
 
     const RecordReader header(primeira, 1, ACobranca.NomeArquivo);
     const QString nomeCedente = header.Aparado(47, 76);

@@ -5,18 +5,11 @@
 #include <cstring>
 
 #include "bankslips/core/CheckDigits.h"
+#include "platform/core/Errors.h"
 
 namespace bankslips {
 
 namespace {
-
-// The original's Copy: a range past the end gives what there is.
-QStringView part(const QString& s, qsizetype from, qsizetype count)
-{
-    if (from >= s.size())
-        return {};
-    return QStringView(s).mid(from, std::min(count, s.size() - from));
-}
 
 // Narrow (0) and wide (1) elements of each digit.
 constexpr const char* digitPatterns[10] = {"00110", "10001", "01001", "11000", "00101",
@@ -55,36 +48,14 @@ QString linhaDe44(const QString& code)
 
 QString TqxCobCodBar::LinhaDigitavel() const
 {
-    const QString& b = Codigo;
-    if (b.size() == 44)
-        return linhaDe44(b);
-    // Field 1 is the bank and currency with the first five free-field digits.
-    char16_t first[9];
-    const QStringView head = part(b, 0, 4), tail = part(b, 19, 5);
-    std::copy_n(reinterpret_cast<const char16_t*>(head.data()), head.size(), first);
-    std::copy_n(reinterpret_cast<const char16_t*>(tail.data()), tail.size(), first + head.size());
-    const QStringView field1(first, head.size() + tail.size());
-    const QStringView field2 = part(b, 24, 10), field3 = part(b, 34, 10);
-    const int dv1 = digits::modulo10(field1), dv2 = digits::modulo10(field2), dv3 = digits::modulo10(field3);
-
-    QString line;
-    line.reserve(54);
-    const auto dotted = [&line](QStringView digits, int dv) {
-        line += digits.left(5);
-        line += u'.';
-        line += digits.mid(std::min<qsizetype>(5, digits.size()));
-        line += QChar(u'0' + dv);
-    };
-    dotted(field1, dv1);
-    line += u' ';
-    dotted(field2, dv2);
-    line += u' ';
-    dotted(field3, dv3);
-    line += u' ';
-    line += part(b, 4, 1);
-    line += u' ';
-    line += part(b, 5, 14);
-    return line;
+    // A line made from anything but the 44 digits would look like a real one and pay another slip.
+    if (Codigo.isEmpty())
+        return {};
+    if (Codigo.size() != 44 || std::any_of(Codigo.begin(), Codigo.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
+        throw core::Error(QStringLiteral("Código de barras inválido para a linha digitável: \"%1\" (são 44 dígitos)")
+                              .arg(Codigo)
+                              .toStdString());
+    return linhaDe44(Codigo);
 }
 
 QString TqxCobCodBar::GetPadraoBarras() const

@@ -10,8 +10,8 @@ public:
     /// The barcode digits (44 when built by `TqxTitulo::CodigoBarra`).
     QString Codigo;
 
-    /// The typeable line of `Codigo`, "AAAAA.AAAAX BBBBB.BBBBBY CCCCC.CCCCCZ K FFFFVVVVVVVVVV".
-    /// A non-digit raises the platform's conversion error.
+    /// The typeable line of `Codigo`, "AAAAA.AAAAX BBBBB.BBBBBY CCCCC.CCCCCZ K FFFFVVVVVVVVVV";
+    /// empty for an empty code. Any other code that is not 44 digits raises core::Error naming it.
     QString LinhaDigitavel() const;
     /// A new bar image, 50 pixels high, 1 pixel per narrow and 3 per wide element, bars black
     /// and spaces white; a null image (width 0) when `Codigo` holds a non-digit.

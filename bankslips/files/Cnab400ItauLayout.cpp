@@ -155,7 +155,7 @@ QString detalhe(const TqxTitulo& t, int sequencia)
     cnab::RecordWriter w(kLargura);
     w.L(1, 1, u"1")
         .N(2, 3, inscricao(ced.TipoInscricao))
-        .N(4, 17, ced.NumeroCPFCGC)
+        .N(4, 17, cnab::Digitos(ced.NumeroCPFCGC))
         .N(18, 21, conta.CodigoAgencia)
         .L(22, 23, u"00")
         .N(24, 28, conta.NumeroConta)
@@ -181,12 +181,12 @@ QString detalhe(const TqxTitulo& t, int sequencia)
         .V13(193, 205, t.ValorIOF)
         .V13(206, 218, t.ValorAbatimento)
         .N(219, 220, inscricao(sac.TipoInscricao))
-        .N(221, 234, sac.NumeroCPFCGC)
+        .N(221, 234, cnab::Digitos(sac.NumeroCPFCGC))
         .A(235, 264, sac.Nome)
         .brancos(265, 274)
         .A(275, 314, end.Rua + u" " + end.Numero + u" " + end.Complemento)
         .A(315, 326, end.Bairro)
-        .AZ(327, 334, end.CEP)
+        .AZ(327, 334, cnab::Digitos(end.CEP))
         .A(335, 349, end.Cidade)
         .NB(350, 351, end.Estado)
         .brancos(352, 394)
@@ -236,6 +236,8 @@ bool Cnab400ItauLayout::LerRetorno(TqxCobranca& ACobranca, const QStringList& AR
         raise(ACobranca.NomeArquivo + u" não é um arquivo de retorno de cobrança");
     if (QStringView(primeira).mid(76, 3) != m_codigo)
         raise(FormatarMensagem("Este não é um retorno de cobrança do banco %s - %s", {m_codigo, m_nome}));
+    // A record cut short, the trailer too, would lose what it held without a word.
+    cnab::exigirRegistrosInteiros(ARetorno, kLargura, ACobranca.NomeArquivo);
 
     const cnab::RecordReader h(primeira, 1, ACobranca.NomeArquivo);
     const QString nomeCedente = h.Aparado(47, 76);

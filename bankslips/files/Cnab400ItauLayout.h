@@ -20,8 +20,9 @@ public:
     bool GerarRemessa(const TqxCobranca& ACobranca, QStringList& ARemessa) const;
     /// Checks the header of `ARetorno`, sets `DataArquivo` and `NumeroArquivo` of `ACobranca` and
     /// replaces its `Titulos` with one slip per detail record (the last line, the trailer, is never
-    /// read); True. Throws core::Error on an empty return, a header of another layout or bank, and
-    /// a record that cannot be read.
+    /// read); True. Throws core::Error on an empty return, a header of another layout or bank, a
+    /// record shorter than 400 characters (wherever it stands, the trailer too) and a record that
+    /// cannot be read.
     bool LerRetorno(TqxCobranca& ACobranca, const QStringList& ARetorno) const;
 
 private:

@@ -46,6 +46,16 @@ bool allOf(QStringView s, QChar c)
 
 } // namespace
 
+QString Digitos(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (QChar c : value)
+        if (c >= u'0' && c <= u'9')
+            out += c;
+    return out;
+}
+
 QString N(const QString& value, int n, Excesso excesso) { return AjustarCampo(value, n, false, u'0', excesso); }
 QString N(long long value, int n, Excesso excesso) { return N(QString::number(value), n, excesso); }
 QString A(const QString& value, int n) { return AjustarCampo(value, n, true, u' '); }
@@ -135,6 +145,29 @@ const QString& RecordWriter::text() const
         throw std::logic_error("CNAB record of " + std::to_string(m_text.size()) + " characters, not "
                                + std::to_string(m_width));
     return m_text;
+}
+
+void exigirRegistrosInteiros(const QStringList& linhas, int largura, const QString& fileName)
+{
+    constexpr QChar kFimDeArquivo(0x1A);
+    qsizetype ultima = linhas.size() - 1;
+    while (ultima >= 0 && (linhas[ultima].isEmpty() || linhas[ultima] == kFimDeArquivo))
+        --ultima;
+    for (qsizetype i = 0; i <= ultima; ++i) {
+        const QString& linha = linhas[i];
+        qsizetype tamanho = linha.size();
+        if (i == ultima && linha.endsWith(kFimDeArquivo))
+            --tamanho;
+        if (tamanho == 0 || tamanho >= largura)
+            continue;
+        throw core::Error(
+            QStringLiteral("Registro inválido na linha %1 do arquivo %2: %3 posições esperadas, %4 encontradas")
+                .arg(i + 1)
+                .arg(fileName)
+                .arg(largura)
+                .arg(tamanho)
+                .toStdString());
+    }
 }
 
 RecordReader::RecordReader(const QString& line, int lineNumber, const QString& fileName)

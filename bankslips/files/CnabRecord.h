@@ -3,6 +3,7 @@
 // field by field at its declared positions, and a record reader that names the line and field of
 // anything it cannot read.
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include "bankslips/core/Currency.h"
@@ -25,6 +26,9 @@ QString A(const QString& value, int n);
 QString NB(const QString& value, int n);
 /// AZ(n): left-aligned, "0" after.
 QString AZ(const QString& value, int n);
+/// The digits of the value alone: an inscription or postal code as the ERP stores it
+/// ("11.222.333/0001-81", "01310-100") goes into its numeric field as its digits.
+QString Digitos(const QString& value);
 /// D6: "ddmmyy"; the date 0 is 30/12/1899, "301299".
 QString D6(core::TDateTime date);
 /// D8: "ddmmyyyy".
@@ -72,6 +76,12 @@ private:
     int m_width;
     QString m_text;
 };
+
+/// Raises core::Error "Registro inválido na linha %d do arquivo %s: %d posições esperadas, %d
+/// encontradas" for the first line of the file shorter than `largura`: a record cut short, as a
+/// transfer broken off leaves it, wherever it stands. Empty lines are no records, and the DOS
+/// end-of-file byte (0x1A) after the last record, on its line or ending it, is not counted.
+void exigirRegistrosInteiros(const QStringList& linhas, int largura, const QString& fileName);
 
 /// One line of a return, read by 1-based positions (both ends included). A field that reaches
 /// past the end of the line, a number that is not one and a date that is no calendar day raise

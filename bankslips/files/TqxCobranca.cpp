@@ -8,6 +8,7 @@
 
 #include "bankslips/core/BankRegistry.h"
 #include "bankslips/core/FieldText.h"
+#include "bankslips/files/CnabRecord.h"
 #include "bankslips/files/TextLines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Format.h"
@@ -28,6 +29,25 @@ Code3 codeAsRead(QStringView text)
     Code3 code{QString()};
     std::copy_n(reinterpret_cast<const char16_t*>(text.data()), 3, code.digits);
     return code;
+}
+
+// The record width of a return by its first line, also when that line is cut short: a CNAB400
+// return header begins "02RETORNO", a CNAB240 file header has the bank code and lot 0000 of type
+// 0, and "2" (return) at 143 once the line reaches it. 0 for anything else.
+int larguraDoRetorno(const QString& primeira)
+{
+    const qsizetype n = primeira.size();
+    if (n == 400)
+        return primeira.startsWith(u"02RETORNO01COBRANCA") ? 400 : 0;
+    if (n == 240)
+        return primeira[142] == u'2' ? 240 : 0;
+    if (n < 400 && primeira.startsWith(u"02RETORNO"))
+        return 400;
+    const auto digito = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (n >= 8 && n < 240 && digito(primeira[0]) && digito(primeira[1]) && digito(primeira[2])
+        && QStringView(primeira).mid(3, 5) == u"00000" && (n < 143 || primeira[142] == u'2'))
+        return 240;
+    return 0;
 }
 
 } // namespace
@@ -75,11 +95,30 @@ bool TqxCobranca::LerRetorno()
     const TLayoutArquivo layoutAnterior = LayoutArquivo;
     const TTipoMovimento movimentoAnterior = TipoMovimento;
 
+    const auto restaurar = [&] {
+        m_Titulos = std::move(anteriores);
+        NumeroArquivo = numeroAnterior;
+        DataArquivo = dataAnterior;
+        LayoutArquivo = layoutAnterior;
+        TipoMovimento = movimentoAnterior;
+    };
+
     if (!QFileInfo(NomeArquivo).isFile())
         raise(FormatarMensagem("O arquivo %s não foi localizado", {NomeArquivo}));
     const QStringList linhas = loadLines(NomeArquivo);
-    if (linhas.size() < 3)
+    if (linhas.size() < 3) {
+        // A return broken off in its header or first detail is refused as the bank's reader
+        // refuses a record cut short further on, and what the collection held stays.
+        if (const int largura = linhas.isEmpty() ? 0 : larguraDoRetorno(linhas.front())) {
+            try {
+                cnab::exigirRegistrosInteiros(linhas, largura, NomeArquivo);
+            } catch (...) {
+                restaurar();
+                throw;
+            }
+        }
         return false;
+    }
 
     const QString& primeira = linhas.front();
     QStringView codigo;
@@ -108,11 +147,7 @@ bool TqxCobranca::LerRetorno()
     try {
         hook(*rule.rule, *this, linhas);
     } catch (...) {
-        m_Titulos = std::move(anteriores);
-        NumeroArquivo = numeroAnterior;
-        DataArquivo = dataAnterior;
-        LayoutArquivo = layoutAnterior;
-        TipoMovimento = movimentoAnterior;
+        restaurar();
         throw;
     }
     return true;
@@ -342,7 +377,9 @@ QStringList TqxCobranca::GerarRelatorio() const
     r.linha(QString());
     r.linha(u"Nome do arquivo  : " + NomeArquivo);
     r.linha(u"Número do arquivo: " + QString::number(NumeroArquivo));
-    r.linha(u"Data do arquivo  : " + core::DateTimeToStr(DataArquivo, *m_formatSettings));
+    // The date-time 0 is no date, not 30/12/1899.
+    r.linha(u"Data do arquivo  : "
+            + (DataArquivo.isNull() ? QString() : core::DateTimeToStr(DataArquivo, *m_formatSettings)));
     switch (LayoutArquivo) {
     case laCNAB240: r.linha(QStringLiteral("Layout do arquivo: CNAB240")); break;
     case laCNAB400: r.linha(QStringLiteral("Layout do arquivo: CNAB400")); break;

@@ -49,8 +49,10 @@ public:
     /// Reads the return `NomeArquivo` into `Titulos` through the rule class of the bank named in
     /// its first line; False only when the file has fewer than three lines. Throws core::Error:
     /// when the file is missing or is no collection return of a known layout (with `Titulos`
-    /// emptied and `LayoutArquivo` as measured), when the bank has no reader, and when the
-    /// bank's reader fails; then the collection holds exactly what it held before the call.
+    /// emptied and `LayoutArquivo` as measured), when the bank has no reader; and, with the
+    /// collection holding exactly what it held before the call, when the bank's reader fails (a
+    /// record shorter than its layout among others) and when a file of fewer than three lines is
+    /// a return cut short in its header or first record.
     bool LerRetorno();
     /// The collection report, one text per entry (the instructions of a slip are one entry).
     QStringList GerarRelatorio() const;

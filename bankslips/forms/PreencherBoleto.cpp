@@ -191,7 +191,11 @@ public:
 
 private:
     // ---------------------------------------------------------------- texts
-    QString data(core::TDateTime d) const { return core::FormatDateTime(QStringLiteral("dd/mm/yyyy"), d, fs); }
+    // A date never set is printed blank, not as the date-time 0 (30/12/1899).
+    QString data(core::TDateTime d) const
+    {
+        return d.isNull() ? QString() : core::FormatDateTime(QStringLiteral("dd/mm/yyyy"), d, fs);
+    }
     QString valor(Currency v, const char* formato = "#,##0.00") const
     {
         return core::FormatFloat(QString::fromLatin1(formato), double(v.value) / 10000.0, fs);

@@ -396,6 +396,22 @@ std::string removeLineBreaks(std::string_view text)
     return out;
 }
 
+std::string removeInvalidXmlChars(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = sequenceLength(text, i);
+        const std::uint32_t cp = decodeAt(text, i, n);
+        const bool forbidden = (n == 1 && cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r')
+            || (n == 3 && (cp == 0xFFFE || cp == 0xFFFF));
+        if (!forbidden)
+            out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
 std::string removeAccents(std::string_view text)
 {
     std::string out;

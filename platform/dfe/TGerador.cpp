@@ -2,6 +2,7 @@
 #include "platform/dfe/TGerador.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/dfe/DFeUtil.h"
 
@@ -44,6 +45,12 @@ bool textoLimpo(std::string_view texto)
 }
 
 } // namespace
+
+ETextoNaoUtf8::ETextoNaoUtf8(std::string campo, std::string caminho)
+    : EDFeException("O campo " + campo + " (" + caminho + ") tem um texto que não é UTF-8 válido"),
+      m_campo(std::move(campo)), m_caminho(std::move(caminho))
+{
+}
 
 void TGerador::SetArquivoFormatoXML(std::string xml)
 {
@@ -171,21 +178,25 @@ void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag
     }
     // Text (dates given as text are written the same way).
     std::string texto = trim(valor);
+    // Printable ASCII without markup characters or runs of blanks is already clean.
+    const bool limpo = textoLimpo(texto);
+    if (!limpo && !texto.empty()) {
+        if (!isValidUtf8(texto))
+            throw ETextoNaoUtf8(std::string(tag), caminho(tag));
+        // A control character pasted into a name would make the whole document unreadable.
+        texto = removeInvalidXmlChars(texto);
+        if (Opcoes.RetirarAcentos)
+            texto = removeAccents(texto);
+        texto = removeLineBreaks(texto);
+        if (Opcoes.RetirarEspacos)
+            texto = trim(collapseBlanks(texto));
+    }
     if (texto.empty()) {
         if (ocorrencias > 0) {
             wAlerta(id, tag, descricao, ERR_MSG_VAZIO);
             escreverCampo(tag, {}, true);
         }
         return;
-    }
-    // Printable ASCII without markup characters or runs of blanks is already clean.
-    const bool limpo = textoLimpo(texto);
-    if (!limpo) {
-        if (Opcoes.RetirarAcentos)
-            texto = removeAccents(texto);
-        texto = removeLineBreaks(texto);
-        if (Opcoes.RetirarEspacos)
-            texto = trim(collapseBlanks(texto));
     }
     // Sizes count the characters of the value, not of its entities.
     verificarTamanho(id, tag, descricao, texto, min, max);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/TDateTime.h"
+#include "platform/dfe/EDFeException.h"
 
 namespace dfe {
 
@@ -29,6 +30,21 @@ inline constexpr std::string_view ERR_MSG_MENOR = "Tamanho menor que o mínimo p
 inline constexpr std::string_view ERR_MSG_MAIOR = "Tamanho maior que o máximo permitido";
 inline constexpr std::string_view ERR_MSG_MAXIMO_OCORRENCIAS =
     "Número de ocorrências maior que o máximo permitido - Máximo ";
+
+/// A text value that is not UTF-8: it cannot be written into a document at all, so the writer
+/// refuses it instead of leaving a text no XML reader accepts.
+class ETextoNaoUtf8 : public EDFeException {
+public:
+    /// `caminho` is the open groups and the field's element joined by "/".
+    ETextoNaoUtf8(std::string campo, std::string caminho);
+    /// The field's element name.
+    const std::string& Campo() const noexcept { return m_campo; }
+    const std::string& Caminho() const noexcept { return m_caminho; }
+
+private:
+    std::string m_campo;
+    std::string m_caminho;
+};
 
 /// Options of the writer. An event's writer sets the comma separator itself.
 struct TGeradorOpcoes {
@@ -67,7 +83,9 @@ public:
     /// A field by the field rule: kind, the rule's identifier (for alerts), element name, sizes,
     /// occurrence (0 optional, 1 mandatory), value and a description for the alerts.
     /// Text kinds take the text; an integer kind reads it (a text that is not an integer is 0),
-    /// a decimal kind reads it with "." or ",".
+    /// a decimal kind reads it with "." or ",". A text loses the characters XML 1.0 does not
+    /// allow (a text left with nothing counts as empty); one that is not UTF-8 raises
+    /// ETextoNaoUtf8.
     void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
                 std::string_view valor, std::string_view descricao = {});
     void wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,

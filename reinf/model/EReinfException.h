@@ -9,4 +9,11 @@ public:
     using core::Error::Error;
 };
 
+/// A field whose text cannot be written into an event. Its message is already in the writers'
+/// form ("ID: ", the identifier, a line break) and names the event kind and the field.
+class EReinfTextoInvalido : public EReinfException {
+public:
+    using EReinfException::EReinfException;
+};
+
 } // namespace reinf

@@ -30,6 +30,17 @@ const char* nomeModo(TTipoOperacao modo)
     }
 }
 
+// The kind ("R-4020") whose event element is `elemento`; the element itself when none is.
+std::string TipoDoElemento(const std::string& elemento)
+{
+    for (int i = 0; i <= static_cast<int>(TTipoEvento::teR9015); ++i) {
+        const auto tipo = static_cast<TTipoEvento>(i);
+        if (TipoEventoToStrEvento(tipo) == elemento)
+            return TipoEventoToStr(tipo);
+    }
+    return elemento;
+}
+
 // Value of the first attribute named exactly "id" (not "xid", not "Id") of the text.
 std::string atributoId(const std::string& xml)
 {
@@ -194,7 +205,11 @@ bool TReinfEvento::MontarDocumento(const std::string& schema, const std::string&
     Id = GerarChaveReinf(m_componente->Relogio().now(), ideContri.NrInsc, Sequencial, ideContri.TpInsc);
     GerarCabecalhoReinf(schema);
     Gerador.wGrupo(elemento + " id=\"" + Id + "\"");
-    corpo();
+    try {
+        corpo();
+    } catch (const dfe::ETextoNaoUtf8& e) {
+        throw EReinfTextoInvalido("ID: " + Id + "\r\n Evento " + TipoDoElemento(elemento) + ": " + e.what());
+    }
     Gerador.wGrupo("/" + elemento);
     GerarRodapeReinf();
     m_xml = Gerador.ArquivoFormatoXML();
@@ -206,6 +221,8 @@ bool TReinfEvento::GerarDocumento(const std::string& schema, const std::string& 
 {
     try {
         return MontarDocumento(schema, elemento, ideContri, corpo);
+    } catch (const EReinfTextoInvalido&) {
+        throw;
     } catch (const std::exception& e) {
         throw EReinfException("ID: " + Id + "\r\n " + e.what());
     }

@@ -175,6 +175,35 @@ TEST_F(Barcode, NaoDigitoNoCampoLivreENomeadoPelaPlataforma)
     }
 }
 
+TEST(TypeableLine, OnlyFromFortyFourDigits)
+{
+    const std::string codigo = tabela[0].codigo;
+    const std::string comLetra = codigo.substr(0, 20) + "A" + codigo.substr(21);
+    struct Caso {
+        const char* nome;
+        std::string codigo;
+        const char* linha; // nullptr: refused
+    };
+    const Caso casos[] = {
+        {"vazio", "", ""},
+        {"43 dígitos", codigo.substr(0, 43), nullptr},
+        {"44 dígitos", codigo, tabela[0].linha},
+        {"45 dígitos", codigo + "0", nullptr},
+        {"uma letra", comLetra, nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TqxCobCodBar b;
+        b.Codigo = QString::fromStdString(c.codigo);
+        if (c.linha) {
+            EXPECT_EQ(b.LinhaDigitavel().toStdString(), c.linha);
+            continue;
+        }
+        EXPECT_EQ(testing_support::messageOf([&] { b.LinhaDigitavel(); }),
+                  "Código de barras inválido para a linha digitável: \"" + c.codigo + "\" (são 44 dígitos)");
+    }
+}
+
 TEST(BarPattern, PadroesEImagem)
 {
     TqxCobCodBar b;

@@ -827,7 +827,10 @@ TEST_F(Cnab400Itau, ReturnFailures)
          "Registro inválido na linha 2 do arquivo r.ret: posições 296 a 301: \"300226\""},
         {"short detail",
          {h, QStringLiteral("1").leftJustified(300, u'0'), kTrailer},
-         "Registro inválido na linha 2 do arquivo r.ret: posições 296 a 301: \"00000\""},
+         "Registro inválido na linha 2 do arquivo r.ret: 400 posições esperadas, 300 encontradas"},
+        {"short trailer",
+         {h, detalhe({}), QStringLiteral("9").leftJustified(120, u' ')},
+         "Registro inválido na linha 3 do arquivo r.ret: 400 posições esperadas, 120 encontradas"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.nome);

@@ -99,6 +99,48 @@ TEST(CnabRecord, ReaderFields)
               "Registro inválido na linha 7 do arquivo r.ret: posições 40 a 41: \"\"");
 }
 
+TEST(CnabRecord, RecordsCutShort)
+{
+    const QString r = QString(10, u'1');
+    const QString z(1, QChar(0x1A));
+    struct Case {
+        const char* name;
+        QStringList lines;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"whole", {r, r, r}, "(no error)"},
+        {"longer lines are no cut", {r, r + u'X', r}, "(no error)"},
+        {"empty lines are no records", {r, QString(), r, QString(), QString()}, "(no error)"},
+        {"end-of-file byte on its line", {r, r, z}, "(no error)"},
+        {"end-of-file byte ending the last record", {r, r + z}, "(no error)"},
+        {"the last one cut",
+         {r, r, r.left(3)},
+         "Registro inválido na linha 3 do arquivo r.ret: 10 posições esperadas, 3 encontradas"},
+        {"cut before the end-of-file byte",
+         {r, r.left(4) + z},
+         "Registro inválido na linha 2 do arquivo r.ret: 10 posições esperadas, 4 encontradas"},
+        {"the first one cut",
+         {r.left(9), r},
+         "Registro inválido na linha 1 do arquivo r.ret: 10 posições esperadas, 9 encontradas"},
+        {"an end-of-file byte inside the file",
+         {r, z, r},
+         "Registro inválido na linha 2 do arquivo r.ret: 10 posições esperadas, 1 encontradas"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(messageOf([&] { exigirRegistrosInteiros(k.lines, 10, QStringLiteral("r.ret")); }), k.message);
+    }
+}
+
+TEST(CnabRecord, DigitsOfInscriptionsAndPostalCodes)
+{
+    EXPECT_EQ(Digitos(QStringLiteral("11.222.333/0001-81")), QStringLiteral("11222333000181"));
+    EXPECT_EQ(Digitos(QStringLiteral(" 01310-100 ")), QStringLiteral("01310100"));
+    EXPECT_EQ(Digitos(QString()), QString());
+    EXPECT_EQ(N(Digitos(QStringLiteral("123.456.789-09")), 14), QStringLiteral("00012345678909"));
+}
+
 TEST(CnabRecord, ReaderDates)
 {
     struct Case {

@@ -75,6 +75,26 @@ TEST_F(Relatorio, FileBlockVariants)
     }
 }
 
+TEST_F(Relatorio, UnsetDatesAreBlank)
+{
+    // A collection about to be written: no file date yet, a slip with none of its dates set.
+    TqxCobranca c;
+    c.TipoMovimento = tmRemessa;
+    TqxTitulo t;
+    t.Cedente().ContaBancaria().Banco().setCodigo(QStringLiteral("341"));
+    t.NossoNumero = QStringLiteral("12345678");
+    t.ValorDocumento = Currency::fromCents(1000);
+    t.ValorDesconto = Currency::fromCents(100);
+    t.ValorMoraJuros = Currency::fromCents(10);
+    c.Titulos().Add(t);
+    const QStringList r = c.Relatorio();
+    EXPECT_EQ(r[4], QStringLiteral("Data do arquivo  : "));
+    EXPECT_TRUE(r.filter(QStringLiteral("1899")).isEmpty()) << r.join(u'\n').toStdString();
+    EXPECT_EQ(r.filter(QStringLiteral("Data ")).size(), 1) << r.join(u'\n').toStdString();
+    EXPECT_TRUE(r.contains(QStringLiteral("Valor desconto   : 1,00")));
+    EXPECT_TRUE(r.contains(QStringLiteral("Valor mora/juros : 0,10")));
+}
+
 // A settled slip of Itaú with every conditional line, a company beneficiary with address, bank
 // and code, an individual payer without address or bank.
 void fillSlip(TqxTitulo& t)

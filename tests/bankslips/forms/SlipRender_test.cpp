@@ -72,6 +72,8 @@ TEST_P(SlipRender, BarcodeScansToTheSlipsDigitsAndThePdfHoldsItsTexts)
                                     QStringLiteral("TRANSPORTES AÇÃO LTDA"), QStringLiteral("COMÉRCIO SÃO JOÃO LTDA"),
                                     QStringLiteral("1.234,56")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    // A date never set is printed blank, never as the date-time 0.
+    EXPECT_FALSE(text.contains(QStringLiteral("1899"))) << text.toStdString();
 }
 
 const auto semRegistro = [](TqxTitulo& t) { t.CobrancaRegistrada = 0; };
@@ -91,6 +93,7 @@ const Case cases[] = {
          t.SacadoAvalista().NumeroCPFCGC = QStringLiteral("12345678909");
      },
      "Recibo Pagador"},
+    {"341", slipforms::Form::Geral, "boleto-341-semDataDocumento", [](TqxTitulo& t) { t.DataDocumento = {}; }},
     {"653", slipforms::Form::Geral, "boleto-653"},
     {"033", slipforms::Form::Geral, "boleto-033"},
     {"246", slipforms::Form::Geral, "boleto-246"},

@@ -47,6 +47,20 @@ TEST(TGerador, RegraDosCampos)
          [](TGerador& g) { g.wCampo(T::tcStr, "C9", "nm", 1, 70, 1, "O'Brien"); },
          "<nm>O&#39;Brien</nm>",
          {}},
+        {"characters XML 1.0 does not allow removed, DEL kept",
+         [](TGerador& g) {
+             g.wCampo(T::tcStr, "C10", "nm", 1, 70, 1, "\x01Jos\xC3\xA9 \x1C da\x7F Silva\x1F\xEF\xBF\xBE");
+         },
+         "<nm>Jose da\x7F Silva</nm>",
+         {}},
+        {"a mandatory text of control characters only is empty",
+         [](TGerador& g) { g.wCampo(T::tcStr, "C11", "nmCtt", 1, 70, 1, "\x01\x1C"); },
+         "<nmCtt/>",
+         {"nmCtt|C11||Nenhum valor informado"}},
+        {"an optional one is omitted",
+         [](TGerador& g) { g.wCampo(T::tcStr, "C12", "obs", 1, 70, 0, " \x02 "); },
+         "",
+         {}},
         {"optional blank text omitted", [](TGerador& g) { g.wCampo(T::tcStr, "C2", "nm", 1, 70, 0, "   "); }, "", {}},
         {"mandatory empty text: empty element and alert",
          [](TGerador& g) { g.wCampo(T::tcStr, "C3", "nmCtt", 1, 70, 1, ""); },
@@ -184,6 +198,28 @@ TEST(TGerador, GruposEAlertasDeOcorrencia)
     g.LimparArquivo();
     EXPECT_EQ(g.ArquivoFormatoXML(), "");
     EXPECT_TRUE(g.ListaDeAlertas().empty());
+}
+
+TEST(TGerador, TextoQueNaoEUtf8ERecusado)
+{
+    // Latin-1 bytes as an old INI file holds them.
+    for (const char* valor : {"Jos\xE9", "\xC3",
+                              "a\xED\xA0\x80"
+                              "b"}) {
+        SCOPED_TRACE(valor);
+        TGerador g = geradorDeEvento();
+        g.wGrupo("evtRetPJ");
+        g.wGrupo("ideBenef");
+        try {
+            g.wCampo(TTipoCampo::tcStr, "", "nmBenef", 1, 70, 1, valor);
+            ADD_FAILURE() << "escreveu " << g.ArquivoFormatoXML();
+        } catch (const ETextoNaoUtf8& e) {
+            EXPECT_EQ(e.Campo(), "nmBenef");
+            EXPECT_EQ(e.Caminho(), "evtRetPJ/ideBenef/nmBenef");
+            EXPECT_STREQ(e.what(), "O campo nmBenef (evtRetPJ/ideBenef/nmBenef) tem um texto que não é UTF-8 válido");
+        }
+        EXPECT_EQ(g.ArquivoFormatoXML(), "<evtRetPJ><ideBenef>");
+    }
 }
 
 TEST(TGerador, OpcoesDeTexto)
