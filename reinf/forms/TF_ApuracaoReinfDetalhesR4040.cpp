@@ -18,7 +18,7 @@ namespace reinf {
 
 TF_ApuracaoReinfDetalhesR4040::TF_ApuracaoReinfDetalhesR4040(shell::LibraryContext& context, QWidget* pOwner,
                                                              db::DataSource& Ds_R4040, double pCodigoEmpresa)
-    : TF_DetailGrid5(context, pOwner), m_entrada(context, Ds_R4040, pCodigoEmpresa)
+    : TF_DetailGrid5(context, pOwner), m_entrada(context, Ds_R4040, pCodigoEmpresa, this)
 {
     setObjectName(QStringLiteral("TF_ApuracaoReinfDetalhesR4040"));
     setWindowTitle(QString::fromUtf8("Detalhes Pagamentos/Créditos a Beneficiário não Identificados"));

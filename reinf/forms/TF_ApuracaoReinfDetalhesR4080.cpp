@@ -19,7 +19,7 @@ namespace reinf {
 
 TF_ApuracaoReinfDetalhesR4080::TF_ApuracaoReinfDetalhesR4080(shell::LibraryContext& context, QWidget* pOwner,
                                                              db::DataSource& Ds_R4080, double pCodigoEmpresa)
-    : TF_DetailGrid5(context, pOwner), m_entrada(context, Ds_R4080, pCodigoEmpresa)
+    : TF_DetailGrid5(context, pOwner), m_entrada(context, Ds_R4080, pCodigoEmpresa, this)
 {
     setObjectName(QStringLiteral("TF_ApuracaoReinfDetalhesR4080"));
     setWindowTitle(QString::fromUtf8("Detalhes Retenção no Recebimento"));

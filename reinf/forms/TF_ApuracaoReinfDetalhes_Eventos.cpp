@@ -176,10 +176,10 @@ void TF_ApuracaoReinfDetalhes::montaGradesEventos()
     defineConsultasEventos();
     defineConsultasRetencao();
     defineConsultasDirf();
-    // The entry dialogs belong to the application, not to this form.
+    // The entry dialogs belong to the application object, not to this form.
     CriaDialogoR2050 = [](TF_ApuracaoReinfDetalhes& d, bool permite, double empresa) {
         return forms::FormPtr<forms::TF_DetailGrid5>(
-            forms::Create<TF_ApuracaoReinfDetalhesR2050>(d.context(), nullptr, d.dsr2050, permite, empresa).release());
+            forms::Create<TF_ApuracaoReinfDetalhesR2050>(d.context(), d.context().application().owner(), d.dsr2050, permite, empresa).release());
     };
     CriaDialogoR2060 = [](TF_ApuracaoReinfDetalhes& d, bool, double empresa) {
         // New adjustments are dated with the apportionment's month.
@@ -188,7 +188,7 @@ void TF_ApuracaoReinfDetalhes::montaGradesEventos()
                   .toString(QStringLiteral("yyyy-MM"))
             : QString();
         return forms::FormPtr<forms::TF_DetailGrid5>(
-            forms::Create<TF_ApuracaoReinfDetalhesR2060>(d.context(), nullptr, d.dsr2060, empresa, mes).release());
+            forms::Create<TF_ApuracaoReinfDetalhesR2060>(d.context(), d.context().application().owner(), d.dsr2060, empresa, mes).release());
     };
     montaGradesApuracao();
     montaGradesRetencao();
