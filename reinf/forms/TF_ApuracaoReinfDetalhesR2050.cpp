@@ -125,6 +125,7 @@ TF_ApuracaoReinfDetalhesR2050::TF_ApuracaoReinfDetalhesR2050(shell::LibraryConte
                                                                     dono.dsr2050Comercializacao, permite);
     };
 
+    marcaEscrita({btnEmpresa, btnAdicionarComercializacao, btnAlterarComercializacao, btnRemoverComercializacao});
     edtEmpresa->setFocus();
     resize(720, 420);
 }

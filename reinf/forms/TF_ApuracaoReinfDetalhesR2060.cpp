@@ -121,6 +121,7 @@ TF_ApuracaoReinfDetalhesR2060::TF_ApuracaoReinfDetalhesR2060(shell::LibraryConte
         return forms::Create<TF_ApuracaoReinfDetalhesR2060Detalhes>(dono.context(), dono.context().application().owner(), dono.dsr2060Atividade,
                                                                     dono.m_mesAjuste);
     };
+    marcaEscrita({btnEmpresa, btnAdicionarAtividade, btnAlterarAtividade, btnRemoverAtividade});
     edtEmpresa->setFocus();
     resize(760, 420);
 }

@@ -96,6 +96,7 @@ TF_ApuracaoReinfDetalhesR4040::TF_ApuracaoReinfDetalhesR4040(shell::LibraryConte
     ui::connectGuarded(Edit_CodigoNaturezaRendimento, &ui::DbEdit::exited, this, &F::Edit_CodigoNaturezaRendimentoExit);
     ui::connectGuarded(Edt_ValorLiquido, &ui::DbEdit::exited, this, &F::Edt_ValorLiquidoExit);
 
+    marcaEscrita({SpB_CodigoEmpresa, SpB_NaturezaRendimento});
     Edit_CodigoEmpresa->setFocus();
     resize(640, 330);
 }

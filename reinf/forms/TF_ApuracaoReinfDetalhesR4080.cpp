@@ -94,6 +94,7 @@ TF_ApuracaoReinfDetalhesR4080::TF_ApuracaoReinfDetalhesR4080(shell::LibraryConte
     ui::connectGuarded(SpB_NaturezaRendimento, &QToolButton::clicked, this, &F::SpB_NaturezaRendimentoClick);
     ui::connectGuarded(Edit_CodigoNaturezaRendimento, &ui::DbEdit::exited, this, &F::Edit_CodigoNaturezaRendimentoExit);
 
+    marcaEscrita({SpB_CodigoEmpresa, SpB_CodigoEntidade, SpB_NaturezaRendimento});
     Edit_CodigoEmpresa->setFocus();
     resize(640, 330);
 }

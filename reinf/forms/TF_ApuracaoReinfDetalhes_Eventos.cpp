@@ -694,7 +694,8 @@ void TF_ApuracaoReinfDetalhes::qry1050BeforePost(db::Dataset& DataSet)
 
 void TF_ApuracaoReinfDetalhes::qry1050AfterScroll(db::Dataset&)
 {
-    const bool aberta = situacao() == QLatin1String("AB");
+    // The read-only view keeps them off whatever the state.
+    const bool aberta = situacao() == QLatin1String("AB") && !somenteLeitura();
     for (QPushButton* b : {btnAdicionar1050, btnRetificar1050, btnRemover1050})
         b->setEnabled(aberta);
 }
@@ -882,7 +883,8 @@ void TF_ApuracaoReinfDetalhes::qry2055BeforeDelete(db::Dataset& DataSet)
 void TF_ApuracaoReinfDetalhes::regrasBotoesEstabelecimento(db::Dataset& DataSet, QPushButton* retificar,
                                                            QPushButton* alterar, QPushButton* remover)
 {
-    const bool aberta = situacao() == QLatin1String("AB");
+    // The read-only view keeps them off whatever the row.
+    const bool aberta = situacao() == QLatin1String("AB") && !somenteLeitura();
     const QString rfb = DataSet.IsEmpty() ? QString() : DataSet.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString();
     retificar->setEnabled(aberta && rfb == QLatin1String("A"));
     const bool livre = aberta && (DataSet.IsEmpty() || rfb == QLatin1String("NE"));
