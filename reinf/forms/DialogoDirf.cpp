@@ -12,11 +12,28 @@ namespace reinf {
 DialogoDirf::DialogoDirf(shell::LibraryContext& context, QWidget* pOwner, db::DataSource& registro,
                          double pCodigoEmpresa, Naturezas naturezas)
     : TF_DetailGrid5(context, pOwner), m_entrada(context, registro, pCodigoEmpresa, this),
-      m_naturezas(std::move(naturezas))
+      m_registro(registro), m_naturezas(std::move(naturezas))
 {
 }
 
 DialogoDirf::~DialogoDirf() { EntradaDirf::soltaEditores(this); }
+
+QToolButton* DialogoDirf::botao(const char* nome)
+{
+    auto* b = new QToolButton(clientArea());
+    b->setObjectName(QLatin1String(nome));
+    b->setText(QStringLiteral("..."));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+ui::DbEdit* DialogoDirf::mostrado(const char* nome, const char* campo)
+{
+    auto* e = liga(new ui::DbEdit(clientArea()), nome, campo);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
 
 void DialogoDirf::ligaTecla(ui::DbEdit* editor, std::function<void(QKeyEvent&)> handler)
 {

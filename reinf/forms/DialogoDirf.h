@@ -69,10 +69,24 @@ protected:
     void ligaTecla(ui::DbEdit* editor, std::function<void(QKeyEvent&)> handler);
     /// Binds the company and nature editors and buttons, once the dialog has made them.
     void ligaEmpresaENatureza();
+    // The dialogs' own editors are made with these, in their own layout.
+    /// `editor` named `nome` on the row's `campo`.
+    template <class Editor> Editor* liga(Editor* editor, const char* nome, const char* campo)
+    {
+        editor->setObjectName(QLatin1String(nome));
+        editor->setDataSource(&m_registro);
+        editor->setDataField(QLatin1String(campo));
+        return editor;
+    }
+    /// A lookup button ("...") that never takes the focus.
+    QToolButton* botao(const char* nome);
+    /// A display-only editor of a looked-up name.
+    ui::DbEdit* mostrado(const char* nome, const char* campo);
 
     EntradaDirf m_entrada;
 
 private:
+    db::DataSource& m_registro;
     Naturezas m_naturezas;
     std::vector<std::pair<QObject*, std::function<void(QKeyEvent&)>>> m_teclas;
 };

@@ -29,25 +29,6 @@ TF_ApuracaoReinfDetalhesR4040::TF_ApuracaoReinfDetalhesR4040(shell::LibraryConte
     const auto rotulo = [&](const char* texto, int linha) {
         grade->addWidget(new QLabel(QString::fromUtf8(texto), clientArea()), linha, 0);
     };
-    const auto liga = [&](auto* editor, const char* nome, const char* campo) {
-        editor->setObjectName(QLatin1String(nome));
-        editor->setDataSource(&Ds_R4040);
-        editor->setDataField(QLatin1String(campo));
-        return editor;
-    };
-    const auto botao = [&](const char* nome) {
-        auto* b = new QToolButton(clientArea());
-        b->setObjectName(QLatin1String(nome));
-        b->setText(QStringLiteral("..."));
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    const auto mostrado = [&](const char* nome, const char* campo) {
-        auto* e = liga(new ui::DbEdit(clientArea()), nome, campo);
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        return e;
-    };
 
     rotulo("Empresa", 0);
     Edit_CodigoEmpresa = liga(new EditCodigo(clientArea()), "Edit_CodigoEmpresa", "CODIGO_EMPRESA");

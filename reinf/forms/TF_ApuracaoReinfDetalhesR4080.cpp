@@ -30,25 +30,6 @@ TF_ApuracaoReinfDetalhesR4080::TF_ApuracaoReinfDetalhesR4080(shell::LibraryConte
     const auto rotulo = [&](const char* texto, int linha, int coluna = 0) {
         grade->addWidget(new QLabel(QString::fromUtf8(texto), clientArea()), linha, coluna);
     };
-    const auto liga = [&](auto* editor, const char* nome, const char* campo) {
-        editor->setObjectName(QLatin1String(nome));
-        editor->setDataSource(&Ds_R4080);
-        editor->setDataField(QLatin1String(campo));
-        return editor;
-    };
-    const auto botao = [&](const char* nome) {
-        auto* b = new QToolButton(clientArea());
-        b->setObjectName(QLatin1String(nome));
-        b->setText(QStringLiteral("..."));
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    const auto mostrado = [&](const char* nome, const char* campo) {
-        auto* e = liga(new ui::DbEdit(clientArea()), nome, campo);
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        return e;
-    };
     const auto codigo = [&](ui::DbEdit*& editor, QToolButton*& lupa, ui::DbEdit*& nome, const char* texto, int linha,
                             const char* nomeEditor, const char* campo, const char* nomeBotao, const char* nomeMostrado,
                             const char* campoMostrado) {
