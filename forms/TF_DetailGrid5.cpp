@@ -1,6 +1,8 @@
 // The record-edit dialog template.
 #include "forms/TF_DetailGrid5.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
@@ -14,8 +16,11 @@
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DbComboBox.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/DbLookupCombo.h"
+#include "platform/ui/DbMemo.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
@@ -40,6 +45,19 @@ std::vector<ui::TranslatedText> translations()
         {QStringLiteral("IDS_1"),
          {QStringLiteral("Dados alterados. Deseja gravar o registro?"), QStringLiteral("Desea gravar el registro?"),
           QStringLiteral("Do you save record?")}},
+        // Why an entry operation or a save was refused.
+        {QStringLiteral("SemDireitoIncluir"),
+         {QStringLiteral("Usuário sem permissão para incluir registros."),
+          QStringLiteral("Usuario sin permiso para incluir registros."),
+          QStringLiteral("User not allowed to insert records.")}},
+        {QStringLiteral("SemDireitoAlterar"),
+         {QStringLiteral("Usuário sem permissão para alterar registros."),
+          QStringLiteral("Usuario sin permiso para modificar registros."),
+          QStringLiteral("User not allowed to change records.")}},
+        {QStringLiteral("SemDireitoExcluir"),
+         {QStringLiteral("Usuário sem permissão para excluir registros."),
+          QStringLiteral("Usuario sin permiso para borrar registros."),
+          QStringLiteral("User not allowed to delete records.")}},
         {QStringLiteral("B_Novo"), {QStringLiteral("&Novo"), QStringLiteral("&Nuevo"), QStringLiteral("&New")}},
         {QStringLiteral("Novo1"), {QStringLiteral("&Novo"), QStringLiteral("&Nuevo"), QStringLiteral("&New")}},
         {QStringLiteral("B_Sair"), {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")}},
@@ -93,6 +111,20 @@ bool isMenuItem(const QObject* o)
     return o->metaObject() == &QAction::staticMetaObject && qobject_cast<const QMenu*>(o->parent());
 }
 bool isStandardGrid(const QObject* o) { return o->metaObject() == &ui::DbGrid::staticMetaObject; }
+// Data-aware editors bound to a record (the display-only ones excepted): a read-only view must
+// not take typing.
+bool isDataEditor(QObject* o)
+{
+    if (auto* e = qobject_cast<ui::DbEdit*>(o))
+        return e->DataSource() && !e->isReadOnly();
+    if (auto* m = qobject_cast<ui::DbMemo*>(o))
+        return m->DataSource() && !m->isReadOnly();
+    if (auto* c = qobject_cast<ui::DbLookupCombo*>(o))
+        return c->DataSource();
+    if (auto* c = qobject_cast<ui::DbComboBox*>(o))
+        return c->DataSource();
+    return false;
+}
 
 // The form's components in creation order within each parent, parents before their children.
 template <typename Visit> void visitComponents(QObject* parent, Visit& visit)
@@ -193,6 +225,9 @@ void TF_DetailGrid5::FormActivate()
 {
     if (!SaveObjectsNow)
         return;
+    const auto escreve = [this](QObject* component) {
+        return std::find(m_escrita.begin(), m_escrita.end(), component) != m_escrita.end();
+    };
     show();
     raise();
     // A view still in force gives its states back first, so they are kept, not the ones it set.
@@ -203,7 +238,7 @@ void TF_DetailGrid5::FormActivate()
     form.OnShow = std::move(OnShow);
     OnShow = nullptr;
     SavedObjects.push_back(std::move(form));
-    auto record = [this](QObject* component) {
+    auto record = [this, &escreve](QObject* component) {
         TSavedObject saved;
         saved.SavedObject = component;
         saved.SavedClass = QString::fromLatin1(component->metaObject()->className());
@@ -219,6 +254,14 @@ void TF_DetailGrid5::FormActivate()
             auto* grid = static_cast<ui::DbGrid*>(component);
             saved.ReadOnly = grid->ReadOnly();
             grid->setReadOnly(true);
+        } else if (auto* view = qobject_cast<ui::GridView*>(component)) {
+            // Grid views and data editors go too: a view that takes typing is no view.
+            saved.ReadOnly = !view->Editing();
+            view->setEditing(false);
+        } else if (isDataEditor(component) || escreve(component)) {
+            auto* control = static_cast<QWidget*>(component);
+            saved.Enabled = control->isEnabled();
+            control->setEnabled(false);
         } else {
             return;
         }
@@ -298,8 +341,10 @@ void TF_DetailGrid5::NovoRegistro(db::Query& MTable)
     leFlags();
     desfazSomenteLeitura();
     aplicaPermissoes();
-    if (NO_Insert)
+    if (NO_Insert) {
+        recusa(QStringLiteral("SemDireitoIncluir"));
         return;
+    }
     Novo();
     ui::showModal(this);
     cancelaRegistroPendente();
@@ -323,8 +368,11 @@ void TF_DetailGrid5::AlteraRegistro(db::Query& MTable)
 void TF_DetailGrid5::ExcluiRegistro(db::Query& MTable, bool Pergunta, int Retorno)
 {
     leFlags();
-    if (NO_Delete)
-        return; // as a No: nothing asked, nothing deleted, the transaction left alone
+    if (NO_Delete) {
+        // Nothing asked, nothing deleted, the transaction left alone: only the reason told.
+        recusa(QStringLiteral("SemDireitoExcluir"));
+        return;
+    }
     if (Pergunta)
         Retorno = static_cast<int>(m_context.dialogs().messageDlg(siLang_F_DetailGrid5->text(QStringLiteral("IDS_0")),
                                                                   ui::MsgDlgType::Confirmation,
@@ -380,8 +428,10 @@ void TF_DetailGrid5::ConsultaRegistro(db::Query& MTable)
 
 void TF_DetailGrid5::Novo()
 {
-    if (NO_Insert)
+    if (NO_Insert) {
+        recusa(QStringLiteral("SemDireitoIncluir"));
         throw core::Abort();
+    }
     MainTable->Insert();
 }
 
@@ -391,8 +441,10 @@ void TF_DetailGrid5::Grava()
 {
     const bool registroNovo =
         MainTable->State() == db::DataSetState::Insert || MainTable->updateStatus() == db::UpdateStatus::Inserted;
-    if (NO_Update && !registroNovo)
+    if (NO_Update && !registroNovo) {
+        recusa(QStringLiteral("SemDireitoAlterar"));
         throw core::Abort();
+    }
     inTransaction(
         *MainTable->database(),
         [this] {
@@ -497,9 +549,24 @@ void TF_DetailGrid5::desfazSomenteLeitura()
             static_cast<QAction*>(saved.SavedObject.data())->setEnabled(saved.Enabled);
         else if (saved.SavedClass == QLatin1String(ui::DbGrid::staticMetaObject.className()))
             static_cast<ui::DbGrid*>(saved.SavedObject.data())->setReadOnly(saved.ReadOnly);
+        else if (auto* view = qobject_cast<ui::GridView*>(saved.SavedObject.data()))
+            view->setEditing(!saved.ReadOnly);
+        else if (auto* control = qobject_cast<QWidget*>(saved.SavedObject.data()))
+            control->setEnabled(saved.Enabled); // a data editor or a descendant's writing control
     }
     SavedObjects.clear();
     SaveObjectsNow = false;
+}
+
+void TF_DetailGrid5::marcaEscrita(std::initializer_list<QWidget*> controles)
+{
+    for (QWidget* controle : controles)
+        m_escrita.emplace_back(controle);
+}
+
+void TF_DetailGrid5::recusa(const QString& chave)
+{
+    m_context.dialogs().messageDlg(siLang_F_DetailGrid5->text(chave), ui::MsgDlgType::Warning, ui::MsgDlgBtn::OK);
 }
 
 void TF_DetailGrid5::cancelaRegistroPendente()

@@ -4,6 +4,7 @@
 // It reads the user's rights, turns into a read-only view when changes are forbidden, asks before
 // discarding changes and orders a standard grid by a column title.
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -62,14 +63,14 @@ public:
 
     // --- entry operations (the caller creates the dialog, calls one, frees the dialog)
     /// Inserts a record into `MTable` and shows the dialog modally; an unsaved record is cancelled
-    /// afterwards. Without the right to insert, nothing is inserted or shown.
+    /// afterwards. Without the right to insert, nothing is inserted or shown and the user is told why.
     void NovoRegistro(db::Query& MTable);
     /// Puts the current record of `MTable` in edit and shows the dialog modally, as a read-only
     /// view when changes are forbidden; an unsaved record is cancelled afterwards.
     void AlteraRegistro(db::Query& MTable);
     /// Deletes the current record of `MTable` in one transaction, after the question IDS_0 when
     /// `Pergunta` is set (`Retorno` stands for the answer otherwise: 6 is Yes). Without the right
-    /// to delete nothing is asked or deleted. Errors are rolled back and raised again.
+    /// to delete nothing is asked or deleted, and the user is told why. Errors are rolled back and raised again.
     void ExcluiRegistro(db::Query& MTable, bool Pergunta, int Retorno);
     /// Shows the current record of `MTable` with saving and inserting off; closing asks nothing,
     /// saves nothing and cancels what was typed.
@@ -83,7 +84,7 @@ public:
     /// The save transaction: posts, applies the cached updates, runs OnCommit(false) and commits
     /// whatever transaction is active (starting one when none is). A failure rolls back, puts the
     /// record back in edit with its updates pending and is raised again. Saving an existing record
-    /// without the right to change it is a silent abort.
+    /// without the right to change it tells the user why, then aborts silently.
     void Grava();
     /// Cancels every pending cached update of MainTable.
     void Cancela();
@@ -149,12 +150,17 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     shell::LibraryContext& context() const { return m_context; }
+    /// Controls of a descendant that write (lookup buttons that fill a field, buttons that add,
+    /// change or remove rows): the read-only view switches them off with the rest.
+    void marcaEscrita(std::initializer_list<QWidget*> controles);
 
 private:
     void leFlags();
     void aplicaPermissoes();
     void desfazSomenteLeitura();
     void cancelaRegistroPendente();
+    /// Tells the user why an insert, change or delete was refused (`chave`: the text's key).
+    void recusa(const QString& chave);
     int SavedObjectsCount() const { return static_cast<int>(SavedObjects.size()); }
 
     shell::LibraryContext& m_context;
@@ -165,6 +171,7 @@ private:
     bool SaveObjectsNow = false;
     /// ConsultaRegistro is showing the dialog.
     bool m_consulta = false;
+    std::vector<QPointer<QWidget>> m_escrita;
 };
 
 } // namespace forms

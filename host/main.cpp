@@ -23,6 +23,7 @@
 #include "erpdb/DemoDatabase.h"
 #include "erpdb/Sql.h"
 #include "host/HostOptions.h"
+#include "host/MainWindows.h"
 #include "host/SessionRows.h"
 #include "library/KavroReinf.h"
 #include "platform/db/NativeHandle.h"
@@ -147,20 +148,6 @@ void closeWindowsAsTheyShow(QApplication& app, const Screenshot& shot)
     timer->start(50);
 }
 
-// The ERP would go on with its own main window; this host leaves when no window shows any more
-// (a modeless list only hides when closed, so Qt's last-window rule does not apply to it).
-void quitWhenNoWindowShows(QApplication& app)
-{
-    auto* timer = new QTimer(&app);
-    QObject::connect(timer, &QTimer::timeout, &app, [] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible())
-                return;
-        QApplication::quit();
-    });
-    timer->start(100);
-}
-
 // Interrupted or told to stop, the host leaves every event loop (a modal list's too) and so ends
 // the ordinary way: LibExit, unloading, the session rows removed. The handler only writes the
 // signal's number into a pipe, all a signal handler may do; the event loop reads it.
@@ -261,8 +248,9 @@ int main(int argc, char* argv[])
         say(stderr, QStringLiteral("Ex_F_ApuracaoReinf: %1").arg(QString::fromUtf8(message)));
         status = 1;
     } else if (!options.modal) {
-        // The modeless list runs on our event loop.
-        quitWhenNoWindowShows(app);
+        // The modeless list runs on our event loop and is the run's main window: the ERP would go
+        // on with its own, this host leaves when the list closes (a modeless list only hides).
+        host::endWithMainWindows(app, host::shownWindows());
         status = app.exec();
     }
     if (const char* message = libExit()) {

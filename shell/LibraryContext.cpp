@@ -1,7 +1,7 @@
 // The library context.
 #include "shell/LibraryContext.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include "platform/core/Errors.h"
 #include "platform/ui/WidgetDialogs.h"
@@ -20,9 +20,13 @@ std::unique_ptr<ui::Dialogs> defaultDialogs(LibraryContext* context)
             return dm ? dm->siLangDispatcher_Main.ActiveLanguage() : 1;
         },
         [context]() -> QWidget* {
-            // Centre on the most recent list while it is on screen.
+            // Over the window the user works in: the modal one, else the most recent list while it
+            // is on screen. Never without an owner: closing an unowned box would count as closing
+            // the application's last window.
+            if (QWidget* modal = QApplication::activeModalWidget())
+                return modal;
             QWidget* list = context->F_ApuracaoReinf.data();
-            return list && list->isVisible() ? list : nullptr;
+            return list && list->isVisible() ? list : context->application().owner();
         });
 }
 } // namespace

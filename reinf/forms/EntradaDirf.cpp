@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QWidget>
 
 #include "forms/TF_PesquisaGlobal5.h"
 #include "platform/core/Errors.h"
@@ -30,7 +31,7 @@ EntradaDirf::EntradaDirf(shell::LibraryContext& context, db::DataSource& registr
     };
     Pesquisa = [this](const QString& sql, int resultado, int campo, int operador,
                       const forms::ValoresParametros& valores) {
-        auto janela = forms::Create<forms::TF_PesquisaGlobal5>(m_context, nullptr);
+        auto janela = forms::Create<forms::TF_PesquisaGlobal5>(m_context, qobject_cast<QWidget*>(this->parent()));
         return janela->Open(sql, resultado, campo, operador, forms::pgWordSearch, QString(), valores);
     };
 }

@@ -121,10 +121,11 @@ TF_ApuracaoReinfDetalhesR2050::TF_ApuracaoReinfDetalhesR2050(shell::LibraryConte
         return pesquisa->Open(sql, 1, 2, 1, forms::pgWordSearch, QString(), valores);
     };
     CriaDetalhes = [](TF_ApuracaoReinfDetalhesR2050& dono, bool permite) -> forms::FormPtr<forms::TF_DetailGrid5> {
-        return forms::Create<TF_ApuracaoReinfDetalhesR2050Detalhes>(dono.context(), nullptr,
+        return forms::Create<TF_ApuracaoReinfDetalhesR2050Detalhes>(dono.context(), dono.context().application().owner(),
                                                                     dono.dsr2050Comercializacao, permite);
     };
 
+    marcaEscrita({btnEmpresa, btnAdicionarComercializacao, btnAlterarComercializacao, btnRemoverComercializacao});
     edtEmpresa->setFocus();
     resize(720, 420);
 }

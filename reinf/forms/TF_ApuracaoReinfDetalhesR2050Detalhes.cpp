@@ -96,6 +96,7 @@ TF_ApuracaoReinfDetalhesR2050Detalhes::TF_ApuracaoReinfDetalhesR2050Detalhes(she
         auto pesquisa = forms::Create<forms::TF_PesquisaGlobal5>(this->context(), this);
         return pesquisa->Open(sql, 1, 2, 1, forms::pgWordSearch, QString());
     };
+    marcaEscrita({btnIndicador, btnAdicionarComercializacao, btnRemoverComercializacao});
     edtIndicador->setFocus();
     resize(720, 400);
 }

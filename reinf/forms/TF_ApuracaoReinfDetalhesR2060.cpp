@@ -118,9 +118,10 @@ TF_ApuracaoReinfDetalhesR2060::TF_ApuracaoReinfDetalhesR2060(shell::LibraryConte
         return pesquisa->Open(sql, 1, 2, 1, forms::pgWordSearch, QString(), valores);
     };
     CriaDetalhes = [](TF_ApuracaoReinfDetalhesR2060& dono) -> forms::FormPtr<forms::TF_DetailGrid5> {
-        return forms::Create<TF_ApuracaoReinfDetalhesR2060Detalhes>(dono.context(), nullptr, dono.dsr2060Atividade,
+        return forms::Create<TF_ApuracaoReinfDetalhesR2060Detalhes>(dono.context(), dono.context().application().owner(), dono.dsr2060Atividade,
                                                                     dono.m_mesAjuste);
     };
+    marcaEscrita({btnEmpresa, btnAdicionarAtividade, btnAlterarAtividade, btnRemoverAtividade});
     edtEmpresa->setFocus();
     resize(760, 420);
 }

@@ -105,6 +105,7 @@ TF_ApuracaoReinfDetalhesR2060Detalhes::TF_ApuracaoReinfDetalhesR2060Detalhes(she
         auto pesquisa = forms::Create<forms::TF_PesquisaGlobal5>(this->context(), this);
         return pesquisa->Open(sql, 1, 2, 1, forms::pgWordSearch, QString());
     };
+    marcaEscrita({btnAdicionarComercializacao, btnRemoverComercializacao, SpeedButton2, SpeedButton1});
     edtAtividade->setFocus();
     resize(760, 520);
 }

@@ -18,32 +18,16 @@ namespace reinf {
 
 TF_ApuracaoReinfDetalhesR4040::TF_ApuracaoReinfDetalhesR4040(shell::LibraryContext& context, QWidget* pOwner,
                                                              db::DataSource& Ds_R4040, double pCodigoEmpresa)
-    : TF_DetailGrid5(context, pOwner), m_entrada(context, Ds_R4040, pCodigoEmpresa)
+    : DialogoDirf(context, pOwner, Ds_R4040, pCodigoEmpresa,
+                  {19, 12052,
+                   QString::fromUtf8("Atenção! A Natureza informada para este evento não pertente ao Grupo 19 - "
+                                     "Pagamento a Beneficiário não Identificado – Retenção no recebimento!")})
 {
     setObjectName(QStringLiteral("TF_ApuracaoReinfDetalhesR4040"));
     setWindowTitle(QString::fromUtf8("Detalhes Pagamentos/Créditos a Beneficiário não Identificados"));
     auto* grade = new QGridLayout(clientArea());
     const auto rotulo = [&](const char* texto, int linha) {
         grade->addWidget(new QLabel(QString::fromUtf8(texto), clientArea()), linha, 0);
-    };
-    const auto liga = [&](auto* editor, const char* nome, const char* campo) {
-        editor->setObjectName(QLatin1String(nome));
-        editor->setDataSource(&Ds_R4040);
-        editor->setDataField(QLatin1String(campo));
-        return editor;
-    };
-    const auto botao = [&](const char* nome) {
-        auto* b = new QToolButton(clientArea());
-        b->setObjectName(QLatin1String(nome));
-        b->setText(QStringLiteral("..."));
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    const auto mostrado = [&](const char* nome, const char* campo) {
-        auto* e = liga(new ui::DbEdit(clientArea()), nome, campo);
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        return e;
     };
 
     rotulo("Empresa", 0);
@@ -87,68 +71,13 @@ TF_ApuracaoReinfDetalhesR4040::TF_ApuracaoReinfDetalhesR4040(shell::LibraryConte
     grade->addWidget(edtDataEncerramento, 6, 1, 1, 2);
     grade->setColumnStretch(5, 1);
 
-    Edit_CodigoEmpresa->installEventFilter(this);
-    Edit_CodigoNaturezaRendimento->installEventFilter(this);
-    using F = TF_ApuracaoReinfDetalhesR4040;
-    ui::connectGuarded(SpB_CodigoEmpresa, &QToolButton::clicked, this, &F::SpB_CodigoEmpresaClick);
-    ui::connectGuarded(Edit_CodigoEmpresa, &ui::DbEdit::exited, this, &F::Edit_CodigoEmpresaExit);
-    ui::connectGuarded(SpB_NaturezaRendimento, &QToolButton::clicked, this, &F::SpB_NaturezaRendimentoClick);
-    ui::connectGuarded(Edit_CodigoNaturezaRendimento, &ui::DbEdit::exited, this, &F::Edit_CodigoNaturezaRendimentoExit);
-    ui::connectGuarded(Edt_ValorLiquido, &ui::DbEdit::exited, this, &F::Edt_ValorLiquidoExit);
+    ligaEmpresaENatureza();
+    ui::connectGuarded(Edt_ValorLiquido, &ui::DbEdit::exited, this,
+                       &TF_ApuracaoReinfDetalhesR4040::Edt_ValorLiquidoExit);
 
+    marcaEscrita({SpB_CodigoEmpresa, SpB_NaturezaRendimento});
     Edit_CodigoEmpresa->setFocus();
     resize(640, 330);
-}
-
-TF_ApuracaoReinfDetalhesR4040::~TF_ApuracaoReinfDetalhesR4040() { EntradaDirf::soltaEditores(this); }
-
-// The code editors' key-down handlers see their keys first.
-bool TF_ApuracaoReinfDetalhesR4040::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return TF_DetailGrid5::eventFilter(watched, event);
-    auto& tecla = *static_cast<QKeyEvent*>(event);
-    const auto trata = [&](void (TF_ApuracaoReinfDetalhesR4040::*handler)(QKeyEvent&)) {
-        return EntradaDirf::teclaDoEditor(this, tecla, [&](QKeyEvent& k) { (this->*handler)(k); });
-    };
-    if (watched == Edit_CodigoEmpresa)
-        return trata(&TF_ApuracaoReinfDetalhesR4040::Edit_CodigoEmpresaKeyDown);
-    if (watched == Edit_CodigoNaturezaRendimento)
-        return trata(&TF_ApuracaoReinfDetalhesR4040::Edit_CodigoNaturezaRendimentoKeyDown);
-    return TF_DetailGrid5::eventFilter(watched, event);
-}
-
-void TF_ApuracaoReinfDetalhesR4040::Edit_CodigoEmpresaKeyDown(QKeyEvent& Key)
-{
-    EntradaDirf::teclaPesquisa(Key, SpB_CodigoEmpresa);
-}
-
-void TF_ApuracaoReinfDetalhesR4040::Edit_CodigoNaturezaRendimentoKeyDown(QKeyEvent& Key)
-{
-    EntradaDirf::teclaPesquisa(Key, SpB_NaturezaRendimento);
-}
-
-void TF_ApuracaoReinfDetalhesR4040::SpB_CodigoEmpresaClick()
-{
-    m_entrada.pesquisa(Edit_CodigoEmpresa, QStringLiteral("CODIGO_EMPRESA"), m_entrada.sqlPesquisaEmpresa(),
-                       m_entrada.valoresEmpresa(), [this] { Edit_CodigoEmpresaExit(); });
-}
-
-void TF_ApuracaoReinfDetalhesR4040::Edit_CodigoEmpresaExit() { m_entrada.verificaEmpresa(Edit_CodigoEmpresa); }
-
-void TF_ApuracaoReinfDetalhesR4040::SpB_NaturezaRendimentoClick()
-{
-    m_entrada.pesquisa(Edit_CodigoNaturezaRendimento, QStringLiteral("CODIGO_NATUREZA_RENDIMENTO"),
-                       EntradaDirf::sqlPesquisaNatureza(19, 12052), {},
-                       [this] { Edit_CodigoNaturezaRendimentoExit(); });
-}
-
-void TF_ApuracaoReinfDetalhesR4040::Edit_CodigoNaturezaRendimentoExit()
-{
-    m_entrada.verificaNatureza(Edit_CodigoNaturezaRendimento, 19, 12052,
-                               QString::fromUtf8("Atenção! A Natureza informada para este evento não pertente ao "
-                                                 "Grupo 19 - Pagamento a Beneficiário não Identificado – Retenção no "
-                                                 "recebimento!"));
 }
 
 void TF_ApuracaoReinfDetalhesR4040::Edt_ValorLiquidoExit()

@@ -19,32 +19,16 @@ namespace reinf {
 
 TF_ApuracaoReinfDetalhesR4080::TF_ApuracaoReinfDetalhesR4080(shell::LibraryContext& context, QWidget* pOwner,
                                                              db::DataSource& Ds_R4080, double pCodigoEmpresa)
-    : TF_DetailGrid5(context, pOwner), m_entrada(context, Ds_R4080, pCodigoEmpresa)
+    : DialogoDirf(context, pOwner, Ds_R4080, pCodigoEmpresa,
+                  {20, std::nullopt,
+                   QString::fromUtf8("Atenção! A Natureza informada para este evento não pertente ao Grupo 20 - "
+                                     "Rendimentos a Pessoa Jurídica – Retenção no recebimento!")})
 {
     setObjectName(QStringLiteral("TF_ApuracaoReinfDetalhesR4080"));
     setWindowTitle(QString::fromUtf8("Detalhes Retenção no Recebimento"));
     auto* grade = new QGridLayout(clientArea());
     const auto rotulo = [&](const char* texto, int linha, int coluna = 0) {
         grade->addWidget(new QLabel(QString::fromUtf8(texto), clientArea()), linha, coluna);
-    };
-    const auto liga = [&](auto* editor, const char* nome, const char* campo) {
-        editor->setObjectName(QLatin1String(nome));
-        editor->setDataSource(&Ds_R4080);
-        editor->setDataField(QLatin1String(campo));
-        return editor;
-    };
-    const auto botao = [&](const char* nome) {
-        auto* b = new QToolButton(clientArea());
-        b->setObjectName(QLatin1String(nome));
-        b->setText(QStringLiteral("..."));
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    const auto mostrado = [&](const char* nome, const char* campo) {
-        auto* e = liga(new ui::DbEdit(clientArea()), nome, campo);
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        return e;
     };
     const auto codigo = [&](ui::DbEdit*& editor, QToolButton*& lupa, ui::DbEdit*& nome, const char* texto, int linha,
                             const char* nomeEditor, const char* campo, const char* nomeBotao, const char* nomeMostrado,
@@ -83,63 +67,21 @@ TF_ApuracaoReinfDetalhesR4080::TF_ApuracaoReinfDetalhesR4080(shell::LibraryConte
     grade->addWidget(Memo_Observacao, 6, 1, 1, 5);
     grade->setColumnStretch(5, 1);
 
-    Edit_CodigoEmpresa->installEventFilter(this);
-    Edit_CodigoEntidade->installEventFilter(this);
-    Edit_CodigoNaturezaRendimento->installEventFilter(this);
+    ligaEmpresaENatureza();
     using F = TF_ApuracaoReinfDetalhesR4080;
-    ui::connectGuarded(SpB_CodigoEmpresa, &QToolButton::clicked, this, &F::SpB_CodigoEmpresaClick);
-    ui::connectGuarded(Edit_CodigoEmpresa, &ui::DbEdit::exited, this, &F::Edit_CodigoEmpresaExit);
+    ligaTecla(Edit_CodigoEntidade, [this](QKeyEvent& k) { Edit_CodigoEntidadeKeyDown(k); });
     ui::connectGuarded(SpB_CodigoEntidade, &QToolButton::clicked, this, &F::SpB_CodigoEntidadeClick);
     ui::connectGuarded(Edit_CodigoEntidade, &ui::DbEdit::exited, this, &F::Edit_CodigoEntidadeExit);
-    ui::connectGuarded(SpB_NaturezaRendimento, &QToolButton::clicked, this, &F::SpB_NaturezaRendimentoClick);
-    ui::connectGuarded(Edit_CodigoNaturezaRendimento, &ui::DbEdit::exited, this, &F::Edit_CodigoNaturezaRendimentoExit);
 
+    marcaEscrita({SpB_CodigoEmpresa, SpB_CodigoEntidade, SpB_NaturezaRendimento});
     Edit_CodigoEmpresa->setFocus();
     resize(640, 330);
-}
-
-TF_ApuracaoReinfDetalhesR4080::~TF_ApuracaoReinfDetalhesR4080() { EntradaDirf::soltaEditores(this); }
-
-// The code editors' key-down handlers see their keys first.
-bool TF_ApuracaoReinfDetalhesR4080::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return TF_DetailGrid5::eventFilter(watched, event);
-    auto& tecla = *static_cast<QKeyEvent*>(event);
-    const auto trata = [&](void (TF_ApuracaoReinfDetalhesR4080::*handler)(QKeyEvent&)) {
-        return EntradaDirf::teclaDoEditor(this, tecla, [&](QKeyEvent& k) { (this->*handler)(k); });
-    };
-    if (watched == Edit_CodigoEmpresa)
-        return trata(&TF_ApuracaoReinfDetalhesR4080::Edit_CodigoEmpresaKeyDown);
-    if (watched == Edit_CodigoEntidade)
-        return trata(&TF_ApuracaoReinfDetalhesR4080::Edit_CodigoEntidadeKeyDown);
-    if (watched == Edit_CodigoNaturezaRendimento)
-        return trata(&TF_ApuracaoReinfDetalhesR4080::Edit_CodigoNaturezaRendimentoKeyDown);
-    return TF_DetailGrid5::eventFilter(watched, event);
-}
-
-void TF_ApuracaoReinfDetalhesR4080::Edit_CodigoEmpresaKeyDown(QKeyEvent& Key)
-{
-    EntradaDirf::teclaPesquisa(Key, SpB_CodigoEmpresa);
 }
 
 void TF_ApuracaoReinfDetalhesR4080::Edit_CodigoEntidadeKeyDown(QKeyEvent& Key)
 {
     EntradaDirf::teclaPesquisa(Key, SpB_CodigoEntidade);
 }
-
-void TF_ApuracaoReinfDetalhesR4080::Edit_CodigoNaturezaRendimentoKeyDown(QKeyEvent& Key)
-{
-    EntradaDirf::teclaPesquisa(Key, SpB_NaturezaRendimento);
-}
-
-void TF_ApuracaoReinfDetalhesR4080::SpB_CodigoEmpresaClick()
-{
-    m_entrada.pesquisa(Edit_CodigoEmpresa, QStringLiteral("CODIGO_EMPRESA"), m_entrada.sqlPesquisaEmpresa(),
-                       m_entrada.valoresEmpresa(), [this] { Edit_CodigoEmpresaExit(); });
-}
-
-void TF_ApuracaoReinfDetalhesR4080::Edit_CodigoEmpresaExit() { m_entrada.verificaEmpresa(Edit_CodigoEmpresa); }
 
 void TF_ApuracaoReinfDetalhesR4080::SpB_CodigoEntidadeClick()
 {
@@ -185,21 +127,6 @@ void TF_ApuracaoReinfDetalhesR4080::Edit_CodigoEntidadeExit()
     m_entrada.define(QStringLiteral("ID_ENTIDADE_FONTE_PAGADORA"),
                      q.FieldByName(QStringLiteral("ID_ENTIDADE")).Value());
     m_entrada.define(QStringLiteral("NOME"), q.FieldByName(QStringLiteral("NOME")).Value());
-}
-
-void TF_ApuracaoReinfDetalhesR4080::SpB_NaturezaRendimentoClick()
-{
-    m_entrada.pesquisa(Edit_CodigoNaturezaRendimento, QStringLiteral("CODIGO_NATUREZA_RENDIMENTO"),
-                       EntradaDirf::sqlPesquisaNatureza(20, std::nullopt), {},
-                       [this] { Edit_CodigoNaturezaRendimentoExit(); });
-}
-
-void TF_ApuracaoReinfDetalhesR4080::Edit_CodigoNaturezaRendimentoExit()
-{
-    m_entrada.verificaNatureza(Edit_CodigoNaturezaRendimento, 20, std::nullopt,
-                               QString::fromUtf8("Atenção! A Natureza informada para este evento não pertente ao "
-                                                 "Grupo 20 - Rendimentos a Pessoa Jurídica – Retenção no "
-                                                 "recebimento!"));
 }
 
 } // namespace reinf

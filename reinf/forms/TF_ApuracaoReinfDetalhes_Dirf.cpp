@@ -366,12 +366,12 @@ void TF_ApuracaoReinfDetalhes::incluiDirf(db::Query& consulta, const QString& ch
     volta();
 }
 
-// The dialogs are windows of their own (a parent would make them part of this form); the
-// inclusion frees them.
+// The dialogs are windows of their own owned by this form (so closing one never counts as the
+// application's last window); the inclusion frees them.
 void TF_ApuracaoReinfDetalhes::BtnIncluirR4040Click()
 {
     incluiDirf(Qr_R4040, QStringLiteral("ID_REINF_4040"), [this] {
-        auto dialogo = forms::Create<TF_ApuracaoReinfDetalhesR4040>(context(), nullptr, Ds_R4040, empresaApuracao());
+        auto dialogo = forms::Create<TF_ApuracaoReinfDetalhesR4040>(context(), this, Ds_R4040, empresaApuracao());
         F_ApuracaoReinfDetalhesR4040 = dialogo.get();
         return forms::FormPtr<forms::TF_DetailGrid5>(dialogo.release());
     });
@@ -380,7 +380,7 @@ void TF_ApuracaoReinfDetalhes::BtnIncluirR4040Click()
 void TF_ApuracaoReinfDetalhes::BtnIncluirR4080Click()
 {
     incluiDirf(Qr_R4080, QStringLiteral("ID_REINF_4080"), [this] {
-        auto dialogo = forms::Create<TF_ApuracaoReinfDetalhesR4080>(context(), nullptr, Ds_R4080, empresaApuracao());
+        auto dialogo = forms::Create<TF_ApuracaoReinfDetalhesR4080>(context(), this, Ds_R4080, empresaApuracao());
         F_ApuracaoReinfDetalhesR4080 = dialogo.get();
         return forms::FormPtr<forms::TF_DetailGrid5>(dialogo.release());
     });

@@ -207,10 +207,10 @@ void TF_ApuracaoReinfDetalhes::montaGradesEventos()
     defineConsultasEventos();
     defineConsultasRetencao();
     defineConsultasDirf();
-    // The entry dialogs belong to the application, not to this form.
+    // The entry dialogs belong to the application object, not to this form.
     CriaDialogoR2050 = [](TF_ApuracaoReinfDetalhes& d, bool permite, double empresa) {
         return forms::FormPtr<forms::TF_DetailGrid5>(
-            forms::Create<TF_ApuracaoReinfDetalhesR2050>(d.context(), nullptr, d.dsr2050, permite, empresa).release());
+            forms::Create<TF_ApuracaoReinfDetalhesR2050>(d.context(), d.context().application().owner(), d.dsr2050, permite, empresa).release());
     };
     CriaDialogoR2060 = [](TF_ApuracaoReinfDetalhes& d, bool, double empresa) {
         // New adjustments are dated with the apportionment's month.
@@ -219,7 +219,7 @@ void TF_ApuracaoReinfDetalhes::montaGradesEventos()
                   .toString(QStringLiteral("yyyy-MM"))
             : QString();
         return forms::FormPtr<forms::TF_DetailGrid5>(
-            forms::Create<TF_ApuracaoReinfDetalhesR2060>(d.context(), nullptr, d.dsr2060, empresa, mes).release());
+            forms::Create<TF_ApuracaoReinfDetalhesR2060>(d.context(), d.context().application().owner(), d.dsr2060, empresa, mes).release());
     };
     montaGradesApuracao();
     montaGradesRetencao();
@@ -725,7 +725,8 @@ void TF_ApuracaoReinfDetalhes::qry1050BeforePost(db::Dataset& DataSet)
 
 void TF_ApuracaoReinfDetalhes::qry1050AfterScroll(db::Dataset&)
 {
-    const bool aberta = situacao() == QLatin1String("AB");
+    // The read-only view keeps them off whatever the state.
+    const bool aberta = situacao() == QLatin1String("AB") && !somenteLeitura();
     for (QPushButton* b : {btnAdicionar1050, btnRetificar1050, btnRemover1050})
         b->setEnabled(aberta);
 }
@@ -913,7 +914,8 @@ void TF_ApuracaoReinfDetalhes::qry2055BeforeDelete(db::Dataset& DataSet)
 void TF_ApuracaoReinfDetalhes::regrasBotoesEstabelecimento(db::Dataset& DataSet, QPushButton* retificar,
                                                            QPushButton* alterar, QPushButton* remover)
 {
-    const bool aberta = situacao() == QLatin1String("AB");
+    // The read-only view keeps them off whatever the row.
+    const bool aberta = situacao() == QLatin1String("AB") && !somenteLeitura();
     const QString rfb = DataSet.IsEmpty() ? QString() : DataSet.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString();
     retificar->setEnabled(aberta && rfb == QLatin1String("A"));
     const bool livre = aberta && (DataSet.IsEmpty() || rfb == QLatin1String("NE"));

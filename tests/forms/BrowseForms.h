@@ -208,7 +208,10 @@ protected:
                 if (auto* janela = dynamic_cast<W*>(w); janela && janela->isVisible()) {
                     timer->deleteLater();
                     timer->stop();
-                    if (!QTest::qWaitForWindowActive(janela))
+                    // A window with an owner counts as active while its owner is: wait for its own
+                    // activation, so keys and focus go to it.
+                    if (!QTest::qWaitForWindowActive(janela)
+                        || !QTest::qWaitFor([janela] { return QApplication::activeWindow() == janela; }))
                         ADD_FAILURE() << "the window did not become active";
                     steps(*janela);
                     if (janela->isVisible()) {

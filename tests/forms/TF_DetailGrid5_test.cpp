@@ -657,18 +657,24 @@ TEST_F(TFDetailGrid5, WithoutRightsAlteraRegistroIsAReadOnlyViewUntilANewRecordA
             EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         EXPECT_TRUE(dlg->Sair1->isEnabled());
         EXPECT_TRUE(dlg->Grid_Outras->ReadOnly());
-        EXPECT_TRUE(dlg->View_Outras->Editing()); // a grid-layer view is not a standard grid
+        EXPECT_FALSE(dlg->View_Outras->Editing()); // grid views take no typing either
+        // The data editors are off: a view takes no typing.
+        EXPECT_FALSE(dlg->Edit_Razao->isEnabled());
         EXPECT_TRUE(outro->isEnabled());
     };
     naTela([&] {
         verificaSomenteLeitura();
-        digita(dlg->Edit_Razao, "Tentativa"); // edits stay typeable
-        EXPECT_EQ(dlg->Edit_Razao->text(), "Tentativa");
+        QTest::keyClicks(dlg->Edit_Razao, "Tentativa");
+        EXPECT_EQ(dlg->Edit_Razao->text(), "Kavro Alimentos S.A.");
         tecla(Qt::Key_S, Qt::ControlModifier);
         tecla(Qt::Key_Insert);
         EXPECT_EQ(dlg->gravacoes + dlg->novos, 0);
+        EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+        // A save forced all the same says why it is refused.
         EXPECT_THROW(dlg->Grava(), core::Abort);
+        EXPECT_EQ(script->texts(), QStringList{QString::fromUtf8("Usuário sem permissão para alterar registros.")});
         EXPECT_TRUE(dlg->isVisible());
+        script->clear();
         tecla(Qt::Key_Escape); // no question
     });
     dlg->AlteraRegistro(*empresas);
@@ -686,15 +692,17 @@ TEST_F(TFDetailGrid5, WithoutRightsAlteraRegistroIsAReadOnlyViewUntilANewRecordA
     dlg->AlteraRegistro(*empresas);
     EXPECT_EQ(dlg->mostrado, 2);
 
-    // Inserting and deleting are refused with the database unchanged.
+    // Inserting and deleting are refused with the database unchanged, and the user told why.
     dlg->NovoRegistro(*empresas);
     EXPECT_EQ(dlg->mostrado, 2); // nothing shown
     EXPECT_EQ(empresas->RecordCount(), 3);
     EXPECT_EQ(empresas->State(), db::DataSetState::Browse);
+    EXPECT_EQ(script->texts(), QStringList{QString::fromUtf8("Usuário sem permissão para incluir registros.")});
+    script->clear();
     script->answer(ui::DialogResult::Yes);
     dlg->ExcluiRegistro(*empresas, true, 6);
-    EXPECT_TRUE(script->texts().isEmpty());
-    EXPECT_EQ(script->pendingAnswers(), 1);
+    // Only the refusal is shown: the question is not asked.
+    EXPECT_EQ(script->texts(), QStringList{QString::fromUtf8("Usuário sem permissão para excluir registros.")});
     EXPECT_EQ(empresasNoBanco(), 3);
     script->clear();
 
@@ -765,7 +773,9 @@ TEST_F(TFDetailGrid5, ExcluiRegistroFollowsTheUsersRightToDelete)
             database.StartTransaction(); // the caller's, left alone by a refusal
         script->answer(ui::DialogResult::Yes);
         dlg->ExcluiRegistro(*empresas, true, 0);
-        EXPECT_EQ(script->texts(), c.exclui ? QStringList{"Deseja excluir registro?"} : QStringList{});
+        // A refusal asks nothing and says why.
+        EXPECT_EQ(script->texts(), c.exclui ? QStringList{"Deseja excluir registro?"}
+                                            : QStringList{QString::fromUtf8("Usuário sem permissão para excluir registros.")});
         EXPECT_EQ(razao(c.codigo) == "<0 rows>", c.exclui);
         EXPECT_EQ(emTransacao(), !c.exclui);
         database.Rollback();
