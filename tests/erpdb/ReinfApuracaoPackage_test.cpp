@@ -350,6 +350,57 @@ TEST_F(ReinfApuracaoPackage, ReleasesFreeTheExcludedData)
     EXPECT_EQ(text("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO"), "19");
 }
 
+// A closing row is made only while none of its kind waits, and the 2000 series' closing waits
+// while its reopening does; a row posted with no answer recorded counts as waiting and is never
+// deleted as unsent.
+TEST_F(ReinfApuracaoPackage, ClosingRowsWaitForTheReopeningOfTheirSeries)
+{
+    struct Caso {
+        const char* nome;
+        const char* r2098; ///< the month's reopening row: state, or "posted" (sent, no answer)
+        const char* procedimento;
+        const char* tipo;
+        int novas; ///< rows the procedure adds
+    };
+    const Caso casos[] = {
+        {"reabertura processando", "P", "GERAREVENTOR2099", "R2099", 0},
+        {"reabertura sem resposta", "posted", "GERAREVENTOR2099", "R2099", 0},
+        {"reabertura autorizada", "A", "GERAREVENTOR2099", "R2099", 1},
+        {"reabertura recusada", "NE", "GERAREVENTOR2099", "R2099", 1},
+        {"R-4099 não espera o R-2098", "P", "GERAREVENTOR4099", "R4099", 1},
+        {"nova reabertura com uma processando", "P", "GERAREVENTOR2098", "R2098", 0},
+    };
+    std::int64_t id = 600;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        sql("DELETE FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = 8");
+        const bool postado = std::string(c.r2098) == "posted";
+        evento(++id, 8, "R2098", postado ? "NE" : c.r2098);
+        if (postado)
+            sql("UPDATE KAVRO_FIS.REINF_EVENTO SET XML_ENVIO = '<Reinf/>' WHERE ID_REINF_EVENTO = ?1", {id});
+        else if (std::string(c.r2098) == "NE")
+            sql("UPDATE KAVRO_FIS.REINF_EVENTO SET XML_ENVIO = '<Reinf/>', NUMERO_PROTOCOLO = '1.2.3',"
+                " XML_RETORNO = '<r/>' WHERE ID_REINF_EVENTO = ?1",
+                {id});
+        const std::string antes = text(std::string("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE TIPO_EVENTO = '")
+                                       + c.tipo + "' AND ID_REINF_APURACAO = 8");
+        EXPECT_EQ(call(QStringLiteral("BEGIN KAVRO_FIS.PKG_REINF_APURACAO.%1(8); END;").arg(c.procedimento)), "");
+        EXPECT_EQ(std::stoi(text(std::string("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE TIPO_EVENTO = '")
+                                 + c.tipo + "' AND ID_REINF_APURACAO = 8"))
+                      - std::stoi(antes),
+                  c.novas);
+    }
+
+    // The local reopening deletes the unsent closings, not one whose batch went out unanswered.
+    sql("DELETE FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = 8");
+    evento(701, 8, "R2099", "NE");
+    evento(702, 8, "R4099", "NE");
+    sql("UPDATE KAVRO_FIS.REINF_EVENTO SET XML_ENVIO = '<Reinf/>' WHERE ID_REINF_EVENTO = 702");
+    EXPECT_EQ(call("BEGIN KAVRO_FIS.PKG_REINF_APURACAO.REABRIRAPURACAO(8); END;"), "");
+    EXPECT_EQ(text("SELECT GROUP_CONCAT(ID_REINF_EVENTO) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = 8"),
+              "702");
+}
+
 TEST_F(ReinfApuracaoPackage, EveryRoutineIsComputed)
 {
     db::OracleDialect dialect(handle.get());
