@@ -293,8 +293,8 @@ Value stored(sqlite3_value* value, Affinity affinity)
         return std::int64_t(sqlite3_value_int64(value));
     case SQLITE_FLOAT: {
         const double d = sqlite3_value_double(value);
-        if (affinity != Affinity::Real && affinity != Affinity::Text && affinity != Affinity::Blob
-            && std::trunc(d) == d && std::fabs(d) < 9.2e18)
+        if (affinity != Affinity::Real && affinity != Affinity::Text && affinity != Affinity::Blob && std::trunc(d) == d
+            && std::fabs(d) < 9.2e18)
             return std::int64_t(d);
         return d;
     }
@@ -328,8 +328,7 @@ int xUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* n
         }
     }
     const bool inserting = sqlite3_value_type(argv[0]) == SQLITE_NULL;
-    const std::optional<sqlite3_int64> old =
-        inserting ? std::nullopt : std::optional(sqlite3_value_int64(argv[0]));
+    const std::optional<sqlite3_int64> old = inserting ? std::nullopt : std::optional(sqlite3_value_int64(argv[0]));
     sqlite3_int64 rowid = 0;
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         rowid = old ? *old : std::max(table.lastRowid, table.rows.empty() ? 0 : table.rows.rbegin()->first) + 1;

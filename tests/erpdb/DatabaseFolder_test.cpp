@@ -151,8 +151,7 @@ TEST(DatabaseFolder, ADatabaseNewerThanTheProgramIsRefusedUnchanged)
         EXPECT_THROW(erpdb::createDatabase(folder), erpdb::SqlError);
         EXPECT_EQ(contentsOf(folder), before);
     }
-    EXPECT_EQ(erpdb::lastSchemaVersion(),
-              std::stoi(std::string(erpdb::schemaFiles().back().name.substr(0, 3))));
+    EXPECT_EQ(erpdb::lastSchemaVersion(), std::stoi(std::string(erpdb::schemaFiles().back().name.substr(0, 3))));
 
     {
         db::OwnedHandle raw(db::openNativeHandle(erpdb::mainFilePath(folder)));

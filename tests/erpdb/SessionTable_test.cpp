@@ -40,8 +40,9 @@ TEST(SessionTable, EachConnectionOnAFolderSeesOnlyItsOwnRowsAndTheyGoWithIt)
     Handle third(erpdb::openDatabase(folder));
     EXPECT_EQ(scalar(third.get(), "SELECT COUNT(*) FROM KAVRO.KAVRO_SESSION"), "0");
     // Nothing of them is kept in the schema's file.
-    EXPECT_EQ(scalar(third.get(), "SELECT sql LIKE 'CREATE VIRTUAL TABLE%' FROM KAVRO.sqlite_master "
-                                  "WHERE name = 'KAVRO_SESSION'"),
+    EXPECT_EQ(scalar(third.get(),
+                     "SELECT sql LIKE 'CREATE VIRTUAL TABLE%' FROM KAVRO.sqlite_master "
+                     "WHERE name = 'KAVRO_SESSION'"),
               "1");
 }
 
@@ -66,8 +67,7 @@ TEST(SessionTable, WritesFollowTheTransactionsAndSavepointsOfTheConnection)
          " INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('d', 4); COMMIT",
          "a,b,d"},
         {"a savepoint that opened the transaction, released",
-         "SAVEPOINT s1; INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2); RELEASE s1",
-         "a,b"},
+         "SAVEPOINT s1; INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2); RELEASE s1", "a,b"},
         {"a savepoint that opened the transaction, rolled back to and released",
          "SAVEPOINT s1; INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2); ROLLBACK TO s1;"
          " INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('c', 3); RELEASE s1",
@@ -103,14 +103,15 @@ TEST(SessionTable, ColumnsKeepWhatAnOrdinaryTableKeeps)
     erpdb::execute(h.get(), insert, {"real", std::int64_t(5), 2.0});
     erpdb::execute(h.get(), insert, {"fração", 1.5, 2.5});
     erpdb::execute(h.get(), insert, {"nada", erpdb::SqlValue(), std::string("abc")});
-    EXPECT_EQ(scalar(h.get(), "SELECT group_concat(NAME || ':' || typeof(C_VALUE) || ':' || typeof(N_VALUE), ' ') "
-                              "FROM (SELECT * FROM KAVRO.KAVRO_SESSION ORDER BY rowid)"),
+    EXPECT_EQ(scalar(h.get(),
+                     "SELECT group_concat(NAME || ':' || typeof(C_VALUE) || ':' || typeof(N_VALUE), ' ') "
+                     "FROM (SELECT * FROM KAVRO.KAVRO_SESSION ORDER BY rowid)"),
               "texto:text:integer real:text:integer fração:text:real nada:null:text");
-    EXPECT_EQ(scalar(h.get(), "SELECT C_VALUE || '/' || N_VALUE FROM KAVRO.KAVRO_SESSION WHERE NAME = 'real'"),
-              "5/2");
+    EXPECT_EQ(scalar(h.get(), "SELECT C_VALUE || '/' || N_VALUE FROM KAVRO.KAVRO_SESSION WHERE NAME = 'real'"), "5/2");
     // The declared types, which the data-access layer reads the field kinds from.
-    EXPECT_EQ(scalar(h.get(), "SELECT group_concat(name || ' ' || type || ' ' || \"notnull\", ', ') "
-                              "FROM pragma_table_info('KAVRO_SESSION', 'KAVRO')"),
+    EXPECT_EQ(scalar(h.get(),
+                     "SELECT group_concat(name || ' ' || type || ' ' || \"notnull\", ', ') "
+                     "FROM pragma_table_info('KAVRO_SESSION', 'KAVRO')"),
               "NAME VARCHAR2(200) 1, C_VALUE VARCHAR2(4000) 0, N_VALUE NUMBER 0");
     EXPECT_EQ(errorOf(h.get(), "UPDATE KAVRO.KAVRO_SESSION SET NAME = NULL"),
               "NOT NULL constraint failed: KAVRO_SESSION.NAME");

@@ -318,22 +318,23 @@ TEST(HostStartup, HostsStartedTogetherEachHandOverTheirOwnSession)
         SCOPED_TRACE(round);
         std::vector<std::unique_ptr<HostProcess>> hosts;
         for (const Session& s : sessions)
-            hosts.push_back(std::make_unique<HostProcess>(
-                folder,
-                QStringList{"--language", QString::number(s.language), "--user", s.user, "--company",
-                            QString::number(s.company)},
-                QString(), 300));
+            hosts.push_back(
+                std::make_unique<HostProcess>(folder,
+                                              QStringList{"--language", QString::number(s.language), "--user", s.user,
+                                                          "--company", QString::number(s.company)},
+                                              QString(), 300));
         for (std::size_t i = 0; i < hosts.size(); ++i) {
             const Session& s = sessions[i];
             SCOPED_TRACE(s.user);
             const HostRun run = hosts[i]->finish();
             EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-            EXPECT_EQ(run.handedOver.toStdString(), QStringLiteral("LANGUAGE=%1\nSERVER NAME=%2\nUSER NAME=%3\n"
-                                                                   "DEFAULT COMPANY=%4\n")
-                                                        .arg(s.language)
-                                                        .arg(server, s.user)
-                                                        .arg(s.company)
-                                                        .toStdString());
+            EXPECT_EQ(run.handedOver.toStdString(),
+                      QStringLiteral("LANGUAGE=%1\nSERVER NAME=%2\nUSER NAME=%3\n"
+                                     "DEFAULT COMPANY=%4\n")
+                          .arg(s.language)
+                          .arg(server, s.user)
+                          .arg(s.company)
+                          .toStdString());
             EXPECT_EQ(run.session.toStdString(),
                       QStringLiteral("USER=%1\nEMPRESA=%2\n").arg(s.user).arg(s.company).toStdString());
         }

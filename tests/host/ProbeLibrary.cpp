@@ -36,8 +36,8 @@ KAVRO_REINF_API const char* DBSync(void*, void* handle, void*)
                      reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
     sqlite3_finalize(stmt);
     std::fprintf(out, "--\n");
-    sqlite3_prepare_v2(static_cast<sqlite3*>(handle), "SELECT \"USER\"(), \"KAVRO.PKG_KAVRO.GET_EMPRESA\"()", -1,
-                       &stmt, nullptr);
+    sqlite3_prepare_v2(static_cast<sqlite3*>(handle), "SELECT \"USER\"(), \"KAVRO.PKG_KAVRO.GET_EMPRESA\"()", -1, &stmt,
+                       nullptr);
     if (sqlite3_step(stmt) == SQLITE_ROW)
         std::fprintf(out, "USER=%s\nEMPRESA=%s\n", reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
                      reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));

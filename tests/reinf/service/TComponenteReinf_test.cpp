@@ -321,7 +321,8 @@ TEST(TComponenteReinf, TabelaDeServicosNomeadaQueNaoSePodeLerEErro)
         std::string mensagem;
     };
     std::vector<Caso> casos = {
-        {"arquivo inexistente", pasta + "/nao-existe.ini", "Tabela de serviços não encontrada: " + pasta + "/nao-existe.ini"},
+        {"arquivo inexistente", pasta + "/nao-existe.ini",
+         "Tabela de serviços não encontrada: " + pasta + "/nao-existe.ini"},
         {"uma pasta", pasta, "Tabela de serviços não encontrada: " + pasta},
     };
     std::ofstream(arquivo) << "[Reinf_P]\nEnviarLoteEventos_1.40=https://fake.test/p140\n";
