@@ -15,6 +15,7 @@
 #include "erpdb/Routines.h"
 #include "erpdb/SchemaFiles.h"
 #include "erpdb/Session.h"
+#include "erpdb/SessionTable.h"
 #include "erpdb/Sql.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/NativeHandle.h"
@@ -146,11 +147,22 @@ Handle openAttached(const QString& folder, db::OpenMode mode)
 {
     Handle handle;
     bool versioned = true;
+    int version = 0;
     try {
         handle.reset(db::openNativeHandle(folder.isEmpty() ? QStringLiteral(":memory:") : mainFilePath(folder), mode));
+        registerSessionTables(handle.get());
+        // SQLite reads a file at its first use: read erp.db's own schema before any attachment,
+        // so that a damaged erp.db is not reported as the first schema attached.
+        try {
+            select(handle.get(), "SELECT COUNT(*) FROM main.sqlite_master");
+        } catch (const SqlError& e) {
+            throw SqlError("erp.db: " + std::string(e.what()), e.code());
+        }
         attachSchemas(handle.get(), folder, mode);
+        if (hasVersionTable(handle.get()))
+            version = schemaVersion(handle.get());
         if (mode == db::OpenMode::ExistingOnly)
-            versioned = hasVersionTable(handle.get()) && schemaVersion(handle.get()) > 0;
+            versioned = version > 0;
     } catch (const core::Error& e) {
         if (folder.isEmpty())
             throw;
@@ -159,6 +171,11 @@ Handle openAttached(const QString& folder, db::OpenMode mode)
     }
     if (!versioned)
         throw SqlError(incomplete(folder, "erp.db não tem a versão do esquema (tabela SCHEMA_VERSION)"));
+    // A database a later build upgraded may hold what this one does not know: left untouched.
+    if (version > lastSchemaVersion())
+        throw SqlError("Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": erp.db tem a versão "
+                       + std::to_string(version) + " do esquema; este programa conhece até a "
+                       + std::to_string(lastSchemaVersion()));
     applySchemaFiles(handle.get());
     return handle;
 }
@@ -174,6 +191,9 @@ std::string hashOf(const std::string& salt, const std::string& password)
 
 FolderState inspectFolder(const QString& folder)
 {
+    // An empty name would be the current folder.
+    if (folder.isEmpty())
+        throw SqlError("Pasta do banco de dados não informada");
     const QFileInfo main(mainFilePath(folder));
     std::vector<std::string> missing;
     if (!main.exists())
@@ -243,6 +263,8 @@ void registerRoutines(sqlite3* handle, const SessionOptions& options)
                          call.resultNull();
                      }});
 }
+
+int lastSchemaVersion() { return versionOf(schemaFiles().back().name); }
 
 int schemaVersion(sqlite3* handle)
 {

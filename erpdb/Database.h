@@ -32,7 +32,7 @@ enum class FolderState {
 };
 /// Looks at the files of `folder` without opening any. Throws SqlError, naming the folder and what
 /// is wrong, for part of a database: erp.db of 0 bytes, or erp.db or a schema's file missing
-/// beside the others.
+/// beside the others; and for an empty folder name.
 FolderState inspectFolder(const QString& folder);
 
 /// Creates the folder (when missing) with its files and applies every schema file not yet applied;
@@ -43,8 +43,9 @@ int createDatabase(const QString& folder);
 /// Opens an existing database folder through db::openNativeHandle: attaches the schemas, applies
 /// pending schema files and registers the routines on the handle. Never creates a file: a missing
 /// folder, a missing file or an erp.db without its schema version is an error naming the folder
-/// and what is missing. The caller owns the handle and closes it with db::closeNativeHandle.
-/// Throws SqlError.
+/// and what is missing; a file SQLite cannot read is named in the error, and a database of a
+/// schema version above lastSchemaVersion() is refused unchanged. The caller owns the handle and
+/// closes it with db::closeNativeHandle. Throws SqlError.
 sqlite3* openDatabase(const QString& folder, const SessionOptions& options = {});
 
 /// The same database held in memory (tests): every schema an in-memory attachment.
@@ -56,6 +57,9 @@ void registerRoutines(sqlite3* handle, const SessionOptions& options = {});
 
 /// The highest schema file applied to the database of the handle (0 when none).
 int schemaVersion(sqlite3* handle);
+/// The highest schema version this build knows (its last schema file). A database of a higher
+/// version is refused when opened, and left unchanged.
+int lastSchemaVersion();
 
 /// Sets the password of an application role (stored salted and hashed, never in clear); an empty
 /// password lets the role be enabled without one. Throws SqlError for an unknown role.

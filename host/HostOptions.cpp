@@ -40,6 +40,9 @@ ParsedOptions parseHostOptions(const QStringList& arguments, const QString& exec
     const QCommandLineOption language({QStringLiteral("l"), QStringLiteral("language")},
                                       QStringLiteral("Language: 1 Portuguese (default), 2 Spanish, 3 English."),
                                       QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption user({QStringLiteral("u"), QStringLiteral("user")},
+                                  QStringLiteral("Database user of the session (default KAVRO)."),
+                                  QStringLiteral("name"), QStringLiteral("KAVRO"));
     const QCommandLineOption company({QStringLiteral("c"), QStringLiteral("company")},
                                      QStringLiteral("Current company of the session (default 1)."),
                                      QStringLiteral("code"), QStringLiteral("1"));
@@ -54,7 +57,7 @@ ParsedOptions parseHostOptions(const QStringList& arguments, const QString& exec
         QStringLiteral("file"));
     const QCommandLineOption library(QStringLiteral("library"), QStringLiteral("The library to load."),
                                      QStringLiteral("file"));
-    parser.addOptions({helpOption, dataDir, language, company, modeless, closeAtOnce, screenshot, library});
+    parser.addOptions({helpOption, dataDir, language, user, company, modeless, closeAtOnce, screenshot, library});
     if (!parser.parse(arguments))
         return fail(parser.errorText());
     if (parser.isSet(helpOption)) {
@@ -66,6 +69,9 @@ ParsedOptions parseHostOptions(const QStringList& arguments, const QString& exec
         return fail(QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
     HostOptions options;
     options.dataDir = parser.isSet(dataDir) ? parser.value(dataDir) : defaultDataDir();
+    // An empty name would be the current folder.
+    if (options.dataDir.isEmpty())
+        return fail(QStringLiteral("--data-dir needs a folder"));
     bool ok = false;
     options.language = parser.value(language).toInt(&ok);
     if (!ok)
@@ -75,6 +81,9 @@ ParsedOptions parseHostOptions(const QStringList& arguments, const QString& exec
             << QStringLiteral("--language %1 is none of 1, 2 and 3: 1 (Portuguese) is used").arg(options.language);
         options.language = 1;
     }
+    options.user = parser.value(user).trimmed();
+    if (options.user.isEmpty())
+        return fail(QStringLiteral("--user needs a name"));
     options.company = parser.value(company).toInt(&ok);
     if (!ok || options.company <= 0)
         return fail(QStringLiteral("--company needs a positive number"));

@@ -10,6 +10,7 @@ namespace host {
 struct HostOptions {
     QString dataDir; // database folder (created with the demo data when it holds none)
     int language = 1; // session parameter LANGUAGE: 1 Portuguese, 2 Spanish, 3 English
+    QString user = QStringLiteral("KAVRO"); // the session's database user
     int company = 1; // the host session's current company
     bool modal = true; // the flag handed to Ex_F_ApuracaoReinf
     bool closeAtOnce = false; // close every window as soon as it shows (tests, smoke runs)

@@ -8,10 +8,11 @@ struct sqlite3;
 
 namespace host {
 
-/// The "*BDE*" rows for as long as the object lives. Writing them first removes every "*BDE*"
-/// row left by an earlier run that ended before the library took them (the library reads the
-/// first row of a name, so a stale one would win); the destructor removes whatever the library
-/// has not taken, however the run ends. The handle is borrowed and must outlive the object.
+/// The "*BDE*" rows for as long as the object lives. The session table keeps the rows of each
+/// connection apart, so hosts started together on one database never read each other's; writing
+/// first removes every "*BDE*" row the connection may still hold (the library reads the first row
+/// of a name, so an older one would win), and the destructor removes whatever the library has not
+/// taken, however the run ends. The handle is borrowed and must outlive the object.
 class SessionRows {
 public:
     /// Each parameter's name without the prefix ("LANGUAGE") and its value, in the order given.

@@ -59,13 +59,16 @@ struct LibraryCloser {
 };
 using Library = std::unique_ptr<void, LibraryCloser>;
 
-db::OwnedHandle openErpDatabase(const QString& folder)
+db::OwnedHandle openErpDatabase(const host::HostOptions& options)
 {
+    const QString& folder = options.dataDir;
     if (erpdb::inspectFolder(folder) == erpdb::FolderState::NoDatabase) {
         say(stderr, QStringLiteral("creating the demo database in %1").arg(folder));
         erpdb::createDemoDatabase(folder);
     }
-    return db::OwnedHandle(erpdb::openDatabase(folder));
+    erpdb::SessionOptions session;
+    session.user = options.user.toStdString();
+    return db::OwnedHandle(erpdb::openDatabase(folder, session));
 }
 
 // What the ERP's own session does before it calls the library: its company and the parameters.
@@ -210,7 +213,7 @@ int main(int argc, char* argv[])
     db::OwnedHandle handle;
     std::optional<host::SessionRows> session;
     try {
-        handle = openErpDatabase(options.dataDir);
+        handle = openErpDatabase(options);
         session.emplace(handle.get(), prepareSession(handle.get(), options));
     } catch (const std::exception& e) {
         // The database's own messages name the folder; the others get it in front.

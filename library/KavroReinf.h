@@ -28,8 +28,9 @@ extern "C" {
 /* Attaches the library to the host's database connection and session. `handle` is the host's
  * open sqlite3* (opened through the ERP database layer, so the library's data-access layer
  * accepts it); it stays the host's and is never closed by the library. Before the call the host
- * writes its session parameters as rows of KAVRO.KAVRO_SESSION named "*BDE*<parameter>" (the
- * library reads and deletes them). `unused1` and `unused3` are ignored. May be called again. */
+ * writes its session parameters as rows of KAVRO.KAVRO_SESSION named "*BDE*<parameter>" on that
+ * same connection (the table's rows belong to the connection that wrote them; the library reads
+ * and deletes them). `unused1` and `unused3` are ignored. May be called again. */
 KAVRO_REINF_API const char* DBSync(void* unused1, void* handle, void* unused3);
 
 /* Opens the apportionment list. `modal` true: returns when the list is closed (or at once, after

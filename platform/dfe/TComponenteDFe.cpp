@@ -79,22 +79,30 @@ const IniFile& TComponenteDFe::LerServicos() const
     // Every exchange looks its address up. The file is read again only when its time of change
     // or size moved, or when it changed so shortly before the last reading that a rewrite in the
     // same tick of the file system's clock could not be told apart.
-    const FileStamp marca = trim(arquivo).empty() ? FileStamp{} : fileStamp(arquivo);
-    if (!marca.regular) {
+    if (trim(arquivo).empty()) {
         m_arquivoServicos.reset();
         return servicosDoTexto(ServicosEmbutidos());
     }
+    const FileStamp marca = fileStamp(arquivo);
+    if (!marca.regular)
+        throw EDFeException("Tabela de serviços não encontrada: " + arquivo);
     if (m_servicos && marca.changed && m_arquivoServicos == marca
         && m_servicosLidosEm - *marca.changed > std::chrono::seconds(2))
         return *m_servicos;
     const auto lidoEm = std::filesystem::file_time_type::clock::now();
     const auto bytes = readFile(arquivo);
     if (!bytes)
-        throw EDFeException("Arquivo não encontrado: " + arquivo);
+        throw EDFeException("Tabela de serviços não pôde ser lida: " + arquivo);
     const IniFile& servicos = servicosDoTexto(toUtf8(*bytes));
     m_arquivoServicos = marca;
     m_servicosLidosEm = lidoEm;
     return servicos;
+}
+
+std::string TComponenteDFe::OrigemServicos() const
+{
+    const std::string& arquivo = m_configuracoes->Arquivos().IniServicos;
+    return trim(arquivo).empty() ? std::string("tabela de serviços embutida") : "tabela de serviços " + arquivo;
 }
 
 const IniFile& TComponenteDFe::servicosDoTexto(std::string texto) const

@@ -68,10 +68,15 @@ public:
     void NotificarStatus();
 
     // ---- service table ---------------------------------------------------------------------
-    /// The service table: the file of Arquivos.IniServicos when that file exists, else the
-    /// built-in table (ServicosEmbutidos); looked at on every call, valid until the next one. The
-    /// file is read again only when it changed.
+    /// The service table: the file of Arquivos.IniServicos, or the built-in table
+    /// (ServicosEmbutidos) when none is named; looked at on every call, valid until the next one.
+    /// The file is read again only when it changed. A file named that is missing, no file or
+    /// unreadable raises EDFeException naming it: the built-in table would reach the published
+    /// hosts, not the ones the file names.
     const IniFile& LerServicos() const;
+    /// Which table LerServicos reads, for messages: "tabela de serviços " + the file, or
+    /// "tabela de serviços embutida".
+    std::string OrigemServicos() const;
     /// The built-in service table as INI text.
     virtual std::string ServicosEmbutidos() const = 0;
     /// Address of `servico` in `secao` for version `versao`: the key servico + "_" + version

@@ -129,7 +129,7 @@ public:
     void SetPathSalvar(const std::string& path) { m_pathSalvar = path; }
 
     bool Salvar = false; ///< save the documents an answer carries
-    std::string IniServicos; ///< external service table; used when the file exists
+    std::string IniServicos; ///< external service table (empty: the built-in one); must be readable
     bool SepararPorCNPJ = false;
     bool SepararPorMes = false;
     bool AdicionarLiteral = false;

@@ -38,7 +38,7 @@ void TDFeWebService::InicializarServico()
     Clear();
     DefinirURL();
     if (URL.empty())
-        throw EDFeException("URL não definida para: " + ClassName());
+        throw EDFeException("URL não definida para: " + ClassName() + OrigemURL());
     DefinirServicoEAction();
     if (Servico.empty())
         throw EDFeException("Servico não definido para: " + ClassName());

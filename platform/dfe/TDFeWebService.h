@@ -63,6 +63,8 @@ protected:
 
     virtual void InicializarServico();
     virtual void DefinirURL();
+    /// Where DefinirURL looked, added to the message when it found no address (default: nothing).
+    virtual std::string OrigemURL() const { return {}; }
     virtual void DefinirServicoEAction();
     virtual void DefinirDadosMsg();
     /// Default: envelope with header (GerarVersaoDadosSoap) and body around DadosMsg.

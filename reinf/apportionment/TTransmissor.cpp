@@ -363,6 +363,9 @@ void TTransmissor::configurarTransmissor(std::int64_t pIdApuracaoReinf)
     cfg.Arquivos().SetPathSalvar({});
     cfg.Arquivos().SetPathSchemas(dfe::pathWithDelim(shell::LibraryContext::instance().hostDirectory().toStdString())
                                   + "Lib/Schemas/Reinf/");
+    // A service table the installation names and that cannot be read stops the action here, before
+    // anything is computed, signed or sent.
+    m_componente->LerServicos();
 }
 
 void TTransmissor::limparTransmissor() { m_componente->Eventos().Clear(); }

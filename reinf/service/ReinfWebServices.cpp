@@ -78,6 +78,11 @@ void TReinfWebService::DefinirURL()
     VersaoServico = dfe::formatDecimal(VersaoReinfToDbl(m_versao), 2, '.');
 }
 
+std::string TReinfWebService::OrigemURL() const
+{
+    return " (" + m_componente.OrigemServicos() + ", seção " + m_componente.SecaoServicos() + ")";
+}
+
 void TReinfWebService::FinalizarServico() { m_componente.SetStatus(TStatusReinf::stIdle); }
 
 std::string TReinfWebService::GerarPrefixoArquivo() { return dfe::formatTimestamp(m_componente.Relogio().now()); }

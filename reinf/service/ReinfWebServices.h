@@ -46,6 +46,8 @@ protected:
     void InicializarServico() override;
     /// The service-table address of the operation's layout for the configured version.
     void DefinirURL() override;
+    /// " (" + the table read + ", seção " + the section + ")".
+    std::string OrigemURL() const override;
     void FinalizarServico() override;
     std::string GerarPrefixoArquivo() override;
     std::string GerarVersaoDadosSoap() override;

@@ -116,8 +116,12 @@ void TComponenteReinf::LerServicoDeParams(TLayOutReinf LayOutServico, double& Ve
 {
     const auto& conf = Configuracoes();
     Versao = VersaoReinfToDbl(conf.Geral().VersaoDF);
-    const std::string secao = conf.WebServices().Ambiente == dfe::TAmbiente::taHomologacao ? "Reinf_H" : "Reinf_P";
-    URL = LerURLDeParams(secao, LayOutReinfToServico(LayOutServico), Versao);
+    URL = LerURLDeParams(SecaoServicos(), LayOutReinfToServico(LayOutServico), Versao);
+}
+
+std::string TComponenteReinf::SecaoServicos() const
+{
+    return Configuracoes().WebServices().Ambiente == dfe::TAmbiente::taHomologacao ? "Reinf_H" : "Reinf_P";
 }
 
 std::string TComponenteReinf::LerVersaoDeParams(TLayOutReinf LayOutServico) const

@@ -62,6 +62,8 @@ public:
     /// Address of a service for the configured environment and layout; `Versao` always returns
     /// VersaoReinfToDbl(Geral.VersaoDF).
     void LerServicoDeParams(TLayOutReinf LayOutServico, double& Versao, std::string& URL) const;
+    /// The section of the service table for the configured environment: "Reinf_H" or "Reinf_P".
+    std::string SecaoServicos() const;
     /// The platform's version lookup for the configured layout, formatted "0.00" with a point.
     std::string LerVersaoDeParams(TLayOutReinf LayOutServico) const;
     using dfe::TComponenteDFe::LerVersaoDeParams;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "ErpFixture.h"
+#include "erpdb/SchemaFiles.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
@@ -81,7 +83,15 @@ TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
              writeFile(erpdb::mainFilePath(f), QByteArray(4096, 'x'));
          },
          false,
-         {"Banco de dados em", "file is not a database"}},
+         {"Banco de dados em", "erp.db: file is not a database"}},
+        {"a schema's file that is no database",
+         [](const QString& f) {
+             copyDemoDatabase(f);
+             QFile::remove(QDir(f).filePath("KAVRO_FIS.db"));
+             writeFile(QDir(f).filePath("KAVRO_FIS.db"), QByteArray(4096, 'x'));
+         },
+         false,
+         {"Banco de dados em", "KAVRO_FIS.db: file is not a database"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +113,77 @@ TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
         EXPECT_EQ(entriesOf(folder), before); // nothing created, nothing removed
         EXPECT_EQ(entriesOf(temp.path()).size(), QFileInfo::exists(folder) ? 1 : 0);
     }
+}
+
+// The bytes of every file of a folder, by name.
+std::map<QString, QByteArray> contentsOf(const QString& folder)
+{
+    std::map<QString, QByteArray> contents;
+    for (const QString& name : entriesOf(folder)) {
+        QFile file(QDir(folder).filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        contents[name] = file.readAll();
+    }
+    return contents;
+}
+
+// A database a later build upgraded is refused, naming both versions, and left byte for byte as
+// it was; once its version is one this build knows it opens again.
+TEST(DatabaseFolder, ADatabaseNewerThanTheProgramIsRefusedUnchanged)
+{
+    QTemporaryDir temp;
+    const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+    {
+        Handle h(erpdb::openDatabase(folder));
+        erpdb::execute(h.get(), "INSERT INTO main.SCHEMA_VERSION VALUES (99, '099_futuro.sql', '2030-01-01 00:00:00')");
+    }
+    const auto before = contentsOf(folder);
+    const std::string expected = "Banco de dados em " + QDir::toNativeSeparators(folder).toStdString()
+        + ": erp.db tem a versão 99 do esquema; este programa conhece até a "
+        + std::to_string(erpdb::lastSchemaVersion());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            Handle h(erpdb::openDatabase(folder));
+            ADD_FAILURE() << "opened a database of version 99";
+        } catch (const erpdb::SqlError& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+        EXPECT_THROW(erpdb::createDatabase(folder), erpdb::SqlError);
+        EXPECT_EQ(contentsOf(folder), before);
+    }
+    EXPECT_EQ(erpdb::lastSchemaVersion(), std::stoi(std::string(erpdb::schemaFiles().back().name.substr(0, 3))));
+
+    {
+        db::OwnedHandle raw(db::openNativeHandle(erpdb::mainFilePath(folder)));
+        erpdb::execute(raw.get(), "DELETE FROM SCHEMA_VERSION WHERE VERSAO = 99");
+    }
+    Handle h(erpdb::openDatabase(folder));
+    EXPECT_EQ(erpdb::schemaVersion(h.get()), erpdb::lastSchemaVersion());
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3");
+}
+
+// An empty folder name is no folder: nothing is opened or made in the current folder.
+TEST(DatabaseFolder, AnEmptyFolderNameIsRefused)
+{
+    QTemporaryDir temp;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(temp.path()));
+    const std::function<void()> calls[] = {
+        [] { erpdb::inspectFolder(QString()); },
+        [] { db::closeNativeHandle(erpdb::openDatabase(QString())); },
+        [] { erpdb::createDatabase(QString()); },
+        [] { erpdb::createDemoDatabase(QString()); },
+    };
+    for (const auto& call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "an empty folder name was taken";
+        } catch (const erpdb::SqlError& e) {
+            EXPECT_STREQ(e.what(), "Pasta do banco de dados não informada");
+        }
+    }
+    EXPECT_EQ(entriesOf(temp.path()), QStringList{});
+    QDir::setCurrent(previous);
 }
 
 TEST(DatabaseFolder, DemoCreationIsWholeOrNothing)

@@ -77,6 +77,7 @@ protected:
                 fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-transmissor").string()));
             settings.reinfArquivoCAs = QString::fromStdString(Pki::instancia().pki.caPem());
         }
+        ajustarInstalacao(settings);
         // The host's schema folder, as an installation has it.
         const fs::path schemas = fs::path(hostDir.path().toStdString()) / "Lib" / "Schemas";
         fs::create_directories(schemas);
@@ -117,6 +118,9 @@ protected:
             fs::remove_all(banco, ec);
         }
     }
+
+    /// What a test changes in the installation's settings before the library starts.
+    virtual void ajustarInstalacao(shell::Settings&) {}
 
     static std::string senha() { return Pki::instancia().certificado.senha; }
     TTransmissor& transmissor() { return TTransmissor::getInstance(); }
@@ -838,6 +842,55 @@ TEST_F(TTransmissorTest, FalhasDeConfiguracaoSemConexao)
     if (fake) {
         EXPECT_EQ(fake->falhasTls(), 0);
     }
+}
+
+/// The installation names a service table that is not there (KAVRO_REINF_SERVICOS).
+class TTransmissorTabelaAusente : public TTransmissorTest {
+protected:
+    void ajustarInstalacao(shell::Settings& s) override { s.reinfIniServicos = QString::fromStdString(ausente()); }
+    static std::string ausente() { return (reinfteste::pastaTemporaria("sem-tabela") / "servicos.ini").string(); }
+};
+
+// Neither the built-in table nor any other takes its place: configuring stops, naming the file, and
+// a send or query of what was loaded anyway stops too, before any connection; the row stays as it was.
+TEST_F(TTransmissorTabelaAusente, ParaAntesDeQualquerConexaoNomeandoOArquivo)
+{
+    const std::string mensagem = "Tabela de serviços não encontrada: " + ausente();
+    const auto id = evento(41, "R1000");
+    EXPECT_EQ(erroDe([&] { transmissor().configurarTransmissor(apuracao); }), mensagem);
+    transmissor().limparTransmissor();
+    auto& e = eventos().R1000().New().evtInfoContri();
+    reinfteste::preencherR1000(e, reinf::TTipoOperacao::toInclusao);
+    e.Sequencial = static_cast<int>(id);
+    EXPECT_EQ(erroDe([&] { enviar(id); }), mensagem);
+    EXPECT_EQ(transmissor().consultar(id, QStringLiteral("1.2.3")), -1); // a query's failure is its result
+    EXPECT_TRUE(requisicoes().empty());
+    if (fake) {
+        EXPECT_EQ(fake->falhasTls(), 0);
+    }
+    const Linha l = linha(id);
+    EXPECT_EQ(l.situacao, "NE");
+    EXPECT_EQ(l.protocolo, "");
+    EXPECT_EQ(l.xmlEnvio, "");
+}
+
+/// The installation names no service table.
+class TTransmissorSemTabela : public TTransmissorTest {
+protected:
+    void ajustarInstalacao(shell::Settings& s) override { s.reinfIniServicos.clear(); }
+};
+
+// The built-in table of the published hosts serves (looked up only: nothing is sent to them).
+TEST_F(TTransmissorSemTabela, ATabelaEmbutidaServe)
+{
+    transmissor().configurarTransmissor(apuracao);
+    EXPECT_EQ(componente().Configuracoes().Arquivos().IniServicos, "");
+    EXPECT_EQ(componente().OrigemServicos(), "tabela de serviços embutida");
+    double versao = 0;
+    std::string url;
+    componente().LerServicoDeParams(reinf::TLayOutReinf::LayEnvioLoteEventos, versao, url);
+    EXPECT_EQ(url, componente().Configuracoes().Geral().HostRestHomologacao + "/recepcao/lotes");
+    EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
 }
 
 TEST(TTransmissorMapas, CodigosDoBancoParaOModelo)

@@ -344,8 +344,28 @@ TEST(ReinfEnvioFake, TabelaSemASecaoDoAmbienteNaoEnviaNada)
     for (const auto versao : {TVersaoReinf::v2_01_02, TVersaoReinf::v1_05_01}) {
         SCOPED_TRACE(VersaoReinfToStr(versao));
         Cliente c(*fake, versao, dfe::TAmbiente::taHomologacao, "Reinf_H");
-        EXPECT_EQ(erroDe([&] { c.comp->Enviar(); }), "URL não definida para: TEnvioLote");
-        EXPECT_EQ(erroDe([&] { c.comp->Consultar("1.2.3"); }), "URL não definida para: TConsultar");
+        const std::string onde =
+            " (tabela de serviços " + c.comp->Configuracoes().Arquivos().IniServicos + ", seção Reinf_H)";
+        EXPECT_EQ(erroDe([&] { c.comp->Enviar(); }), "URL não definida para: TEnvioLote" + onde);
+        EXPECT_EQ(erroDe([&] { c.comp->Consultar("1.2.3"); }), "URL não definida para: TConsultar" + onde);
+        EXPECT_EQ(c.comp->Status(), TStatusReinf::stIdle);
+    }
+    EXPECT_TRUE(fake->requisicoes().empty());
+    EXPECT_EQ(fake->falhasTls(), 0);
+}
+
+// A service table named that has gone stops every exchange before it starts, naming the file.
+TEST(ReinfEnvioFake, TabelaNomeadaAusenteNaoEnviaNada)
+{
+    auto fake = novoFake();
+    for (const auto versao : {TVersaoReinf::v2_01_02, TVersaoReinf::v1_05_01}) {
+        SCOPED_TRACE(VersaoReinfToStr(versao));
+        Cliente c(*fake, versao, dfe::TAmbiente::taHomologacao);
+        c.adicionarR1000();
+        const std::string tabela = c.comp->Configuracoes().Arquivos().IniServicos;
+        std::filesystem::remove(tabela);
+        EXPECT_EQ(erroDe([&] { c.comp->Enviar(); }), "Tabela de serviços não encontrada: " + tabela);
+        EXPECT_EQ(erroDe([&] { c.comp->Consultar("1.2.3"); }), "Tabela de serviços não encontrada: " + tabela);
         EXPECT_EQ(c.comp->Status(), TStatusReinf::stIdle);
     }
     EXPECT_TRUE(fake->requisicoes().empty());

@@ -300,10 +300,63 @@ TEST(TComponenteReinf, TabelaDeServicosExternaSubstituiAEmbutida)
     c.WebServices().Ambiente = dfe::TAmbiente::taProducao;
     comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url);
     EXPECT_EQ(url, "");
-    // A file that does not exist leaves the built-in table in place.
-    c.Arquivos().IniServicos = pasta + "/nao-existe.ini";
+    // No file named: the built-in table.
+    c.Arquivos().IniServicos = "";
     comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url);
     EXPECT_EQ(url, "https://reinf.receita.fazenda.gov.br/WsREINF/RecepcaoLoteReinf.svc");
+    EXPECT_EQ(comp.OrigemServicos(), "tabela de serviços embutida");
+    std::filesystem::remove_all(pasta);
+}
+
+// A table named that cannot be read is an error naming it, never the built-in table in its place:
+// that one reaches the published hosts, not the ones the file names. Named again once readable, the
+// file serves.
+TEST(TComponenteReinf, TabelaDeServicosNomeadaQueNaoSePodeLerEErro)
+{
+    const std::string pasta = pastaTemporaria("servicos-ausente");
+    const std::string arquivo = pasta + "/servicos.ini";
+    struct Caso {
+        const char* nome;
+        std::string arquivo;
+        std::string mensagem;
+    };
+    std::vector<Caso> casos = {
+        {"arquivo inexistente", pasta + "/nao-existe.ini",
+         "Tabela de serviços não encontrada: " + pasta + "/nao-existe.ini"},
+        {"uma pasta", pasta, "Tabela de serviços não encontrada: " + pasta},
+    };
+    std::ofstream(arquivo) << "[Reinf_P]\nEnviarLoteEventos_1.40=https://fake.test/p140\n";
+    if (::geteuid() != 0) { // root reads any file
+        const std::string trancado = pasta + "/trancado.ini";
+        std::ofstream(trancado) << "[Reinf_P]\n";
+        std::filesystem::permissions(trancado, std::filesystem::perms::none);
+        casos.push_back({"sem permissão de leitura", trancado, "Tabela de serviços não pôde ser lida: " + trancado});
+    }
+    TComponenteReinf comp;
+    auto& c = comp.Configuracoes();
+    c.WebServices().Ambiente = dfe::TAmbiente::taProducao;
+    c.Geral().VersaoDF = TVersaoReinf::v1_05_01;
+    double versao = 0;
+    std::string url;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        // Read once, so that the table kept from the good file is not what answers.
+        c.Arquivos().IniServicos = arquivo;
+        comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url);
+        EXPECT_EQ(url, "https://fake.test/p140");
+        c.Arquivos().IniServicos = caso.arquivo;
+        url = "antes";
+        try {
+            comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url);
+            ADD_FAILURE() << "read " << caso.arquivo << ": " << url;
+        } catch (const dfe::EDFeException& e) {
+            EXPECT_EQ(e.what(), caso.mensagem);
+        }
+        EXPECT_EQ(comp.OrigemServicos(), "tabela de serviços " + caso.arquivo);
+    }
+    c.Arquivos().IniServicos = arquivo;
+    comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url);
+    EXPECT_EQ(url, "https://fake.test/p140");
     std::filesystem::remove_all(pasta);
 }
 
@@ -342,8 +395,14 @@ TEST(TComponenteReinf, TabelaDeServicosReescritaEVistaNaHora)
     fs::last_write_time(arquivo, antigo + std::chrono::seconds(1));
     comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url);
     EXPECT_EQ(url, "https://fake.test/c3");
-    // Removed: the built-in table.
+    // Removed: an error, not the table read before nor the built-in one; written again, read again.
     fs::remove(arquivo);
+    EXPECT_THROW(comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url), dfe::EDFeException);
+    gravar("d4");
+    comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url);
+    EXPECT_EQ(url, "https://fake.test/d4");
+    // No file named any more: the built-in table.
+    c.Arquivos().IniServicos.clear();
     comp.LerServicoDeParams(TLayOutReinf::LayEnvioLoteEventos, versao, url);
     EXPECT_EQ(url, "https://preprodefdreinf.receita.fazenda.gov.br/WsREINF/RecepcaoLoteReinf.svc");
     fs::remove_all(pasta);
@@ -438,13 +497,18 @@ TEST(TComponenteReinf, AcoesSemEnderecoLevantamErroAntesDeEnviar)
         }
         return std::string("sem erro");
     };
-    EXPECT_EQ(mensagem([&] { comp.Enviar(); }), "URL não definida para: TEnvioLote");
-    EXPECT_EQ(mensagem([&] { comp.Consultar("1.2.3"); }), "URL não definida para: TConsultar");
+    // The message says where the address was looked for.
+    const std::string onde = " (tabela de serviços " + tabela + ", seção Reinf_H)";
+    EXPECT_EQ(mensagem([&] { comp.Enviar(); }), "URL não definida para: TEnvioLote" + onde);
+    EXPECT_EQ(mensagem([&] { comp.Consultar("1.2.3"); }), "URL não definida para: TConsultar" + onde);
     EXPECT_EQ(mensagem([&] {
                   comp.ConsultaReciboEvento("2024-03", TTipoEvento::teR2010, "", "", "", core::TDateTime(), "", "");
               }),
-              "URL não definida para: TConsultarReciboEvento");
+              "URL não definida para: TConsultarReciboEvento" + onde);
     EXPECT_EQ(comp.Status(), TStatusReinf::stIdle);
+    comp.Configuracoes().WebServices().Ambiente = dfe::TAmbiente::taProducao;
+    EXPECT_EQ(mensagem([&] { comp.Enviar(); }),
+              "URL não definida para: TEnvioLote (tabela de serviços " + tabela + ", seção Reinf_P)");
     std::filesystem::remove_all(pasta);
 }
 

@@ -1,0 +1,121 @@
+// The session table KAVRO.KAVRO_SESSION: its rows belong to the connection that wrote them, take
+// part in its transactions and go with it; the columns keep what an ordinary table would.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "ErpFixture.h"
+
+namespace {
+
+using namespace erpdb::testing;
+
+const char* const insert = "INSERT INTO KAVRO.KAVRO_SESSION (NAME, C_VALUE, N_VALUE) VALUES (?1, ?2, ?3)";
+const char* const names = "SELECT COALESCE(group_concat(NAME, ','), '') FROM "
+                          "(SELECT NAME FROM KAVRO.KAVRO_SESSION ORDER BY N_VALUE, NAME)";
+
+TEST(SessionTable, EachConnectionOnAFolderSeesOnlyItsOwnRowsAndTheyGoWithIt)
+{
+    QTemporaryDir temp;
+    const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+    Handle first(erpdb::openDatabase(folder));
+    Handle second(erpdb::openDatabase(folder));
+    erpdb::execute(first.get(), insert, {"*BDE*LANGUAGE", "2", std::int64_t(1)});
+    erpdb::execute(first.get(), insert, {"*BDE*USER NAME", "FISCAL", std::int64_t(2)});
+    erpdb::execute(second.get(), insert, {"*BDE*LANGUAGE", "3", std::int64_t(1)});
+    EXPECT_EQ(scalar(first.get(), names), "*BDE*LANGUAGE,*BDE*USER NAME");
+    EXPECT_EQ(scalar(first.get(), "SELECT C_VALUE FROM KAVRO.KAVRO_SESSION WHERE NAME = '*BDE*LANGUAGE'"), "2");
+    EXPECT_EQ(scalar(second.get(), "SELECT C_VALUE FROM KAVRO.KAVRO_SESSION WHERE NAME = '*BDE*LANGUAGE'"), "3");
+    // The library's own statement deletes only the rows of its connection.
+    EXPECT_EQ(erpdb::execute(second.get(), "DELETE FROM KAVRO.KAVRO_SESSION WHERE NAME LIKE '*BDE*%'"), 1);
+    EXPECT_EQ(scalar(first.get(), "SELECT COUNT(*) FROM KAVRO.KAVRO_SESSION"), "2");
+    EXPECT_EQ(erpdb::execute(first.get(), "UPDATE KAVRO.KAVRO_SESSION SET C_VALUE = 'CONSULTA' WHERE N_VALUE = 2"), 1);
+    EXPECT_EQ(scalar(first.get(), "SELECT C_VALUE FROM KAVRO.KAVRO_SESSION WHERE N_VALUE = 2"), "CONSULTA");
+
+    // Another connection changing the schema makes this one read it again: its rows stay.
+    erpdb::executeScript(second.get(), "CREATE TABLE KAVRO.OUTRA (X NUMBER)");
+    EXPECT_EQ(scalar(first.get(), names), "*BDE*LANGUAGE,*BDE*USER NAME");
+
+    first.reset();
+    Handle third(erpdb::openDatabase(folder));
+    EXPECT_EQ(scalar(third.get(), "SELECT COUNT(*) FROM KAVRO.KAVRO_SESSION"), "0");
+    // Nothing of them is kept in the schema's file.
+    EXPECT_EQ(scalar(third.get(),
+                     "SELECT sql LIKE 'CREATE VIRTUAL TABLE%' FROM KAVRO.sqlite_master "
+                     "WHERE name = 'KAVRO_SESSION'"),
+              "1");
+}
+
+TEST(SessionTable, WritesFollowTheTransactionsAndSavepointsOfTheConnection)
+{
+    struct Case {
+        const char* name;
+        const char* script; // run after the row "a" was written in autocommit
+        const char* expected; // the names left, in order
+    };
+    const Case cases[] = {
+        {"a transaction committed", "BEGIN; INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2); COMMIT",
+         "a,b"},
+        {"a transaction rolled back",
+         "BEGIN; INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2);"
+         " DELETE FROM KAVRO.KAVRO_SESSION WHERE NAME = 'a'; ROLLBACK",
+         "a"},
+        {"a savepoint rolled back inside a committed transaction",
+         "BEGIN; INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2); SAVEPOINT s1;"
+         " INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('c', 3); SAVEPOINT s2;"
+         " DELETE FROM KAVRO.KAVRO_SESSION; ROLLBACK TO s1; RELEASE s1;"
+         " INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('d', 4); COMMIT",
+         "a,b,d"},
+        {"a savepoint that opened the transaction, released",
+         "SAVEPOINT s1; INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2); RELEASE s1", "a,b"},
+        {"a savepoint that opened the transaction, rolled back to and released",
+         "SAVEPOINT s1; INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2); ROLLBACK TO s1;"
+         " INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('c', 3); RELEASE s1",
+         "a,c"},
+        {"joining after savepoints were opened, then rolled back to the first",
+         "BEGIN; SAVEPOINT s1; SAVEPOINT s2; INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2);"
+         " ROLLBACK TO s1; INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('c', 3); COMMIT",
+         "a,c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handle h(erpdb::openMemoryDatabase());
+        erpdb::execute(h.get(), "INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('a', 1)");
+        erpdb::executeScript(h.get(), c.script);
+        EXPECT_EQ(scalar(h.get(), names), c.expected);
+    }
+
+    // A statement that fails half-way leaves none of its rows, in autocommit and in a transaction.
+    Handle h(erpdb::openMemoryDatabase());
+    const char* failing = "INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('x', 1), (NULL, 2)";
+    EXPECT_EQ(errorOf(h.get(), failing), "NOT NULL constraint failed: KAVRO_SESSION.NAME");
+    EXPECT_EQ(scalar(h.get(), names), "");
+    erpdb::executeScript(h.get(), "BEGIN; INSERT INTO KAVRO.KAVRO_SESSION (NAME, N_VALUE) VALUES ('a', 1)");
+    EXPECT_NE(errorOf(h.get(), failing), "");
+    erpdb::executeScript(h.get(), "COMMIT");
+    EXPECT_EQ(scalar(h.get(), names), "a");
+}
+
+TEST(SessionTable, ColumnsKeepWhatAnOrdinaryTableKeeps)
+{
+    Handle h(erpdb::openMemoryDatabase());
+    erpdb::execute(h.get(), insert, {"texto", "7", std::string("3")});
+    erpdb::execute(h.get(), insert, {"real", std::int64_t(5), 2.0});
+    erpdb::execute(h.get(), insert, {"fração", 1.5, 2.5});
+    erpdb::execute(h.get(), insert, {"nada", erpdb::SqlValue(), std::string("abc")});
+    EXPECT_EQ(scalar(h.get(),
+                     "SELECT group_concat(NAME || ':' || typeof(C_VALUE) || ':' || typeof(N_VALUE), ' ') "
+                     "FROM (SELECT * FROM KAVRO.KAVRO_SESSION ORDER BY rowid)"),
+              "texto:text:integer real:text:integer fração:text:real nada:null:text");
+    EXPECT_EQ(scalar(h.get(), "SELECT C_VALUE || '/' || N_VALUE FROM KAVRO.KAVRO_SESSION WHERE NAME = 'real'"), "5/2");
+    // The declared types, which the data-access layer reads the field kinds from.
+    EXPECT_EQ(scalar(h.get(),
+                     "SELECT group_concat(name || ' ' || type || ' ' || \"notnull\", ', ') "
+                     "FROM pragma_table_info('KAVRO_SESSION', 'KAVRO')"),
+              "NAME VARCHAR2(200) 1, C_VALUE VARCHAR2(4000) 0, N_VALUE NUMBER 0");
+    EXPECT_EQ(errorOf(h.get(), "UPDATE KAVRO.KAVRO_SESSION SET NAME = NULL"),
+              "NOT NULL constraint failed: KAVRO_SESSION.NAME");
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO.KAVRO_SESSION WHERE NAME IS NOT NULL"), "4");
+}
+
+} // namespace
