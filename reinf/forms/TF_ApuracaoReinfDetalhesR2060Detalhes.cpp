@@ -106,6 +106,9 @@ TF_ApuracaoReinfDetalhesR2060Detalhes::TF_ApuracaoReinfDetalhesR2060Detalhes(she
         return pesquisa->Open(sql, 1, 2, 1, forms::pgWordSearch, QString());
     };
     edtAtividade->setFocus();
+    // No caption cut: the columns as wide as their titles and their bands' titles.
+    for (ui::GridView* g : findChildren<ui::GridView*>())
+        g->fitCaptions();
     resize(760, 520);
 }
 
