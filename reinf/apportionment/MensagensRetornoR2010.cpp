@@ -123,7 +123,9 @@ void acrescentar(QString& mensagem, int& numero, const QString& descricao)
 {
     if (!mensagem.isEmpty())
         mensagem += QLatin1Char('\r');
-    mensagem += QString::number(++numero) + QStringLiteral(" - ") + descricao;
+    mensagem += QString::number(++numero);
+    mensagem += QLatin1String(" - ");
+    mensagem += descricao;
 }
 
 } // namespace
