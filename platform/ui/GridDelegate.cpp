@@ -82,7 +82,8 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
     if (column && column->Kind() == GridColumnKind::ButtonEdit && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton
-            && buttonRect(option.rect, column->ButtonCaption(), option.fontMetrics).contains(mouse->position().toPoint())) {
+            && buttonRect(option.rect, column->ButtonCaption(), option.fontMetrics)
+                   .contains(mouse->position().toPoint())) {
             m_view.buttonPressed(index.row(), *column);
             return true;
         }

@@ -63,7 +63,8 @@ private:
 /// The opening and closing tags of one element name.
 struct Tags {
     Tags(const QString& xml, const QString& nome)
-        : abre(xml, QLatin1Char('<') + nome + QLatin1Char('>')), fecha(xml, QStringLiteral("</") + nome + QLatin1Char('>'))
+        : abre(xml, QLatin1Char('<') + nome + QLatin1Char('>')),
+          fecha(xml, QStringLiteral("</") + nome + QLatin1Char('>'))
     {
     }
     Marca abre;

@@ -833,8 +833,9 @@ void TF_ApuracaoReinfDetalhes::montaCabecalho(QWidget* parent)
     fonte.setBold(true);
     txtSituacaoDescricao->setFont(fonte);
     // The longest state text with a margin each side.
-    txtSituacaoDescricao->setMinimumSize(
-        std::max(140, QFontMetrics(fonte).horizontalAdvance(QStringLiteral("Em Processamento")) + 24), 28);
+    txtSituacaoDescricao
+        ->setMinimumSize(std::max(140, QFontMetrics(fonte).horizontalAdvance(QStringLiteral("Em Processamento")) + 24),
+                         28);
 }
 
 namespace {

@@ -168,8 +168,9 @@ void TF_ApuracaoReinfDetalhes::montaGradesRetencao()
         // The code and, beside it, the whole caption of its button.
         const QFontMetrics fm = g->tableView()->fontMetrics();
         const QString legenda = QStringLiteral("Natureza Rendimento");
-        ui::GridColumn& codigo = coluna(g, QStringLiteral("CODIGO_NATUREZA_RENDIMENTO"), "Código",
-                                        fm.horizontalAdvance(legenda) + fm.horizontalAdvance(QStringLiteral("000000")) + 24, b);
+        ui::GridColumn& codigo =
+            coluna(g, QStringLiteral("CODIGO_NATUREZA_RENDIMENTO"), "Código",
+                   fm.horizontalAdvance(legenda) + fm.horizontalAdvance(QStringLiteral("000000")) + 24, b);
         codigo.setKind(ui::GridColumnKind::ButtonEdit).setButtonCaption(legenda);
         codigo.setReadOnly(false);
         codigo.OnValidate = [this, pessoaFisica](ui::GridColumn&, ui::GridValidation& v) {

@@ -16,7 +16,8 @@ QColor corDoTexto(ui::SpeedButton& botao)
     const QImage imagem = botao.grab().toImage();
     const QColor fundo = imagem.pixelColor(0, 0);
     const auto distancia = [&fundo](const QColor& c) {
-        return std::abs(c.red() - fundo.red()) + std::abs(c.green() - fundo.green()) + std::abs(c.blue() - fundo.blue());
+        return std::abs(c.red() - fundo.red()) + std::abs(c.green() - fundo.green())
+            + std::abs(c.blue() - fundo.blue());
     };
     QColor texto = fundo;
     for (int y = 0; y < imagem.height(); ++y)

@@ -2,10 +2,10 @@
 // establishment, on the demo month.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <charconv>
 #include <future>
 #include <optional>
 #include <random>
@@ -141,7 +141,8 @@ TEST(AgruparMensagensR2010, MalformedReturnsEndAtOnceWithTheirRows)
             EXPECT_EQ(g.front(), c.primeiro);
         } else if (!g.empty()) {
             EXPECT_TRUE(g.front().starts_with(c.primeiro)) << g.front().substr(0, 80);
-            EXPECT_TRUE(g.front().ends_with(c.fim)) << g.front().substr(g.front().size() - std::min<std::size_t>(80, g.front().size()));
+            EXPECT_TRUE(g.front().ends_with(c.fim))
+                << g.front().substr(g.front().size() - std::min<std::size_t>(80, g.front().size()));
         }
     }
 }
@@ -211,10 +212,26 @@ V gruposDeReferencia(const std::string& xml)
 TEST(AgruparMensagensR2010, GroupsJumbledReturnsAsThePlainWalkDoes)
 {
     // Pieces that make well-formed returns, and every way of breaking them.
-    const char* const pecas[] = {"<localErroAviso>", "</localErroAviso>", "<dscResp>", "</dscResp>", "/nfs[1]/x",
-                                 "/nfs[2]", "nfs[", "]", "12", "0", "x", "&amp;", "&#231;", "<regOcorrs>", "<", ">",
-                                 "<localErroAviso>/nfs[1]/x</localErroAviso>", "<localErroAviso>/nfs[3]/y</localErroAviso>",
-                                 "<dscResp>a</dscResp>", "<dscResp>b &lt;c&gt;</dscResp>"};
+    const char* const pecas[] = {"<localErroAviso>",
+                                 "</localErroAviso>",
+                                 "<dscResp>",
+                                 "</dscResp>",
+                                 "/nfs[1]/x",
+                                 "/nfs[2]",
+                                 "nfs[",
+                                 "]",
+                                 "12",
+                                 "0",
+                                 "x",
+                                 "&amp;",
+                                 "&#231;",
+                                 "<regOcorrs>",
+                                 "<",
+                                 ">",
+                                 "<localErroAviso>/nfs[1]/x</localErroAviso>",
+                                 "<localErroAviso>/nfs[3]/y</localErroAviso>",
+                                 "<dscResp>a</dscResp>",
+                                 "<dscResp>b &lt;c&gt;</dscResp>"};
     std::mt19937 sorte(57);
     std::uniform_int_distribution<int> quantas(0, 40), qual(0, std::size(pecas) - 1);
     int comPosicao = 0;

@@ -100,8 +100,9 @@ QStringList cortados(QWidget* raiz)
             continue;
         // Nothing that carries a text or a grid reaches past the window's edge (a layout that
         // does not fit overflows its window).
-        const bool comTexto = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)
-            || qobject_cast<QGroupBox*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<ui::GridView*>(w);
+        const bool comTexto = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)
+            || qobject_cast<QComboBox*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<QLineEdit*>(w)
+            || qobject_cast<ui::GridView*>(w);
         if (w != raiz && comTexto && !rolado(w)) {
             const QRect naJanela(w->mapTo(raiz, QPoint(0, 0)), w->size());
             if (!raiz->rect().contains(naJanela))
@@ -116,11 +117,13 @@ QStringList cortados(QWidget* raiz)
         }
         const QFontMetrics fm = w->fontMetrics();
         if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
-            const QRect c = l->contentsRect().marginsRemoved(QMargins(l->margin(), l->margin(), l->margin(), l->margin()));
+            const QRect c =
+                l->contentsRect().marginsRemoved(QMargins(l->margin(), l->margin(), l->margin(), l->margin()));
             const QString texto = l->textFormat() == Qt::RichText ? QString() : semMnemonico(l->text());
             if (l->wordWrap()) {
                 corta(l, texto, l->heightForWidth(l->width()), l->height());
-                for (const QString& palavra : texto.split(QRegularExpression(QStringLiteral("[ \u200B]")), Qt::SkipEmptyParts))
+                for (const QString& palavra :
+                     texto.split(QRegularExpression(QStringLiteral("[ \u200B]")), Qt::SkipEmptyParts))
                     corta(l, palavra, fm.horizontalAdvance(palavra), c.width());
             } else {
                 corta(l, texto, fm.horizontalAdvance(texto), c.width());
@@ -129,8 +132,8 @@ QStringList cortados(QWidget* raiz)
         } else if (auto* b = qobject_cast<QPushButton*>(w); b && !b->text().isEmpty()) {
             const int margem = 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
             corta(b, b->text(), fm.horizontalAdvance(semMnemonico(b->text())) + margem, b->width());
-        } else if (auto* t = qobject_cast<QToolButton*>(w); t && !t->text().isEmpty()
-                   && t->toolButtonStyle() != Qt::ToolButtonIconOnly && t->icon().isNull()) {
+        } else if (auto* t = qobject_cast<QToolButton*>(w);
+                   t && !t->text().isEmpty() && t->toolButtonStyle() != Qt::ToolButtonIconOnly && t->icon().isNull()) {
             corta(t, t->text(), fm.horizontalAdvance(semMnemonico(t->text())) + 4, t->width());
         } else if (auto* k = qobject_cast<QCheckBox*>(w); k && !k->text().isEmpty()) {
             corta(k, k->text(), k->sizeHint().width(), k->width());
@@ -160,7 +163,8 @@ QStringList cortados(QWidget* raiz)
             // The classifications come from the database and reach hundreds of pixels: their list
             // opens wide enough for the longest, the box shows the chosen one whole.
             if (c->objectName() == QLatin1String("cmbClassificacao")) {
-                corta(c, longo, maior, c->view()->minimumWidth() - c->view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+                corta(c, longo, maior,
+                      c->view()->minimumWidth() - c->view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
                 corta(c, c->currentText(), fm.horizontalAdvance(c->currentText()), campo.width());
             } else {
                 corta(c, longo, maior, campo.width());
@@ -181,7 +185,8 @@ QStringList cortados(QWidget* raiz)
                     larguraBanda[coluna.BandIndex()] += header->sectionSize(i);
                 if (coluna.Kind() == ui::GridColumnKind::ButtonEdit && !coluna.ButtonCaption().isEmpty()) {
                     const QRect celula(0, 0, header->sectionSize(i), tabela->verticalHeader()->defaultSectionSize());
-                    const QRect botao = ui::GridDelegate::buttonRect(celula, coluna.ButtonCaption(), tabela->fontMetrics());
+                    const QRect botao =
+                        ui::GridDelegate::buttonRect(celula, coluna.ButtonCaption(), tabela->fontMetrics());
                     corta(header, coluna.ButtonCaption(),
                           tabela->fontMetrics().horizontalAdvance(coluna.ButtonCaption()) + 8, botao.width());
                 }
@@ -191,8 +196,8 @@ QStringList cortados(QWidget* raiz)
                     corta(header, grade->bandCaption(banda), larguraTitulo(header, grade->bandCaption(banda)), largura);
             // The footer row lies inside the grid.
             for (QWidget* f : grade->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (f->isVisible() && QString::fromLatin1(f->metaObject()->className()) == QLatin1String("ui::GridFooter"))
-                {
+                if (f->isVisible()
+                    && QString::fromLatin1(f->metaObject()->className()) == QLatin1String("ui::GridFooter")) {
                     corta(f, QStringLiteral("footer"), f->geometry().bottom() + 1, grade->height());
                     corta(f, QStringLiteral("footer"), f->fontMetrics().height() + 4, f->height());
                 }
@@ -232,7 +237,8 @@ protected:
         const auto evento = [this](int id, const char* tipo, const char* rfb, const char* mensagem) {
             sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB,"
                 " MENSAGEM) VALUES (?1, ?2, ?3, ?4, ?5)",
-                {id, std::stoll(marco), tipo, rfb, *mensagem ? erpdb::SqlValue(std::string(mensagem)) : erpdb::SqlValue()});
+                {id, std::stoll(marco), tipo, rfb,
+                 *mensagem ? erpdb::SqlValue(std::string(mensagem)) : erpdb::SqlValue()});
         };
         evento(960, "R1000", "A", "");
         evento(961, "R2010", "NE", "MS0001 - erro");
@@ -339,13 +345,16 @@ TEST_F(Layout, EveryTextOfTheDialogsIsWhole)
         };
         auto r2050 = forms::Create<reinf::TF_ApuracaoReinfDetalhesR2050>(*context, &d, d.dsr2050, true, 1.0);
         dialogo(*r2050, "r2050");
-        auto r2050Tipo = forms::Create<reinf::TF_ApuracaoReinfDetalhesR2050Detalhes>(
-            *context, r2050.get(), r2050->dsr2050Comercializacao, true);
+        auto r2050Tipo =
+            forms::Create<reinf::TF_ApuracaoReinfDetalhesR2050Detalhes>(*context, r2050.get(),
+                                                                        r2050->dsr2050Comercializacao, true);
         dialogo(*r2050Tipo, "r2050-tipo");
-        auto r2060 = forms::Create<reinf::TF_ApuracaoReinfDetalhesR2060>(*context, &d, d.dsr2060, 1.0, QStringLiteral("2024-03"));
+        auto r2060 = forms::Create<reinf::TF_ApuracaoReinfDetalhesR2060>(*context, &d, d.dsr2060, 1.0,
+                                                                         QStringLiteral("2024-03"));
         dialogo(*r2060, "r2060");
-        auto r2060Atividade = forms::Create<reinf::TF_ApuracaoReinfDetalhesR2060Detalhes>(
-            *context, r2060.get(), r2060->dsr2060Atividade, QStringLiteral("2024-03"));
+        auto r2060Atividade =
+            forms::Create<reinf::TF_ApuracaoReinfDetalhesR2060Detalhes>(*context, r2060.get(), r2060->dsr2060Atividade,
+                                                                        QStringLiteral("2024-03"));
         dialogo(*r2060Atividade, "r2060-atividade");
         auto r4040 = forms::Create<reinf::TF_ApuracaoReinfDetalhesR4040>(*context, &d, d.Ds_R4040, 1.0);
         dialogo(*r4040, "r4040");
