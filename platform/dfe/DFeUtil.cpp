@@ -650,7 +650,10 @@ std::string decodeEntities(std::string_view text)
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] != '&') {
-            out += text[i++];
+            // The plain run up to the next reference, at once.
+            const std::size_t amp = std::min(text.find('&', i), text.size());
+            out.append(text, i, amp - i);
+            i = amp;
             continue;
         }
         const auto semi = text.find(';', i + 1);

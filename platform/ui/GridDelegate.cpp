@@ -48,9 +48,11 @@ void GridDelegate::closeOpenEditor()
     }
 }
 
-QRect GridDelegate::buttonRect(const QRect& cell)
+QRect GridDelegate::buttonRect(const QRect& cell, const QString& caption, const QFontMetrics& metrics)
 {
-    const int w = std::min(cell.width() / 2, std::max(18, cell.height()));
+    const int square = std::max(18, cell.height());
+    const int w = caption.isEmpty() ? std::min(cell.width() / 2, square)
+                                    : std::min(cell.width(), std::max(square, metrics.horizontalAdvance(caption) + 12));
     return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
 }
 
@@ -61,11 +63,12 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
+    const QRect place = buttonRect(option.rect, column->ButtonCaption(), option.fontMetrics);
     QStyleOptionViewItem textOption = option;
-    textOption.rect.setRight(buttonRect(option.rect).left() - 1);
+    textOption.rect.setRight(place.left() - 1);
     QStyledItemDelegate::paint(painter, textOption, index);
     QStyleOptionButton button;
-    button.rect = buttonRect(option.rect);
+    button.rect = place;
     button.text = column->ButtonCaption().isEmpty() ? QStringLiteral("…") : column->ButtonCaption();
     button.state = QStyle::State_Enabled | QStyle::State_Raised;
     const QWidget* widget = option.widget;
@@ -78,7 +81,9 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
     GridColumn* column = columnAt(index);
     if (column && column->Kind() == GridColumnKind::ButtonEdit && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && buttonRect(option.rect).contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton
+            && buttonRect(option.rect, column->ButtonCaption(), option.fontMetrics)
+                   .contains(mouse->position().toPoint())) {
             m_view.buttonPressed(index.row(), *column);
             return true;
         }

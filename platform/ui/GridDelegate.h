@@ -25,8 +25,9 @@ public:
 
     /// Closes the editor open in the grid, dropping what was typed.
     void closeOpenEditor();
-    /// Where a button column draws its button inside the cell.
-    static QRect buttonRect(const QRect& cell);
+    /// Where a button column draws its button inside the cell: a square for the ellipsis; as wide
+    /// as a `caption` needs in `metrics`, up to the whole cell.
+    static QRect buttonRect(const QRect& cell, const QString& caption, const QFontMetrics& metrics);
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override;

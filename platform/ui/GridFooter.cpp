@@ -10,9 +10,14 @@
 
 namespace ui {
 
-GridFooter::GridFooter(GridView& view) : QWidget(&view), m_view(view) {}
+GridFooter::GridFooter(GridView& view) : QWidget(&view), m_view(view)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
 
 QSize GridFooter::sizeHint() const { return {100, fontMetrics().height() + 8}; }
+
+QSize GridFooter::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void GridFooter::paintEvent(QPaintEvent*)
 {

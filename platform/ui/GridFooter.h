@@ -12,6 +12,8 @@ class GridFooter : public QWidget {
 public:
     explicit GridFooter(GridView& view);
     QSize sizeHint() const override;
+    /// The row's whole height: a cramped grid gives up table rows, never the summaries.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,8 @@
 // The grid view: columns, bands, editing, grouping, the popup menu and the export table.
 #include "platform/ui/GridView.h"
 
+#include <map>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -151,6 +154,33 @@ void GridView::setBandHeadersVisible(bool visible)
 {
     m_bandHeaders = visible;
     m_header->refresh();
+}
+
+void GridView::fitCaptions()
+{
+    const auto needed = [this](const QString& caption) {
+        QStyleOptionHeader opt;
+        opt.initFrom(m_header);
+        opt.text = caption;
+        return m_header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), m_header).width();
+    };
+    std::map<int, std::pair<int, GridColumn*>> bands; // band: its width, its last visible column
+    for (const auto& column : m_columns) {
+        if (!column->Visible())
+            continue;
+        if (column->Width() < needed(column->Caption()))
+            column->setWidth(needed(column->Caption()));
+        if (column->BandIndex() >= 0) {
+            auto& [width, last] = bands[column->BandIndex()];
+            width += column->Width();
+            last = column.get();
+        }
+    }
+    if (!m_bandHeaders)
+        return;
+    for (const auto& [band, place] : bands)
+        if (const int missing = needed(bandCaption(band)) - place.first; missing > 0)
+            place.second->setWidth(place.second->Width() + missing);
 }
 
 void GridView::setEditing(bool editing)

@@ -62,6 +62,9 @@ public:
     int BandCount() const { return m_bands.size(); }
     QString bandCaption(int band) const { return m_bands.value(band); }
     void setBandHeadersVisible(bool visible);
+    /// Widens every column narrower than its caption, and the last column of a band narrower than
+    /// the band's caption, as the header's style measures them; no width shrinks.
+    void fitCaptions();
     bool BandHeadersVisible() const { return m_bandHeaders; }
 
     // --- options

@@ -15,8 +15,11 @@ SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent)
     bold.setPixelSize(11);
     bold.setBold(true);
     setFont(bold);
+    // Navy while it can be pressed; the platform's disabled text otherwise, so an off button reads
+    // as off.
     QPalette navy = palette();
-    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        navy.setColor(group, QPalette::ButtonText, QColor(0, 0, 128));
     setPalette(navy);
 }
 

@@ -8,7 +8,8 @@ namespace ui {
 class SpeedButton : public QToolButton {
     Q_OBJECT
 public:
-    /// Flat, bold navy "MS Sans Serif" caption under the glyph, 70 by 26 pixels.
+    /// Flat, bold "MS Sans Serif" caption under the glyph, 70 by 26 pixels: navy while enabled, the
+    /// platform's disabled text colour while disabled.
     explicit SpeedButton(QWidget* parent = nullptr);
 };
 

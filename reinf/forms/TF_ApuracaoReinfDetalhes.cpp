@@ -3,6 +3,7 @@
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <type_traits>
 
 #include "platform/core/Errors.h"
@@ -26,8 +28,10 @@
 #include "platform/ui/DbDateEdit.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupCombo.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ModalLoop.h"
+#include "reinf/apportionment/RegistroApuracao.h"
 #include "reinf/apportionment/TReinfApuracao.h"
 #include "reinf/forms/TF_ApuracaoReinf.h"
 #include "reinf/forms/TF_ReinfRetorno.h"
@@ -366,6 +370,9 @@ TF_ApuracaoReinfDetalhes::TF_ApuracaoReinfDetalhes(shell::LibraryContext& contex
 
     montaGradesEventos();
     montaAcoesFamilia();
+    // No caption cut: the columns as wide as their titles and their bands' titles.
+    for (ui::GridView* g : findChildren<ui::GridView*>())
+        g->fitCaptions();
     context.F_ApuracaoReinfDetalhes = this;
 }
 
@@ -398,6 +405,7 @@ void TF_ApuracaoReinfDetalhes::FormShow()
         q->Close();
         q->Open();
     }
+    larguraClassificacoes();
     abreGradesEventos();
     aplicarSituacao();
     exibirSituacao();
@@ -730,8 +738,41 @@ void TF_ApuracaoReinfDetalhes::posicionaCPRBIndisponivel()
     pnlCPRBIndisponivel->raise();
 }
 
+void TF_ApuracaoReinfDetalhes::posicionaValidade()
+{
+    auto* topo = static_cast<QGridLayout*>(pnlTopParam->layout());
+    const int precisa = topo->itemAtPosition(0, 0)->minimumSize().width() + topo->horizontalSpacing()
+        + grpbxValidade->minimumSizeHint().width();
+    const bool aoLado = pnlTopParam->width() >= precisa;
+    int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+    const int indice = topo->indexOf(grpbxValidade);
+    if (indice >= 0) {
+        topo->getItemPosition(indice, &linha, &coluna, &linhas, &colunas);
+        if ((coluna == 1) == aoLado)
+            return;
+        topo->removeWidget(grpbxValidade);
+    }
+    if (aoLado)
+        topo->addWidget(grpbxValidade, 0, 1, Qt::AlignTop);
+    else
+        topo->addWidget(grpbxValidade, 1, 0, Qt::AlignLeft);
+}
+
+void TF_ApuracaoReinfDetalhes::larguraClassificacoes()
+{
+    int maior = 0;
+    const QFontMetrics fm = cmbClassificacao->view()->fontMetrics();
+    for (int i = 0; i < cmbClassificacao->count(); ++i)
+        maior = std::max(maior, fm.horizontalAdvance(cmbClassificacao->itemText(i)));
+    const int margem = cmbClassificacao->view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+    cmbClassificacao->view()->setMinimumWidth(maior + margem);
+    cmbClassificacao->view()->setTextElideMode(Qt::ElideNone);
+}
+
 bool TF_ApuracaoReinfDetalhes::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == pnlTopParam && event->type() == QEvent::Resize)
+        posicionaValidade();
     if (watched == tbCPRB) {
         if (event->type() == QEvent::Show)
             ui::guarded(this, [this] { tbCPRBShow(); });
@@ -762,27 +803,39 @@ QString TF_ApuracaoReinfDetalhes::situacao() const
 
 void TF_ApuracaoReinfDetalhes::montaCabecalho(QWidget* parent)
 {
+    auto* linha = static_cast<QHBoxLayout*>(parent->layout());
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->setSpacing(6);
     cria<QLabel>(parent, "lblEmpresaContribuinte", "Empresa Contribuinte");
     edtRazaoSocial = cria<ui::DbEdit>(parent, "edtRazaoSocial");
-    edtRazaoSocial->setMinimumWidth(260);
+    edtRazaoSocial->setMinimumWidth(120);
+    edtRazaoSocial->setMaximumWidth(420);
+    linha->setStretchFactor(edtRazaoSocial, 1);
     cria<QLabel>(parent, "lblCompetencia", "Competência");
     edtCompetencia = cria<ui::DbDateEdit>(parent, "edtCompetencia");
-    edtCompetencia->setFixedWidth(130);
+    // Room for the longest month beside the clear and today buttons.
+    int mes = 0;
+    for (const QString& nome : mesesCompetencia())
+        mes = std::max(mes, edtCompetencia->fontMetrics().horizontalAdvance(nome + QStringLiteral("/0000")));
+    edtCompetencia->setFixedWidth(mes + 2 * 28 + 16);
     cria<QLabel>(parent, "lblVersao", "Versão");
     edtVersao = cria<ui::DbEdit>(parent, "edtVersao");
-    edtVersao->setFixedWidth(90);
-    static_cast<QHBoxLayout*>(parent->layout())->addStretch(1);
+    edtVersao->setFixedWidth(edtVersao->fontMetrics().horizontalAdvance(QStringLiteral("0_00_00")) + 20);
+    linha->addStretch(0);
     pnlSituacao = cria<QWidget>(parent, "pnlSituacao");
     new QHBoxLayout(pnlSituacao);
     pnlSituacao->layout()->setContentsMargins(0, 0, 0, 0);
     txtSituacaoDescricao = cria<QLabel>(pnlSituacao, "txtSituacaoDescricao");
     txtSituacaoDescricao->setAlignment(Qt::AlignCenter);
     txtSituacaoDescricao->setAutoFillBackground(true);
-    txtSituacaoDescricao->setMinimumSize(180, 28);
     pinta(txtSituacaoDescricao, QPalette::WindowText, Qt::white);
     QFont fonte = txtSituacaoDescricao->font();
     fonte.setBold(true);
     txtSituacaoDescricao->setFont(fonte);
+    // The longest state text with a margin each side.
+    txtSituacaoDescricao
+        ->setMinimumSize(std::max(140, QFontMetrics(fonte).horizontalAdvance(QStringLiteral("Em Processamento")) + 24),
+                         28);
 }
 
 namespace {
@@ -804,25 +857,49 @@ template <class W> W* campo(QWidget* parent, int linha, int coluna, const char* 
 
 void TF_ApuracaoReinfDetalhes::montaParametros()
 {
+    // The six lookups, each caption above its list, two by two in their order; the validity group
+    // beside them when the page is wide enough, else below them (posicionaValidade).
     pnlTopParam = cria<QWidget>(tbParametros, "pnlTopParam");
-    auto* grade = new QGridLayout(pnlTopParam);
-    grade->setColumnStretch(1, 1);
-    grade->setColumnStretch(3, 1);
-    cmbAmbiente = campo<ui::DbLookupCombo>(pnlTopParam, 0, 0, "Ambiente", "cmbAmbiente");
-    cmbClassificacao = campo<ui::DbLookupCombo>(pnlTopParam, 0, 2, "Classificação Tributária", "cmbClassificacao");
-    cmbObrigaECD = campo<ui::DbLookupCombo>(pnlTopParam, 1, 0, "Obrigatoriedade ECD", "cmbObrigaECD");
-    cmbDesoneraFolha =
-        campo<ui::DbLookupCombo>(pnlTopParam, 1, 2, "Desoneração da Folha pela CPRB", "cmbDesoneraFolha");
-    cmbAcordoMulta = campo<ui::DbLookupCombo>(pnlTopParam, 2, 0, "Acordo Intern. Isenção Multa", "cmbAcordoMulta");
-    cmbSituacaoPJ = campo<ui::DbLookupCombo>(pnlTopParam, 2, 2, "Situação PJ", "cmbSituacaoPJ");
-    for (QComboBox* c : {cmbClassificacao, cmbDesoneraFolha})
-        c->setMinimumContentsLength(30);
+    auto* topo = new QGridLayout(pnlTopParam);
+    topo->setContentsMargins(0, 0, 0, 0);
+    // A layout of its own, the controls staying children of the panel (the state rules go by it).
+    auto* grade = new QGridLayout;
+    grade->setVerticalSpacing(2);
+    grade->setColumnStretch(0, 2);
+    grade->setColumnStretch(1, 3);
+    topo->addLayout(grade, 0, 0);
+    topo->setColumnStretch(0, 1);
+    const auto consulta = [this, grade](int ordem, const char* rotulo, const char* nome) {
+        auto* c = new ui::DbLookupCombo(pnlTopParam);
+        c->setObjectName(QLatin1String(nome));
+        auto* l = new QLabel(QString::fromUtf8(rotulo), pnlTopParam);
+        l->setBuddy(c);
+        grade->addWidget(l, ordem / 2 * 2, ordem % 2);
+        grade->addWidget(c, ordem / 2 * 2 + 1, ordem % 2);
+        // Fixed lists: the box as wide as the longest text.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        return c;
+    };
+    cmbAmbiente = consulta(0, "Ambiente", "cmbAmbiente");
+    cmbClassificacao = consulta(1, "Classificação Tributária", "cmbClassificacao");
+    cmbObrigaECD = consulta(2, "Obrigatoriedade ECD", "cmbObrigaECD");
+    cmbDesoneraFolha = consulta(3, "Desoneração da Folha pela CPRB", "cmbDesoneraFolha");
+    cmbAcordoMulta = consulta(4, "Acordo Intern. Isenção Multa", "cmbAcordoMulta");
+    cmbSituacaoPJ = consulta(5, "Situação PJ", "cmbSituacaoPJ");
+    // The classifications come from the database and run to hundreds of pixels: the box keeps a
+    // useful width and the drop-down list widens to the longest (larguraClassificacoes).
+    cmbClassificacao->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbClassificacao->setMinimumContentsLength(34);
     grpbxValidade = new QGroupBox(QStringLiteral("Validade dos Dados do Contribuinte"), pnlTopParam);
     grpbxValidade->setObjectName(QStringLiteral("grpbxValidade"));
     new QGridLayout(grpbxValidade);
-    grade->addWidget(grpbxValidade, 0, 4, 3, 1);
     edtValidadeInicio = campo<ui::DbDateEdit>(grpbxValidade, 0, 0, "Início", "edtValidadeInicio");
-    edtValidadeFim = campo<ui::DbDateEdit>(grpbxValidade, 1, 0, "Fim", "edtValidadeFim");
+    edtValidadeFim = campo<ui::DbDateEdit>(grpbxValidade, 0, 2, "Fim", "edtValidadeFim");
+    for (ui::DbDateEdit* e : {edtValidadeInicio, edtValidadeFim})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 2 * 28 + 16);
+    static_cast<QGridLayout*>(grpbxValidade->layout())->setRowStretch(1, 1);
+    pnlTopParam->installEventFilter(this);
+    posicionaValidade();
 
     auto* meio = cria<QWidget>(tbParametros, "pnlContato");
     new QHBoxLayout(meio);
@@ -921,9 +998,13 @@ void TF_ApuracaoReinfDetalhes::montaApuracao()
     TbS_R4020 = pagina(PgC_Dirf, "TbS_R4020", "R-4020");
     TbS_R4040 = pagina(PgC_Dirf, "TbS_R4040", "R-4040");
     TbS_R4080 = pagina(PgC_Dirf, "TbS_R4080", "R-4080");
+    // Four page controls deep: thinner margins leave the action rows their width.
+    for (QWidget* w : {tbDirf, TbS_R4010, TbS_R4020, TbS_R4040, TbS_R4080})
+        w->layout()->setContentsMargins(4, 4, 4, 4);
     const auto acoes = [](QWidget* tab, const char* nome) {
         auto* p = cria<QWidget>(tab, nome);
-        new QHBoxLayout(p);
+        // The tab's own margins are enough: the row holds up to seven buttons at the minimum size.
+        (new QHBoxLayout(p))->setContentsMargins(0, 0, 0, 0);
         return p;
     };
     pnlR4010Acoes = acoes(TbS_R4010, "pnlR4010Acoes");
@@ -1041,7 +1122,8 @@ void TF_ApuracaoReinfDetalhes::montaPaineis(QWidget* parent)
         borda->addWidget(face);
         auto* layoutFace = new QGridLayout(face);
         layoutFace->setContentsMargins(4, 2, 4, 2);
-        p.titulo = new QLabel(QString::fromUtf8(d.titulo), face);
+        // A line may break after a slash: "Administrativos/Judiciais" is wider than a narrow panel.
+        p.titulo = new QLabel(QString::fromUtf8(d.titulo).replace(QLatin1Char('/'), QStringLiteral("/\u200B")), face);
         p.titulo->setObjectName(QStringLiteral("lblTitulo") + sufixo);
         p.titulo->setAlignment(Qt::AlignCenter);
         p.titulo->setWordWrap(true);

@@ -495,6 +495,10 @@ private:
     /// Runs a data editor's exit check; a refusal is remembered for confirmaSaidaEditor.
     void saidaEditor(void (TF_ApuracaoReinfDetalhes::*handler)());
     void posicionaCPRBIndisponivel();
+    /// The validity group beside the lookups when they fit side by side, else below them.
+    void posicionaValidade();
+    /// The classifications' drop-down list as wide as its longest text.
+    void larguraClassificacoes();
 
     TF_ApuracaoReinf& m_lista;
     FlagsContribuinte m_flags;

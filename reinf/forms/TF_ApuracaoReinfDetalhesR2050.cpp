@@ -127,6 +127,9 @@ TF_ApuracaoReinfDetalhesR2050::TF_ApuracaoReinfDetalhesR2050(shell::LibraryConte
 
     marcaEscrita({btnEmpresa, btnAdicionarComercializacao, btnAlterarComercializacao, btnRemoverComercializacao});
     edtEmpresa->setFocus();
+    // No caption cut: the columns as wide as their titles and their bands' titles.
+    for (ui::GridView* g : findChildren<ui::GridView*>())
+        g->fitCaptions();
     resize(720, 420);
 }
 

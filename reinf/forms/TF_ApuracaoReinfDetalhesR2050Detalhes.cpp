@@ -52,6 +52,7 @@ TF_ApuracaoReinfDetalhesR2050Detalhes::TF_ApuracaoReinfDetalhesR2050Detalhes(she
     campos->addWidget(btnIndicador, 0, 2);
     lblDescricaoIndicador = new QLabel(clientArea());
     lblDescricaoIndicador->setObjectName(QStringLiteral("lblDescricaoIndicador"));
+    lblDescricaoIndicador->setWordWrap(true); // the kinds' descriptions run long
     campos->addWidget(lblDescricaoIndicador, 0, 3);
     campos->addWidget(new QLabel(QString::fromUtf8("Valor Comercialização"), clientArea()), 1, 0);
     edtValorReceitaBruta = new ui::DbCurrencyEdit(clientArea());
@@ -98,6 +99,9 @@ TF_ApuracaoReinfDetalhesR2050Detalhes::TF_ApuracaoReinfDetalhesR2050Detalhes(she
     };
     marcaEscrita({btnIndicador, btnAdicionarComercializacao, btnRemoverComercializacao});
     edtIndicador->setFocus();
+    // No caption cut: the columns as wide as their titles and their bands' titles.
+    for (ui::GridView* g : findChildren<ui::GridView*>())
+        g->fitCaptions();
     resize(720, 400);
 }
 

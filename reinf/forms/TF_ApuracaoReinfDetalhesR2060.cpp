@@ -123,6 +123,9 @@ TF_ApuracaoReinfDetalhesR2060::TF_ApuracaoReinfDetalhesR2060(shell::LibraryConte
     };
     marcaEscrita({btnEmpresa, btnAdicionarAtividade, btnAlterarAtividade, btnRemoverAtividade});
     edtEmpresa->setFocus();
+    // No caption cut: the columns as wide as their titles and their bands' titles.
+    for (ui::GridView* g : findChildren<ui::GridView*>())
+        g->fitCaptions();
     resize(760, 420);
 }
 

@@ -107,6 +107,9 @@ TF_ApuracaoReinfDetalhesR2060Detalhes::TF_ApuracaoReinfDetalhesR2060Detalhes(she
     };
     marcaEscrita({btnAdicionarComercializacao, btnRemoverComercializacao, SpeedButton2, SpeedButton1});
     edtAtividade->setFocus();
+    // No caption cut: the columns as wide as their titles and their bands' titles.
+    for (ui::GridView* g : findChildren<ui::GridView*>())
+        g->fitCaptions();
     resize(760, 520);
 }
 

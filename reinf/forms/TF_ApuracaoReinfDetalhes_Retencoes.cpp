@@ -3,6 +3,7 @@
 // the accounting-entry date, deleting marked rows and the exports.
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -164,8 +165,13 @@ void TF_ApuracaoReinfDetalhes::montaGradesRetencao()
     };
     const auto banda = [](ui::GridView* g, const char* titulo) { return g->addBand(QString::fromUtf8(titulo)); };
     const auto natureza = [this](ui::GridView* g, int b, bool pessoaFisica) {
-        ui::GridColumn& codigo = coluna(g, QStringLiteral("CODIGO_NATUREZA_RENDIMENTO"), "Código", 90, b);
-        codigo.setKind(ui::GridColumnKind::ButtonEdit).setButtonCaption(QStringLiteral("Natureza Rendimento"));
+        // The code and, beside it, the whole caption of its button.
+        const QFontMetrics fm = g->tableView()->fontMetrics();
+        const QString legenda = QStringLiteral("Natureza Rendimento");
+        ui::GridColumn& codigo =
+            coluna(g, QStringLiteral("CODIGO_NATUREZA_RENDIMENTO"), "Código",
+                   fm.horizontalAdvance(legenda) + fm.horizontalAdvance(QStringLiteral("000000")) + 24, b);
+        codigo.setKind(ui::GridColumnKind::ButtonEdit).setButtonCaption(legenda);
         codigo.setReadOnly(false);
         codigo.OnValidate = [this, pessoaFisica](ui::GridColumn&, ui::GridValidation& v) {
             if (pessoaFisica)

@@ -171,6 +171,7 @@ TF_ReinfRetorno::TF_ReinfRetorno(QWidget* pOwner, double pIdApuracao, EnumTipoEv
     cxGrid1DBTableView1BOTA_XML_RETORNO = coluna("BOTA_XML_RETORNO", QStringLiteral("XML Retorno"), 130);
     cxGrid1DBTableView1BOTA_XML_RETORNO->setKind(ui::GridColumnKind::ButtonEdit);
     cxGrid1->setDataSource(&dsRetorno);
+    cxGrid1->fitCaptions(); // no caption cut
     ui::connectGuarded(cxGrid1, &ui::GridView::buttonClicked, this, [this](ui::GridColumn* c) {
         if (c == cxGrid1DBTableView1BOTA_XML_ENVIO)
             cxGrid1DBTableView1BOTA_XML_ENVIOPropertiesButtonClick();

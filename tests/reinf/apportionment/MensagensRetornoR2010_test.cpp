@@ -2,13 +2,17 @@
 // establishment, on the demo month.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <optional>
+#include <random>
 
 #include <QTemporaryDir>
 
+#include "platform/dfe/DFeUtil.h"
 #include "reinf/RetornosR2010Teste.h"
 #include "reinf/apportionment/MensagensRetornoR2010.h"
 #include "support/LibraryFixture.h"
@@ -87,11 +91,20 @@ TEST(AgruparMensagensR2010, MalformedReturnsEndAtOnceWithTheirRows)
     for (int i = 0; i < 20000; ++i)
         muitas += "<localErroAviso>/nfs[" + std::to_string(i % 3 + 1) + "]/infoTpServ</localErroAviso><dscResp>e"
             + std::to_string(i) + "</dscResp>";
+    // Descriptions with no location after them, and locations closed only at the very end: each
+    // used to search to the end of the text.
+    std::string semLocal, fechadasNoFim;
+    for (int i = 0; i < 100000; ++i)
+        semLocal += "<regOcorrs><codResp>MS0010</codResp><dscResp>e" + std::to_string(i) + "</dscResp></regOcorrs>";
+    for (int i = 0; i < 20000; ++i)
+        fechadasNoFim += "<localErroAviso>/nfs[1]/infoTpServ<dscResp>e" + std::to_string(i) + "</dscResp>";
+    fechadasNoFim += "</localErroAviso>";
     struct Case {
         const char* nome;
         std::string xml;
         std::size_t linhas; // groups expected
         std::string primeiro; // first group, "" for none
+        std::string fim = {}; // when given, primeiro is the first group's start and this its end
     };
     const Case cases[] = {
         {"nfs[ outside any location", "<descRetorno>nfs[1]/infoTpServ</descRetorno><dscResp>Erro</dscResp>", 1,
@@ -111,6 +124,8 @@ TEST(AgruparMensagensR2010, MalformedReturnsEndAtOnceWithTheirRows)
          1, "0:1 - a|2 - b|3 - c|4 - d"},
         {"position zero", "<localErroAviso>/nfs[0]/infoTpServ</localErroAviso><dscResp>z</dscResp>", 1, "0:1 - z"},
         {"twenty thousand occurrences", muitas, 20000, "1:1 - e0"},
+        {"a hundred thousand occurrences without location", semLocal, 1, "0:1 - e0|2 - e1|", "|100000 - e99999"},
+        {"twenty thousand locations closed at the end", fechadasNoFim, 1, "0:1 - e0|2 - e1|", "|20000 - e19999"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nome);
@@ -122,10 +137,115 @@ TEST(AgruparMensagensR2010, MalformedReturnsEndAtOnceWithTheirRows)
         }
         const V g = tarefa.get();
         ASSERT_EQ(g.size(), c.linhas);
-        if (!g.empty()) {
+        if (!g.empty() && c.fim.empty()) {
             EXPECT_EQ(g.front(), c.primeiro);
+        } else if (!g.empty()) {
+            EXPECT_TRUE(g.front().starts_with(c.primeiro)) << g.front().substr(0, 80);
+            EXPECT_TRUE(g.front().ends_with(c.fim))
+                << g.front().substr(g.front().size() - std::min<std::size_t>(80, g.front().size()));
         }
     }
+}
+
+/// The walk in its plainest form, every search running from where it stands to the end of the
+/// text: slow on long returns, but simple enough to hold the grouping to.
+V gruposDeReferencia(const std::string& xml)
+{
+    const auto elemento = [&xml](const std::string& nome, std::size_t de, std::size_t ate)
+        -> std::optional<std::pair<std::size_t, std::size_t>> { // opening, just after the closing
+        const std::string abre = "<" + nome + ">", fecha = "</" + nome + ">";
+        const std::size_t i = xml.find(abre, de);
+        if (i == std::string::npos || i >= ate)
+            return std::nullopt;
+        const std::size_t j = xml.find(fecha, i + abre.size());
+        if (j == std::string::npos)
+            return std::nullopt;
+        return std::pair{i, j + fecha.size()};
+    };
+    const auto conteudo = [&xml](const std::string& nome, std::pair<std::size_t, std::size_t> e) {
+        return xml.substr(e.first + nome.size() + 2, e.second - e.first - 2 * nome.size() - 5);
+    };
+    const auto posicao = [](const std::string& l) -> std::optional<int> {
+        const std::size_t i = l.find("nfs[");
+        const std::size_t j = i == std::string::npos ? i : l.find(']', i + 4);
+        if (j == std::string::npos || j == i + 4)
+            return std::nullopt;
+        int n = 0;
+        const auto r = std::from_chars(l.data() + i + 4, l.data() + j, n);
+        if (r.ec != std::errc() || r.ptr != l.data() + j || n <= 0)
+            return std::nullopt;
+        return n;
+    };
+    std::vector<std::pair<int, std::vector<std::string>>> grupos;
+    std::vector<std::string> semLocal;
+    std::size_t inicio = 0;
+    while (const auto d = elemento("dscResp", inicio, xml.size())) {
+        std::optional<int> n;
+        std::size_t de = inicio;
+        while (const auto l = elemento("localErroAviso", de, d->first)) {
+            if (l->second > d->first)
+                break;
+            n = posicao(conteudo("localErroAviso", *l));
+            de = l->second;
+        }
+        const std::string texto = dfe::decodeEntities(conteudo("dscResp", *d));
+        if (!n)
+            semLocal.push_back(texto);
+        else if (!grupos.empty() && grupos.back().first == *n)
+            grupos.back().second.push_back(texto);
+        else
+            grupos.push_back({*n, {texto}});
+        inicio = d->second;
+    }
+    if (!semLocal.empty())
+        grupos.push_back({0, semLocal});
+    V out;
+    for (const auto& [n, linhas] : grupos) {
+        std::string g = std::to_string(n) + ":";
+        for (std::size_t k = 0; k < linhas.size(); ++k)
+            g += (k ? "|" : "") + std::to_string(k + 1) + " - " + linhas[k];
+        out.push_back(g);
+    }
+    return out;
+}
+
+TEST(AgruparMensagensR2010, GroupsJumbledReturnsAsThePlainWalkDoes)
+{
+    // Pieces that make well-formed returns, and every way of breaking them.
+    const char* const pecas[] = {"<localErroAviso>",
+                                 "</localErroAviso>",
+                                 "<dscResp>",
+                                 "</dscResp>",
+                                 "/nfs[1]/x",
+                                 "/nfs[2]",
+                                 "nfs[",
+                                 "]",
+                                 "12",
+                                 "0",
+                                 "x",
+                                 "&amp;",
+                                 "&#231;",
+                                 "<regOcorrs>",
+                                 "<",
+                                 ">",
+                                 "<localErroAviso>/nfs[1]/x</localErroAviso>",
+                                 "<localErroAviso>/nfs[3]/y</localErroAviso>",
+                                 "<dscResp>a</dscResp>",
+                                 "<dscResp>b &lt;c&gt;</dscResp>"};
+    std::mt19937 sorte(57);
+    std::uniform_int_distribution<int> quantas(0, 40), qual(0, std::size(pecas) - 1);
+    int comPosicao = 0;
+    for (int caso = 0; caso < 3000; ++caso) {
+        std::string xml;
+        for (int k = quantas(sorte); k > 0; --k)
+            xml += pecas[qual(sorte)];
+        SCOPED_TRACE(xml);
+        const V esperado = gruposDeReferencia(xml);
+        ASSERT_EQ(grupos(xml), esperado);
+        comPosicao += !esperado.empty() && esperado.front().front() != '0';
+    }
+    // The pieces do make located groups, not only the empty answer.
+    EXPECT_GT(comPosicao, 100);
 }
 
 // The demo month: the cleaning supplier's services taken by the head office (invoices 1001 and,
