@@ -7,51 +7,78 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "forms/TF_PesquisaGlobal5.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/DbCurrencyEdit.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/GridColumn.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR2050Detalhes.h"
 #include "shell/LibraryContext.h"
-#include "shell/U_KAVRO.h"
 
 namespace reinf {
+
+namespace {
+
+const DialogoLista::Lista& comercializacoes()
+{
+    static const DialogoLista::Lista lista = [] {
+        const QString suspensa = QStringLiteral("SUM(P.%1) %1");
+        return DialogoLista::Lista{
+            "id_reinf_2050",
+            "id_reinf_2050_comercializacao",
+            "kavro_fis.sq_reinf_2050_comercializacao",
+            QStringLiteral(
+                "SELECT C.ID_REINF_2050_COMERCIALIZACAO id_reinf_2050_comercializacao,\n"
+                "       C.ID_REINF_2050 id_reinf_2050, C.INDICATIVO_COMERCIALIZACAO indicativo_comercializacao,\n"
+                "       C.VALOR_RECEITA_BRUTA valor_receita_bruta, V.DESCRICAO descricao_indicativo_comerc,\n"
+                "       S.valor_contrib_suspensa, S.valor_contrib_suspensa_gilrat, "
+                "S.valor_contrib_suspensa_senar\n"
+                "  FROM KAVRO_FIS.REINF_2050_COMERCIALIZACAO C\n"
+                "  LEFT JOIN KAVRO_FIS.V_INDICATIVO_COMERCIALIZACAO V ON V.CODIGO = "
+                "C.INDICATIVO_COMERCIALIZACAO\n"
+                "  LEFT JOIN (SELECT P.ID_REINF_2050_COMERCIALIZACAO, ")
+                + suspensa.arg(QStringLiteral("valor_contrib_suspensa")) + QStringLiteral(", ")
+                + suspensa.arg(QStringLiteral("valor_contrib_suspensa_gilrat")) + QStringLiteral(", ")
+                + suspensa.arg(QStringLiteral("valor_contrib_suspensa_senar"))
+                + QStringLiteral("\n               FROM KAVRO_FIS.REINF_2050_PROCESSO P GROUP BY "
+                                 "P.ID_REINF_2050_COMERCIALIZACAO) S\n"
+                                 "         ON S.ID_REINF_2050_COMERCIALIZACAO = C.ID_REINF_2050_COMERCIALIZACAO\n"
+                                 " WHERE C.ID_REINF_2050 = :id_reinf_2050\n"
+                                 " ORDER BY C.ID_REINF_2050_COMERCIALIZACAO"),
+            QStringLiteral(
+                "INSERT INTO KAVRO_FIS.REINF_2050_COMERCIALIZACAO (ID_REINF_2050_COMERCIALIZACAO, ID_REINF_2050,\n"
+                "  INDICATIVO_COMERCIALIZACAO, VALOR_RECEITA_BRUTA)\n"
+                "VALUES (:ID_REINF_2050_COMERCIALIZACAO, :ID_REINF_2050, :INDICATIVO_COMERCIALIZACAO, "
+                ":VALOR_RECEITA_BRUTA)"),
+            QStringLiteral("UPDATE KAVRO_FIS.REINF_2050_COMERCIALIZACAO SET ID_REINF_2050 = :ID_REINF_2050,\n"
+                           "  INDICATIVO_COMERCIALIZACAO = :INDICATIVO_COMERCIALIZACAO, VALOR_RECEITA_BRUTA = "
+                           ":VALOR_RECEITA_BRUTA\n"
+                           "WHERE ID_REINF_2050_COMERCIALIZACAO = :OLD_ID_REINF_2050_COMERCIALIZACAO"),
+            QStringLiteral("DELETE FROM KAVRO_FIS.REINF_2050_COMERCIALIZACAO\n"
+                           " WHERE ID_REINF_2050_COMERCIALIZACAO = :OLD_ID_REINF_2050_COMERCIALIZACAO")};
+    }();
+    return lista;
+}
+
+} // namespace
 
 TF_ApuracaoReinfDetalhesR2050::TF_ApuracaoReinfDetalhesR2050(shell::LibraryContext& context, QWidget* pOwner,
                                                              db::DataSource& dsr2050, bool pPermitirAlterar,
                                                              double pCodigoEmpresa)
-    : TF_DetailGrid5(context, pOwner), m_dsr2050(dsr2050), FPermiteAlteracao(pPermitirAlterar),
-      FCodigoEmpresaApuracao(pCodigoEmpresa), m_empresa(dsr2050, pCodigoEmpresa)
+    : DialogoEstabelecimento(context, pOwner, dsr2050, pCodigoEmpresa), FPermiteAlteracao(pPermitirAlterar)
 {
     setObjectName(QStringLiteral("TF_ApuracaoReinfDetalhesR2050"));
     setWindowTitle(QString::fromUtf8("R-2050 - Informações do Estabelecimento"));
     auto* corpo = new QVBoxLayout(clientArea());
-
-    auto* linhaEmpresa = new QHBoxLayout;
-    linhaEmpresa->addWidget(new QLabel(QStringLiteral("Empresa"), clientArea()));
-    edtEmpresa = m_empresa.criaEditor(clientArea());
-    edtEmpresa->setMaximumWidth(80);
-    linhaEmpresa->addWidget(edtEmpresa);
-    btnEmpresa = new QPushButton(QStringLiteral("..."), clientArea());
-    btnEmpresa->setObjectName(QStringLiteral("btnEmpresa"));
-    btnEmpresa->setFocusPolicy(Qt::NoFocus);
-    linhaEmpresa->addWidget(btnEmpresa);
-    lblRazaoSocial = new QLabel(clientArea());
-    lblRazaoSocial->setObjectName(QStringLiteral("lblRazaoSocial"));
-    linhaEmpresa->addWidget(lblRazaoSocial, 1);
-    m_empresa.nome = lblRazaoSocial;
-    corpo->addLayout(linhaEmpresa);
+    linhaEmpresa(corpo, new QHBoxLayout);
 
     auto* contribuicoes = new QGroupBox(QString::fromUtf8("Contribuições"), clientArea());
     auto* grade = new QGridLayout(contribuicoes);
     const auto valor = [&](const char* nome, const char* campo, const char* titulo, int coluna) {
         auto* e = new ui::DbCurrencyEdit(contribuicoes);
         e->setObjectName(QLatin1String(nome));
-        e->setDataSource(&m_dsr2050);
+        e->setDataSource(&m_registro);
         e->setDataField(QLatin1String(campo));
         grade->addWidget(new QLabel(QString::fromUtf8(titulo), contribuicoes), 0, coluna);
         grade->addWidget(e, 1, coluna);
@@ -62,70 +89,39 @@ TF_ApuracaoReinfDetalhesR2050::TF_ApuracaoReinfDetalhesR2050(shell::LibraryConte
     edtContribuicaoSenar = valor("edtContribuicaoSenar", "VALOR_CONTRIBUICAO_SENAR", "Previdenciária SENAR", 2);
     corpo->addWidget(contribuicoes);
 
-    auto* tipos = new QGroupBox(QString::fromUtf8("Tipos de Comercialização"), clientArea());
-    auto* tiposCorpo = new QVBoxLayout(tipos);
-    auto* botoes = new QHBoxLayout;
-    const auto botao = [&](const char* nome, const char* titulo) {
-        auto* b = new QPushButton(QString::fromUtf8(titulo), tipos);
-        b->setObjectName(QLatin1String(nome));
-        botoes->addWidget(b);
-        return b;
-    };
-    btnAdicionarComercializacao = botao("btnAdicionarComercializacao", "Adicionar");
-    btnAlterarComercializacao = botao("btnAlterarComercializacao", "Alterar");
-    btnRemoverComercializacao = botao("btnRemoverComercializacao", "Remover");
-    botoes->addStretch();
-    tiposCorpo->addLayout(botoes);
-    grdTipo = new ui::GridView(tipos);
-    grdTipo->setObjectName(QStringLiteral("grdTipo"));
-    grdTipo->setDataSource(&dsr2050Comercializacao);
-    grdTipo->setEditing(false);
-    grdTipo->setFooterVisible(true);
-    grdTipo->setBandHeadersVisible(true);
-    const int banda = grdTipo->addBand(QString::fromUtf8("Tipo de Comercialização"));
-    const int suspensoes = grdTipo->addBand(QString::fromUtf8("Total Suspensões por Processos"));
-    const auto coluna = [&](const char* campo, const char* titulo, int b, bool soma) {
-        ui::GridColumn& c = grdTipo->addColumn(QStringLiteral("grdTipo") + QLatin1String(campo), QLatin1String(campo),
-                                               QString::fromUtf8(titulo));
-        c.setBandIndex(b);
-        c.setWidth(130);
-        c.setReadOnly(true);
-        if (soma) {
-            c.setDisplayFormat(QStringLiteral(",0.00"));
-            c.setFooterSummary(ui::GridSummaryKind::Sum, QStringLiteral(",0.00"));
-        }
-    };
-    coluna("descricao_indicativo_comerc", "Ind. de Comercialização", banda, false);
-    coluna("valor_receita_bruta", "Valor Comercialização", banda, true);
-    coluna("valor_contrib_suspensa", "Contrib. Previdenciaria", suspensoes, true);
-    coluna("valor_contrib_suspensa_gilrat", "Contrib. Previdenciaria GILRAT", suspensoes, true);
-    coluna("valor_contrib_suspensa_senar", "Contrib. Previdenciaria SENAR", suspensoes, true);
-    tiposCorpo->addWidget(grdTipo);
-    corpo->addWidget(tipos, 1);
+    const Grupo tipos =
+        grupoDaLista(corpo, dsr2050Comercializacao,
+                     {"Tipos de Comercialização",
+                      {"btnAdicionarComercializacao", "btnAlterarComercializacao", "btnRemoverComercializacao"},
+                      {QString::fromUtf8("Tipo de Comercialização"),
+                       QString::fromUtf8("Total Suspensões por Processos")},
+                      130,
+                      true,
+                      {{"descricao_indicativo_comerc", "Ind. de Comercialização", 0, false},
+                       {"valor_receita_bruta", "Valor Comercialização", 0, true},
+                       {"valor_contrib_suspensa", "Contrib. Previdenciaria", 1, true},
+                       {"valor_contrib_suspensa_gilrat", "Contrib. Previdenciaria GILRAT", 1, true},
+                       {"valor_contrib_suspensa_senar", "Contrib. Previdenciaria SENAR", 1, true}}});
+    btnAdicionarComercializacao = tipos.botoes[0];
+    btnAlterarComercializacao = tipos.botoes[1];
+    btnRemoverComercializacao = tipos.botoes[2];
 
-    preparaComercializacao();
+    using F = TF_ApuracaoReinfDetalhesR2050;
+    preparaLista(qry2050Comercializacao, upd2050Comercializacao, dsr2050Comercializacao, comercializacoes(),
+                 {[this](db::Dataset& ds) { qry2050ComercializacaoAfterInsert(ds); },
+                  [this](db::Dataset& ds) { qry2050ComercializacaoBeforePost(ds); },
+                  [this](db::Dataset& ds) { qry2050ComercializacaoAfterPost(ds); }});
+    ui::connectGuarded(btnAdicionarComercializacao, &QPushButton::clicked, this, &F::btnAdicionarComercializacaoClick);
+    ui::connectGuarded(btnAlterarComercializacao, &QPushButton::clicked, this, &F::btnAlterarComercializacaoClick);
+    ui::connectGuarded(btnRemoverComercializacao, &QPushButton::clicked, this, &F::btnRemoverComercializacaoClick);
+    ui::connectGuarded(grdTipo, &ui::GridView::cellDoubleClicked, this, &F::grdTipoDBBandedTableView1CellDblClick);
 
-    ui::connectGuarded(btnEmpresa, &QPushButton::clicked, this, &TF_ApuracaoReinfDetalhesR2050::btnEmpresaClick);
-    ui::connectGuarded(edtEmpresa, &ui::DbEdit::exited, this, &TF_ApuracaoReinfDetalhesR2050::edtEmpresaExit);
-    ui::connectGuarded(btnAdicionarComercializacao, &QPushButton::clicked, this,
-                       &TF_ApuracaoReinfDetalhesR2050::btnAdicionarComercializacaoClick);
-    ui::connectGuarded(btnAlterarComercializacao, &QPushButton::clicked, this,
-                       &TF_ApuracaoReinfDetalhesR2050::btnAlterarComercializacaoClick);
-    ui::connectGuarded(btnRemoverComercializacao, &QPushButton::clicked, this,
-                       &TF_ApuracaoReinfDetalhesR2050::btnRemoverComercializacaoClick);
-    ui::connectGuarded(grdTipo, &ui::GridView::cellDoubleClicked, this,
-                       &TF_ApuracaoReinfDetalhesR2050::grdTipoDBBandedTableView1CellDblClick);
-
-    Pesquisa = [this](const QString& sql, const forms::ValoresParametros& valores) {
-        auto pesquisa = forms::Create<forms::TF_PesquisaGlobal5>(this->context(), this);
-        return pesquisa->Open(sql, 1, 2, 1, forms::pgWordSearch, QString(), valores);
-    };
     CriaDetalhes = [](TF_ApuracaoReinfDetalhesR2050& dono, bool permite) -> forms::FormPtr<forms::TF_DetailGrid5> {
-        return forms::Create<TF_ApuracaoReinfDetalhesR2050Detalhes>(dono.context(), dono.context().application().owner(),
+        return forms::Create<TF_ApuracaoReinfDetalhesR2050Detalhes>(dono.context(),
+                                                                    dono.context().application().owner(),
                                                                     dono.dsr2050Comercializacao, permite);
     };
 
-    marcaEscrita({btnEmpresa, btnAdicionarComercializacao, btnAlterarComercializacao, btnRemoverComercializacao});
     edtEmpresa->setFocus();
     // No caption cut: the columns as wide as their titles and their bands' titles.
     for (ui::GridView* g : findChildren<ui::GridView*>())
@@ -141,104 +137,17 @@ TF_ApuracaoReinfDetalhesR2050::~TF_ApuracaoReinfDetalhesR2050()
     grdTipo->setDataSource(nullptr);
 }
 
-void TF_ApuracaoReinfDetalhesR2050::preparaComercializacao()
+forms::FormPtr<forms::TF_DetailGrid5> TF_ApuracaoReinfDetalhesR2050::criaDetalhes()
 {
-    auto* principal = static_cast<db::Query*>(m_dsr2050.DataSet());
-    qry2050Comercializacao.setDatabase(principal->database());
-    const QString suspensa = QStringLiteral("SUM(P.%1) %1");
-    qry2050Comercializacao.SQL().setText(
-        QStringLiteral(
-            "SELECT C.ID_REINF_2050_COMERCIALIZACAO id_reinf_2050_comercializacao,\n"
-            "       C.ID_REINF_2050 id_reinf_2050, C.INDICATIVO_COMERCIALIZACAO indicativo_comercializacao,\n"
-            "       C.VALOR_RECEITA_BRUTA valor_receita_bruta, V.DESCRICAO descricao_indicativo_comerc,\n"
-            "       S.valor_contrib_suspensa, S.valor_contrib_suspensa_gilrat, "
-            "S.valor_contrib_suspensa_senar\n"
-            "  FROM KAVRO_FIS.REINF_2050_COMERCIALIZACAO C\n"
-            "  LEFT JOIN KAVRO_FIS.V_INDICATIVO_COMERCIALIZACAO V ON V.CODIGO = "
-            "C.INDICATIVO_COMERCIALIZACAO\n"
-            "  LEFT JOIN (SELECT P.ID_REINF_2050_COMERCIALIZACAO, ")
-        + suspensa.arg(QStringLiteral("valor_contrib_suspensa")) + QStringLiteral(", ")
-        + suspensa.arg(QStringLiteral("valor_contrib_suspensa_gilrat")) + QStringLiteral(", ")
-        + suspensa.arg(QStringLiteral("valor_contrib_suspensa_senar"))
-        + QStringLiteral("\n               FROM KAVRO_FIS.REINF_2050_PROCESSO P GROUP BY "
-                         "P.ID_REINF_2050_COMERCIALIZACAO) S\n"
-                         "         ON S.ID_REINF_2050_COMERCIALIZACAO = C.ID_REINF_2050_COMERCIALIZACAO\n"
-                         " WHERE C.ID_REINF_2050 = :id_reinf_2050\n"
-                         " ORDER BY C.ID_REINF_2050_COMERCIALIZACAO"));
-    upd2050Comercializacao.InsertSQL().setText(QStringLiteral(
-        "INSERT INTO KAVRO_FIS.REINF_2050_COMERCIALIZACAO (ID_REINF_2050_COMERCIALIZACAO, ID_REINF_2050,\n"
-        "  INDICATIVO_COMERCIALIZACAO, VALOR_RECEITA_BRUTA)\n"
-        "VALUES (:ID_REINF_2050_COMERCIALIZACAO, :ID_REINF_2050, :INDICATIVO_COMERCIALIZACAO, :VALOR_RECEITA_BRUTA)"));
-    upd2050Comercializacao.ModifySQL().setText(QStringLiteral(
-        "UPDATE KAVRO_FIS.REINF_2050_COMERCIALIZACAO SET ID_REINF_2050 = :ID_REINF_2050,\n"
-        "  INDICATIVO_COMERCIALIZACAO = :INDICATIVO_COMERCIALIZACAO, VALOR_RECEITA_BRUTA = :VALOR_RECEITA_BRUTA\n"
-        "WHERE ID_REINF_2050_COMERCIALIZACAO = :OLD_ID_REINF_2050_COMERCIALIZACAO"));
-    upd2050Comercializacao.DeleteSQL().setText(
-        QStringLiteral("DELETE FROM KAVRO_FIS.REINF_2050_COMERCIALIZACAO\n"
-                       " WHERE ID_REINF_2050_COMERCIALIZACAO = :OLD_ID_REINF_2050_COMERCIALIZACAO"));
-    qry2050Comercializacao.setCachedUpdates(true);
-    qry2050Comercializacao.setUpdateObject(&upd2050Comercializacao);
-    dsr2050Comercializacao.setDataSet(&qry2050Comercializacao);
-    qry2050Comercializacao.BeforeOpen = [this](db::Dataset& ds) {
-        static_cast<db::Query&>(ds)
-            .ParamByName(QStringLiteral("id_reinf_2050"))
-            .setValue(m_dsr2050.DataSet()->FieldByName(QStringLiteral("ID_REINF_2050")).Value());
-    };
-    qry2050Comercializacao.AfterInsert = [this](db::Dataset& ds) { qry2050ComercializacaoAfterInsert(ds); };
-    qry2050Comercializacao.BeforePost = [this](db::Dataset& ds) { qry2050ComercializacaoBeforePost(ds); };
-    qry2050Comercializacao.AfterPost = [this](db::Dataset& ds) { qry2050ComercializacaoAfterPost(ds); };
-    qry2050Comercializacao.AfterDelete = [this](db::Dataset& ds) { qry2050ComercializacaoAfterPost(ds); };
+    return CriaDetalhes(*this, FPermiteAlteracao);
 }
 
-void TF_ApuracaoReinfDetalhesR2050::FormShow()
-{
-    TF_DetailGrid5::FormShow();
-    qry2050Comercializacao.Close();
-    qry2050Comercializacao.Open();
-    m_empresa.mostraNome();
-}
-
-void TF_ApuracaoReinfDetalhesR2050::btnEmpresaClick()
-{
-    m_empresa.escolhida(Pesquisa(m_empresa.consultaPesquisa(), m_empresa.valoresPesquisa()), context().dialogs());
-}
-
-void TF_ApuracaoReinfDetalhesR2050::edtEmpresaExit() { m_empresa.verifica(context().dialogs()); }
-
-void TF_ApuracaoReinfDetalhesR2050::abreComercializacao(bool altera)
-{
-    db::Dataset& estabelecimento = *m_dsr2050.DataSet();
-    if (estabelecimento.State() == db::DataSetState::Insert) {
-        ExecutaOnExit();
-        estabelecimento.Post();
-        estabelecimento.Edit();
-    }
-    struct Reabre {
-        db::Query& q;
-        ~Reabre()
-        {
-            try {
-                q.Close();
-                q.Open();
-            } catch (...) {
-            }
-        }
-    } reabre{qry2050Comercializacao};
-    forms::FormPtr<forms::TF_DetailGrid5> dialogo = CriaDetalhes(*this, FPermiteAlteracao);
-    if (!dialogo)
-        return;
-    if (altera)
-        dialogo->AlteraRegistro(qry2050Comercializacao);
-    else
-        dialogo->NovoRegistro(qry2050Comercializacao);
-}
-
-void TF_ApuracaoReinfDetalhesR2050::btnAdicionarComercializacaoClick() { abreComercializacao(false); }
+void TF_ApuracaoReinfDetalhesR2050::btnAdicionarComercializacaoClick() { abreDetalhes(Operacao::Nova); }
 
 void TF_ApuracaoReinfDetalhesR2050::btnAlterarComercializacaoClick()
 {
     if (!qry2050Comercializacao.IsEmpty())
-        abreComercializacao(true);
+        abreDetalhes(Operacao::Alteracao);
 }
 
 void TF_ApuracaoReinfDetalhesR2050::grdTipoDBBandedTableView1CellDblClick() { btnAlterarComercializacaoClick(); }
@@ -254,10 +163,7 @@ void TF_ApuracaoReinfDetalhesR2050::btnRemoverComercializacaoClick()
 
 void TF_ApuracaoReinfDetalhesR2050::qry2050ComercializacaoAfterInsert(db::Dataset& DataSet)
 {
-    DataSet.FieldByName(QStringLiteral("id_reinf_2050_comercializacao"))
-        .setAsFloat(shell::ProximoSequencial(QStringLiteral("kavro_fis.sq_reinf_2050_comercializacao")));
-    DataSet.FieldByName(QStringLiteral("id_reinf_2050"))
-        .setValue(m_dsr2050.DataSet()->FieldByName(QStringLiteral("ID_REINF_2050")).Value());
+    numeraLinha(DataSet, comercializacoes());
 }
 
 void TF_ApuracaoReinfDetalhesR2050::qry2050ComercializacaoBeforePost(db::Dataset& DataSet)
@@ -277,10 +183,6 @@ void TF_ApuracaoReinfDetalhesR2050::qry2050ComercializacaoBeforePost(db::Dataset
         erro("Não foi informado o valor da receita bruta");
 }
 
-void TF_ApuracaoReinfDetalhesR2050::qry2050ComercializacaoAfterPost(db::Dataset& DataSet)
-{
-    DataSet.ApplyUpdates();
-    DataSet.CommitUpdates();
-}
+void TF_ApuracaoReinfDetalhesR2050::qry2050ComercializacaoAfterPost(db::Dataset& DataSet) { aplica(DataSet); }
 
 } // namespace reinf

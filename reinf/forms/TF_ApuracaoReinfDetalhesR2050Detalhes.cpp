@@ -1,13 +1,10 @@
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR2050Detalhes.h"
 
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "forms/TF_PesquisaGlobal5.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/DbCurrencyEdit.h"
 #include "platform/ui/DbEdit.h"
@@ -15,7 +12,6 @@
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
-#include "reinf/forms/ProcessoSuspensao.h"
 #include "shell/LibraryContext.h"
 #include "shell/U_KAVRO.h"
 
@@ -26,14 +22,47 @@ namespace {
 const char* const valoresSuspensos[] = {"valor_contrib_suspensa", "valor_contrib_suspensa_gilrat",
                                         "valor_contrib_suspensa_senar"};
 
+// The three joins are inner: a process row always names a suspension of a known process.
+const DialogoLista::Lista processosSuspensos{
+    "id_reinf_2050_comercializacao",
+    "id_reinf_2050_processo",
+    "kavro_fis.sq_reinf_2050_processo",
+    QStringLiteral("SELECT R.ID_REINF_2050_PROCESSO id_reinf_2050_processo,\n"
+                   "       R.ID_REINF_2050_COMERCIALIZACAO id_reinf_2050_comercializacao,\n"
+                   "       R.ID_REINF_PROCESSO_SUSPENSAO id_reinf_processo_suspensao,\n"
+                   "       R.VALOR_CONTRIB_SUSPENSA valor_contrib_suspensa,\n"
+                   "       R.VALOR_CONTRIB_SUSPENSA_GILRAT valor_contrib_suspensa_gilrat,\n"
+                   "       R.VALOR_CONTRIB_SUSPENSA_SENAR valor_contrib_suspensa_senar,\n"
+                   "       I.DESCRICAO descricao_indicativo_suspensao, P.NUMERO_PROCESSO numero_processo\n"
+                   "  FROM KAVRO_FIS.REINF_2050_PROCESSO R\n"
+                   "  JOIN KAVRO_FIS.REINF_PROCESSO_SUSPENSAO S ON S.ID_REINF_PROCESSO_SUSPENSAO = "
+                   "R.ID_REINF_PROCESSO_SUSPENSAO\n"
+                   "  JOIN KAVRO_FIS.V_REINF_INDICATIVO_SUSPENSAO I ON I.CODIGO = S.CODIGO_INDICATIVO_SUSPENSAO\n"
+                   "  JOIN KAVRO_FIS.REINF_PROCESSO P ON P.ID_REINF_PROCESSO = S.ID_REINF_PROCESSO\n"
+                   " WHERE R.ID_REINF_2050_COMERCIALIZACAO = :id_reinf_2050_comercializacao\n"
+                   " ORDER BY R.ID_REINF_2050_PROCESSO"),
+    QStringLiteral("INSERT INTO KAVRO_FIS.REINF_2050_PROCESSO (ID_REINF_2050_PROCESSO, ID_REINF_2050_COMERCIALIZACAO,\n"
+                   "  ID_REINF_PROCESSO_SUSPENSAO, VALOR_CONTRIB_SUSPENSA, VALOR_CONTRIB_SUSPENSA_GILRAT,\n"
+                   "  VALOR_CONTRIB_SUSPENSA_SENAR)\n"
+                   "VALUES (:ID_REINF_2050_PROCESSO, :ID_REINF_2050_COMERCIALIZACAO, :ID_REINF_PROCESSO_SUSPENSAO,\n"
+                   "  :VALOR_CONTRIB_SUSPENSA, :VALOR_CONTRIB_SUSPENSA_GILRAT, :VALOR_CONTRIB_SUSPENSA_SENAR)"),
+    QStringLiteral(
+        "UPDATE KAVRO_FIS.REINF_2050_PROCESSO SET ID_REINF_2050_COMERCIALIZACAO = :ID_REINF_2050_COMERCIALIZACAO,\n"
+        "  ID_REINF_PROCESSO_SUSPENSAO = :ID_REINF_PROCESSO_SUSPENSAO, VALOR_CONTRIB_SUSPENSA = "
+        ":VALOR_CONTRIB_SUSPENSA,\n"
+        "  VALOR_CONTRIB_SUSPENSA_GILRAT = :VALOR_CONTRIB_SUSPENSA_GILRAT,\n"
+        "  VALOR_CONTRIB_SUSPENSA_SENAR = :VALOR_CONTRIB_SUSPENSA_SENAR\n"
+        "WHERE ID_REINF_2050_PROCESSO = :OLD_ID_REINF_2050_PROCESSO"),
+    QStringLiteral(
+        "DELETE FROM KAVRO_FIS.REINF_2050_PROCESSO WHERE ID_REINF_2050_PROCESSO = :OLD_ID_REINF_2050_PROCESSO")};
+
 } // namespace
 
 TF_ApuracaoReinfDetalhesR2050Detalhes::TF_ApuracaoReinfDetalhesR2050Detalhes(shell::LibraryContext& context,
                                                                              QWidget* pOwner,
                                                                              db::DataSource& dsr2050Comercializacao,
                                                                              bool pPermiteAlterar)
-    : TF_DetailGrid5(context, pOwner), m_dsr2050Comercializacao(dsr2050Comercializacao),
-      FPermiteAlteracao(pPermiteAlterar)
+    : DialogoProcessos(context, pOwner, dsr2050Comercializacao), FPermiteAlteracao(pPermiteAlterar)
 {
     setObjectName(QStringLiteral("TF_ApuracaoReinfDetalhesR2050Detalhes"));
     setWindowTitle(QString::fromUtf8("R-2050 - Tipo de Comercialização"));
@@ -42,7 +71,7 @@ TF_ApuracaoReinfDetalhesR2050Detalhes::TF_ApuracaoReinfDetalhesR2050Detalhes(she
     campos->addWidget(new QLabel(QString::fromUtf8("Ind. de Comercialização"), clientArea()), 0, 0);
     edtIndicador = new ui::DbEdit(clientArea());
     edtIndicador->setObjectName(QStringLiteral("edtIndicador"));
-    edtIndicador->setDataSource(&m_dsr2050Comercializacao);
+    edtIndicador->setDataSource(&m_registro);
     edtIndicador->setDataField(QStringLiteral("INDICATIVO_COMERCIALIZACAO"));
     edtIndicador->setMaximumWidth(60);
     campos->addWidget(edtIndicador, 0, 1);
@@ -57,29 +86,23 @@ TF_ApuracaoReinfDetalhesR2050Detalhes::TF_ApuracaoReinfDetalhesR2050Detalhes(she
     campos->addWidget(new QLabel(QString::fromUtf8("Valor Comercialização"), clientArea()), 1, 0);
     edtValorReceitaBruta = new ui::DbCurrencyEdit(clientArea());
     edtValorReceitaBruta->setObjectName(QStringLiteral("edtValorReceitaBruta"));
-    edtValorReceitaBruta->setDataSource(&m_dsr2050Comercializacao);
+    edtValorReceitaBruta->setDataSource(&m_registro);
     edtValorReceitaBruta->setDataField(QStringLiteral("VALOR_RECEITA_BRUTA"));
     campos->addWidget(edtValorReceitaBruta, 1, 1, 1, 2);
     campos->setColumnStretch(3, 1);
     corpo->addLayout(campos);
 
-    auto* processos = new QGroupBox(QStringLiteral("Processos Administrativos/Judiciais"), clientArea());
-    auto* processosCorpo = new QVBoxLayout(processos);
-    auto* botoes = new QHBoxLayout;
-    btnAdicionarComercializacao = new QPushButton(QStringLiteral("Adicionar"), processos);
-    btnAdicionarComercializacao->setObjectName(QStringLiteral("btnAdicionarComercializacao"));
-    btnRemoverComercializacao = new QPushButton(QStringLiteral("Remover"), processos);
-    btnRemoverComercializacao->setObjectName(QStringLiteral("btnRemoverComercializacao"));
-    botoes->addWidget(btnAdicionarComercializacao);
-    botoes->addWidget(btnRemoverComercializacao);
-    botoes->addStretch();
-    processosCorpo->addLayout(botoes);
-    grdTipo = new ui::GridView(processos);
-    grdTipo->setObjectName(QStringLiteral("grdTipo"));
-    processosCorpo->addWidget(grdTipo);
-    corpo->addWidget(processos, 1);
+    const Grupo processos =
+        grupo(corpo, QStringLiteral("Processos Administrativos/Judiciais"),
+              {{"btnAdicionarComercializacao", "Adicionar"}, {"btnRemoverComercializacao", "Remover"}}, "grdTipo");
+    btnAdicionarComercializacao = processos.botoes[0];
+    btnRemoverComercializacao = processos.botoes[1];
+    grdTipo = processos.grade;
 
-    preparaProcessos();
+    preparaLista(qry2050Processos, upd2050Processos, dsr2050Processos, processosSuspensos,
+                 {[this](db::Dataset& ds) { qry2050ProcessosAfterInsert(ds); },
+                  [this](db::Dataset& ds) { qry2050ProcessosBeforePost(ds); },
+                  [this](db::Dataset& ds) { qry2050ProcessosAfterPost(ds); }});
     montaGrade();
 
     ui::connectGuarded(btnIndicador, &QPushButton::clicked, this,
@@ -93,10 +116,6 @@ TF_ApuracaoReinfDetalhesR2050Detalhes::TF_ApuracaoReinfDetalhesR2050Detalhes(she
     ui::connectGuarded(grdTipo, &ui::GridView::buttonClicked, this,
                        &TF_ApuracaoReinfDetalhesR2050Detalhes::grdTipoDBBandedTableView1Column1PropertiesButtonClick);
 
-    Pesquisa = [this](const QString& sql) {
-        auto pesquisa = forms::Create<forms::TF_PesquisaGlobal5>(this->context(), this);
-        return pesquisa->Open(sql, 1, 2, 1, forms::pgWordSearch, QString());
-    };
     marcaEscrita({btnIndicador, btnAdicionarComercializacao, btnRemoverComercializacao});
     edtIndicador->setFocus();
     // No caption cut: the columns as wide as their titles and their bands' titles.
@@ -110,55 +129,6 @@ TF_ApuracaoReinfDetalhesR2050Detalhes::~TF_ApuracaoReinfDetalhesR2050Detalhes()
     edtIndicador->setDataSource(nullptr);
     edtValorReceitaBruta->setDataSource(nullptr);
     grdTipo->setDataSource(nullptr);
-}
-
-void TF_ApuracaoReinfDetalhesR2050Detalhes::preparaProcessos()
-{
-    qry2050Processos.setDatabase(static_cast<db::Query*>(m_dsr2050Comercializacao.DataSet())->database());
-    qry2050Processos.SQL().setText(
-        QStringLiteral("SELECT R.ID_REINF_2050_PROCESSO id_reinf_2050_processo,\n"
-                       "       R.ID_REINF_2050_COMERCIALIZACAO id_reinf_2050_comercializacao,\n"
-                       "       R.ID_REINF_PROCESSO_SUSPENSAO id_reinf_processo_suspensao,\n"
-                       "       R.VALOR_CONTRIB_SUSPENSA valor_contrib_suspensa,\n"
-                       "       R.VALOR_CONTRIB_SUSPENSA_GILRAT valor_contrib_suspensa_gilrat,\n"
-                       "       R.VALOR_CONTRIB_SUSPENSA_SENAR valor_contrib_suspensa_senar,\n"
-                       "       I.DESCRICAO descricao_indicativo_suspensao, P.NUMERO_PROCESSO numero_processo\n"
-                       "  FROM KAVRO_FIS.REINF_2050_PROCESSO R\n"
-                       "  JOIN KAVRO_FIS.REINF_PROCESSO_SUSPENSAO S ON S.ID_REINF_PROCESSO_SUSPENSAO = "
-                       "R.ID_REINF_PROCESSO_SUSPENSAO\n"
-                       "  JOIN KAVRO_FIS.V_REINF_INDICATIVO_SUSPENSAO I ON I.CODIGO = S.CODIGO_INDICATIVO_SUSPENSAO\n"
-                       "  JOIN KAVRO_FIS.REINF_PROCESSO P ON P.ID_REINF_PROCESSO = S.ID_REINF_PROCESSO\n"
-                       " WHERE R.ID_REINF_2050_COMERCIALIZACAO = :id_reinf_2050_comercializacao\n"
-                       " ORDER BY R.ID_REINF_2050_PROCESSO"));
-    upd2050Processos.InsertSQL().setText(QStringLiteral(
-        "INSERT INTO KAVRO_FIS.REINF_2050_PROCESSO (ID_REINF_2050_PROCESSO, ID_REINF_2050_COMERCIALIZACAO,\n"
-        "  ID_REINF_PROCESSO_SUSPENSAO, VALOR_CONTRIB_SUSPENSA, VALOR_CONTRIB_SUSPENSA_GILRAT,\n"
-        "  VALOR_CONTRIB_SUSPENSA_SENAR)\n"
-        "VALUES (:ID_REINF_2050_PROCESSO, :ID_REINF_2050_COMERCIALIZACAO, :ID_REINF_PROCESSO_SUSPENSAO,\n"
-        "  :VALOR_CONTRIB_SUSPENSA, :VALOR_CONTRIB_SUSPENSA_GILRAT, :VALOR_CONTRIB_SUSPENSA_SENAR)"));
-    upd2050Processos.ModifySQL().setText(QStringLiteral(
-        "UPDATE KAVRO_FIS.REINF_2050_PROCESSO SET ID_REINF_2050_COMERCIALIZACAO = :ID_REINF_2050_COMERCIALIZACAO,\n"
-        "  ID_REINF_PROCESSO_SUSPENSAO = :ID_REINF_PROCESSO_SUSPENSAO, VALOR_CONTRIB_SUSPENSA = "
-        ":VALOR_CONTRIB_SUSPENSA,\n"
-        "  VALOR_CONTRIB_SUSPENSA_GILRAT = :VALOR_CONTRIB_SUSPENSA_GILRAT,\n"
-        "  VALOR_CONTRIB_SUSPENSA_SENAR = :VALOR_CONTRIB_SUSPENSA_SENAR\n"
-        "WHERE ID_REINF_2050_PROCESSO = :OLD_ID_REINF_2050_PROCESSO"));
-    upd2050Processos.DeleteSQL().setText(QStringLiteral(
-        "DELETE FROM KAVRO_FIS.REINF_2050_PROCESSO WHERE ID_REINF_2050_PROCESSO = :OLD_ID_REINF_2050_PROCESSO"));
-    qry2050Processos.setCachedUpdates(true);
-    qry2050Processos.setUpdateObject(&upd2050Processos);
-    dsr2050Processos.setDataSet(&qry2050Processos);
-    qry2050Processos.BeforeOpen = [this](db::Dataset& ds) {
-        static_cast<db::Query&>(ds)
-            .ParamByName(QStringLiteral("id_reinf_2050_comercializacao"))
-            .setValue(m_dsr2050Comercializacao.DataSet()
-                          ->FieldByName(QStringLiteral("id_reinf_2050_comercializacao"))
-                          .Value());
-    };
-    qry2050Processos.AfterInsert = [this](db::Dataset& ds) { qry2050ProcessosAfterInsert(ds); };
-    qry2050Processos.BeforePost = [this](db::Dataset& ds) { qry2050ProcessosBeforePost(ds); };
-    qry2050Processos.AfterPost = [this](db::Dataset& ds) { qry2050ProcessosAfterPost(ds); };
-    qry2050Processos.AfterDelete = [this](db::Dataset& ds) { qry2050ProcessosAfterPost(ds); };
 }
 
 void TF_ApuracaoReinfDetalhesR2050Detalhes::montaGrade()
@@ -196,11 +166,9 @@ void TF_ApuracaoReinfDetalhesR2050Detalhes::montaGrade()
 
 void TF_ApuracaoReinfDetalhesR2050Detalhes::FormShow()
 {
-    TF_DetailGrid5::FormShow();
-    qry2050Processos.Close();
-    qry2050Processos.Open();
+    DialogoProcessos::FormShow();
     lblDescricaoIndicador->setText(
-        m_dsr2050Comercializacao.DataSet()->FieldByName(QStringLiteral("descricao_indicativo_comerc")).AsString());
+        m_registro.DataSet()->FieldByName(QStringLiteral("descricao_indicativo_comerc")).AsString());
 }
 
 void TF_ApuracaoReinfDetalhesR2050Detalhes::btnIndicadorClick()
@@ -209,7 +177,7 @@ void TF_ApuracaoReinfDetalhesR2050Detalhes::btnIndicadorClick()
         Pesquisa(QStringLiteral("select CODIGO, DESCRICAO from kavro_fis.v_indicativo_comercializacao"));
     if (codigo.isNull())
         return;
-    db::Dataset& ds = *m_dsr2050Comercializacao.DataSet();
+    db::Dataset& ds = *m_registro.DataSet();
     if (ds.State() != db::DataSetState::Edit && ds.State() != db::DataSetState::Insert)
         ds.Edit();
     ds.FieldByName(QStringLiteral("INDICATIVO_COMERCIALIZACAO")).setValue(codigo);
@@ -218,7 +186,7 @@ void TF_ApuracaoReinfDetalhesR2050Detalhes::btnIndicadorClick()
 
 void TF_ApuracaoReinfDetalhesR2050Detalhes::edtIndicadorExit()
 {
-    db::Dataset& ds = *m_dsr2050Comercializacao.DataSet();
+    db::Dataset& ds = *m_registro.DataSet();
     const auto defineDescricao = [&](const core::Variant& valor) {
         if (ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert)
             ds.FieldByName(QStringLiteral("descricao_indicativo_comerc")).setValue(valor);
@@ -246,28 +214,14 @@ void TF_ApuracaoReinfDetalhesR2050Detalhes::edtIndicadorExit()
 
 void TF_ApuracaoReinfDetalhesR2050Detalhes::btnAdicionarComercializacaoClick()
 {
-    db::Dataset& tipo = *m_dsr2050Comercializacao.DataSet();
-    if (tipo.State() == db::DataSetState::Insert) {
-        ExecutaOnExit();
-        tipo.Post();
-        tipo.Edit();
-    }
+    gravaRegistroNovo();
     qry2050Processos.Append();
     grdTipoDBBandedTableView1Column1PropertiesButtonClick();
 }
 
 void TF_ApuracaoReinfDetalhesR2050Detalhes::grdTipoDBBandedTableView1Column1PropertiesButtonClick()
 {
-    if (qry2050Processos.IsEmpty() && qry2050Processos.State() != db::DataSetState::Insert)
-        return;
-    grdTipo->setFocus();
-    const core::Variant id = Pesquisa(consultaSuspensoes());
-    if (id.isNull()) {
-        // A row just appended disappears.
-        qry2050Processos.Cancel();
-        return;
-    }
-    preencheSuspensao(qry2050Processos, id);
+    pesquisaSuspensao(qry2050Processos, grdTipo);
 }
 
 void TF_ApuracaoReinfDetalhesR2050Detalhes::btnRemoverComercializacaoClick()
@@ -278,11 +232,7 @@ void TF_ApuracaoReinfDetalhesR2050Detalhes::btnRemoverComercializacaoClick()
 
 void TF_ApuracaoReinfDetalhesR2050Detalhes::qry2050ProcessosAfterInsert(db::Dataset& DataSet)
 {
-    DataSet.FieldByName(QStringLiteral("id_reinf_2050_processo"))
-        .setAsFloat(shell::ProximoSequencial(QStringLiteral("kavro_fis.sq_reinf_2050_processo")));
-    DataSet.FieldByName(QStringLiteral("id_reinf_2050_comercializacao"))
-        .setValue(
-            m_dsr2050Comercializacao.DataSet()->FieldByName(QStringLiteral("ID_REINF_2050_COMERCIALIZACAO")).Value());
+    numeraLinha(DataSet, processosSuspensos);
     for (const char* campo : valoresSuspensos)
         DataSet.FieldByName(QLatin1String(campo)).setValue(0.0);
 }
@@ -307,18 +257,6 @@ void TF_ApuracaoReinfDetalhesR2050Detalhes::qry2050ProcessosBeforePost(db::Datas
         recusa("Deve ser informado valor em ao menos um dos campos de valores suspensos");
 }
 
-void TF_ApuracaoReinfDetalhesR2050Detalhes::qry2050ProcessosAfterPost(db::Dataset& DataSet)
-{
-    DataSet.ApplyUpdates();
-    DataSet.CommitUpdates();
-}
-
-void TF_ApuracaoReinfDetalhesR2050Detalhes::B_SairClick()
-{
-    if ((qry2050Processos.State() == db::DataSetState::Edit || qry2050Processos.State() == db::DataSetState::Insert)
-        && qry2050Processos.Modified())
-        qry2050Processos.Post();
-    TF_DetailGrid5::B_SairClick();
-}
+void TF_ApuracaoReinfDetalhesR2050Detalhes::qry2050ProcessosAfterPost(db::Dataset& DataSet) { aplica(DataSet); }
 
 } // namespace reinf

@@ -1,31 +1,29 @@
 #pragma once
 // R-2050 entry: one kind of commercialization (the current row of the establishment dialog's
 // qry2050Comercializacao) and the processes suspending its contributions.
-#include "forms/TF_DetailGrid5.h"
-#include "forms/TF_PesquisaBase.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
+#include "reinf/forms/DialogoProcessos.h"
 
 class QLabel;
-class QPushButton;
 
 namespace ui {
 class DbCurrencyEdit;
 class DbEdit;
-class GridView;
 } // namespace ui
 
 namespace reinf {
 
-class TF_ApuracaoReinfDetalhesR2050Detalhes : public forms::TF_DetailGrid5 {
+class TF_ApuracaoReinfDetalhesR2050Detalhes : public DialogoProcessos {
     Q_OBJECT
 public:
     TF_ApuracaoReinfDetalhesR2050Detalhes(shell::LibraryContext& context, QWidget* pOwner,
                                           db::DataSource& dsr2050Comercializacao, bool pPermiteAlterar);
     ~TF_ApuracaoReinfDetalhesR2050Detalhes() override;
 
-    // --- handlers bound by name
+    // --- handlers bound by name (B_SairClick is the shared dialog's)
+    /// The shared dialog's show, with the kind's description.
     void FormShow() override;
     virtual void btnIndicadorClick();
     virtual void edtIndicadorExit();
@@ -38,10 +36,6 @@ public:
     virtual void qry2050ProcessosAfterInsert(db::Dataset& DataSet);
     virtual void qry2050ProcessosBeforePost(db::Dataset& DataSet);
     virtual void qry2050ProcessosAfterPost(db::Dataset& DataSet);
-    void B_SairClick() override;
-
-    /// Opens a lookup and returns the chosen code (Null when cancelled); a seam for tests.
-    std::function<core::Variant(const QString& sql)> Pesquisa;
 
     ui::DbEdit* edtIndicador = nullptr;
     QPushButton* btnIndicador = nullptr;
@@ -55,9 +49,7 @@ public:
     db::DataSource dsr2050Processos;
 
 private:
-    void preparaProcessos();
     void montaGrade();
-    db::DataSource& m_dsr2050Comercializacao;
     bool FPermiteAlteracao;
 };
 

@@ -1,13 +1,10 @@
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR2060Detalhes.h"
 
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "forms/TF_PesquisaGlobal5.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/DbCurrencyEdit.h"
 #include "platform/ui/DbEdit.h"
@@ -15,7 +12,6 @@
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
-#include "reinf/forms/ProcessoSuspensao.h"
 #include "shell/LibraryContext.h"
 #include "shell/U_KAVRO.h"
 
@@ -23,19 +19,58 @@ namespace reinf {
 
 namespace {
 
-void aplica(db::Dataset& ds)
-{
-    ds.ApplyUpdates();
-    ds.CommitUpdates();
-}
+const DialogoLista::Lista ajustes{
+    "id_reinf_2060_atividade",
+    "id_reinf_2060_ajuste",
+    "kavro_fis.sq_reinf_2060_ajuste",
+    QStringLiteral(
+        "SELECT J.ID_REINF_2060_AJUSTE id_reinf_2060_ajuste, J.ID_REINF_2060_ATIVIDADE id_reinf_2060_atividade,\n"
+        "       J.TIPO_AJUSTE tipo_ajuste, J.CODIGO_AJUSTE codigo_ajuste, V.DESCRICAO codigo_ajuste_descricao,\n"
+        "       J.VALOR_AJUSTE valor_ajuste, J.DESCRICAO_AJUSTE descricao_ajuste, J.DATA_AJUSTE data_ajuste\n"
+        "  FROM KAVRO_FIS.REINF_2060_AJUSTE J\n"
+        "  LEFT JOIN KAVRO_FIS.V_REINF_2060_AJUSTE V ON V.CODIGO = J.CODIGO_AJUSTE\n"
+        " WHERE J.ID_REINF_2060_ATIVIDADE = :id_reinf_2060_atividade\n"
+        " ORDER BY J.ID_REINF_2060_AJUSTE"),
+    QStringLiteral(
+        "INSERT INTO KAVRO_FIS.REINF_2060_AJUSTE (ID_REINF_2060_AJUSTE, ID_REINF_2060_ATIVIDADE, TIPO_AJUSTE,\n"
+        "  CODIGO_AJUSTE, VALOR_AJUSTE, DESCRICAO_AJUSTE, DATA_AJUSTE)\n"
+        "VALUES (:ID_REINF_2060_AJUSTE, :ID_REINF_2060_ATIVIDADE, :TIPO_AJUSTE, :CODIGO_AJUSTE, :VALOR_AJUSTE,\n"
+        "  :DESCRICAO_AJUSTE, :DATA_AJUSTE)"),
+    QStringLiteral(
+        "UPDATE KAVRO_FIS.REINF_2060_AJUSTE SET ID_REINF_2060_AJUSTE = :ID_REINF_2060_AJUSTE,\n"
+        "  ID_REINF_2060_ATIVIDADE = :ID_REINF_2060_ATIVIDADE, TIPO_AJUSTE = :TIPO_AJUSTE,\n"
+        "  CODIGO_AJUSTE = :CODIGO_AJUSTE, VALOR_AJUSTE = :VALOR_AJUSTE, DESCRICAO_AJUSTE = :DESCRICAO_AJUSTE,\n"
+        "  DATA_AJUSTE = :DATA_AJUSTE\n"
+        "WHERE ID_REINF_2060_AJUSTE = :OLD_ID_REINF_2060_AJUSTE"),
+    QStringLiteral("DELETE FROM KAVRO_FIS.REINF_2060_AJUSTE WHERE ID_REINF_2060_AJUSTE = :OLD_ID_REINF_2060_AJUSTE")};
 
-QPushButton* botao(QWidget* pai, QHBoxLayout* linha, const char* nome, const char* titulo)
-{
-    auto* b = new QPushButton(QString::fromUtf8(titulo), pai);
-    b->setObjectName(QLatin1String(nome));
-    linha->addWidget(b);
-    return b;
-}
+const DialogoLista::Lista processos{
+    "id_reinf_2060_atividade",
+    "id_reinf_2060_processo",
+    "kavro_fis.sq_reinf_2060_processo",
+    QStringLiteral(
+        "SELECT R.ID_REINF_2060_PROCESSO id_reinf_2060_processo, R.ID_REINF_2060_ATIVIDADE id_reinf_2060_atividade,\n"
+        "       R.ID_REINF_PROCESSO_SUSPENSAO id_reinf_processo_suspensao,\n"
+        "       R.VALOR_CONTRIBUICAO_SUSPENSA valor_contribuicao_suspensa,\n"
+        "       I.DESCRICAO descricao_indicativo_suspensao, P.NUMERO_PROCESSO numero_processo\n"
+        "  FROM KAVRO_FIS.REINF_2060_PROCESSO R\n"
+        "  JOIN KAVRO_FIS.REINF_PROCESSO_SUSPENSAO S ON S.ID_REINF_PROCESSO_SUSPENSAO = "
+        "R.ID_REINF_PROCESSO_SUSPENSAO\n"
+        "  JOIN KAVRO_FIS.V_REINF_INDICATIVO_SUSPENSAO I ON I.CODIGO = S.CODIGO_INDICATIVO_SUSPENSAO\n"
+        "  JOIN KAVRO_FIS.REINF_PROCESSO P ON P.ID_REINF_PROCESSO = S.ID_REINF_PROCESSO\n"
+        " WHERE R.ID_REINF_2060_ATIVIDADE = :id_reinf_2060_atividade\n"
+        " ORDER BY R.ID_REINF_2060_PROCESSO"),
+    QStringLiteral("INSERT INTO KAVRO_FIS.REINF_2060_PROCESSO (ID_REINF_2060_PROCESSO, ID_REINF_2060_ATIVIDADE,\n"
+                   "  ID_REINF_PROCESSO_SUSPENSAO, VALOR_CONTRIBUICAO_SUSPENSA)\n"
+                   "VALUES (:ID_REINF_2060_PROCESSO, :ID_REINF_2060_ATIVIDADE, :ID_REINF_PROCESSO_SUSPENSAO,\n"
+                   "  :VALOR_CONTRIBUICAO_SUSPENSA)"),
+    QStringLiteral("UPDATE KAVRO_FIS.REINF_2060_PROCESSO SET ID_REINF_2060_PROCESSO = :ID_REINF_2060_PROCESSO,\n"
+                   "  ID_REINF_2060_ATIVIDADE = :ID_REINF_2060_ATIVIDADE, ID_REINF_PROCESSO_SUSPENSAO = "
+                   ":ID_REINF_PROCESSO_SUSPENSAO,\n"
+                   "  VALOR_CONTRIBUICAO_SUSPENSA = :VALOR_CONTRIBUICAO_SUSPENSA\n"
+                   "WHERE ID_REINF_2060_PROCESSO = :OLD_ID_REINF_2060_PROCESSO"),
+    QStringLiteral(
+        "DELETE FROM KAVRO_FIS.REINF_2060_PROCESSO WHERE ID_REINF_2060_PROCESSO = :OLD_ID_REINF_2060_PROCESSO")};
 
 } // namespace
 
@@ -43,7 +78,7 @@ TF_ApuracaoReinfDetalhesR2060Detalhes::TF_ApuracaoReinfDetalhesR2060Detalhes(she
                                                                              QWidget* pOwner,
                                                                              db::DataSource& dsr2060Atividade,
                                                                              const QString& mesAjuste)
-    : TF_DetailGrid5(context, pOwner), m_dsr2060Atividade(dsr2060Atividade), m_mesAjuste(mesAjuste)
+    : DialogoProcessos(context, pOwner, dsr2060Atividade), m_mesAjuste(mesAjuste)
 {
     setObjectName(QStringLiteral("TF_ApuracaoReinfDetalhesR2060Detalhes"));
     setWindowTitle(QStringLiteral("R-2060 - Atividade Economica"));
@@ -51,7 +86,7 @@ TF_ApuracaoReinfDetalhesR2060Detalhes::TF_ApuracaoReinfDetalhesR2060Detalhes(she
     auto* campos = new QGridLayout;
     const auto editor = [&](ui::DbEdit* e, const char* nome, const char* campo, const char* titulo, int coluna) {
         e->setObjectName(QLatin1String(nome));
-        e->setDataSource(&m_dsr2060Atividade);
+        e->setDataSource(&m_registro);
         e->setDataField(QLatin1String(campo));
         campos->addWidget(new QLabel(QString::fromUtf8(titulo), clientArea()), 0, coluna);
         campos->addWidget(e, 1, coluna);
@@ -64,31 +99,25 @@ TF_ApuracaoReinfDetalhesR2060Detalhes::TF_ApuracaoReinfDetalhesR2060Detalhes(she
     editor(edtValorCprb, "edtValorCprb", "valor_contrib_receita_bruta", "Valor CPRB", 2);
     corpo->addLayout(campos);
 
-    auto* ajustes = new QGroupBox(QString::fromUtf8("Ajustes da Contribuição"), clientArea());
-    auto* ajustesCorpo = new QVBoxLayout(ajustes);
-    auto* botoesAjuste = new QHBoxLayout;
-    btnAdicionarComercializacao = botao(ajustes, botoesAjuste, "btnAdicionarComercializacao", "Adicionar");
-    btnRemoverComercializacao = botao(ajustes, botoesAjuste, "btnRemoverComercializacao", "Remover");
-    botoesAjuste->addStretch();
-    ajustesCorpo->addLayout(botoesAjuste);
-    grdAjuste = new ui::GridView(ajustes);
-    grdAjuste->setObjectName(QStringLiteral("grdAjuste"));
-    ajustesCorpo->addWidget(grdAjuste);
-    corpo->addWidget(ajustes, 1);
+    const Grupo grupoAjustes =
+        grupo(corpo, QString::fromUtf8("Ajustes da Contribuição"),
+              {{"btnAdicionarComercializacao", "Adicionar"}, {"btnRemoverComercializacao", "Remover"}}, "grdAjuste");
+    btnAdicionarComercializacao = grupoAjustes.botoes[0];
+    btnRemoverComercializacao = grupoAjustes.botoes[1];
+    grdAjuste = grupoAjustes.grade;
+    const Grupo grupoProcessos = grupo(corpo, QStringLiteral("Processos de Suspensão da CPRB"),
+                                       {{"SpeedButton2", "Adicionar"}, {"SpeedButton1", "Remover"}}, "grdProcesso");
+    SpeedButton2 = grupoProcessos.botoes[0];
+    SpeedButton1 = grupoProcessos.botoes[1];
+    grdProcesso = grupoProcessos.grade;
 
-    auto* processos = new QGroupBox(QStringLiteral("Processos de Suspensão da CPRB"), clientArea());
-    auto* processosCorpo = new QVBoxLayout(processos);
-    auto* botoesProcesso = new QHBoxLayout;
-    SpeedButton2 = botao(processos, botoesProcesso, "SpeedButton2", "Adicionar");
-    SpeedButton1 = botao(processos, botoesProcesso, "SpeedButton1", "Remover");
-    botoesProcesso->addStretch();
-    processosCorpo->addLayout(botoesProcesso);
-    grdProcesso = new ui::GridView(processos);
-    grdProcesso->setObjectName(QStringLiteral("grdProcesso"));
-    processosCorpo->addWidget(grdProcesso);
-    corpo->addWidget(processos, 1);
-
-    preparaConsultas();
+    preparaLista(qry2060Ajustes, upd2060Ajustes, dsr2060Ajustes, ajustes,
+                 {[this](db::Dataset& ds) { qry2060AjustesAfterInsert(ds); },
+                  [this](db::Dataset& ds) { qry2060AjustesBeforePost(ds); }});
+    preparaLista(qry2060Processos, upd2060Processos, dsr2060Processos, processos,
+                 {[this](db::Dataset& ds) { qry2060ProcessosAfterInsert(ds); },
+                  [this](db::Dataset& ds) { qry2060ProcessosBeforePost(ds); }});
+    qry2060Processos.AfterOpen = [this](db::Dataset& ds) { qry2060ProcessosAfterOpen(ds); };
     montaGrades();
 
     using F = TF_ApuracaoReinfDetalhesR2060Detalhes;
@@ -101,10 +130,6 @@ TF_ApuracaoReinfDetalhesR2060Detalhes::TF_ApuracaoReinfDetalhesR2060Detalhes(she
     ui::connectGuarded(grdProcesso, &ui::GridView::buttonClicked, this,
                        &F::grdProcessoDBBandedTableView1Column1PropertiesButtonClick);
 
-    Pesquisa = [this](const QString& sql) {
-        auto pesquisa = forms::Create<forms::TF_PesquisaGlobal5>(this->context(), this);
-        return pesquisa->Open(sql, 1, 2, 1, forms::pgWordSearch, QString());
-    };
     marcaEscrita({btnAdicionarComercializacao, btnRemoverComercializacao, SpeedButton2, SpeedButton1});
     edtAtividade->setFocus();
     // No caption cut: the columns as wide as their titles and their bands' titles.
@@ -120,83 +145,6 @@ TF_ApuracaoReinfDetalhesR2060Detalhes::~TF_ApuracaoReinfDetalhesR2060Detalhes()
         e->setDataSource(nullptr);
     grdAjuste->setDataSource(nullptr);
     grdProcesso->setDataSource(nullptr);
-}
-
-void TF_ApuracaoReinfDetalhesR2060Detalhes::preparaConsultas()
-{
-    db::Database* banco = static_cast<db::Query*>(m_dsr2060Atividade.DataSet())->database();
-    const auto atividade = [this](db::Dataset& ds) {
-        static_cast<db::Query&>(ds)
-            .ParamByName(QStringLiteral("id_reinf_2060_atividade"))
-            .setValue(m_dsr2060Atividade.DataSet()->FieldByName(QStringLiteral("id_reinf_2060_atividade")).Value());
-    };
-
-    qry2060Ajustes.setDatabase(banco);
-    qry2060Ajustes.SQL().setText(QStringLiteral(
-        "SELECT J.ID_REINF_2060_AJUSTE id_reinf_2060_ajuste, J.ID_REINF_2060_ATIVIDADE id_reinf_2060_atividade,\n"
-        "       J.TIPO_AJUSTE tipo_ajuste, J.CODIGO_AJUSTE codigo_ajuste, V.DESCRICAO codigo_ajuste_descricao,\n"
-        "       J.VALOR_AJUSTE valor_ajuste, J.DESCRICAO_AJUSTE descricao_ajuste, J.DATA_AJUSTE data_ajuste\n"
-        "  FROM KAVRO_FIS.REINF_2060_AJUSTE J\n"
-        "  LEFT JOIN KAVRO_FIS.V_REINF_2060_AJUSTE V ON V.CODIGO = J.CODIGO_AJUSTE\n"
-        " WHERE J.ID_REINF_2060_ATIVIDADE = :id_reinf_2060_atividade\n"
-        " ORDER BY J.ID_REINF_2060_AJUSTE"));
-    upd2060Ajustes.InsertSQL().setText(QStringLiteral(
-        "INSERT INTO KAVRO_FIS.REINF_2060_AJUSTE (ID_REINF_2060_AJUSTE, ID_REINF_2060_ATIVIDADE, TIPO_AJUSTE,\n"
-        "  CODIGO_AJUSTE, VALOR_AJUSTE, DESCRICAO_AJUSTE, DATA_AJUSTE)\n"
-        "VALUES (:ID_REINF_2060_AJUSTE, :ID_REINF_2060_ATIVIDADE, :TIPO_AJUSTE, :CODIGO_AJUSTE, :VALOR_AJUSTE,\n"
-        "  :DESCRICAO_AJUSTE, :DATA_AJUSTE)"));
-    upd2060Ajustes.ModifySQL().setText(QStringLiteral(
-        "UPDATE KAVRO_FIS.REINF_2060_AJUSTE SET ID_REINF_2060_AJUSTE = :ID_REINF_2060_AJUSTE,\n"
-        "  ID_REINF_2060_ATIVIDADE = :ID_REINF_2060_ATIVIDADE, TIPO_AJUSTE = :TIPO_AJUSTE,\n"
-        "  CODIGO_AJUSTE = :CODIGO_AJUSTE, VALOR_AJUSTE = :VALOR_AJUSTE, DESCRICAO_AJUSTE = :DESCRICAO_AJUSTE,\n"
-        "  DATA_AJUSTE = :DATA_AJUSTE\n"
-        "WHERE ID_REINF_2060_AJUSTE = :OLD_ID_REINF_2060_AJUSTE"));
-    upd2060Ajustes.DeleteSQL().setText(QStringLiteral(
-        "DELETE FROM KAVRO_FIS.REINF_2060_AJUSTE WHERE ID_REINF_2060_AJUSTE = :OLD_ID_REINF_2060_AJUSTE"));
-    qry2060Ajustes.setCachedUpdates(true);
-    qry2060Ajustes.setUpdateObject(&upd2060Ajustes);
-    dsr2060Ajustes.setDataSet(&qry2060Ajustes);
-    qry2060Ajustes.BeforeOpen = atividade;
-    qry2060Ajustes.AfterInsert = [this](db::Dataset& ds) { qry2060AjustesAfterInsert(ds); };
-    qry2060Ajustes.BeforePost = [this](db::Dataset& ds) { qry2060AjustesBeforePost(ds); };
-    qry2060Ajustes.AfterPost = aplica;
-    qry2060Ajustes.AfterDelete = aplica;
-
-    qry2060Processos.setDatabase(banco);
-    qry2060Processos.SQL().setText(QStringLiteral(
-        "SELECT R.ID_REINF_2060_PROCESSO id_reinf_2060_processo, R.ID_REINF_2060_ATIVIDADE id_reinf_2060_atividade,\n"
-        "       R.ID_REINF_PROCESSO_SUSPENSAO id_reinf_processo_suspensao,\n"
-        "       R.VALOR_CONTRIBUICAO_SUSPENSA valor_contribuicao_suspensa,\n"
-        "       I.DESCRICAO descricao_indicativo_suspensao, P.NUMERO_PROCESSO numero_processo\n"
-        "  FROM KAVRO_FIS.REINF_2060_PROCESSO R\n"
-        "  JOIN KAVRO_FIS.REINF_PROCESSO_SUSPENSAO S ON S.ID_REINF_PROCESSO_SUSPENSAO = "
-        "R.ID_REINF_PROCESSO_SUSPENSAO\n"
-        "  JOIN KAVRO_FIS.V_REINF_INDICATIVO_SUSPENSAO I ON I.CODIGO = S.CODIGO_INDICATIVO_SUSPENSAO\n"
-        "  JOIN KAVRO_FIS.REINF_PROCESSO P ON P.ID_REINF_PROCESSO = S.ID_REINF_PROCESSO\n"
-        " WHERE R.ID_REINF_2060_ATIVIDADE = :id_reinf_2060_atividade\n"
-        " ORDER BY R.ID_REINF_2060_PROCESSO"));
-    upd2060Processos.InsertSQL().setText(
-        QStringLiteral("INSERT INTO KAVRO_FIS.REINF_2060_PROCESSO (ID_REINF_2060_PROCESSO, ID_REINF_2060_ATIVIDADE,\n"
-                       "  ID_REINF_PROCESSO_SUSPENSAO, VALOR_CONTRIBUICAO_SUSPENSA)\n"
-                       "VALUES (:ID_REINF_2060_PROCESSO, :ID_REINF_2060_ATIVIDADE, :ID_REINF_PROCESSO_SUSPENSAO,\n"
-                       "  :VALOR_CONTRIBUICAO_SUSPENSA)"));
-    upd2060Processos.ModifySQL().setText(
-        QStringLiteral("UPDATE KAVRO_FIS.REINF_2060_PROCESSO SET ID_REINF_2060_PROCESSO = :ID_REINF_2060_PROCESSO,\n"
-                       "  ID_REINF_2060_ATIVIDADE = :ID_REINF_2060_ATIVIDADE, ID_REINF_PROCESSO_SUSPENSAO = "
-                       ":ID_REINF_PROCESSO_SUSPENSAO,\n"
-                       "  VALOR_CONTRIBUICAO_SUSPENSA = :VALOR_CONTRIBUICAO_SUSPENSA\n"
-                       "WHERE ID_REINF_2060_PROCESSO = :OLD_ID_REINF_2060_PROCESSO"));
-    upd2060Processos.DeleteSQL().setText(QStringLiteral(
-        "DELETE FROM KAVRO_FIS.REINF_2060_PROCESSO WHERE ID_REINF_2060_PROCESSO = :OLD_ID_REINF_2060_PROCESSO"));
-    qry2060Processos.setCachedUpdates(true);
-    qry2060Processos.setUpdateObject(&upd2060Processos);
-    dsr2060Processos.setDataSet(&qry2060Processos);
-    qry2060Processos.BeforeOpen = atividade;
-    qry2060Processos.AfterOpen = [this](db::Dataset& ds) { qry2060ProcessosAfterOpen(ds); };
-    qry2060Processos.AfterInsert = [this](db::Dataset& ds) { qry2060ProcessosAfterInsert(ds); };
-    qry2060Processos.BeforePost = [this](db::Dataset& ds) { qry2060ProcessosBeforePost(ds); };
-    qry2060Processos.AfterPost = aplica;
-    qry2060Processos.AfterDelete = aplica;
 }
 
 void TF_ApuracaoReinfDetalhesR2060Detalhes::montaGrades()
@@ -239,27 +187,13 @@ void TF_ApuracaoReinfDetalhesR2060Detalhes::montaGrades()
 
 void TF_ApuracaoReinfDetalhesR2060Detalhes::FormShow()
 {
-    TF_DetailGrid5::FormShow();
-    for (db::Query* q : {&qry2060Ajustes, &qry2060Processos}) {
-        q->Close();
-        q->Open();
-    }
+    DialogoProcessos::FormShow();
     edtAtividade->setFocus();
-}
-
-void TF_ApuracaoReinfDetalhesR2060Detalhes::gravaAtividadeNova()
-{
-    db::Dataset& atividade = *m_dsr2060Atividade.DataSet();
-    if (atividade.State() == db::DataSetState::Insert) {
-        ExecutaOnExit();
-        atividade.Post();
-        atividade.Edit();
-    }
 }
 
 void TF_ApuracaoReinfDetalhesR2060Detalhes::btnAdicionarComercializacaoClick()
 {
-    gravaAtividadeNova();
+    gravaRegistroNovo();
     qry2060Ajustes.Append();
     grdAjusteDBBandedTableView1Column2PropertiesButtonClick();
 }
@@ -290,22 +224,14 @@ void TF_ApuracaoReinfDetalhesR2060Detalhes::btnRemoverComercializacaoClick()
 
 void TF_ApuracaoReinfDetalhesR2060Detalhes::SpeedButton2Click()
 {
-    gravaAtividadeNova();
+    gravaRegistroNovo();
     qry2060Processos.Append();
     grdProcessoDBBandedTableView1Column1PropertiesButtonClick();
 }
 
 void TF_ApuracaoReinfDetalhesR2060Detalhes::grdProcessoDBBandedTableView1Column1PropertiesButtonClick()
 {
-    if (qry2060Processos.IsEmpty() && qry2060Processos.State() != db::DataSetState::Insert)
-        return;
-    grdProcesso->setFocus();
-    const core::Variant id = Pesquisa(consultaSuspensoes());
-    if (id.isNull()) {
-        qry2060Processos.Cancel();
-        return;
-    }
-    preencheSuspensao(qry2060Processos, id);
+    pesquisaSuspensao(qry2060Processos, grdProcesso);
 }
 
 void TF_ApuracaoReinfDetalhesR2060Detalhes::SpeedButton1Click()
@@ -316,10 +242,7 @@ void TF_ApuracaoReinfDetalhesR2060Detalhes::SpeedButton1Click()
 
 void TF_ApuracaoReinfDetalhesR2060Detalhes::qry2060AjustesAfterInsert(db::Dataset& DataSet)
 {
-    DataSet.FieldByName(QStringLiteral("id_reinf_2060_ajuste"))
-        .setAsFloat(shell::ProximoSequencial(QStringLiteral("kavro_fis.sq_reinf_2060_ajuste")));
-    DataSet.FieldByName(QStringLiteral("id_reinf_2060_atividade"))
-        .setValue(m_dsr2060Atividade.DataSet()->FieldByName(QStringLiteral("id_reinf_2060_atividade")).Value());
+    numeraLinha(DataSet, ajustes);
     DataSet.FieldByName(QStringLiteral("data_ajuste")).setValue(m_mesAjuste);
 }
 
@@ -351,10 +274,7 @@ void TF_ApuracaoReinfDetalhesR2060Detalhes::qry2060AjustesBeforePost(db::Dataset
 
 void TF_ApuracaoReinfDetalhesR2060Detalhes::qry2060ProcessosAfterInsert(db::Dataset& DataSet)
 {
-    DataSet.FieldByName(QStringLiteral("id_reinf_2060_processo"))
-        .setAsFloat(shell::ProximoSequencial(QStringLiteral("kavro_fis.sq_reinf_2060_processo")));
-    DataSet.FieldByName(QStringLiteral("id_reinf_2060_atividade"))
-        .setValue(m_dsr2060Atividade.DataSet()->FieldByName(QStringLiteral("id_reinf_2060_atividade")).Value());
+    numeraLinha(DataSet, processos);
 }
 
 void TF_ApuracaoReinfDetalhesR2060Detalhes::qry2060ProcessosBeforePost(db::Dataset& DataSet)
@@ -369,14 +289,6 @@ void TF_ApuracaoReinfDetalhesR2060Detalhes::qry2060ProcessosAfterOpen(db::Datase
 {
     DataSet.FieldByName(QStringLiteral("numero_processo"))
         .setEditMask(QStringLiteral("9999999\\.99\\.9999\\.9\\.99\\.9999;0;_"));
-}
-
-void TF_ApuracaoReinfDetalhesR2060Detalhes::B_SairClick()
-{
-    for (db::Query* q : {&qry2060Processos, &qry2060Ajustes})
-        if (db::isEditing(*q) && q->Modified())
-            q->Post();
-    TF_DetailGrid5::B_SairClick();
 }
 
 } // namespace reinf

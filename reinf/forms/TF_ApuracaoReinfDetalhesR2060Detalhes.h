@@ -1,22 +1,19 @@
 #pragma once
 // R-2060 entry: one economic activity (the current row of the establishment dialog's
 // qry2060Atividade) with its adjustments and its suspension processes.
-#include "forms/TF_DetailGrid5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
-
-class QPushButton;
+#include "reinf/forms/DialogoProcessos.h"
 
 namespace ui {
 class DbCurrencyEdit;
 class DbEdit;
-class GridView;
 } // namespace ui
 
 namespace reinf {
 
-class TF_ApuracaoReinfDetalhesR2060Detalhes : public forms::TF_DetailGrid5 {
+class TF_ApuracaoReinfDetalhesR2060Detalhes : public DialogoProcessos {
     Q_OBJECT
 public:
     /// `mesAjuste` ("yyyy-mm") dates the new adjustments.
@@ -24,7 +21,8 @@ public:
                                           db::DataSource& dsr2060Atividade, const QString& mesAjuste);
     ~TF_ApuracaoReinfDetalhesR2060Detalhes() override;
 
-    // --- handlers bound by name
+    // --- handlers bound by name (B_SairClick is the shared dialog's)
+    /// The shared dialog's show, the focus on the activity code.
     void FormShow() override;
     /// Adds an adjustment.
     virtual void btnAdicionarComercializacaoClick();
@@ -41,10 +39,6 @@ public:
     virtual void qry2060ProcessosAfterInsert(db::Dataset& DataSet);
     virtual void qry2060ProcessosBeforePost(db::Dataset& DataSet);
     virtual void qry2060ProcessosAfterOpen(db::Dataset& DataSet);
-    void B_SairClick() override;
-
-    /// Opens a lookup and returns the chosen code (Null when cancelled); a seam for tests.
-    std::function<core::Variant(const QString& sql)> Pesquisa;
 
     ui::DbEdit* edtAtividade = nullptr;
     ui::DbCurrencyEdit* edtValorReceita = nullptr;
@@ -60,11 +54,7 @@ public:
     db::DataSource dsr2060Ajustes, dsr2060Processos;
 
 private:
-    void preparaConsultas();
     void montaGrades();
-    /// Posts the activity when it is being inserted, so that its rows refer to a saved parent.
-    void gravaAtividadeNova();
-    db::DataSource& m_dsr2060Atividade;
     QString m_mesAjuste;
 };
 
