@@ -30,7 +30,7 @@ struct ReadLimits {
     /// builds: a multi-reference is read again at every reference to it.
     std::size_t maxReadFactor = 8;
     /// Whatever the answer's size, no more than this beyond reading each element once.
-    std::size_t maxExtraReads = 1u << 20;
+    std::size_t maxExtraReads = 1u << 18;
 };
 
 /// A request: one value per parameter of the operation, in order. A var parameter's value is
