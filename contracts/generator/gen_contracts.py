@@ -687,20 +687,6 @@ def read_settings(path):
                 SETTINGS[m.group(2)] = (m.group(1), m.group(3))
 
 
-def uri_expr(uri):
-    """C++ expression of a namespace text with its settings."""
-    parts = []
-    at = 0
-    for m in PLACEHOLDER.finditer(uri):
-        if m.start() > at:
-            parts.append('std::string(%s)' % cstr(uri[at:m.start()]))
-        parts.append('settings.%s' % SETTINGS[m.group(1)][0])
-        at = m.end()
-    if at < len(uri):
-        parts.append('std::string(%s)' % cstr(uri[at:]))
-    return ' + '.join(parts) if parts else 'std::string()'
-
-
 def uri_default(uri):
     return PLACEHOLDER.sub(lambda m: SETTINGS[m.group(1)][1], uri)
 
@@ -766,6 +752,7 @@ class Emitter:
         for i in self.cat.interfaces:
             files += ['%s.h' % i.name, '%s.cpp' % i.name]
         files += ['Units.h', 'Units.cpp', 'TypeIndex.cpp']
+        files += [self.unit_file(u) for u in self.units]
         for uri in self.schema_uris():
             files.append('xsd/%s' % self.schema_file(uri))
         files.append('xsd/all.xsd')
@@ -786,6 +773,8 @@ class Emitter:
             self.write('%s.cpp' % i.name, self.interface_source(i))
         self.write('Units.h', self.units_header())
         self.write('Units.cpp', self.units_source())
+        for u in self.units:
+            self.write(self.unit_file(u), self.unit_source(u))
         self.write('TypeIndex.cpp', self.index_source())
         for uri in self.schema_uris():
             self.write('xsd/%s' % self.schema_file(uri), self.schema(uri))
@@ -1221,44 +1210,30 @@ class Emitter:
             'const TypeIndexEntry* typeIndex(std::size_t& count);', '',
             '} // namespace %s' % self.list_ns]) + '\n'
 
+    def unit_file(self, unit):
+        return 'Unit_%s.cpp' % ident(unit)
+
     def units_source(self):
         L = ['// Generated from the contract catalogues: do not edit.',
-             '#include "%s/Units.h"' % self.prefix, '', '#include <string>', '',
-             '#include "contracts/model/NamespaceSettings.h"', '#include "contracts/model/UnitGuard.h"',
-             '#include "platform/soap/InvRegistry.h"', '#include "platform/soap/RemClassRegistry.h"']
-        for n in self.cat.namespaces:
-            L.append('#include "%s"' % self.header_name(n))
-        for i in self.cat.interfaces:
-            L.append('#include "%s/%s.h"' % (self.prefix, i.name))
-        L += ['', 'namespace {', '', 'using ::soap::InvRegistry;', 'using ::soap::RemClassRegistry;', '']
+             '#include "%s/Units.h"' % self.prefix, '', '#include <cstring>', '',
+             '#include "contracts/model/UnitGuard.h"', '',
+             'namespace %s {' % self.list_ns, '', 'namespace units {', '',
+             '// Each defined in its unit\'s registration source (Unit_<unit>.cpp).']
         for u in self.units:
-            L += self.unit_source(u)
-        L += ['} // namespace', '']
-        ns_parts = self.list_ns.split('::')
-        L.append('namespace %s {' % self.list_ns)
-        L.append('')
-        L.append('void initializeUnits()')
-        L.append('{')
+            L.append('extern ::contracts::UnitGuard %s_guard;' % ident(u))
+            L.append('void %s_initialize();' % ident(u))
+        L += ['', '} // namespace units', '',
+              'void initializeUnits()', '{']
         for u in self.units:
-            L.append('    %s_initialize();' % ident(u))
-        L.append('}')
-        L.append('')
-        L.append('void finalizeUnits()')
-        L.append('{')
+            L.append('    units::%s_initialize();' % ident(u))
+        L += ['}', '', 'void finalizeUnits()', '{']
         for u in reversed(self.units):
-            L.append('    %s_finalize();' % ident(u))
-        L.append('}')
-        L.append('')
-        L.append('int unitCount(const char* unit)')
-        L.append('{')
+            L.append('    units::%s_guard.leave();' % ident(u))
+        L += ['}', '', 'int unitCount(const char* unit)', '{']
         for u in self.units:
-            L.append('    if (std::string(unit) == %s)' % cstr(u))
-            L.append('        return %s_guard.count();' % ident(u))
-        L.append('    return -1;')
-        L.append('}')
-        L.append('')
-        L.append('} // namespace %s' % self.list_ns)
-        del ns_parts
+            L.append('    if (std::strcmp(unit, %s) == 0)' % cstr(u))
+            L.append('        return units::%s_guard.count();' % ident(u))
+        L += ['    return -1;', '}', '', '} // namespace %s' % self.list_ns]
         return '\n'.join(L) + '\n'
 
     def index_source(self):
@@ -1277,86 +1252,146 @@ class Emitter:
               '    count = %d;' % count, '    return entries;', '}', '', '} // namespace %s' % self.list_ns]
         return '\n'.join(L) + '\n'
 
-    def unit_source(self, unit):
-        u = ident(unit)
-        L = ['constinit contracts::UnitGuard %s_guard;' % u, '', 'void %s_initialize()' % u, '{',
-             '    if (!%s_guard.enter())' % u, '        return;',
-             '    const contracts::NamespaceSettings& settings = contracts::namespaceSettings();',
-             '    (void)settings;', '    ::soap::RegistrationScope scope(%s);' % cstr(unit)]
+    # The registration of one unit: its calls as a table in registration order (RegistrationStep's
+    # fields, in their declaration order), walked by contracts::registerUnit. The metadata objects
+    # it names are declared here rather than through the contract headers, which are large.
+    STEP_FIELDS = ('iface', 'cls', 'type', 'text', 'encoding', 'operation', 'name', 'externalName', 'extra',
+                   'marks', 'required')
+
+    def unit_steps(self, unit):
+        steps, externs = [], {}
+
+        def declare(cpp_ns, kind, name):
+            externs.setdefault(cpp_ns, {})[name] = kind
+            return '&::%s::%s' % (cpp_ns, name)
+
+        def decl_info(d, element=False):
+            kind = {'class': 'ClassInfo', 'list': 'ListInfo', 'enum': 'EnumInfo', 'text': 'ScalarInfo'}[d.kind]
+            return declare(d.ns.cpp, kind, '%s%s_info' % (d.cpp, '_Element' if element else ''))
+
+        def step(call, **fields):
+            steps.append((call, fields))
+
         ifaces = [i for i in self.cat.interfaces if i.unit == unit]
         for i in ifaces:
-            info = '%s::%s_info' % (self.iface_ns(i), i.name)
-            L.append('    InvRegistry().RegisterInterface(%s, %s, %s, "", "");' % (info, uri_expr(i.uri), cstr(i.encoding)))
-            L.append('    InvRegistry().RegisterDefaultSOAPAction(%s, %s);' % (info, uri_expr(i.action)))
+            info = declare(self.iface_ns(i), 'InterfaceInfo', '%s_info' % i.name)
+            step('Interface', iface=info, text=self.pattern(i.uri, i.where), encoding=i.encoding)
+            step('SoapAction', iface=info, text=self.pattern(i.action, i.where))
             if i.document:
-                L.append('    InvRegistry().RegisterInvokeOptions(%s, ::soap::InvokeOption::ioDocument);' % info)
+                step('DocumentStyle', iface=info)
         for i in ifaces:
-            info = '%s::%s_info' % (self.iface_ns(i), i.name)
             if i.opinfo == 'none':
                 continue
+            info = declare(self.iface_ns(i), 'InterfaceInfo', '%s_info' % i.name)
             for op in i.ops:
-                L += self.op_registration(i, info, op)
+                for call, fields in self.op_registration(i, op):
+                    step(call, iface=info, **fields)
         for i in ifaces:
-            info = '%s::%s_info' % (self.iface_ns(i), i.name)
+            info = declare(self.iface_ns(i), 'InterfaceInfo', '%s_info' % i.name)
             for h in i.headers:
-                L.append('    InvRegistry().RegisterHeaderClass(%s, %s, %s, %s, ::soap::HeaderDirection::hmtAll, %s);' % (
-                    info, h['decl'].info if not h['decl'].paired else '%s::%s_Element_info' % (h['decl'].ns.cpp, h['decl'].cpp),
-                    cstr(h['name']), uri_expr(h['ns']), 'true' if h['required'] else 'false'))
+                step('Header', iface=info, cls=decl_info(h['decl'], element=h['decl'].paired),
+                     text=self.pattern(h['ns'], i.where), name=h['name'], required=h['required'])
         for n in self.cat.namespaces:
             for d in n.decls:
                 if unit not in d.units:
                     continue
-                ns = uri_expr(n.uri)
+                ns = self.pattern(n.uri, d.where)
                 if d.kind == 'class':
-                    L.append('    RemClassRegistry().RegisterXSClass(%s, %s, %s, %s);' % (
-                        d.info, ns, cstr(d.cpp), cstr(d.name if d.name != d.cpp else '')))
+                    info = decl_info(d)
+                    step('Class', cls=info, text=ns, name=d.cpp, externalName=d.name if d.name != d.cpp else '')
                     for e in d.elements:
                         if e.ref.kind == 'list' and e.ref.item_name:
-                            L.append('    RemClassRegistry().RegisterExternalPropName(%s, %s, %s);' % (
-                                d.info, cstr(e.name), cstr('[ArrayItemName="%s"]' % e.ref.item_name)))
+                            step('ItemName', cls=info, name=e.name, extra='[ArrayItemName="%s"]' % e.ref.item_name)
                     if d.paired:
-                        L.append('    RemClassRegistry().RegisterXSClass(%s::%s_Element_info, %s, %s, %s);' % (
-                            n.cpp, d.cpp, ns, cstr(d.cpp + '_Element'), cstr(d.name)))
+                        step('Class', cls=decl_info(d, element=True), text=ns, name=d.cpp + '_Element',
+                             externalName=d.name)
                 else:
-                    L.append('    RemClassRegistry().RegisterXSInfo(%s.head, %s, %s, %s);' % (
-                        d.info, ns, cstr(d.cpp), cstr(d.name if d.name != d.cpp else '')))
-        L += ['}', '', 'void %s_finalize()' % u, '{', '    %s_guard.leave();' % u, '}', '']
-        return L
+                    step('Info', type=decl_info(d) + '.head', text=ns, name=d.cpp,
+                         externalName=d.name if d.name != d.cpp else '')
+        return steps, externs
 
-    def op_registration(self, i, info, op):
-        L = []
+    def unit_source(self, unit):
+        u = ident(unit)
+        steps, externs = self.unit_steps(unit)
+        L = ['// Generated from the contract catalogues: do not edit.',
+             '// The registration of the contract unit %s, call by call in its order.' % unit,
+             '#include "contracts/model/UnitGuard.h"', '#include "contracts/model/UnitRegistration.h"', '']
+        for cpp_ns in sorted(externs):
+            L.append('namespace %s {' % cpp_ns)
+            for name in sorted(externs[cpp_ns]):
+                L.append('extern const ::soap::%s %s;' % (externs[cpp_ns][name], name))
+            L += ['}', '']
+        L += ['namespace %s::units {' % self.list_ns, '', 'namespace {', '',
+              'using Step = ::contracts::RegistrationStep;', 'using enum Step::Call;', '',
+              'constexpr Step steps[] = {']
+        for call, fields in steps:
+            parts = ['.call = %s' % call]
+            for f in self.STEP_FIELDS:
+                if f not in fields:
+                    continue
+                v = fields[f]
+                if f in ('iface', 'cls', 'type'):
+                    parts.append('.%s = %s' % (f, v))
+                elif f == 'marks':
+                    if v:
+                        parts.append('.marks = %du' % v)
+                elif f == 'required':
+                    if v:
+                        parts.append('.required = true')
+                elif v:
+                    parts.append('.%s = %s' % (f, cstr(v)))
+            L.append('    {%s},' % ', '.join(parts))
+        if not steps:
+            L.append('    {.call = Interface},')  # never walked: an empty array is ill-formed
+        L += ['};', '', '} // namespace', '',
+              'constinit ::contracts::UnitGuard %s_guard;' % u, '',
+              'void %s_initialize()' % u, '{',
+              '    ::contracts::registerUnit(%s, %s_guard, steps%s);' % (cstr(unit), u, '' if steps else ', 0'),
+              '}', '', '} // namespace %s::units' % self.list_ns]
+        return '\n'.join(L) + '\n'
+
+    @staticmethod
+    def pattern(text, where):
+        """A namespace, action or extra text as the run time resolves it: the settings' placeholders
+        and nothing else in braces."""
+        rest = PLACEHOLDER.sub(lambda m: '' if m.group(1) in SETTINGS else m.group(0), text)
+        if '{' in rest or '}' in rest:
+            fail(where, 'braces other than a namespace setting in "%s"' % text)
+        return text
+
+    def op_registration(self, i, op):
+        out = []
         if i.opinfo == 'freight':
             rname = op.return_name or op.name + 'Result'
             rmarks = op.return_marks or ['optional', 'nillable']
         else:
             rname = op.return_name
             rmarks = op.return_marks or []
-        marks = self.marks_expr(rmarks, op.where)
         extra = '[ReturnName="%s"]' % rname if rname and op.result is not None else ''
-        L.append('    InvRegistry().RegisterMethodInfo(%s, %s, "", %s, %s);' % (info, cstr(op.name), cstr(extra), marks))
+        out.append(('MethodInfo', dict(operation=op.name, extra=self.pattern(extra, op.where),
+                                       marks=self.mark_bits(rmarks, op.where))))
         for p in op.params:
             reg = self.param_registration(i, p.ref, p.nullable, p.info, p.where)
             if reg is not None:
-                L.append('    InvRegistry().RegisterParamInfo(%s, %s, %s, "", %s, %s);' % (
-                    info, cstr(op.name), cstr(p.name), reg[0], reg[1]))
+                out.append(('ParamInfo', dict(operation=op.name, name=p.name, extra=reg[0], marks=reg[1])))
         if op.result is not None and rname:
             if i.opinfo == 'freight' and op.return_info is None:
-                ns = self.type_ns_expr(op.result)
-                extra = ('std::string("[Namespace=\\"") + %s + "\\"]"' % ns) if ns else '""'
-                L.append('    InvRegistry().RegisterParamInfo(%s, %s, %s, "", %s, %s);' % (
-                    info, cstr(op.name), cstr(rname), extra, self.marks_expr(['nillable'], op.where)))
+                ns = self.type_ns(op.result)
+                extra = '[Namespace="%s"]' % ns if ns is not None else ''
+                out.append(('ParamInfo', dict(operation=op.name, name=rname, extra=self.pattern(extra, op.where),
+                                              marks=self.mark_bits(['nillable'], op.where))))
             elif op.return_info is not None:
                 reg = self.explicit_info(op.return_info, op.where)
-                L.append('    InvRegistry().RegisterParamInfo(%s, %s, %s, "", %s, %s);' % (
-                    info, cstr(op.name), cstr(rname), reg[0], reg[1]))
-        return L
+                out.append(('ParamInfo', dict(operation=op.name, name=rname, extra=reg[0], marks=reg[1])))
+        return out
 
-    def type_ns_expr(self, ref):
+    @staticmethod
+    def type_ns(ref):
         if ref.kind in ('class', 'enum', 'list'):
-            return uri_expr(ref.decl.ns.uri)
+            return ref.decl.ns.uri
         return None
 
-    def marks_expr(self, names, where):
+    def mark_bits(self, names, where):
         bits = 0
         for m in names:
             if not m:
@@ -1364,39 +1399,39 @@ class Emitter:
             if m not in MARK_BITS:
                 fail(where, 'mark "%s" is not supported by the run time' % m)
             bits |= MARK_BITS[m]
-        return '%du' % bits
+        return bits
 
     def explicit_info(self, info, where):
-        marks = self.marks_expr(info.get('marks', '').split(','), where)
+        marks = self.mark_bits(info.get('marks', '').split(','), where)
         parts = []
         if 'ns' in info:
-            parts.append('std::string("Namespace=\\"") + %s + "\\""' % uri_expr(info['ns']))
+            parts.append('Namespace="%s"' % info['ns'])
         if 'item' in info:
-            parts.append('std::string("ArrayItemName=\\"%s\\"")' % info['item'])
-        extra = ('std::string("[") + ' + ' + ", " + '.join(parts) + ' + "]"') if parts else '""'
-        return extra, marks
+            parts.append('ArrayItemName="%s"' % info['item'])
+        extra = '[%s]' % ', '.join(parts) if parts else ''
+        return self.pattern(extra, where), marks
 
     def param_registration(self, i, r, nullable, info, where):
+        """The extra information and marks of a parameter's registration, or None for none."""
         if info is not None:
             return self.explicit_info(info, where)
         if i.opinfo != 'freight':
             return None
         if r.kind == 'scalar':
-            if r.scalar == 'string':
-                return '""', '4u'
             if r.scalar in ('int', 'long', 'boolean', 'decimal', 'dateTime', 'short', 'double', 'unsignedByte'):
-                return ('""', '4u') if nullable else None
-            return '""', '4u'
+                return ('', 4) if nullable else None
+            return '', 4
+        if r.kind in ('class', 'enum', 'list'):
+            ns = self.pattern(r.decl.ns.uri, where)
         if r.kind == 'class':
-            return 'std::string("[Namespace=\\"") + %s + "\\"]"' % uri_expr(r.decl.ns.uri), '4u'
+            return '[Namespace="%s"]' % ns, 4
         if r.kind == 'enum':
-            return 'std::string("[Namespace=\\"") + %s + "\\"]"' % uri_expr(r.decl.ns.uri), '0u'
+            return '[Namespace="%s"]' % ns, 0
         if r.kind == 'list':
-            ns = uri_expr(r.decl.ns.uri)
             if r.decl.item.kind == 'scalar' and r.decl.item.scalar == 'unsignedByte':
-                return 'std::string("[Namespace=\\"") + %s + "\\"]"' % ns, '0u'
+                return '[Namespace="%s"]' % ns, 0
             item = r.item_name or self.item_xml_name(r.decl)
-            return ('std::string("[Namespace=\\"") + %s + "\\", ArrayItemName=\\"%s\\"]"' % (ns, item)), '4u'
+            return '[Namespace="%s", ArrayItemName="%s"]' % (ns, item), 4
         return None
 
     @staticmethod

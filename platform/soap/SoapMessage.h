@@ -25,7 +25,12 @@ struct WriteOptions {
 /// Bounds on an answer, which is outside input.
 struct ReadLimits {
     std::size_t maxBytes = 32u << 20;
-    int maxDepth = 64; ///< nested objects and lists
+    int maxDepth = 64; ///< nested objects, lists and SOAP-ENC arrays
+    /// The values one answer may build, as a multiple of what reading each of its elements once
+    /// builds: a multi-reference is read again at every reference to it.
+    std::size_t maxReadFactor = 8;
+    /// Whatever the answer's size, no more than this beyond reading each element once.
+    std::size_t maxExtraReads = 1u << 18;
 };
 
 /// A request: one value per parameter of the operation, in order. A var parameter's value is

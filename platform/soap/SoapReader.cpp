@@ -1,5 +1,5 @@
 // The message reader. Answers are outside input: parsed without network, DTD or entity
-// substitution, within size and depth bounds; href cycles and bad numbers are refused by name.
+// substitution, within size, depth and work bounds; href cycles and bad numbers are refused by name.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -97,22 +97,36 @@ public:
         }
     }
 
-    /// The node a value is read from: itself, or the multi-reference its href names.
-    xmlNodePtr deref(xmlNodePtr n, std::vector<xmlNodePtr>& path)
+    /// Sets the work this answer may take from the document it came in: a multiple of reading
+    /// each element once, the extra capped.
+    void budgetFor(xmlNodePtr root)
     {
+        const std::size_t once = subtreeCost(root);
+        const std::size_t factor = m_limits.maxReadFactor > 1 ? m_limits.maxReadFactor - 1 : 0;
+        const std::size_t cap = m_limits.maxExtraReads;
+        const std::size_t extra = factor && once > cap / factor ? cap : std::min(once * factor, cap);
+        m_budget = once + extra;
+    }
+
+    /// The node a value is read from: itself, or the multi-reference its href names. A reference
+    /// to an element being read (one that holds the reference) is a cycle.
+    xmlNodePtr deref(xmlNodePtr n)
+    {
+        std::vector<xmlNodePtr> chain;
         while (hasAttribute(n, nullptr, "href")) {
             const std::string href = attribute(n, nullptr, "href");
             auto it = href.size() > 1 && href[0] == '#' ? m_ids.find(href.substr(1)) : m_ids.end();
             if (it == m_ids.end())
                 throw Error("Referência \"" + href + "\" sem destino no elemento " + name(n));
-            for (xmlNodePtr seen : path)
-                if (seen == it->second)
-                    throw Error("Referência circular \"" + href + "\" no elemento " + name(n));
-            path.push_back(it->second);
-            if (path.size() > 256)
+            if (std::find(m_open.begin(), m_open.end(), it->second) != m_open.end()
+                || std::find(chain.begin(), chain.end(), it->second) != chain.end())
+                throw Error("Referência circular \"" + href + "\" no elemento " + name(n));
+            chain.push_back(it->second);
+            if (chain.size() > 256)
                 throw Error("Referências demais no elemento " + std::string(name(n)));
             n = it->second;
         }
+        charge(cost(n), n);
         return n;
     }
 
@@ -129,12 +143,11 @@ public:
     void value(xmlNodePtr node, const char* element, Kind kind, const TypeInfo* type, Marks marks, void* storage,
                bool* specified)
     {
-        std::vector<xmlNodePtr> path;
         if (kind != Kind::Document || !(marks & mark::reference))
-            node = deref(node, path);
+            node = deref(node);
         if (kind == Kind::Object) {
             auto& slot = *static_cast<ObjectSlot*>(storage);
-            slot.object = isNil(node) ? nullptr : object(node, reinterpret_cast<const ClassInfo&>(*type), path);
+            slot.object = isNil(node) ? nullptr : object(node, reinterpret_cast<const ClassInfo&>(*type));
             if (specified)
                 *specified = true; // a nil object member reads as present and empty, writes back nil
             return;
@@ -145,7 +158,7 @@ public:
                     *specified = true;
                 return;
             }
-            listItems(node, type, storage, path);
+            listItems(node, type, storage);
             if (specified)
                 *specified = true;
             return;
@@ -154,6 +167,7 @@ public:
             auto& d = *static_cast<XmlDocument*>(storage);
             xmlNodePtr root = isNil(node) ? nullptr : (marks & mark::reference) ? node : firstElement(node);
             if (root) {
+                charge(subtreeCost(root), root);
                 xmlDocPtr doc = xmlNewDoc(X("1.0"));
                 xmlDocSetRootElement(doc, xmlDocCopyNode(root, doc, 1));
                 d = XmlDocument::adopt(doc);
@@ -263,18 +277,19 @@ public:
             xmlNsPtr ns = xmlSearchNs(node->doc, node, X(type.substr(0, colon).c_str()));
             uri = ns ? reinterpret_cast<const char*>(ns->href) : "";
         }
-        const std::string t = content(node);
         if (uri == encodingNamespace && local == "Array") {
+            // Nested like a list, and its items may refer back to it like an object's members.
+            const Open open(*this, node);
             Variant::Array items;
             for (xmlNodePtr c = firstElement(node); c; c = nextElement(c)) {
-                std::vector<xmlNodePtr> path;
-                xmlNodePtr item = deref(c, path);
+                xmlNodePtr item = deref(c);
                 items.push_back(isNil(item) ? Variant() : variant(item, element));
             }
             return Variant(std::move(items));
         }
         if (firstElement(node))
             return rawContent(node);
+        const std::string t = content(node);
         if (uri != xsdNamespace && !type.empty())
             return Variant(t);
         if (local == "boolean")
@@ -292,8 +307,9 @@ public:
 
     // Complex content under anyType: the element as it came, with every namespace in scope on its
     // copy so the prefixes of QName values inside (xsi:type) keep their meaning.
-    static Variant rawContent(xmlNodePtr node)
+    Variant rawContent(xmlNodePtr node)
     {
+        charge(subtreeCost(node), node);
         xmlDocPtr doc = xmlNewDoc(X("1.0"));
         xmlNodePtr copy = xmlDocCopyNode(node, doc, 1);
         xmlDocSetRootElement(doc, copy);
@@ -327,10 +343,9 @@ public:
         return declared; // the declared type's own name, or one the contract does not derive
     }
 
-    std::unique_ptr<TRemotable> object(xmlNodePtr node, const ClassInfo& declared, std::vector<xmlNodePtr>& path)
+    std::unique_ptr<TRemotable> object(xmlNodePtr node, const ClassInfo& declared)
     {
-        if (++m_depth > m_limits.maxDepth)
-            throw Error("Resposta aninhada além do limite no elemento " + std::string(name(node)));
+        const Open open(*this, node);
         const ClassInfo& cls = actualClass(node, declared);
         RemClassRegistry().require(cls.head);
         std::unique_ptr<TRemotable> obj(cls.create());
@@ -363,7 +378,7 @@ public:
             const MemberInfo& m = s.cls->members[s.index];
             const FieldRef f = s.cls->field(*obj, s.index);
             if (m.kind == Kind::List && (m.marks & mark::unbounded)) {
-                listItem(c, reinterpret_cast<const ListInfo*>(m.type), f.value, path);
+                listItem(c, reinterpret_cast<const ListInfo*>(m.type), f.value);
                 if (f.specified)
                     *f.specified = true;
             } else {
@@ -371,42 +386,38 @@ public:
             }
             cursor = found + 1;
         }
-        (void)path;
-        --m_depth;
         return obj;
     }
 
-    static void keepUnknown(TRemotable& obj, xmlNodePtr node)
+    void keepUnknown(TRemotable& obj, xmlNodePtr node)
     {
+        charge(subtreeCost(node), node);
         xmlDocPtr doc = xmlNewDoc(X("1.0"));
         xmlDocSetRootElement(doc, xmlDocCopyNode(node, doc, 1)); // namespaces declared on the copy
         UnknownElementsAccess::keep(obj, XmlDocument::adopt(doc).xml());
     }
 
-    void listItems(xmlNodePtr node, const TypeInfo* type, void* storage, std::vector<xmlNodePtr>& path)
+    void listItems(xmlNodePtr node, const TypeInfo* type, void* storage)
     {
         const auto* info = reinterpret_cast<const ListInfo*>(type);
         if (info->itemKind == Kind::UnsignedByte) {
             *static_cast<ByteList*>(storage) = decodeBase64(content(node));
             return;
         }
-        if (++m_depth > m_limits.maxDepth)
-            throw Error("Resposta aninhada além do limite no elemento " + std::string(name(node)));
+        const Open open(*this, node);
         for (xmlNodePtr c = firstElement(node); c; c = nextElement(c))
-            listItem(c, info, storage, path);
-        --m_depth;
+            listItem(c, info, storage);
     }
 
-    void listItem(xmlNodePtr c, const ListInfo* info, void* storage, std::vector<xmlNodePtr>& outerPath)
+    void listItem(xmlNodePtr c, const ListInfo* info, void* storage)
     {
-        std::vector<xmlNodePtr> path = outerPath;
-        xmlNodePtr item = deref(c, path);
+        xmlNodePtr item = deref(c);
         const Kind ik = info->itemKind;
         const char* element = name(c);
         switch (ik) {
         case Kind::Object:
             static_cast<ObjectListSlot*>(storage)->items.push_back(
-                isNil(item) ? nullptr : object(item, reinterpret_cast<const ClassInfo&>(*info->itemType), path));
+                isNil(item) ? nullptr : object(item, reinterpret_cast<const ClassInfo&>(*info->itemType)));
             break;
         case Kind::Enum: {
             EnumSlot e;
@@ -439,11 +450,69 @@ public:
         static_cast<std::vector<T>*>(storage)->push_back(std::move(v));
     }
 
-    int m_depth = 0;
-
 private:
+    /// While it lives, an element that holds values is being read: it counts towards the nesting
+    /// bound, and a reference to it from inside is a cycle.
+    class Open {
+    public:
+        Open(Reader& reader, xmlNodePtr node) : m_reader(reader)
+        {
+            if (reader.m_open.size() >= static_cast<std::size_t>(std::max(reader.m_limits.maxDepth, 0)))
+                throw Error("Resposta aninhada além do limite no elemento " + std::string(name(node)));
+            reader.m_open.push_back(node);
+        }
+        ~Open() { m_reader.m_open.pop_back(); }
+        Open(const Open&) = delete;
+        Open& operator=(const Open&) = delete;
+
+    private:
+        Reader& m_reader;
+    };
+
+    // The work of building one element's value: one unit, and one more per 64 bytes of its text.
+    static std::size_t cost(xmlNodePtr n)
+    {
+        std::size_t text = 0;
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
+                text += static_cast<std::size_t>(xmlStrlen(c->content));
+        return 1 + text / 64;
+    }
+
+    // The same for an element and everything under it, without recursion.
+    static std::size_t subtreeCost(xmlNodePtr root)
+    {
+        std::size_t total = 0;
+        for (xmlNodePtr n = root; n;) {
+            if (n->type == XML_ELEMENT_NODE) {
+                total += cost(n);
+                if (n->children) {
+                    n = n->children;
+                    continue;
+                }
+            }
+            while (n != root && !n->next)
+                n = n->parent;
+            if (n == root)
+                break;
+            n = n->next;
+        }
+        return total;
+    }
+
+    void charge(std::size_t units, xmlNodePtr at)
+    {
+        m_spent += units;
+        if (m_spent > m_budget)
+            throw Error("Resposta além do limite de " + std::to_string(m_budget)
+                        + " valores lidos (multi-referências repetidas demais) no elemento " + name(at));
+    }
+
     ReadLimits m_limits;
     std::unordered_map<std::string, xmlNodePtr> m_ids;
+    std::vector<xmlNodePtr> m_open;
+    std::size_t m_budget = 0;
+    std::size_t m_spent = 0;
 };
 
 DocPtr parse(const std::string& body, const ReadLimits& limits)
@@ -481,6 +550,7 @@ void readAnswer(const std::string& text, const InterfaceRegistration& iface, con
         throw Error("Envelope SOAP sem corpo");
     Reader r(limits);
     r.indexIds(body->children);
+    r.budgetFor(env);
     xmlNodePtr first = firstElement(body);
     while (first && hasAttribute(first, nullptr, "id") && nextElement(first))
         first = nextElement(first); // multi-references before the answer
@@ -506,8 +576,7 @@ void readAnswer(const std::string& text, const InterfaceRegistration& iface, con
             for (const HeaderRegistration& reg : iface.headers) {
                 if (reg.direction == HeaderDirection::hmtRequest || reg.name != name(h))
                     continue;
-                std::vector<xmlNodePtr> path;
-                std::unique_ptr<TRemotable> obj = r.object(h, *reg.headerClass, path);
+                std::unique_ptr<TRemotable> obj = r.object(h, *reg.headerClass);
                 slots.headers->emplace_back(static_cast<TSOAPHeader*>(obj.release()));
             }
     }
@@ -542,10 +611,9 @@ void readAnswer(const std::string& text, const InterfaceRegistration& iface, con
             result = c;
     if (part.kind == Kind::List && (part.marks & mark::unbounded)) {
         // An inline result list: every element of the result's name is an item.
-        std::vector<xmlNodePtr> path;
         for (xmlNodePtr c = firstElement(first); c; c = nextElement(c))
             if (result && std::strcmp(name(c), name(result)) == 0)
-                r.listItem(c, reinterpret_cast<const ListInfo*>(part.type), slots.result, path);
+                r.listItem(c, reinterpret_cast<const ListInfo*>(part.type), slots.result);
         if (slots.resultPresent)
             *slots.resultPresent = result != nullptr;
         return;
@@ -566,6 +634,7 @@ bool readValue(const std::string& xml, Kind kind, const TypeInfo* type, void* st
         throw Error("A resposta não tem elemento raiz");
     Reader r(limits);
     r.indexIds(root);
+    r.budgetFor(root);
     bool present = false;
     r.value(root, name(root), kind, type, 0, storage, &present);
     return present;
@@ -577,8 +646,8 @@ std::unique_ptr<TRemotable> readObject(const std::string& xml, const ClassInfo& 
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
     Reader r(limits);
     r.indexIds(root);
-    std::vector<xmlNodePtr> path;
-    return r.object(root, cls, path);
+    r.budgetFor(root);
+    return r.object(root, cls);
 }
 
 } // namespace soap
