@@ -113,8 +113,7 @@ Kept keptValue(sqlite3_value* value, int precision, int scale, double& rounded)
         rounded = *stored;
         return Kept::Rounded;
     }
-    default:
-        return Kept::AsGiven;
+    default: return Kept::AsGiven;
     }
 }
 
@@ -124,17 +123,14 @@ void numberColumnValue(sqlite3_context* context, int, sqlite3_value** argv)
 {
     double rounded = 0;
     switch (keptValue(argv[0], sqlite3_value_int(argv[1]), sqlite3_value_int(argv[2]), rounded)) {
-    case Kept::AsGiven:
-        sqlite3_result_value(context, argv[0]);
-        return;
+    case Kept::AsGiven: sqlite3_result_value(context, argv[0]); return;
     case Kept::Rounded:
         if (rounded == std::floor(rounded) && std::fabs(rounded) < 9e15)
             sqlite3_result_int64(context, std::int64_t(rounded));
         else
             sqlite3_result_double(context, rounded);
         return;
-    case Kept::TooLarge:
-        sqlite3_result_null(context);
+    case Kept::TooLarge: sqlite3_result_null(context);
     }
 }
 
@@ -155,8 +151,8 @@ void numberColumnsChanged(sqlite3_context* context, int argc, sqlite3_value** ar
 void registerFunction(sqlite3* handle, const char* name, int argCount,
                       void (*body)(sqlite3_context*, int, sqlite3_value**))
 {
-    if (sqlite3_create_function_v2(handle, name, argCount, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, body,
-                                   nullptr, nullptr, nullptr)
+    if (sqlite3_create_function_v2(handle, name, argCount, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, body, nullptr,
+                                   nullptr, nullptr)
         != SQLITE_OK)
         throw SqlError(std::string("Não foi possível registrar a rotina ") + name + ": " + sqlite3_errmsg(handle),
                        sqlite3_extended_errcode(handle));
@@ -197,8 +193,9 @@ void enforceNumberColumns(sqlite3* handle)
     registerFunction(handle, checkFunction, -1, &numberColumnsChanged);
     // One transaction of the temp schema for all the triggers, not one per statement.
     db::Savepoint making(handle);
-    for (const SqlRow& row : select(handle, "SELECT name FROM temp.sqlite_master WHERE type = 'trigger'"
-                                            " AND substr(name, 1, 15) = 'NUMBER_COLUMNS_'"))
+    for (const SqlRow& row : select(handle,
+                                    "SELECT name FROM temp.sqlite_master WHERE type = 'trigger'"
+                                    " AND substr(name, 1, 15) = 'NUMBER_COLUMNS_'"))
         executeScript(handle, "DROP TRIGGER temp." + quoted(asText(row[0])));
     // A TEMP trigger may watch a table of any schema, but its UPDATE names the table unqualified,
     // which finds the first schema that has one of that name: temp, main, then the attached ones.
@@ -207,17 +204,19 @@ void enforceNumberColumns(sqlite3* handle)
         schemas.push_back(asText(row[0]));
     std::map<std::string, std::string> firstSchemaOf;
     for (const std::string& schema : schemas)
-        for (const SqlRow& row : select(handle, "SELECT upper(name) FROM " + quoted(schema)
-                                                    + ".sqlite_master WHERE type IN ('table', 'view')"))
+        for (const SqlRow& row :
+             select(handle,
+                    "SELECT upper(name) FROM " + quoted(schema) + ".sqlite_master WHERE type IN ('table', 'view')"))
             firstSchemaOf.emplace(asText(row[0]), schema);
 
     for (std::size_t i = 1; i < schemas.size(); ++i) {
         const std::string& schema = schemas[i];
         std::map<std::string, std::vector<ScaledColumn>> tables;
         for (const SqlRow& row :
-             select(handle, "SELECT m.name, p.name, p.type FROM " + quoted(schema)
-                                + ".sqlite_master m, pragma_table_info(m.name, ?1) p"
-                                  " WHERE m.type = 'table' AND upper(p.type) LIKE 'NUMBER%,%' ORDER BY m.name, p.cid",
+             select(handle,
+                    "SELECT m.name, p.name, p.type FROM " + quoted(schema)
+                        + ".sqlite_master m, pragma_table_info(m.name, ?1) p"
+                          " WHERE m.type = 'table' AND upper(p.type) LIKE 'NUMBER%,%' ORDER BY m.name, p.cid",
                     {schema}))
             if (const auto ps = scaledNumber(asText(row[2])))
                 tables[asText(row[0])].push_back({asText(row[1]), ps->first, ps->second});
@@ -240,14 +239,15 @@ void enforceNumberColumns(sqlite3* handle)
                 names += (first ? "" : ", ") + column;
             }
             const std::string body = std::string(" WHEN ") + checkFunction + "(" + changed
-                + ") BEGIN SELECT RAISE(ABORT, '" + tooLarge + "') WHERE " + tooLargeWhere + "; UPDATE "
-                + quoted(table) + " SET " + set + " WHERE rowid = NEW.rowid; END";
+                + ") BEGIN SELECT RAISE(ABORT, '" + tooLarge + "') WHERE " + tooLargeWhere + "; UPDATE " + quoted(table)
+                + " SET " + set + " WHERE rowid = NEW.rowid; END";
             const std::string target = quoted(schema) + "." + quoted(table);
             const std::string name = "NUMBER_COLUMNS_" + schema + "_" + table;
-            executeScript(handle, "CREATE TEMP TRIGGER " + quoted(name + "_INSERT") + " AFTER INSERT ON " + target
-                                      + body);
-            executeScript(handle, "CREATE TEMP TRIGGER " + quoted(name + "_UPDATE") + " AFTER UPDATE OF " + names
-                                      + " ON " + target + body);
+            executeScript(handle,
+                          "CREATE TEMP TRIGGER " + quoted(name + "_INSERT") + " AFTER INSERT ON " + target + body);
+            executeScript(handle,
+                          "CREATE TEMP TRIGGER " + quoted(name + "_UPDATE") + " AFTER UPDATE OF " + names + " ON "
+                              + target + body);
         }
     }
     making.release();

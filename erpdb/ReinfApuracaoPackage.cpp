@@ -387,7 +387,8 @@ std::string keptEvent(const std::string& column)
 {
     return "EXISTS (SELECT 1 FROM KAVRO_FIS.REINF_EVENTO K WHERE K.ID_REINF_EVENTO = " + column
         + " AND (K.SITUACAO_RFB IS NULL OR K.SITUACAO_RFB <> 'NE' OR " + postedUnanswered("K")
-        + " OR EXISTS (SELECT 1 FROM KAVRO_FIS.REINF_EVENTO KR WHERE KR.ID_REINF_EVENTO_REFERENCIA = K.ID_REINF_EVENTO)))";
+        + " OR EXISTS (SELECT 1 FROM KAVRO_FIS.REINF_EVENTO KR WHERE KR.ID_REINF_EVENTO_REFERENCIA = "
+          "K.ID_REINF_EVENTO)))";
 }
 
 // The unsent rows of kind ?2 in apportionment ?1 that no exclusion names.

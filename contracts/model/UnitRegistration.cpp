@@ -29,8 +29,7 @@ void registerUnit(const char* unit, UnitGuard& guard, const RegistrationStep* st
     for (const RegistrationStep* s = steps; s != steps + count; ++s) {
         switch (s->call) {
         case Call::Interface:
-            soap::InvRegistry().RegisterInterface(*s->iface, resolved(settings, s->text), s->encoding,
-                                                  "", "");
+            soap::InvRegistry().RegisterInterface(*s->iface, resolved(settings, s->text), s->encoding, "", "");
             break;
         case Call::SoapAction:
             soap::InvRegistry().RegisterDefaultSOAPAction(*s->iface, resolved(settings, s->text));
@@ -39,29 +38,24 @@ void registerUnit(const char* unit, UnitGuard& guard, const RegistrationStep* st
             soap::InvRegistry().RegisterInvokeOptions(*s->iface, soap::InvokeOption::ioDocument);
             break;
         case Call::MethodInfo:
-            soap::InvRegistry().RegisterMethodInfo(*s->iface, s->operation, "",
-                                                   resolved(settings, s->extra), s->marks);
+            soap::InvRegistry().RegisterMethodInfo(*s->iface, s->operation, "", resolved(settings, s->extra), s->marks);
             break;
         case Call::ParamInfo:
-            soap::InvRegistry().RegisterParamInfo(*s->iface, s->operation, s->name, "",
-                                                  resolved(settings, s->extra), s->marks);
+            soap::InvRegistry().RegisterParamInfo(*s->iface, s->operation, s->name, "", resolved(settings, s->extra),
+                                                  s->marks);
             break;
         case Call::Header:
-            soap::InvRegistry().RegisterHeaderClass(*s->iface, *s->cls, s->name,
-                                                    resolved(settings, s->text), soap::HeaderDirection::hmtAll,
-                                                    s->required);
+            soap::InvRegistry().RegisterHeaderClass(*s->iface, *s->cls, s->name, resolved(settings, s->text),
+                                                    soap::HeaderDirection::hmtAll, s->required);
             break;
         case Call::Class:
-            soap::RemClassRegistry().RegisterXSClass(*s->cls, resolved(settings, s->text), s->name,
-                                                     s->externalName);
+            soap::RemClassRegistry().RegisterXSClass(*s->cls, resolved(settings, s->text), s->name, s->externalName);
             break;
         case Call::Info:
-            soap::RemClassRegistry().RegisterXSInfo(*s->type, resolved(settings, s->text), s->name,
-                                                    s->externalName);
+            soap::RemClassRegistry().RegisterXSInfo(*s->type, resolved(settings, s->text), s->name, s->externalName);
             break;
         case Call::ItemName:
-            soap::RemClassRegistry().RegisterExternalPropName(*s->cls, s->name,
-                                                              resolved(settings, s->extra));
+            soap::RemClassRegistry().RegisterExternalPropName(*s->cls, s->name, resolved(settings, s->extra));
             break;
         }
     }

@@ -42,8 +42,7 @@ struct RegistrationStep {
 /// `steps` in order, attributed to `unit`, with the namespace settings of that moment.
 void registerUnit(const char* unit, UnitGuard& guard, const RegistrationStep* steps, std::size_t count);
 
-template <std::size_t N>
-void registerUnit(const char* unit, UnitGuard& guard, const RegistrationStep (&steps)[N])
+template <std::size_t N> void registerUnit(const char* unit, UnitGuard& guard, const RegistrationStep (&steps)[N])
 {
     registerUnit(unit, guard, steps, N);
 }

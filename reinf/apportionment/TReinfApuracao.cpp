@@ -44,9 +44,9 @@ enum class Serie { s2000, s4000 };
 /// The closings of a series as the authority holds them: an authorized closing no exclusion names.
 QString fechamentos(Serie serie)
 {
-    return (serie == Serie::s2000 ? QStringLiteral("e.tipo_evento = 'R2099'")
-                                  : QStringLiteral("e.tipo_evento = 'R4099' AND NOT (") + reabertura4099
-                    + QStringLiteral(")"))
+    return (serie == Serie::s2000
+                ? QStringLiteral("e.tipo_evento = 'R2099'")
+                : QStringLiteral("e.tipo_evento = 'R4099' AND NOT (") + reabertura4099 + QStringLiteral(")"))
         + QStringLiteral(" AND e.situacao_rfb = 'A' AND NOT EXISTS (SELECT 1 FROM KAVRO_FIS.REINF_EVENTO x"
                          " WHERE x.id_reinf_evento_referencia = e.id_reinf_evento AND x.tipo_evento = 'R9000'"
                          " AND x.situacao_rfb = 'A')");
@@ -55,10 +55,9 @@ QString fechamentos(Serie serie)
 /// The reopening rows of a series (for R-4099, those not authorized as closings).
 QString reaberturas(Serie serie)
 {
-    return serie == Serie::s2000
-        ? QStringLiteral("e.tipo_evento = 'R2098'")
-        : QStringLiteral("e.tipo_evento = 'R4099' AND NOT (e.situacao_rfb = 'A' AND NOT (") + reabertura4099
-            + QStringLiteral("))");
+    return serie == Serie::s2000 ? QStringLiteral("e.tipo_evento = 'R2098'")
+                                 : QStringLiteral("e.tipo_evento = 'R4099' AND NOT (e.situacao_rfb = 'A' AND NOT (")
+            + reabertura4099 + QStringLiteral("))");
 }
 
 std::int64_t maiorId(std::int64_t idApuracao, const QString& condicao)
@@ -97,7 +96,8 @@ struct Reabertura {
 
     QString descricao() const
     {
-        const QString cabeca = QStringLiteral("%1 (registro %2): ").arg(tipo.left(1) + QStringLiteral("-") + tipo.mid(1)).arg(id);
+        const QString cabeca =
+            QStringLiteral("%1 (registro %2): ").arg(tipo.left(1) + QStringLiteral("-") + tipo.mid(1)).arg(id);
         if (situacao == QLatin1String("P"))
             return cabeca + QString::fromUtf8("aguardando o processamento da Receita (protocolo %1)").arg(protocolo);
         if (situacao == QLatin1String("A"))
@@ -132,9 +132,10 @@ const QString colunasReabertura =
 /// The reopening rows still waiting for the authority: processing, or posted with no answer.
 std::vector<Reabertura> reaberturasPendentes(std::int64_t idApuracao)
 {
-    auto q = apuracao::consulta(colunasReabertura + QStringLiteral("(e.tipo_evento = 'R2098' OR (e.tipo_evento = 'R4099' AND ")
-                                + reabertura4099 + QStringLiteral(")) AND (e.situacao_rfb = 'P' OR (e.situacao_rfb = 'NE' AND ")
-                                + semResposta + QStringLiteral(")) ORDER BY e.id_reinf_evento"));
+    auto q = apuracao::consulta(
+        colunasReabertura + QStringLiteral("(e.tipo_evento = 'R2098' OR (e.tipo_evento = 'R4099' AND ") + reabertura4099
+        + QStringLiteral(")) AND (e.situacao_rfb = 'P' OR (e.situacao_rfb = 'NE' AND ") + semResposta
+        + QStringLiteral(")) ORDER BY e.id_reinf_evento"));
     q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
     std::vector<Reabertura> linhas;
     q->Open();
@@ -147,8 +148,9 @@ std::vector<Reabertura> reaberturasPendentes(std::int64_t idApuracao)
 QString comoEstaAReabertura(std::int64_t idApuracao, Serie serie)
 {
     const QString nome = serie == Serie::s2000 ? QStringLiteral("R-2098") : QStringLiteral("R-4099");
-    auto q = apuracao::consulta(colunasReabertura + reaberturas(serie)
-                                + QStringLiteral(" AND e.id_reinf_evento > :FECHAMENTO ORDER BY e.id_reinf_evento DESC"));
+    auto q =
+        apuracao::consulta(colunasReabertura + reaberturas(serie)
+                           + QStringLiteral(" AND e.id_reinf_evento > :FECHAMENTO ORDER BY e.id_reinf_evento DESC"));
     q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
     q->ParamByName(QStringLiteral("FECHAMENTO")).setAsInteger(maiorId(idApuracao, fechamentos(serie)));
     q->Open();
@@ -329,11 +331,10 @@ void TReinfApuracao::verificarReaberturas()
     for (const Reabertura& r : reaberturasPendentes(FIdApuracaoReinf))
         linhas << r.descricao();
     if (!linhas.isEmpty())
-        throw core::Error(
-            (QString::fromUtf8("Não é possível fechar: a reabertura na Receita ainda não terminou:\r")
-             + linhas.join(QLatin1Char('\r'))
-             + QString::fromUtf8("\rO link \"consultar\" do painel consulta a Receita novamente."))
-                .toStdString());
+        throw core::Error((QString::fromUtf8("Não é possível fechar: a reabertura na Receita ainda não terminou:\r")
+                           + linhas.join(QLatin1Char('\r'))
+                           + QString::fromUtf8("\rO link \"consultar\" do painel consulta a Receita novamente."))
+                              .toStdString());
 }
 
 void TReinfApuracao::resolverReaberturas()

@@ -172,8 +172,9 @@ int tomarJaRecebido(const QString& recibo, const std::string& idEvento, QString&
         return 0;
     }
     situacao = QStringLiteral("P");
-    acrescentarLinha(mensagem, "A Receita já recebeu o evento " + idEvento
-                                   + "; o seu recibo vem pela consulta do registro (\"consultar\").");
+    acrescentarLinha(mensagem,
+                     "A Receita já recebeu o evento " + idEvento
+                         + "; o seu recibo vem pela consulta do registro (\"consultar\").");
     return 2;
 }
 
@@ -631,7 +632,8 @@ QString TTransmissor::consultarRecibo(std::int64_t pIdEvento, const std::string&
         QStringLiteral("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = :ID_REINF_EVENTO"));
     q->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(pIdEvento);
     q->Open();
-    const std::string lote = q->IsEmpty() ? std::string() : q->FieldByName(QStringLiteral("XML_ENVIO")).AsString().toStdString();
+    const std::string lote =
+        q->IsEmpty() ? std::string() : q->FieldByName(QStringLiteral("XML_ENVIO")).AsString().toStdString();
     q.reset();
     // The keys of the query are the event's own, read from what was posted.
     const std::string evento = eventoDoLote(lote, idEvento);

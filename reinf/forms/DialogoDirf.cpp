@@ -11,8 +11,8 @@ namespace reinf {
 
 DialogoDirf::DialogoDirf(shell::LibraryContext& context, QWidget* pOwner, db::DataSource& registro,
                          double pCodigoEmpresa, Naturezas naturezas)
-    : TF_DetailGrid5(context, pOwner), m_entrada(context, registro, pCodigoEmpresa, this),
-      m_registro(registro), m_naturezas(std::move(naturezas))
+    : TF_DetailGrid5(context, pOwner), m_entrada(context, registro, pCodigoEmpresa, this), m_registro(registro),
+      m_naturezas(std::move(naturezas))
 {
 }
 

@@ -652,7 +652,8 @@ void TF_ApuracaoReinfDetalhes::atualizarPainelEventos()
 void TF_ApuracaoReinfDetalhes::exibirMensagensRetorno(EnumTipoEvento pTipoEvento)
 {
     forms::FormPtr<TF_ReinfRetorno> retorno =
-        forms::Create<TF_ReinfRetorno>(context().application().owner(), MainTable->FieldByName(QStringLiteral("ID_REINF_APURACAO")).AsFloat(),
+        forms::Create<TF_ReinfRetorno>(context().application().owner(),
+                                       MainTable->FieldByName(QStringLiteral("ID_REINF_APURACAO")).AsFloat(),
                                        pTipoEvento);
     ui::showModal(retorno.get());
 }

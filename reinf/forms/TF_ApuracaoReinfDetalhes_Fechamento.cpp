@@ -440,14 +440,15 @@ int TF_ApuracaoReinfDetalhes::statusFechamento(EnumTipoEvento pTipoEvento, std::
     db::Query q(context().session(), QStringLiteral("data_base"));
     // The latest closing of the kind (an R-4099 posted as a reopening is none); a closing its
     // series was reopened after is no closing any more.
-    q.SQL().setText(QStringLiteral("SELECT decode(r.situacao_rfb, 'A', 0, 'NE', 1, 2) status, ") + reabertoDepois()
-                    + QStringLiteral(" reaberto\n"
-                                     "  FROM kavro_fis.reinf_evento r\n"
-                                     " WHERE r.id_reinf_evento = (SELECT MAX(m.id_reinf_evento)\n"
-                                     "                              FROM kavro_fis.reinf_evento m\n"
-                                     "                             WHERE m.id_reinf_apuracao = :p_id_reinf_apuracao\n"
-                                     "                               AND m.tipo_evento = :p_evento\n"
-                                     "                               AND NVL(INSTR(m.xml_envio, '<fechRet>1</fechRet>'), 0) = 0)"));
+    q.SQL().setText(
+        QStringLiteral("SELECT decode(r.situacao_rfb, 'A', 0, 'NE', 1, 2) status, ") + reabertoDepois()
+        + QStringLiteral(" reaberto\n"
+                         "  FROM kavro_fis.reinf_evento r\n"
+                         " WHERE r.id_reinf_evento = (SELECT MAX(m.id_reinf_evento)\n"
+                         "                              FROM kavro_fis.reinf_evento m\n"
+                         "                             WHERE m.id_reinf_apuracao = :p_id_reinf_apuracao\n"
+                         "                               AND m.tipo_evento = :p_evento\n"
+                         "                               AND NVL(INSTR(m.xml_envio, '<fechRet>1</fechRet>'), 0) = 0)"));
     const bool r2099 = pTipoEvento == EnumTipoEvento::teR2099;
     q.ParamByName(QStringLiteral("p_id_reinf_apuracao")).setValue(pIdApuracao);
     q.ParamByName(QStringLiteral("p_evento")).setValue(r2099 ? QStringLiteral("R2099") : QStringLiteral("R4099"));
@@ -455,8 +456,9 @@ int TF_ApuracaoReinfDetalhes::statusFechamento(EnumTipoEvento pTipoEvento, std::
     q.Open();
     if (q.IsEmpty())
         return 0;
-    return q.FieldByName(QStringLiteral("reaberto")).AsInteger() == 1 ? 1
-                                                                       : q.FieldByName(QStringLiteral("status")).AsInteger();
+    return q.FieldByName(QStringLiteral("reaberto")).AsInteger() == 1
+        ? 1
+        : q.FieldByName(QStringLiteral("status")).AsInteger();
 }
 
 bool TF_ApuracaoReinfDetalhes::fechamentoEmVigor(EnumTipoEvento pTipoEvento, std::int64_t pIdEvento)

@@ -195,8 +195,7 @@ public:
 
     /// Clears and executes EnvioLote; true or raises. A stored batch, when given, is posted instead
     /// of one made from the event set; `antesDoEnvio` sees the batch text before it is posted.
-    bool Envia(const std::string& loteArmazenado = {},
-               std::function<void(const std::string&)> antesDoEnvio = {});
+    bool Envia(const std::string& loteArmazenado = {}, std::function<void(const std::string&)> antesDoEnvio = {});
     /// Executes Consultar for the protocol; true or raises.
     bool Consulta(const std::string& AProtocolo);
     /// Stores the keys in ConsultarReciboEvento and executes it; true or raises.

@@ -126,8 +126,9 @@ TEST(NumberColumnsStatement, OnlyTheWrittenRowIsRounded)
     Handle h = numbersHandle();
     erpdb::execute(h.get(), "INSERT INTO KAVRO.NUMEROS (ID, V15_2, V18) VALUES (1, 2.675, 1), (2, 1.115, 2)");
     erpdb::execute(h.get(), "UPDATE KAVRO.NUMEROS SET V18 = 5, V = 0.125 WHERE ID = 1");
-    EXPECT_EQ(scalar(h.get(), "SELECT GROUP_CONCAT(ID || '=' || V15_2 || '/' || V18 || '/' || COALESCE(V, '-'), ' ')"
-                              " FROM KAVRO.NUMEROS"),
+    EXPECT_EQ(scalar(h.get(),
+                     "SELECT GROUP_CONCAT(ID || '=' || V15_2 || '/' || V18 || '/' || COALESCE(V, '-'), ' ')"
+                     " FROM KAVRO.NUMEROS"),
               "1=2.68/5/0.125 2=1.12/2/-");
 }
 
@@ -145,8 +146,9 @@ TEST(NumberColumnsStatement, TheR4040BaseIsKeptInCentsAndSumsAsItsRows)
                        " DATA_FATO_GERADOR, CODIGO_NATUREZA_RENDIMENTO, VALOR_LIQUIDO, VALOR_BASE_IR, VALOR_IR)"
                        " VALUES (?1, 90, 1, '2024-03-10 00:00:00', 19001, 100, ?2, 53.846153846154)",
                        {std::int64_t(id), 100 / 0.65});
-    EXPECT_EQ(scalar(h.get(), "SELECT GROUP_CONCAT(VALOR_BASE_IR || '/' || VALOR_IR, ' ') FROM KAVRO_FIS.REINF_4040"
-                              " WHERE ID_REINF_APURACAO = 90"),
+    EXPECT_EQ(scalar(h.get(),
+                     "SELECT GROUP_CONCAT(VALOR_BASE_IR || '/' || VALOR_IR, ' ') FROM KAVRO_FIS.REINF_4040"
+                     " WHERE ID_REINF_APURACAO = 90"),
               "153.85/53.85 153.85/53.85 153.85/53.85");
     EXPECT_EQ(scalar(h.get(), "SELECT SUM(VALOR_BASE_IR) FROM KAVRO_FIS.REINF_4040 WHERE ID_REINF_APURACAO = 90"),
               "461.55");
@@ -193,11 +195,13 @@ TEST(NumberColumnsStatement, AnExistingDatabaseIsRoundedWhenOpened)
         erpdb::execute(h.get(), "UPDATE KAVRO_MAT.ITEM_ENTRADA SET PREV_ALIQUOTA = 11.00006");
     }
     Handle h(erpdb::openDatabase(folder));
-    EXPECT_EQ(scalar(h.get(), "SELECT VALOR_BASE_IR || '/' || VALOR_IR FROM KAVRO_FIS.REINF_4040"
-                              " WHERE ID_REINF_4040 = (SELECT MIN(ID_REINF_4040) FROM KAVRO_FIS.REINF_4040)"),
+    EXPECT_EQ(scalar(h.get(),
+                     "SELECT VALOR_BASE_IR || '/' || VALOR_IR FROM KAVRO_FIS.REINF_4040"
+                     " WHERE ID_REINF_4040 = (SELECT MIN(ID_REINF_4040) FROM KAVRO_FIS.REINF_4040)"),
               "153.85/texto");
-    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) > 0 AND COUNT(*) = SUM(PREV_ALIQUOTA = 11.0001)"
-                              " FROM KAVRO_MAT.ITEM_ENTRADA"),
+    EXPECT_EQ(scalar(h.get(),
+                     "SELECT COUNT(*) > 0 AND COUNT(*) = SUM(PREV_ALIQUOTA = 11.0001)"
+                     " FROM KAVRO_MAT.ITEM_ENTRADA"),
               "1");
     erpdb::execute(h.get(), "UPDATE KAVRO_FIS.REINF_4040 SET VALOR_IR = 2.675");
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.REINF_4040 WHERE VALOR_IR <> 2.68"), "0");

@@ -774,8 +774,9 @@ TEST_F(TFDetailGrid5, ExcluiRegistroFollowsTheUsersRightToDelete)
         script->answer(ui::DialogResult::Yes);
         dlg->ExcluiRegistro(*empresas, true, 0);
         // A refusal asks nothing and says why.
-        EXPECT_EQ(script->texts(), c.exclui ? QStringList{"Deseja excluir registro?"}
-                                            : QStringList{QString::fromUtf8("Usuário sem permissão para excluir registros.")});
+        EXPECT_EQ(script->texts(),
+                  c.exclui ? QStringList{"Deseja excluir registro?"}
+                           : QStringList{QString::fromUtf8("Usuário sem permissão para excluir registros.")});
         EXPECT_EQ(razao(c.codigo) == "<0 rows>", c.exclui);
         EXPECT_EQ(emTransacao(), !c.exclui);
         database.Rollback();

@@ -131,8 +131,7 @@ TEST_F(ModelessRun, ClosingEveryEntryDialogKeepsTheRunAndClosingTheListEndsIt)
     QuitWatch saidas;
 
     int fechados = 0;
-    const auto fecha = [&](forms::TF_DetailGrid5& janela, TF_ApuracaoReinfDetalhes& d, const Caso& caso,
-                           Fecho como) {
+    const auto fecha = [&](forms::TF_DetailGrid5& janela, TF_ApuracaoReinfDetalhes& d, const Caso& caso, Fecho como) {
         const std::string onde = std::string(caso.dialogo) + " by " + nome(como);
         EXPECT_EQ(janela.parentWidget(), caso.donoDetalhe ? static_cast<QWidget*>(&d) : dono) << onde;
         ASSERT_NE(janela.windowHandle(), nullptr) << onde;

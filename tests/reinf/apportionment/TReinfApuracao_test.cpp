@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -503,10 +503,11 @@ const Cenario cenarios[] = {
          const std::int64_t r4099 = t.numero("SELECT MAX(ID_REINF_EVENTO) FROM KAVRO_FIS.REINF_EVENTO"
                                              " WHERE ID_REINF_APURACAO = ?1 AND TIPO_EVENTO = 'R4099'",
                                              {t.marco});
-         EXPECT_EQ(erro, "A reabertura na Receita não foi concluída, e a apuração continua como estava:\rR-4099 (registro "
-                             + std::to_string(r4099)
-                             + "): não enviado\rO link \"consultar\" do painel consulta a Receita novamente; depois, "
-                               "reabra outra vez.");
+         EXPECT_EQ(erro,
+                   "A reabertura na Receita não foi concluída, e a apuração continua como estava:\rR-4099 (registro "
+                       + std::to_string(r4099)
+                       + "): não enviado\rO link \"consultar\" do painel consulta a Receita novamente; depois, "
+                         "reabra outra vez.");
      }},
 };
 
@@ -552,7 +553,8 @@ TEST_P(TReinfApuracaoQuedas, OSegundoEnvioTerminaComOsRecibosSemSegundoOriginal)
         motor->gerarServicosTomados();
         base.Commit();
         EXPECT_EQ(texto("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r2010}), postado);
-        EXPECT_GT(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_SERVICOS_TOMADOS WHERE ID_REINF_EVENTO = ?1", {r2010}), 0);
+        EXPECT_GT(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_SERVICOS_TOMADOS WHERE ID_REINF_EVENTO = ?1", {r2010}),
+                  0);
     }
 
     fake->roteiro({});
@@ -585,20 +587,23 @@ TEST_P(TReinfApuracaoQuedas, OSegundoEnvioTerminaComOsRecibosSemSegundoOriginal)
     for (const auto& [declaracao, vezes] : aceitas)
         EXPECT_EQ(vezes, 1) << declaracao;
     // The R-2010 row took the receipt the authority gave its one event.
-    const std::string recibo = texto("SELECT NUMERO_RECIBO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1",
-                                     {r2010});
+    const std::string recibo =
+        texto("SELECT NUMERO_RECIBO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r2010});
     EXPECT_EQ(std::count_if(aceitos.begin(), aceitos.end(),
                             [&](const testsupport::EventoAceito& a) { return a.recibo == recibo; }),
               1);
 }
 
 const Queda quedas[] = {
-    {"LoteRecebidoRespostaPerdida", {PassoRoteiro::aceitar().para("R-2010").semResposta(), PassoRoteiro::aceitar()},
-     false, true},
+    {"LoteRecebidoRespostaPerdida",
+     {PassoRoteiro::aceitar().para("R-2010").semResposta(), PassoRoteiro::aceitar()},
+     false,
+     true},
     {"TempoEsgotadoDepoisDoPost", {PassoRoteiro::aceitar(5600).para("R-2010"), PassoRoteiro::aceitar()}, false, true},
     {"ProcessoEncerradoAntesDeGravarAResposta", {PassoRoteiro::aceitar()}, true, true},
     {"QuedaDepoisDoGet",
-     {PassoRoteiro::aceitar().para("R-2010"), PassoRoteiro::fechar().para("R-2010"), PassoRoteiro::aceitar()}, false,
+     {PassoRoteiro::aceitar().para("R-2010"), PassoRoteiro::fechar().para("R-2010"), PassoRoteiro::aceitar()},
+     false,
      false},
 };
 

@@ -410,8 +410,9 @@ TEST_F(TTransmissorTest, TempoEsgotadoLevantaEDeixaALinha)
     ASSERT_EQ(requisicoes().size(), 1u);
     EXPECT_EQ(r.xmlEnvio, requisicoes()[0].corpo.substr(requisicoes()[0].corpo.find("<Reinf")));
     const std::string idEvento = requisicoes()[0].eventos.at(0).id;
-    EXPECT_EQ(r.mensagem, "Lote enviado à Receita sem resposta registrada; o próximo envio reenvia o mesmo documento ("
-                              + idEvento + ").");
+    EXPECT_EQ(r.mensagem,
+              "Lote enviado à Receita sem resposta registrada; o próximo envio reenvia o mesmo documento (" + idEvento
+                  + ").");
     EXPECT_EQ(r.data, "2026-12-15 12:00:00");
 }
 
@@ -611,8 +612,8 @@ TEST_F(TTransmissorTest, RejeitadoComProtocoloGeraUmNovoDocumento)
     // A rejection the authority answered is no unknown answer: the corrected event goes anew.
     const auto id = evento(95, "R1000");
     carregar(id, reinf::EnumTipoEvento::teR1000);
-    fake->roteiro({PassoRoteiro::aceitar(), PassoRoteiro::rejeitar({{"MS1234", "Contato inválido"}}),
-                   PassoRoteiro::aceitar()});
+    fake->roteiro(
+        {PassoRoteiro::aceitar(), PassoRoteiro::rejeitar({{"MS1234", "Contato inválido"}}), PassoRoteiro::aceitar()});
     EXPECT_EQ(enviar(id), 1);
     EXPECT_FALSE(semResposta(linha(id)));
     EXPECT_TRUE(reinf::TGenericReinf::getInstance().envioSemResposta(id).isEmpty());

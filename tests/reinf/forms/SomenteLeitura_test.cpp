@@ -90,23 +90,24 @@ TEST_F(SomenteLeitura, EveryWritingControlOfEveryPageIsOff)
         ASSERT_FALSE(d.qry2050.IsEmpty());
         ASSERT_FALSE(d.qry2060.IsEmpty());
         // Header, tool bar, then the pages in their order.
-        desligados(d, {"edtCompetencia", "B_Novo", "B_Grava",
-                       // Dados do Contribuinte
-                       "cmbAmbiente", "cmbClassificacao", "cmbObrigaECD", "cmbDesoneraFolha", "cmbAcordoMulta",
-                       "cmbSituacaoPJ", "edtValidadeInicio", "edtValidadeFim", "edtContatoNome", "edtContatoCpf",
-                       "edtContatoTelFixo", "edtContatoTelCelular", "edtContatoEmail", "btnAlterarContribuinte",
-                       "btnAdicionar1050", "btnRemover1050", "btnRetificar1050",
-                       // Apuração, its event tabs and the DIRF sub-tabs
-                       "btnApurar", "btnApurarServicosTomados", "btnAdicionar2050", "btnAlterar2050",
-                       "btnRemover2050", "btnExcluir2050Receita", "btnApurarR2055", "btnLimparProducaoRural",
-                       "btnAdicionar2060", "btnAlterar2060", "btnRemover2060", "btnExcluir2060Receita",
-                       "Edt_CodigoResponsavel", "btnPesquisaResponsavel", "BtnApurarR4010", "BtnExcluirR4010",
-                       "btnItemExcluirR4010", "btnSelecionaTodosR4010", "btnDesmarcaSelecaoR4010",
-                       "btnInverterSelecaoR4010", "BtnApurarR4020", "BtnExcluirR4020", "btnItemExcluirR4020",
-                       "btnSelecionaTodosR4020", "btnDesmarcaSelecaoR4020", "btnInverterSelecaoR4020",
-                       "BtnIncluirR4040", "BtnExcluirR4040", "BtnIncluirR4080", "BtnExcluirR4080",
-                       // Fechamento
-                       "btnFechar", "btnEnviar"});
+        desligados(d,
+                   {"edtCompetencia", "B_Novo", "B_Grava",
+                    // Dados do Contribuinte
+                    "cmbAmbiente", "cmbClassificacao", "cmbObrigaECD", "cmbDesoneraFolha", "cmbAcordoMulta",
+                    "cmbSituacaoPJ", "edtValidadeInicio", "edtValidadeFim", "edtContatoNome", "edtContatoCpf",
+                    "edtContatoTelFixo", "edtContatoTelCelular", "edtContatoEmail", "btnAlterarContribuinte",
+                    "btnAdicionar1050", "btnRemover1050", "btnRetificar1050",
+                    // Apuração, its event tabs and the DIRF sub-tabs
+                    "btnApurar", "btnApurarServicosTomados", "btnAdicionar2050", "btnAlterar2050", "btnRemover2050",
+                    "btnExcluir2050Receita", "btnApurarR2055", "btnLimparProducaoRural", "btnAdicionar2060",
+                    "btnAlterar2060", "btnRemover2060", "btnExcluir2060Receita", "Edt_CodigoResponsavel",
+                    "btnPesquisaResponsavel", "BtnApurarR4010", "BtnExcluirR4010", "btnItemExcluirR4010",
+                    "btnSelecionaTodosR4010", "btnDesmarcaSelecaoR4010", "btnInverterSelecaoR4010", "BtnApurarR4020",
+                    "BtnExcluirR4020", "btnItemExcluirR4020", "btnSelecionaTodosR4020", "btnDesmarcaSelecaoR4020",
+                    "btnInverterSelecaoR4020", "BtnIncluirR4040", "BtnExcluirR4040", "BtnIncluirR4080",
+                    "BtnExcluirR4080",
+                    // Fechamento
+                    "btnFechar", "btnEnviar"});
         for (ui::GridView* g : {d.grdEntidade1050, d.View_R4010, d.View_R4020, d.View_R4040, d.View_R4080})
             EXPECT_FALSE(g->Editing()) << g->objectName().toStdString();
         // Reading stays: leaving, the protocol report, the pages themselves.
@@ -148,8 +149,9 @@ TEST_F(SomenteLeitura, TheDialogsItOpensAreViewsAndWhatIsForcedSaysWhy)
             if (!r.qry2050Comercializacao.IsEmpty()) {
                 quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR2050Detalhes>(
                     [&](reinf::TF_ApuracaoReinfDetalhesR2050Detalhes& k) {
-                        confere(k, {"edtIndicador", "btnIndicador", "edtValorReceitaBruta",
-                                    "btnAdicionarComercializacao", "btnRemoverComercializacao"});
+                        confere(k,
+                                {"edtIndicador", "btnIndicador", "edtValorReceitaBruta", "btnAdicionarComercializacao",
+                                 "btnRemoverComercializacao"});
                     });
                 r.btnAlterarComercializacaoClick();
             }
@@ -157,8 +159,9 @@ TEST_F(SomenteLeitura, TheDialogsItOpensAreViewsAndWhatIsForcedSaysWhy)
             script->clear();
             r.btnAdicionarComercializacaoClick();
             EXPECT_EQ(script->texts(), QStringList{semIncluir});
-            confere(r, {"edtEmpresa", "btnEmpresa", "edtContribuicao", "edtContribuicaoGilrat", "edtContribuicaoSenar",
-                        "btnAdicionarComercializacao", "btnAlterarComercializacao", "btnRemoverComercializacao"});
+            confere(r,
+                    {"edtEmpresa", "btnEmpresa", "edtContribuicao", "edtContribuicaoGilrat", "edtContribuicaoSenar",
+                     "btnAdicionarComercializacao", "btnAlterarComercializacao", "btnRemoverComercializacao"});
         });
         d.btnAlterar2050Click();
 
@@ -166,13 +169,15 @@ TEST_F(SomenteLeitura, TheDialogsItOpensAreViewsAndWhatIsForcedSaysWhy)
             if (!r.qry2060Atividade.IsEmpty()) {
                 quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR2060Detalhes>(
                     [&](reinf::TF_ApuracaoReinfDetalhesR2060Detalhes& k) {
-                        confere(k, {"edtAtividade", "edtValorReceita", "edtValorCprb", "btnAdicionarComercializacao",
-                                    "btnRemoverComercializacao", "SpeedButton2", "SpeedButton1"});
+                        confere(k,
+                                {"edtAtividade", "edtValorReceita", "edtValorCprb", "btnAdicionarComercializacao",
+                                 "btnRemoverComercializacao", "SpeedButton2", "SpeedButton1"});
                     });
                 r.btnAlterarAtividadeClick();
             }
-            confere(r, {"edtEmpresa", "btnEmpresa", "btnAdicionarAtividade", "btnAlterarAtividade",
-                        "btnRemoverAtividade"});
+            confere(r,
+                    {"edtEmpresa", "btnEmpresa", "btnAdicionarAtividade", "btnAlterarAtividade",
+                     "btnRemoverAtividade"});
         });
         d.btnAlterar2060Click();
 

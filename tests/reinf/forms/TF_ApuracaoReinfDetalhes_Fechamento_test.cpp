@@ -707,9 +707,10 @@ TEST_F(Fechamento, ExclusaoRecusadaDeQuatroLinhasDeUmEventoUmEnvioEUmaMensagem)
                                         + evento);
         ASSERT_EQ(script->shown().size(), 2u) << script->texts().join('|').toStdString();
         const ShownDialog& aviso = script->shown()[1];
-        EXPECT_EQ(aviso.text, QString::fromUtf8("A Receita não aceitou a exclusão:\rR-9000 (registro %1, exclusão do "
-                                                "R-4020): MS0099 - Recibo inexistente /Reinf")
-                                  .arg(r9000.c_str()));
+        EXPECT_EQ(aviso.text,
+                  QString::fromUtf8("A Receita não aceitou a exclusão:\rR-9000 (registro %1, exclusão do "
+                                    "R-4020): MS0099 - Recibo inexistente /Reinf")
+                      .arg(r9000.c_str()));
         EXPECT_EQ(aviso.caption, QString::fromUtf8("Exclusão na Receita"));
         EXPECT_EQ(aviso.icon, ui::MessageIcon::Warning);
         // Rejected: the rows keep their authorized event.
@@ -849,8 +850,8 @@ const CenarioReabertura cenariosReabertura[] = {
              const QString erro = t.reabre(d);
              EXPECT_TRUE(erro.startsWith(QString::fromUtf8("Atenção!\rA reabertura na Receita não foi concluída")))
                  << erro.toStdString();
-             EXPECT_TRUE(erro.contains(QStringLiteral("R-2098 (registro %1): ").arg(t.idUltimo("R2098").c_str())
-                                       + aguardando))
+             EXPECT_TRUE(
+                 erro.contains(QStringLiteral("R-2098 (registro %1): ").arg(t.idUltimo("R2098").c_str()) + aguardando))
                  << erro.toStdString();
              EXPECT_EQ(t.situacaoMes(), "EV");
              // Asked again, the authority has it: nothing more is sent and the month is open.
@@ -868,8 +869,8 @@ const CenarioReabertura cenariosReabertura[] = {
              t.enviaOMes(d);
              t.fake->roteiro({PassoRoteiro::aceitar().para("R-4099"), PassoRoteiro::processando().para("R-4099")});
              const QString erro = t.reabre(d);
-             EXPECT_TRUE(erro.contains(QStringLiteral("R-4099 (registro %1): ").arg(t.idUltimo("R4099").c_str())
-                                       + aguardando))
+             EXPECT_TRUE(
+                 erro.contains(QStringLiteral("R-4099 (registro %1): ").arg(t.idUltimo("R4099").c_str()) + aguardando))
                  << erro.toStdString();
              EXPECT_EQ(t.situacaoMes(), "EV");
          });
