@@ -1,6 +1,7 @@
 // R-4099: the closing or reopening of the 4000 series.
 #include "reinf/apportionment/TEvento4099.h"
 
+#include "reinf/apportionment/TGenericReinf.h"
 #include "reinf/model/TReinfEventos.h"
 
 namespace reinf {
@@ -20,12 +21,15 @@ bool TEvento4099::enviar(int pFechamento)
 {
     // A row posted as the other one (a reopening for a closing, or the reverse) whose answer never
     // came goes again only as what it was: its result must not pass for this send's.
-    const QString outro = pFechamento == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    const QString e = QStringLiteral("e");
     return enviarPrimeiro([this, pFechamento](std::int64_t id) { carregarDados(id, pFechamento); },
-                          QStringLiteral("NOT (e.xml_envio IS NOT NULL AND e.numero_protocolo IS NULL"
-                                         " AND e.xml_retorno IS NULL"
-                                         " AND INSTR(e.xml_envio, '<fechRet>%1</fechRet>') > 0)")
-                              .arg(outro));
+                          QStringLiteral("NOT (") + TGenericReinf::condicaoSemResposta(e) + QStringLiteral(" AND ")
+                              + condicaoDocumento(e, pFechamento == 0 ? 1 : 0) + QStringLiteral(")"));
+}
+
+QString TEvento4099::condicaoDocumento(const QString& a, int pFechamento)
+{
+    return QStringLiteral("NVL(INSTR(%1.xml_envio, '<fechRet>%2</fechRet>'), 0) > 0").arg(a).arg(pFechamento);
 }
 
 void TEvento4099::carregarDados(std::int64_t pIdEvento, int pFechamento)

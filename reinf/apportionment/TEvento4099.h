@@ -21,6 +21,10 @@ public:
     bool enviar(int pFechamento);
     /// Clears the component's R-4099 collection and adds the event of row `pIdEvento`.
     void carregarDados(std::int64_t pIdEvento, int pFechamento);
+    /// SQL condition on the REINF_EVENTO row of alias `a`: its stored document was sent as a
+    /// closing (`pFechamento` 0) or a reopening (1); false for a row without a document. The two
+    /// share the kind, so the document is what tells them apart.
+    static QString condicaoDocumento(const QString& a, int pFechamento);
 };
 
 } // namespace reinf

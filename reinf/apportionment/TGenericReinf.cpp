@@ -142,13 +142,18 @@ void TGenericReinf::registrarEnvio(std::int64_t pIdEvento, const QString& pXMLEn
     query->ExecSQL();
 }
 
+QString TGenericReinf::condicaoSemResposta(const QString& a)
+{
+    const QString p = a.isEmpty() ? QString() : a + QLatin1Char('.');
+    return QStringLiteral("(%1XML_ENVIO IS NOT NULL AND %1NUMERO_PROTOCOLO IS NULL AND %1XML_RETORNO IS NULL)").arg(p);
+}
+
 QString TGenericReinf::envioSemResposta(std::int64_t pIdEvento)
 {
     auto query = transientQuery();
-    query->SQL().Add(QStringLiteral("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO"));
-    query->SQL().Add(QStringLiteral(" WHERE ID_REINF_EVENTO = :ID_REINF_EVENTO AND SITUACAO_RFB = 'NE'"));
-    query->SQL().Add(
-        QStringLiteral("   AND XML_ENVIO IS NOT NULL AND NUMERO_PROTOCOLO IS NULL AND XML_RETORNO IS NULL"));
+    query->SQL().Add(QStringLiteral("SELECT E.XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO E"));
+    query->SQL().Add(QStringLiteral(" WHERE E.ID_REINF_EVENTO = :ID_REINF_EVENTO AND E.SITUACAO_RFB = 'NE'"));
+    query->SQL().Add(QStringLiteral("   AND ") + condicaoSemResposta(QStringLiteral("E")));
     query->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(pIdEvento);
     query->Open();
     return query->IsEmpty() ? QString() : query->FieldByName(QStringLiteral("XML_ENVIO")).AsString();
@@ -178,8 +183,7 @@ void TGenericReinf::excluirEventoNaoEnviado(std::int64_t pIdReinfApuracao, EnumT
     query->SQL().Add(QStringLiteral(" WHERE ID_REINF_APURACAO = :ID_REINF_APURACAO"));
     query->SQL().Add(QStringLiteral("   AND TIPO_EVENTO = :TIPO_EVENTO"));
     query->SQL().Add(QStringLiteral("   AND SITUACAO_RFB = 'NE'"));
-    query->SQL().Add(
-        QStringLiteral("   AND NOT (XML_ENVIO IS NOT NULL AND NUMERO_PROTOCOLO IS NULL AND XML_RETORNO IS NULL)"));
+    query->SQL().Add(QStringLiteral("   AND NOT ") + condicaoSemResposta({}));
     query->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(pIdReinfApuracao);
     query->ParamByName(QStringLiteral("TIPO_EVENTO")).setAsString(tipoEventoStr(pTipoEvento));
     query->ExecSQL();

@@ -71,6 +71,9 @@ public:
     /// unknown.
     void registrarEnvio(std::int64_t pIdEvento, const QString& pXMLEnvio, const QString& pMsgEnvio,
                         core::TDateTime pDhEnvio);
+    /// SQL condition on the REINF_EVENTO row of alias `a` (empty: the bare columns): its batch was
+    /// posted and no answer was recorded (a document, neither protocol nor answer).
+    static QString condicaoSemResposta(const QString& a);
     /// The batch a row posted whose answer was never recorded (state "NE", a stored document, no
     /// protocol and no answer); empty for any other row.
     QString envioSemResposta(std::int64_t pIdEvento);

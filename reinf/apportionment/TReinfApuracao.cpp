@@ -33,11 +33,9 @@ namespace {
 
 constexpr std::chrono::milliseconds esperaFechamento{3000};
 
-// An R-4099 row whose stored document is a reopening (fechRet 1).
-const QString reabertura4099 = QStringLiteral("INSTR(e.xml_envio, '<fechRet>1</fechRet>') > 0");
-// A row posted with no answer recorded.
-const QString semResposta =
-    QStringLiteral("e.xml_envio IS NOT NULL AND e.numero_protocolo IS NULL AND e.xml_retorno IS NULL");
+// An R-4099 row whose stored document is a reopening.
+const QString reabertura4099 = TEvento4099::condicaoDocumento(QStringLiteral("e"), 1);
+const QString semResposta = TGenericReinf::condicaoSemResposta(QStringLiteral("e"));
 
 enum class Serie { s2000, s4000 };
 
@@ -157,6 +155,23 @@ QString comoEstaAReabertura(std::int64_t idApuracao, Serie serie)
     if (q->IsEmpty())
         return nome + QString::fromUtf8(": nenhuma reabertura enviada");
     return lerReabertura(*q).descricao();
+}
+
+/// Asks every reopening row still waiting for the authority again, or posts it again when its
+/// answer never came.
+void resolverReaberturas(const std::vector<Reabertura>& pendentes)
+{
+    TTransmissor& transmissor = TTransmissor::getInstance();
+    for (const Reabertura& r : pendentes) {
+        if (r.situacao == QLatin1String("P")) {
+            if (!r.protocolo.isEmpty())
+                transmissor.consultar(r.id, r.protocolo);
+            continue;
+        }
+        // Posted, its answer lost: the stored document goes again, as it was.
+        transmissor.limparTransmissor();
+        transmissor.enviarEvento(r.id);
+    }
 }
 
 } // namespace
@@ -299,7 +314,7 @@ void TReinfApuracao::reabrirReinf()
 {
     reiniciarStatus();
     configurar();
-    resolverReaberturas();
+    resolverReaberturas(reaberturasPendentes(FIdApuracaoReinf));
     if (!serieReaberta(FIdApuracaoReinf, Serie::s2000)) {
         FEvento2098->apurarEvento();
         FEvento2098->enviar();
@@ -323,10 +338,11 @@ void TReinfApuracao::reabrirReinf()
 
 void TReinfApuracao::verificarReaberturas()
 {
-    if (reaberturasPendentes(FIdApuracaoReinf).empty())
+    const std::vector<Reabertura> pendentes = reaberturasPendentes(FIdApuracaoReinf);
+    if (pendentes.empty())
         return;
     configurar();
-    resolverReaberturas();
+    resolverReaberturas(pendentes);
     QStringList linhas;
     for (const Reabertura& r : reaberturasPendentes(FIdApuracaoReinf))
         linhas << r.descricao();
@@ -335,21 +351,6 @@ void TReinfApuracao::verificarReaberturas()
                            + linhas.join(QLatin1Char('\r'))
                            + QString::fromUtf8("\rO link \"consultar\" do painel consulta a Receita novamente."))
                               .toStdString());
-}
-
-void TReinfApuracao::resolverReaberturas()
-{
-    TTransmissor& transmissor = TTransmissor::getInstance();
-    for (const Reabertura& r : reaberturasPendentes(FIdApuracaoReinf)) {
-        if (r.situacao == QLatin1String("P")) {
-            if (!r.protocolo.isEmpty())
-                transmissor.consultar(r.id, r.protocolo);
-            continue;
-        }
-        // Posted, its answer lost: the stored document goes again, as it was.
-        transmissor.limparTransmissor();
-        transmissor.enviarEvento(r.id);
-    }
 }
 
 template <class F> void TReinfApuracao::excluir(F gerarExclusao)

@@ -126,8 +126,6 @@ private:
     void consultarUm(std::int64_t pIdEvento, const QString& pNumeroProtocolo);
     template <class TFechamento> void esperarEConsultar(TFechamento& fechamento);
     template <class F> void excluir(F gerarExclusao);
-    /// Asks (or posts again) every reopening row still waiting for the authority.
-    void resolverReaberturas();
 
     const std::int64_t FIdApuracaoReinf;
     Espera m_espera;

@@ -15,6 +15,7 @@
 #include "reinf/apportionment/SituacaoTransmissao.h"
 #include "reinf/apportionment/TEvento2099.h"
 #include "reinf/apportionment/TEvento4099.h"
+#include "reinf/apportionment/TGenericReinf.h"
 #include "reinf/apportionment/TReinfApuracao.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 #include "shell/LibraryContext.h"
@@ -88,16 +89,16 @@ QString sqlExclusoes(const char* condicaoSituacao)
 /// posted with its answer unknown): 1 or 0. Binds :p_reabertura, the series' reopening kind.
 QString reabertoDepois()
 {
+    const QString o = QStringLiteral("o");
     return QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM kavro_fis.reinf_evento o\n"
                           "                   WHERE o.id_reinf_apuracao = r.id_reinf_apuracao\n"
                           "                     AND o.id_reinf_evento > r.id_reinf_evento\n"
                           "                     AND (o.tipo_evento = :p_reabertura\n"
-                          "                          OR (o.tipo_evento = 'R4099'\n"
-                          "                              AND INSTR(o.xml_envio, '<fechRet>1</fechRet>') > 0))\n"
-                          "                     AND (o.situacao_rfb IN ('A', 'P')\n"
-                          "                          OR (o.xml_envio IS NOT NULL AND o.numero_protocolo IS NULL\n"
-                          "                              AND o.xml_retorno IS NULL)))\n"
-                          "     THEN 1 ELSE 0 END");
+                          "                          OR (o.tipo_evento = 'R4099' AND ")
+        + TEvento4099::condicaoDocumento(o, 1)
+        + QStringLiteral("))\n"
+                         "                     AND (o.situacao_rfb IN ('A', 'P') OR ")
+        + TGenericReinf::condicaoSemResposta(o) + QStringLiteral("))\n     THEN 1 ELSE 0 END");
 }
 
 /// The kind that reopens a closing's series: R-2098 for R-2099; R-4099 reopens itself ("-" names
@@ -440,15 +441,15 @@ int TF_ApuracaoReinfDetalhes::statusFechamento(EnumTipoEvento pTipoEvento, std::
     db::Query q(context().session(), QStringLiteral("data_base"));
     // The latest closing of the kind (an R-4099 posted as a reopening is none); a closing its
     // series was reopened after is no closing any more.
-    q.SQL().setText(
-        QStringLiteral("SELECT decode(r.situacao_rfb, 'A', 0, 'NE', 1, 2) status, ") + reabertoDepois()
-        + QStringLiteral(" reaberto\n"
-                         "  FROM kavro_fis.reinf_evento r\n"
-                         " WHERE r.id_reinf_evento = (SELECT MAX(m.id_reinf_evento)\n"
-                         "                              FROM kavro_fis.reinf_evento m\n"
-                         "                             WHERE m.id_reinf_apuracao = :p_id_reinf_apuracao\n"
-                         "                               AND m.tipo_evento = :p_evento\n"
-                         "                               AND NVL(INSTR(m.xml_envio, '<fechRet>1</fechRet>'), 0) = 0)"));
+    q.SQL().setText(QStringLiteral("SELECT decode(r.situacao_rfb, 'A', 0, 'NE', 1, 2) status, ") + reabertoDepois()
+                    + QStringLiteral(" reaberto\n"
+                                     "  FROM kavro_fis.reinf_evento r\n"
+                                     " WHERE r.id_reinf_evento = (SELECT MAX(m.id_reinf_evento)\n"
+                                     "                              FROM kavro_fis.reinf_evento m\n"
+                                     "                             WHERE m.id_reinf_apuracao = :p_id_reinf_apuracao\n"
+                                     "                               AND m.tipo_evento = :p_evento\n"
+                                     "                               AND NOT ")
+                    + TEvento4099::condicaoDocumento(QStringLiteral("m"), 1) + QStringLiteral(")"));
     const bool r2099 = pTipoEvento == EnumTipoEvento::teR2099;
     q.ParamByName(QStringLiteral("p_id_reinf_apuracao")).setValue(pIdApuracao);
     q.ParamByName(QStringLiteral("p_evento")).setValue(r2099 ? QStringLiteral("R2099") : QStringLiteral("R4099"));
@@ -467,7 +468,8 @@ bool TF_ApuracaoReinfDetalhes::fechamentoEmVigor(EnumTipoEvento pTipoEvento, std
     q.SQL().setText(QStringLiteral("SELECT ") + reabertoDepois()
                     + QStringLiteral(" reaberto FROM kavro_fis.reinf_evento r\n"
                                      " WHERE r.id_reinf_evento = :p_id_reinf_evento\n"
-                                     "   AND NVL(INSTR(r.xml_envio, '<fechRet>1</fechRet>'), 0) = 0"));
+                                     "   AND NOT ")
+                    + TEvento4099::condicaoDocumento(QStringLiteral("r"), 1));
     q.ParamByName(QStringLiteral("p_id_reinf_evento")).setValue(pIdEvento);
     q.ParamByName(QStringLiteral("p_reabertura")).setValue(reaberturaDa(pTipoEvento));
     q.Open();
