@@ -204,6 +204,9 @@ void BM_EnviarApuracao(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         a.copiar(linhas);
+        // The same declarations under the same Ids each time: an authority that kept them would
+        // refuse them as second originals.
+        a.fake->esquecerRecebidos();
         if (a.contar("NE") != linhas) {
             state.SkipWithError("o mês não tem as linhas pendentes");
             break;

@@ -1054,6 +1054,14 @@ std::vector<EventoAceito> FakeAuthority::aceitos() const
     return d->aceitos;
 }
 
+void FakeAuthority::esquecerRecebidos()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->ids.clear();
+    d->aceitos.clear();
+    d->lotes.clear();
+}
+
 void FakeAuthority::reciboNaRecusaDeId(bool nomear)
 {
     std::lock_guard<std::mutex> lock(d->mutex);

@@ -198,6 +198,9 @@ public:
     std::string ultimoProtocolo() const;
     /// The events the fake accepted and holds, in order of acceptance (excluded ones leave).
     std::vector<EventoAceito> aceitos() const;
+    /// Forgets every event it received and holds, as a new authority would: a benchmark sends the
+    /// same month again and again.
+    void esquecerRecebidos();
     /// Whether the refusal of an Id received before names the earlier receipt (the default) or
     /// leaves it to the receipt query.
     void reciboNaRecusaDeId(bool nomear);
