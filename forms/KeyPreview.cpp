@@ -19,6 +19,17 @@ KeyPreview::~KeyPreview() { qApp->removeEventFilter(this); }
 
 bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
 {
+    // Esc in an open pop-up (a drop-down list, a calendar, a menu) is the pop-up's own: claimed
+    // before the window's shortcuts see it, it closes the pop-up and never reaches the exit.
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* popup = QApplication::activePopupWidget();
+        auto* w = static_cast<QWidget*>(watched);
+        if (popup && key->key() == Qt::Key_Escape && (w == popup || popup->isAncestorOf(w))) {
+            key->accept();
+            return true;
+        }
+    }
     // Only the key's first delivery, to the focused control of this window: an ignored key
     // propagating to the parents is not a second key.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == QApplication::focusWidget()

@@ -14,6 +14,7 @@
 
 #include "platform/ui/Guard.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/WindowPlacement.h"
 
 namespace forms {
 
@@ -129,18 +130,18 @@ bool TF_Global_Form5::ButtonVisible(const QToolButton* button) const
 void TF_Global_Form5::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous())
+    if (event->spontaneous()) {
+        // Mapped: the window manager's frame is known now, and must fit too.
+        if (isWindow())
+            ui::fitOnScreen(this, false);
         return;
+    }
     runCreate();
-    // Centred on the screen the first time, as the original's poScreenCenter.
-    if (!m_centred)
-        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            QRect frame = frameGeometry();
-            frame.moveCenter(area.center());
-            move(frame.topLeft());
-            m_centred = true;
-        }
+    // Centred on the screen the first time, as the original's poScreenCenter; always inside it.
+    if (isWindow()) {
+        ui::fitOnScreen(this, !m_centred);
+        m_centred = true;
+    }
     if (OnShow)
         ui::guarded(this, [this] { OnShow(); });
 }

@@ -149,8 +149,9 @@ void TF_PesquisaBase::preencheColunas(const QStringList& campos, int campoPadrao
 {
     ComboBox1->clear();
     ComboBox1->addItems(campos);
-    ComboBox1->setCurrentIndex(campoPadrao - 1);
-    ComboBox2->setCurrentIndex(operadorPadrao - 1);
+    // A column or operator the list lacks falls back to the first one, never to none.
+    ComboBox1->setCurrentIndex(campoPadrao >= 1 && campoPadrao <= campos.size() ? campoPadrao - 1 : 0);
+    ComboBox2->setCurrentIndex(operadorPadrao >= 1 && operadorPadrao <= ComboBox2->count() ? operadorPadrao - 1 : 0);
 }
 
 QString TF_PesquisaBase::linhaPesquisa(const QStringList& campos)

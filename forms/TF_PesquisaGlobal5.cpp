@@ -81,6 +81,8 @@ core::Variant TF_PesquisaGlobal5::executaPesquisa(const QStringList& linhas, con
             for (int i = ComboBox1->count() - 1; i >= 0; --i)
                 if (isRowid(ComboBox1->itemText(i)))
                     ComboBox1->removeItem(i);
+        if (ComboBox1->currentIndex() < 0 && ComboBox1->count() > 0)
+            ComboBox1->setCurrentIndex(0);
         setProperty("Tag", 1);
     } else {
         mostraBotao(B_Localiza, false);

@@ -6,6 +6,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/ui/GridLocalizer.h"
+#include "platform/ui/QtTranslations.h"
 #include "platform/ui/Translation.h"
 #include "shell/Settings.h"
 
@@ -33,6 +34,8 @@ public:
     db::Database Database1;
     /// Languages 1 Portuguese, 2 Spanish, 3 English; 1 until DBSync sets it.
     ui::LangDispatcher siLangDispatcher_Main;
+    /// Qt's own texts (file dialogs, standard buttons) following the dispatcher's language.
+    ui::QtTranslations qtTranslations{&siLangDispatcher_Main};
     /// Inactive unless the translation file exists.
     ui::GridLocalizer cxLocalizer;
 

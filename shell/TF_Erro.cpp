@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 
@@ -16,6 +18,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/WindowPlacement.h"
 
 namespace shell {
 
@@ -159,7 +162,30 @@ void TF_Erro::mostraTraduzida(const QString& raw, const QString& falhas)
             app->dialogs().messageDlg(mensagem, ui::MsgDlgType::Error, ui::MsgDlgBtn::OK);
         return;
     }
+    exibeSobreJanela();
+}
+
+void TF_Erro::exibeSobreJanela()
+{
+    QWidget* janela = QApplication::activeModalWidget();
+    if (!janela || janela == this)
+        janela = QApplication::activeWindow();
+    if (janela == this)
+        janela = nullptr;
+    // Owned by that window while it shows (so the window manager keeps it over it), then by the
+    // application again: the window may go long before this dialog does.
+    const QPointer<QWidget> dono = parentWidget();
+    const bool troca = janela && janela != dono.data();
+    if (troca)
+        setParent(janela, windowFlags());
+    if (QScreen* tela = janela ? janela->screen() : screen()) {
+        QRect lugar(QPoint(), frameGeometry().size());
+        lugar.moveCenter(janela ? janela->frameGeometry().center() : tela->availableGeometry().center());
+        move(ui::placeInside(lugar, tela->availableGeometry()).topLeft());
+    }
     exec();
+    if (troca)
+        setParent(dono, windowFlags());
 }
 
 void TF_Erro::executa(const QString& block)

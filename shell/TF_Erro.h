@@ -73,6 +73,8 @@ private:
     void mostraTraduzida(const QString& raw, const QString& falhas);
     void inconsistencias(const QString& raw);
     void executa(const QString& block);
+    /// Shows the dialog modally over the window the user works in, owned by it meanwhile.
+    void exibeSobreJanela();
 
     db::Session& m_session;
     JanelaInconsistenciasFactory m_janela;

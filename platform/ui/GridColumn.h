@@ -114,6 +114,8 @@ public:
 
     /// Run before a typed value is written into the record (see GridValidation).
     std::function<void(GridColumn&, GridValidation&)> OnValidate;
+    /// Whether the cells of one record (0-based dataset position) may be edited; unset: all.
+    std::function<bool(int record)> OnRecordEditable;
 
 private:
     friend class GridView;

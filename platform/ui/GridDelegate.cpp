@@ -96,8 +96,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     GridColumn* column = columnAt(index);
     if (!column)
         return nullptr;
-    const bool editable = m_view.canEdit(*column);
     const int row = index.row();
+    const bool editable = m_view.canEdit(*column, row);
     auto changed = [this, row, column](const QString& text) {
         m_view.startEditing(row, *column);
         emit m_view.editValueChanged(column, text);
@@ -179,7 +179,7 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
 {
     GridColumn* column = columnAt(index);
-    if (!column || !m_view.canEdit(*column))
+    if (!column || !m_view.canEdit(*column, index.row()))
         return;
     QString text;
     core::Variant value;

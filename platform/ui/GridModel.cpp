@@ -491,7 +491,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const GridColumn& column = *m_view.columns()[index.column()];
-    if (m_view.canEdit(column)) {
+    if (m_view.canEdit(column, index.row())) {
         if (column.Kind() == GridColumnKind::CheckBox)
             f |= Qt::ItemIsUserCheckable;
         else

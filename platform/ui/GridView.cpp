@@ -204,6 +204,14 @@ bool GridView::canEdit(const GridColumn& column) const
     return f && !f->ReadOnly();
 }
 
+bool GridView::canEdit(const GridColumn& column, int row) const
+{
+    if (!canEdit(column))
+        return false;
+    const int record = m_model->recordOf(row);
+    return record >= 0 && (!column.OnRecordEditable || column.OnRecordEditable(record));
+}
+
 void GridView::setFooterVisible(bool visible)
 {
     m_footerVisible = visible;
@@ -331,7 +339,7 @@ void GridView::startEditing(int row, GridColumn& column)
 {
     db::Dataset* ds = dataSet();
     const int record = m_model->recordOf(row);
-    if (!ds || !ds->Active() || record < 0 || !canEdit(column))
+    if (!ds || !ds->Active() || record < 0 || !canEdit(column, row))
         return;
     guarded(this, [&] {
         if (ds->RecNo() - 1 != record) {
@@ -347,7 +355,7 @@ bool GridView::commitValue(int row, GridColumn& column, const core::Variant& val
 {
     db::Dataset* ds = dataSet();
     const int record = m_model->recordOf(row);
-    if (!ds || !ds->Active() || record < 0 || !canEdit(column))
+    if (!ds || !ds->Active() || record < 0 || !canEdit(column, row))
         return false;
     const int focusBefore = m_focusRequests;
     int col = 0;
@@ -543,7 +551,7 @@ void GridView::onEditStateChanged()
                 m_syncing = true;
                 m_table->setCurrentIndex(target);
                 m_syncing = false;
-                if (canEdit(*m_columns[i]))
+                if (canEdit(*m_columns[i], row))
                     m_table->edit(target);
                 return;
             }

@@ -74,6 +74,9 @@ public:
     bool Editing() const { return m_editing; }
     /// Whether a cell of `column` may be typed into now.
     bool canEdit(const GridColumn& column) const;
+    /// Whether the cell of `column` in view row `row` may be typed into now (the column's record
+    /// rule included).
+    bool canEdit(const GridColumn& column, int row) const;
     void setFooterVisible(bool visible);
     bool FooterVisible() const { return m_footer != nullptr && m_footerVisible; }
     void setFilterRowVisible(bool visible);

@@ -331,8 +331,8 @@ void TReinfApuracao::reabrirReinf()
         throw core::Error((QString::fromUtf8("A reabertura na Receita não foi concluída, e a apuração continua como "
                                              "estava:\r")
                            + faltam.join(QLatin1Char('\r'))
-                           + QString::fromUtf8("\rO link \"consultar\" do painel consulta a Receita novamente; depois, "
-                                               "reabra outra vez."))
+                           + QString::fromUtf8("\rClique em \"Reabrir\" outra vez: a reabertura pendente é consultada "
+                                               "na Receita e concluída."))
                               .toStdString());
 }
 
@@ -349,7 +349,8 @@ void TReinfApuracao::verificarReaberturas()
     if (!linhas.isEmpty())
         throw core::Error((QString::fromUtf8("Não é possível fechar: a reabertura na Receita ainda não terminou:\r")
                            + linhas.join(QLatin1Char('\r'))
-                           + QString::fromUtf8("\rO link \"consultar\" do painel consulta a Receita novamente."))
+                           + QString::fromUtf8("\rClique em \"Fechar\" outra vez mais tarde: a reabertura é consultada "
+                                               "na Receita antes do fechamento."))
                               .toStdString());
 }
 

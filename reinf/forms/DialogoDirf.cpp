@@ -71,7 +71,8 @@ void DialogoDirf::Edit_CodigoNaturezaRendimentoKeyDown(QKeyEvent& Key)
 
 void DialogoDirf::SpB_CodigoEmpresaClick()
 {
-    m_entrada.pesquisa(Edit_CodigoEmpresa, QStringLiteral("CODIGO_EMPRESA"), m_entrada.sqlPesquisaEmpresa(),
+    // Code and name: the name is searched.
+    m_entrada.pesquisa(Edit_CodigoEmpresa, QStringLiteral("CODIGO_EMPRESA"), m_entrada.sqlPesquisaEmpresa(), 2,
                        m_entrada.valoresEmpresa(), [this] { Edit_CodigoEmpresaExit(); });
 }
 
@@ -80,7 +81,7 @@ void DialogoDirf::Edit_CodigoEmpresaExit() { m_entrada.verificaEmpresa(Edit_Codi
 void DialogoDirf::SpB_NaturezaRendimentoClick()
 {
     m_entrada.pesquisa(Edit_CodigoNaturezaRendimento, QStringLiteral("CODIGO_NATUREZA_RENDIMENTO"),
-                       EntradaDirf::sqlPesquisaNatureza(m_naturezas.grupo, m_naturezas.excecao), {},
+                       EntradaDirf::sqlPesquisaNatureza(m_naturezas.grupo, m_naturezas.excecao), 2, {},
                        [this] { Edit_CodigoNaturezaRendimentoExit(); });
 }
 

@@ -80,11 +80,11 @@ void EntradaDirf::soltaEditores(QWidget* dialogo)
         m->setDataSource(nullptr);
 }
 
-void EntradaDirf::pesquisa(ui::DbEdit* editor, const QString& campo, const QString& sql,
+void EntradaDirf::pesquisa(ui::DbEdit* editor, const QString& campo, const QString& sql, int coluna,
                            const forms::ValoresParametros& valores, const std::function<void()>& saida)
 {
     editor->setFocus(Qt::OtherFocusReason);
-    const core::Variant escolhido = Pesquisa(sql, 1, 3, 3, valores);
+    const core::Variant escolhido = Pesquisa(sql, 1, coluna, 3, valores);
     if (escolhido.isNull())
         return;
     define(campo, escolhido);

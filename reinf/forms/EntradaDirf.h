@@ -58,10 +58,10 @@ public:
     static bool teclaDoEditor(QObject* dialogo, QKeyEvent& tecla, const std::function<void(QKeyEvent&)>& handler);
     /// Unbinds the dialog's editors: the detail form's data source outlives the dialog.
     static void soltaEditores(QWidget* dialogo);
-    /// A lookup: the focus on `editor` first; a choice goes into `campo` and `saida` (the editor's
-    /// exit check) runs.
-    void pesquisa(ui::DbEdit* editor, const QString& campo, const QString& sql, const forms::ValoresParametros& valores,
-                  const std::function<void()>& saida);
+    /// A lookup searching by `coluna` (1-based, one the list has): the focus on `editor` first; a
+    /// choice goes into `campo` and `saida` (the editor's exit check) runs.
+    void pesquisa(ui::DbEdit* editor, const QString& campo, const QString& sql, int coluna,
+                  const forms::ValoresParametros& valores, const std::function<void()>& saida);
 
     /// The companies of the apportionment company's CNPJ root, by code.
     QString sqlPesquisaEmpresa() const;

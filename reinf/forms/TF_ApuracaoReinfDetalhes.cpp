@@ -482,25 +482,25 @@ void TF_ApuracaoReinfDetalhes::habilitarEdicao(bool pHabilitar)
                                                       btnRetificar1050,
                                                       btnPesquisaResponsavel,
                                                       BtnExcluirR4010,
-                                                      pnlR4010Acoes,
                                                       btnItemExcluirR4010,
                                                       btnSelecionaTodosR4010,
                                                       btnDesmarcaSelecaoR4010,
                                                       btnInverterSelecaoR4010,
                                                       BtnApurarR4020,
                                                       BtnExcluirR4020,
-                                                      pnlR4020Acoes,
                                                       btnItemExcluirR4020,
                                                       btnSelecionaTodosR4020,
                                                       btnDesmarcaSelecaoR4020,
                                                       btnInverterSelecaoR4020,
                                                       BtnIncluirR4040,
                                                       BtnExcluirR4040,
-                                                      pnlR4040Acoes,
                                                       BtnIncluirR4080,
-                                                      BtnExcluirR4080,
-                                                      pnlR4080Acoes})
+                                                      BtnExcluirR4080})
         w->setEnabled(ligado);
+    // The DIRF panels stay on: their exports only read. The retention grids follow the state.
+    for (ui::GridView* g : {View_R4010, View_R4020})
+        if (g)
+            g->setEditing(ligado);
 }
 
 void TF_ApuracaoReinfDetalhes::configurarDadosContribuinte()

@@ -531,6 +531,11 @@ private:
     void marcarRegistros(db::Query& consulta, ui::GridView& grade, QPushButton* apurar, const QString& chave,
                          int pOpcao);
     void validaNatureza(db::Query& consulta, ui::GridView& grade, bool pessoaFisica, ui::GridValidation& Validation);
+    /// Why an R-4010 or R-4020 row of `situacaoRfb` cannot be written now (empty when it can):
+    /// the read-only view, a month that is not open, a row the authority holds.
+    QString motivoSemEscrita(const QString& situacaoRfb) const;
+    /// The rule for the current row of `consulta`; a refusal says why and is false.
+    bool escritaPermitida(db::Dataset& consulta);
     void excluiItensMarcados(db::Query& consulta, const QString& chave, const QString& titulo,
                              void (TReinfApuracao::*exclusao)(std::int64_t), const char* nomeExclusao,
                              void (TF_ApuracaoReinfDetalhes::*excluiRegistro)(std::int64_t, const core::Variant&));

@@ -91,7 +91,7 @@ void TF_ApuracaoReinfDetalhesR4080::SpB_CodigoEntidadeClick()
                                          "  FROM KAVRO_VEN.ENTIDADE E\n"
                                          " WHERE E.TIPO_ENTIDADE = 'J' AND E.ATIVA = 1\n"
                                          " ORDER BY E.CODIGO_ENTIDADE"),
-                       {}, [this] { Edit_CodigoEntidadeExit(); });
+                       3, {}, [this] { Edit_CodigoEntidadeExit(); });
 }
 
 void TF_ApuracaoReinfDetalhesR4080::Edit_CodigoEntidadeExit()

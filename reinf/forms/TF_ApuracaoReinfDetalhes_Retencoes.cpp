@@ -164,7 +164,15 @@ void TF_ApuracaoReinfDetalhes::montaGradesRetencao()
         return g;
     };
     const auto banda = [](ui::GridView* g, const char* titulo) { return g->addBand(QString::fromUtf8(titulo)); };
-    const auto natureza = [this](ui::GridView* g, int b, bool pessoaFisica) {
+    // A row's data follow the same rule as its nature's button; the mark stays free.
+    const auto linhaLivre = [this](ui::GridView* g, ui::GridColumn& c) {
+        c.OnRecordEditable = [this, g](int registro) {
+            db::Dataset* ds = g->dataSet();
+            db::Field* rfb = ds ? ds->FindField(QStringLiteral("SITUACAO_RFB")) : nullptr;
+            return rfb && motivoSemEscrita(ds->recordValue(registro, rfb->Index()).toString()).isEmpty();
+        };
+    };
+    const auto natureza = [this, &linhaLivre](ui::GridView* g, int b, bool pessoaFisica) {
         // The code and, beside it, the whole caption of its button.
         const QFontMetrics fm = g->tableView()->fontMetrics();
         const QString legenda = QStringLiteral("Natureza Rendimento");
@@ -173,6 +181,7 @@ void TF_ApuracaoReinfDetalhes::montaGradesRetencao()
                    fm.horizontalAdvance(legenda) + fm.horizontalAdvance(QStringLiteral("000000")) + 24, b);
         codigo.setKind(ui::GridColumnKind::ButtonEdit).setButtonCaption(legenda);
         codigo.setReadOnly(false);
+        linhaLivre(g, codigo);
         codigo.OnValidate = [this, pessoaFisica](ui::GridColumn&, ui::GridValidation& v) {
             if (pessoaFisica)
                 View_R4010CODIGO_NATUREZA_RENDIMENTOPropertiesValidate(v);
@@ -181,11 +190,12 @@ void TF_ApuracaoReinfDetalhes::montaGradesRetencao()
         };
         coluna(g, QStringLiteral("DESCRICAO"), "Descrição", 220, b).setKind(ui::GridColumnKind::PopupMemo);
     };
-    const auto pagamento = [](ui::GridView* g, int b) {
-        coluna(g, QStringLiteral("DATA_ENCERRAMENTO"), "Data Escr. Contábil", 110, b)
-            .setKind(ui::GridColumnKind::Date)
-            .setReadOnly(false);
-        coluna(g, QStringLiteral("OBSERVACAO"), "Observações", 200, b).setReadOnly(false);
+    const auto pagamento = [&linhaLivre](ui::GridView* g, int b) {
+        linhaLivre(g,
+                   coluna(g, QStringLiteral("DATA_ENCERRAMENTO"), "Data Escr. Contábil", 110, b)
+                       .setKind(ui::GridColumnKind::Date)
+                       .setReadOnly(false));
+        linhaLivre(g, coluna(g, QStringLiteral("OBSERVACAO"), "Observações", 200, b).setReadOnly(false));
     };
     const QString dinheiro = QStringLiteral("#,0.00");
 
@@ -268,8 +278,10 @@ void TF_ApuracaoReinfDetalhes::montaGradesRetencao()
 void TF_ApuracaoReinfDetalhes::abreGradesRetencao()
 {
     reabre(Qr_NaturezaRendimentos);
-    const std::pair<QWidget*, db::Query*> paginas[] = {
-        {TbS_R4010, &Qr_R4010}, {TbS_R4020, &Qr_R4020}, {TbS_R4040, &Qr_R4040}, {TbS_R4080, &Qr_R4080}};
+    const std::pair<QWidget*, db::Query*> paginas[] = {{TbS_R4010, &Qr_R4010},
+                                                       {TbS_R4020, &Qr_R4020},
+                                                       {TbS_R4040, &Qr_R4040},
+                                                       {TbS_R4080, &Qr_R4080}};
     for (const auto& [pagina, consulta] : paginas)
         consulta->Close();
     for (const auto& [pagina, consulta] : paginas)
@@ -372,14 +384,43 @@ bool TF_ApuracaoReinfDetalhes::pesquisarNaturezaRendimento(db::Dataset& DataSet,
     return true;
 }
 
+QString TF_ApuracaoReinfDetalhes::motivoSemEscrita(const QString& situacaoRfb) const
+{
+    if (somenteLeitura())
+        return QString::fromUtf8("Usuário sem permissão para alterar registros.");
+    if (situacao() != QLatin1String("AB"))
+        return QString::fromUtf8("A apuração não está aberta: reabra-a para alterar registros.");
+    if (situacaoRfb == QLatin1String("A"))
+        return QString::fromUtf8("Registro autorizado pela Receita: exclua o evento para corrigi-lo.");
+    if (situacaoRfb == QLatin1String("P"))
+        return QString::fromUtf8("Registro em processamento na Receita: consulte o resultado antes de alterá-lo.");
+    return {};
+}
+
+bool TF_ApuracaoReinfDetalhes::escritaPermitida(db::Dataset& consulta)
+{
+    const QString rfb = consulta.Active() && !consulta.IsEmpty()
+        ? consulta.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString()
+        : QString();
+    const QString motivo = motivoSemEscrita(rfb);
+    if (motivo.isEmpty())
+        return true;
+    context().dialogs().messageDlg(motivo, ui::MsgDlgType::Warning, ui::MsgDlgBtn::OK);
+    return false;
+}
+
 void TF_ApuracaoReinfDetalhes::View_R4010CODIGO_NATUREZA_RENDIMENTOPropertiesButtonClick()
 {
+    if (!Qr_R4010.Active() || Qr_R4010.IsEmpty() || !escritaPermitida(Qr_R4010))
+        return;
     pesquisarNaturezaRendimento(Qr_R4010, QStringLiteral("PF"));
     calcularImpostosR4010(Qr_R4010);
 }
 
 void TF_ApuracaoReinfDetalhes::View_R4020CODIGO_NATUREZA_RENDIMENTOPropertiesButtonClick()
 {
+    if (!Qr_R4020.Active() || Qr_R4020.IsEmpty() || !escritaPermitida(Qr_R4020))
+        return;
     pesquisarNaturezaRendimento(Qr_R4020, QStringLiteral("PJ"));
     calcularImpostosR4020(Qr_R4020);
 }
@@ -405,6 +446,8 @@ void TF_ApuracaoReinfDetalhes::validaNatureza(db::Query& consulta, ui::GridView&
         Validation.value = core::Variant();
         return;
     }
+    if (!escritaPermitida(consulta))
+        throw core::Abort();
     const QString texto = Validation.displayText.trimmed();
     // Typing into a cell puts its row in edit.
     if (!db::isEditing(consulta))

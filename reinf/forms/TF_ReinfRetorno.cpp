@@ -2,6 +2,7 @@
 #include "reinf/forms/TF_ReinfRetorno.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -192,7 +193,7 @@ TF_ReinfRetorno::TF_ReinfRetorno(QWidget* pOwner, double pIdApuracao, EnumTipoEv
         m_consultas[c.tipo] = std::move(query);
     }
 
-    AbrirArquivo = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    AbrirArquivo = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
 TF_ReinfRetorno::~TF_ReinfRetorno() { cxGrid1->setDataSource(nullptr); }
@@ -312,7 +313,13 @@ void TF_ReinfRetorno::acaoXml(const QString& campo, const QString& titulo)
             throw core::Error("Não foi possível gravar o arquivo " + caminho->toStdString() + ": "
                               + arquivo.errorString().toStdString());
     } else if (escolha == visualizar) {
-        AbrirArquivo(gravarArquivoPrivado(QStringLiteral("reinf.txt"), xml.toUtf8()));
+        const QString arquivo = gravarArquivoPrivado(QStringLiteral("reinf.txt"), xml.toUtf8());
+        // Without a program for text files the desktop opens nothing: the user still learns
+        // where the text is.
+        if (!AbrirArquivo(arquivo))
+            dialogos.messageDlg(QString::fromUtf8("Nenhum programa instalado abre o arquivo. O XML foi salvo em ")
+                                    + QDir::toNativeSeparators(arquivo) + QLatin1Char('.'),
+                                ui::MsgDlgType::Information, ui::MsgDlgBtn::OK);
     }
 }
 

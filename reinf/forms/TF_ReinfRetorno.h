@@ -49,8 +49,9 @@ public:
     /// without one.
     db::Query* consulta(EnumTipoEvento pTipoEvento) const;
 
-    /// Opens a file with the desktop's program for its kind (a test records the path instead).
-    std::function<void(const QString& path)> AbrirArquivo;
+    /// Opens a file with the desktop's program for its kind; false when no program took it (a test
+    /// records the path instead).
+    std::function<bool(const QString& path)> AbrirArquivo;
 
     // Handlers bound by name.
     /// The ellipsis of "XML Envio" and of "XML Retorno": the XML action of the focused row.

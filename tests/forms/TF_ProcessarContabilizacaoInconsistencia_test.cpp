@@ -14,10 +14,14 @@
 #include "shell/EntryPoints.h"
 #include "shell/TF_Erro.h"
 #include "support/LibraryFixture.h"
+#include "support/OffscreenScreen.h"
 #include "support/PdfTools.h"
 #include "support/ScriptedPrintDialogs.h"
 
 namespace {
+
+// The designed sizes need a screen that holds them (smaller screens shrink the windows).
+const bool telaGrande = testing_support::offscreenScreen(1920, 1080, false);
 
 class JanelaInconsistencias : public testing_support::LibraryFixture {
 protected:

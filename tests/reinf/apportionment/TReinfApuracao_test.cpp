@@ -506,8 +506,8 @@ const Cenario cenarios[] = {
          EXPECT_EQ(erro,
                    "A reabertura na Receita não foi concluída, e a apuração continua como estava:\rR-4099 (registro "
                        + std::to_string(r4099)
-                       + "): não enviado\rO link \"consultar\" do painel consulta a Receita novamente; depois, "
-                         "reabra outra vez.");
+                       + "): não enviado\rClique em \"Reabrir\" outra vez: a reabertura pendente é consultada na "
+                         "Receita e concluída.");
      }},
 };
 

@@ -508,7 +508,7 @@ TEST_F(Dirf, F3OpensTheLookupsWithTheirArgumentsAndAChoiceRunsTheCheck)
             QTest::keyClick(r.Edit_CodigoNaturezaRendimento, Qt::Key_F3);
             ASSERT_EQ(chamadas.size(), 1U);
             EXPECT_EQ(chamadas[0].resultado, 1);
-            EXPECT_EQ(chamadas[0].campo, 3);
+            EXPECT_EQ(chamadas[0].campo, 2); // the description: the list has two columns
             EXPECT_EQ(chamadas[0].operador, 3);
             EXPECT_TRUE(
                 chamadas[0].sql.contains("N.ATIVA = 1 AND (N.GRUPO = 19 OR N.CODIGO_NATUREZA_RENDIMENTO = 12052)"));
@@ -526,9 +526,11 @@ TEST_F(Dirf, F3OpensTheLookupsWithTheirArgumentsAndAChoiceRunsTheCheck)
             script->clear();
             QStringList sqls;
             std::vector<core::Variant> respostas{core::Variant(106), core::Variant(12052)};
+            // The paying source searched by its trade name, the nature by its description.
+            std::vector<int> argumentos{133, 123};
             r.Pesquisa() = [&](const QString& sql, int resultado, int campo, int operador,
                                const forms::ValoresParametros&) {
-                EXPECT_EQ(resultado * 100 + campo * 10 + operador, 133);
+                EXPECT_EQ(resultado * 100 + campo * 10 + operador, argumentos.at(sqls.size()));
                 sqls << sql;
                 core::Variant v = respostas.front();
                 respostas.erase(respostas.begin());

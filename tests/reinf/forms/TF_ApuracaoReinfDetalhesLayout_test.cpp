@@ -33,8 +33,12 @@
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR4040.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR4080.h"
 #include "reinf/forms/TF_ReinfRetorno.h"
+#include "support/OffscreenScreen.h"
 
 namespace {
+
+// The designed sizes need a screen that holds them (smaller screens shrink the windows).
+const bool telaGrande = testing_support::offscreenScreen(1920, 1080, false);
 
 using reinf::TF_ApuracaoReinf;
 using reinf::TF_ApuracaoReinfDetalhes;

@@ -14,8 +14,12 @@
 #include "reinf/forms/TF_ApuracaoReinf.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 #include "reinf/forms/TF_ReinfRetorno.h"
+#include "support/OffscreenScreen.h"
 
 namespace {
+
+// The designed sizes need a screen that holds them (smaller screens shrink the windows).
+const bool telaGrande = testing_support::offscreenScreen(1920, 1080, false);
 
 using reinf::EnumTipoEvento;
 using reinf::TF_ApuracaoReinf;

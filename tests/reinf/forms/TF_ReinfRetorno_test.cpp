@@ -21,8 +21,12 @@
 #include "reinf/forms/TF_ReinfRetorno.h"
 #include "support/FakeAuthority.h"
 #include "support/LibraryFixture.h"
+#include "support/OffscreenScreen.h"
 
 namespace {
+
+// The designed sizes need a screen that holds them (smaller screens shrink the windows).
+const bool telaGrande = testing_support::offscreenScreen(1920, 1080, false);
 
 using reinf::EnumTipoEvento;
 using reinf::TF_ReinfRetorno;
@@ -87,7 +91,10 @@ protected:
     TF_ReinfRetorno& mostra(std::int64_t apuracao, EnumTipoEvento tipo)
     {
         janela = forms::Create<TF_ReinfRetorno>(nullptr, double(apuracao), tipo);
-        janela->AbrirArquivo = [this](const QString& path) { abertos << path; };
+        janela->AbrirArquivo = [this](const QString& path) {
+            abertos << path;
+            return abreArquivos;
+        };
         janela->show();
         QApplication::processEvents();
         return *janela;
@@ -131,6 +138,7 @@ protected:
     std::int64_t marco = 0, fevereiro = 0, fornecedor = 0;
     forms::FormPtr<TF_ReinfRetorno> janela;
     QStringList abertos;
+    bool abreArquivos = true; // whether a program takes the files opened
 };
 
 TEST_F(Retorno, CaptionAndColumnsPerKind)
@@ -299,8 +307,8 @@ protected:
         o.pastaSchemas = reinfteste::pastaSchemas().string();
         fake = std::make_unique<testsupport::FakeAuthority>(o);
         shell::Settings settings;
-        settings.reinfIniServicos = QString::fromStdString(
-            fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-retorno").string()));
+        settings.reinfIniServicos =
+            QString::fromStdString(fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-retorno").string()));
         settings.reinfArquivoCAs = QString::fromStdString(Pki::instancia().pki.caPem());
         const std::filesystem::path schemas = std::filesystem::path(hostDir.path().toStdString()) / "Lib" / "Schemas";
         std::filesystem::create_directories(schemas);
@@ -330,8 +338,8 @@ TEST_F(RetornoDoFake, ARejectedR2010ListsTheAuthoritysMessages)
     const std::int64_t matriz = evento2010(1);
     const std::int64_t filial = evento2010(2);
     for (const std::int64_t id : {matriz, filial}) {
-        const auto r = rows("SELECT SITUACAO_RFB, XML_RETORNO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1",
-                            {id});
+        const auto r =
+            rows("SELECT SITUACAO_RFB, XML_RETORNO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {id});
         ASSERT_EQ(erpdb::asText(r.at(0).at(0)), "NE");
         // What the send stored: the batch's receipt, which names no occurrence.
         EXPECT_EQ(erpdb::asText(r.at(0).at(1)).rfind("<retornoLoteEventosAssincrono>", 0), 0u);
@@ -481,6 +489,21 @@ TEST_F(AcoesXml, VisualizarWritesOnePrivateFileAndNeverFollowsALink)
     EXPECT_EQ(le(arquivo), "<retorno>ação</retorno>");
     EXPECT_EQ(le(alvo), "intocado");
     EXPECT_EQ(erros(), QStringList());
+}
+
+TEST_F(AcoesXml, VisualizarWithoutAProgramForTheFileSaysWhereItWasSaved)
+{
+    abreArquivos = false;
+    script->answerCaption(QStringLiteral("Visualizar"));
+    clicaReticencias(janela->cxGrid1DBTableView1BOTA_XML_ENVIO, 0);
+    ASSERT_EQ(abertos.size(), 1);
+    EXPECT_EQ(le(abertos[0]), envio);
+    const auto avisos = dialogos(ShownDialog::Kind::MessageDlg);
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(avisos[0].text,
+              QString::fromUtf8("Nenhum programa instalado abre o arquivo. O XML foi salvo em ")
+                  + QDir::toNativeSeparators(abertos[0]) + ".");
+    EXPECT_EQ(avisos[0].type, ui::MsgDlgType::Information);
 }
 
 TEST_F(AcoesXml, CancelarWritesNothing)
