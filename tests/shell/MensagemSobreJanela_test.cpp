@@ -59,8 +59,13 @@ TEST_F(MensagemSobreJanela, AValidationMessageIsCentredOnItsDialog)
 
         bool vista = false;
         QTimer::singleShot(0, &dialogo, [&] {
-            QTest::qWaitForWindowActive(&dialogo);
+            dialogo.activateWindow();
             data->setFocus();
+            if (!QTest::qWaitForWindowActive(&dialogo) || !QTest::qWaitFor([&] { return data->hasFocus(); })) {
+                ADD_FAILURE() << "the dialog did not take the focus";
+                dialogo.reject();
+                return;
+            }
             QTest::keyClicks(data, "20001");
             QTimer espera;
             espera.setInterval(5);

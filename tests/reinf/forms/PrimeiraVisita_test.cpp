@@ -93,7 +93,7 @@ TEST_F(PrimeiraVisita, TheClosingPanelsShowStatesAndErrorsOnTheFirstVisit)
         EXPECT_TRUE(p->imgErro->isVisible());
         // What the window shows, not only what its widgets hold.
         const QImage foto = p->moldura->grab().toImage();
-        EXPECT_EQ(foto.pixelColor(2, foto.height() - 3), QColor(0xFF, 0, 0));
+        EXPECT_EQ(foto.pixelColor(0, foto.height() / 2), QColor(0xFF, 0, 0)); // the frame
     });
 }
 

@@ -51,6 +51,9 @@ TEST_F(TeclaEsc, EscOnAnOpenDropDownClosesTheDropDownOnly)
         EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
         // Nothing open now: Esc is the exit (nothing changed, nothing asked).
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr; }));
+        // (The offscreen platform leaves the closed pop-up active: the form gets it back.)
+        volta(&d, combo);
+        EXPECT_TRUE(combo->hasFocus());
         tecla(Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }));
         if (d.isVisible())
