@@ -490,13 +490,15 @@ void TF_ApuracaoReinfDetalhes::consultarRegistros(EnumTipoEvento pTipoEvento)
         if (!qryConsultaRegistros.IsEmpty()
             && qryConsultaRegistros.FieldByName(QStringLiteral("em_processamento")).AsInteger() > 0) {
             for (qryConsultaRegistros.First(); !qryConsultaRegistros.Eof(); qryConsultaRegistros.Next()) {
+                // A row without protocol waits on what the authority holds: its receipts are asked.
                 const db::Field& protocolo = qryConsultaRegistros.FieldByName(QStringLiteral("numero_protocolo"));
-                if (protocolo.IsNull())
+                if (protocolo.IsNull()
+                    && qryConsultaRegistros.FieldByName(QStringLiteral("situacao_rfb")).AsString() != QLatin1String("P"))
                     continue;
                 try {
                     FReinf->consultarRegistro(qryConsultaRegistros.FieldByName(QStringLiteral("id_reinf_evento"))
                                                   .AsLargeInt(),
-                                              protocolo.AsString());
+                                              protocolo.IsNull() ? QString() : protocolo.AsString());
                 } catch (const std::exception&) {
                     // One row's failure does not stop the others.
                 }
