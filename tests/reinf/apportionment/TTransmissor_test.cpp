@@ -876,6 +876,25 @@ TEST_F(TTransmissorTest, FalhaAntesDeQualquerByteDeixaALinhaComoEstava)
     }
 }
 
+TEST_F(TTransmissorTest, RegistroDoEnvioQueFalhaNaoDeixaOLoteSair)
+{
+    EXIGE_FAKE();
+    // The row cannot take the batch (the database refuses the write): the connection stood, yet
+    // no byte of the batch goes, and the database's own error reaches the caller.
+    const auto id = evento(390, "R1000");
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    sql("CREATE TEMP TRIGGER SEM_ENVIO BEFORE UPDATE OF XML_ENVIO ON KAVRO_FIS.REINF_EVENTO"
+        " BEGIN SELECT RAISE(ABORT, 'banco recusou a escrita'); END");
+    const std::string erro = erroDe([&] { enviar(id); });
+    sql("DROP TRIGGER SEM_ENVIO");
+    EXPECT_NE(erro.find("banco recusou a escrita"), std::string::npos) << erro;
+    EXPECT_EQ(erro.find("Inativo ou Inoperante"), std::string::npos) << erro;
+    EXPECT_TRUE(fake->requisicoes().empty());
+    const Linha r = linha(id);
+    EXPECT_EQ(r.situacao, "NE");
+    EXPECT_EQ(r.xmlEnvio + r.protocolo + r.mensagem, "");
+}
+
 TEST_F(TTransmissorTest, RecibosComoAReceitaOsDa)
 {
     EXIGE_FAKE();
