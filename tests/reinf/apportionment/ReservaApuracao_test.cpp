@@ -41,12 +41,20 @@ using reinfteste::erroDe;
 using reinfteste::Pki;
 
 // What a second session of this program is told (KAVRO_RESERVA_FILHO is its exchange folder).
+// It runs rounds 1 to KAVRO_RESERVA_RODADAS; in round r it opens the database folder
+// KAVRO_RESERVA_BANCO (with "%r" replaced by r), writes "pronto-r" in its folder, waits for the
+// file KAVRO_RESERVA_VAI + "-r" that starts every session at once, acts, and writes "resultado-r".
 constexpr const char* kFilho = "KAVRO_RESERVA_FILHO";
 constexpr const char* kBanco = "KAVRO_RESERVA_BANCO";
+constexpr const char* kRodadas = "KAVRO_RESERVA_RODADAS";
 constexpr const char* kModo = "KAVRO_RESERVA_MODO"; // "reservar" or "enviar"
 constexpr const char* kApuracao = "KAVRO_RESERVA_APURACAO";
-constexpr const char* kVai = "KAVRO_RESERVA_VAI"; // the file whose appearance starts every session at once
-constexpr const char* kFim = "KAVRO_RESERVA_FIM"; // "reservar": the file that ends the claim (none: until killed)
+constexpr const char* kVai = "KAVRO_RESERVA_VAI";
+/// "reservar": the claim is held until the file KAVRO_RESERVA_FIM + "-r" appears (unset: until
+/// the session is killed), then released and "liberou-r" written.
+constexpr const char* kFim = "KAVRO_RESERVA_FIM";
+
+std::string daRodada(const std::string& nome, int rodada) { return nome + "-" + std::to_string(rodada); }
 constexpr const char* kServicos = "KAVRO_RESERVA_SERVICOS";
 constexpr const char* kCas = "KAVRO_RESERVA_CAS";
 
@@ -81,8 +89,10 @@ struct Sessao {
     pid_t pid = -1;
     fs::path pasta;
 
-    fs::path resultado() const { return pasta / "resultado"; }
-    fs::path pronto() const { return pasta / "pronto"; }
+    fs::path resultado(int rodada = 1) const { return pasta / daRodada("resultado", rodada); }
+    fs::path pronto(int rodada = 1) const { return pasta / daRodada("pronto", rodada); }
+    fs::path liberou(int rodada = 1) const { return pasta / daRodada("liberou", rodada); }
+    std::string saida() const { return lerTexto(pasta / "saida.txt"); }
 
     /// The exit status, waited for at most `limite` (then killed).
     int esperar(std::chrono::milliseconds limite = 60s)
@@ -171,13 +181,7 @@ class ReservaApuracaoTest : public testing_support::LibraryFixture {
 protected:
     void SetUp() override
     {
-        testsupport::OpcoesFake o;
-        o.caClientes = Pki::instancia().pki.caPem();
-        o.certServidor = reinfteste::servidor().certPem;
-        o.chaveServidor = reinfteste::servidor().chavePem;
-        o.pastaSchemas = reinfteste::pastaSchemas().string();
-        fake = std::make_unique<testsupport::FakeAuthority>(o);
-        servicos = fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-reserva").string());
+        iniciarFake(true);
         ligarSchemas(hostDir.path());
         const fs::path& m = modelo();
         const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
@@ -190,6 +194,22 @@ protected:
         fevereiro = numero("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
                            " AND DATA_INICIAL = '2024-02-01 00:00:00'");
         contexto();
+    }
+
+    /// A fake authority (checking each event's signature and schema, or only reading it) and its
+    /// service table.
+    void iniciarFake(bool verificar)
+    {
+        fake.reset();
+        testsupport::OpcoesFake o;
+        o.caClientes = Pki::instancia().pki.caPem();
+        o.certServidor = reinfteste::servidor().certPem;
+        o.chaveServidor = reinfteste::servidor().chavePem;
+        if (verificar)
+            o.pastaSchemas = reinfteste::pastaSchemas().string();
+        o.verificarAssinaturas = verificar;
+        fake = std::make_unique<testsupport::FakeAuthority>(o);
+        servicos = fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-reserva").string());
     }
 
     /// The demo database with its month computed and closed, and the test certificate, made once
@@ -307,14 +327,25 @@ protected:
             {id, usuario, maquina, processo, inicioProcesso, inicio, renovacao, acao});
     }
 
+    /// Unsent events may go while their data stay: what is left to send is the table events, two
+    /// periodic kinds and both closings (seven events), a shorter month to send again and again.
+    void menosPeriodicos(sqlite3* h)
+    {
+        erpdb::execute(h,
+                       "DELETE FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                       " AND TIPO_EVENTO IN ('R2010', 'R2050', 'R2055', 'R4010', 'R4020', 'R4040')",
+                       {marco});
+    }
+
     static std::string estaMaquina() { return QSysInfo::machineHostName().toStdString(); }
     static std::string esteProcesso() { return std::to_string(::getpid()); }
 
     /// Environment of a session process on `pastaBanco`.
     std::map<std::string, std::string> ambienteSessao(const std::string& modo, const fs::path& pastaBanco,
-                                                      const fs::path& vai, const fs::path& fim = {})
+                                                      const fs::path& vai, const fs::path& fim = {}, int rodadas = 1)
     {
         std::map<std::string, std::string> env = {{kBanco, pastaBanco.string()},
+                                                  {kRodadas, std::to_string(rodadas)},
                                                   {kModo, modo},
                                                   {kApuracao, std::to_string(marco)},
                                                   {kVai, vai.string()},
@@ -515,16 +546,17 @@ TEST_F(ReservaApuracaoTest, AcoesDoMotorRecusadasAntesDeEnviar)
 // once by the authority.
 TEST_F(ReservaApuracaoTest, SessaoMortaNaoSeguraOMes)
 {
+    menosPeriodicos(handle);
     const fs::path vai = pasta / "vai";
     // The first batch's answer comes late: the session dies waiting for it.
-    fake->roteiro({testsupport::PassoRoteiro::aceitar(1500), testsupport::PassoRoteiro::aceitar()});
+    fake->roteiro({testsupport::PassoRoteiro::aceitar(800), testsupport::PassoRoteiro::aceitar()});
     auto sessao = iniciarSessao(pasta / "sessao", ambienteSessao("enviar", banco, vai));
-    ASSERT_TRUE(esperarArquivo(sessao->pronto(), 30s)) << lerTexto(sessao->pasta / "saida.txt");
-    gravarTexto(vai, "");
+    ASSERT_TRUE(esperarArquivo(sessao->pronto(), 30s)) << sessao->saida();
+    gravarTexto(daRodada(vai.string(), 1), "");
     const auto fim = std::chrono::steady_clock::now() + 20s;
     while (fake->requisicoes().empty() && std::chrono::steady_clock::now() < fim)
         std::this_thread::sleep_for(2ms);
-    ASSERT_FALSE(fake->requisicoes().empty()) << lerTexto(sessao->pasta / "saida.txt");
+    ASSERT_FALSE(fake->requisicoes().empty()) << sessao->saida();
     const std::string erro = erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Enviar Eventos")); });
     EXPECT_NE(erro.find("está em uso por KAVRO em " + estaMaquina() + " (processo " + std::to_string(sessao->pid)
                         + ") desde "),
@@ -549,37 +581,46 @@ TEST_F(ReservaApuracaoTest, SessaoMortaNaoSeguraOMes)
 }
 
 // Two sessions press "Enviar" on one month at the same moment, ten times: one sends the month, the
-// other is refused naming it; no event reaches the authority twice.
+// other is refused naming it; no event reaches the authority twice. Each round has a copy of the
+// closed month of its own, its table events, two periodic kinds and both closings to send.
 TEST_F(ReservaApuracaoTest, DoisEnviosAoMesmoTempo)
 {
     context.reset();
     db::closeNativeHandle(handle);
     handle = nullptr;
-    for (int rodada = 1; rodada <= 10; ++rodada) {
+    // What the events hold is not in question here: the fake only reads them, the rounds go faster.
+    iniciarFake(false);
+    constexpr int rodadas = 10;
+    const auto pastaBanco = [&](int rodada) { return pasta / std::to_string(rodada) / "erp"; };
+    const auto preparar = [&](int rodada) {
+        fs::create_directories(pastaBanco(rodada).parent_path());
+        fs::copy(modelo(), pastaBanco(rodada), fs::copy_options::recursive);
+        sqlite3* h = erpdb::openDatabase(QString::fromStdString(pastaBanco(rodada).string()));
+        menosPeriodicos(h);
+        db::closeNativeHandle(h);
+    };
+    const fs::path vai = pasta / "vai";
+    for (int rodada = 1; rodada <= rodadas; ++rodada)
+        preparar(rodada);
+    std::vector<std::unique_ptr<Sessao>> sessoes;
+    for (const char* nome : {"a", "b"})
+        sessoes.push_back(iniciarSessao(pasta / nome, ambienteSessao("enviar", pasta / "%r" / "erp", vai, {}, rodadas)));
+    for (int rodada = 1; rodada <= rodadas; ++rodada) {
         SCOPED_TRACE("rodada " + std::to_string(rodada));
-        const fs::path dir = pasta / ("rodada" + std::to_string(rodada));
-        const fs::path pastaBanco = dir / "erp";
-        fs::create_directories(dir);
-        fs::copy(modelo(), pastaBanco, fs::copy_options::recursive);
         fake->esquecerRecebidos();
         // The first answer waits a little: the winner still holds the month when the other asks.
-        fake->roteiro({testsupport::PassoRoteiro::aceitar(150), testsupport::PassoRoteiro::aceitar()});
+        fake->roteiro({testsupport::PassoRoteiro::aceitar(100), testsupport::PassoRoteiro::aceitar()});
         const std::size_t antes = fake->requisicoes().size();
-        const fs::path vai = dir / "vai";
-        std::vector<std::unique_ptr<Sessao>> sessoes;
-        for (const char* nome : {"a", "b"})
-            sessoes.push_back(iniciarSessao(dir / nome, ambienteSessao("enviar", pastaBanco, vai)));
         for (auto& s : sessoes)
-            ASSERT_TRUE(esperarArquivo(s->pronto(), 30s)) << lerTexto(s->pasta / "saida.txt");
-        gravarTexto(vai, "");
+            ASSERT_TRUE(esperarArquivo(s->pronto(rodada), 30s)) << s->saida();
+        gravarTexto(daRodada(vai.string(), rodada), "");
         std::map<std::string, pid_t> porResultado;
         std::string recusa;
         for (auto& s : sessoes) {
-            const pid_t pid = s->pid;
-            EXPECT_EQ(s->esperar(), 0) << lerTexto(s->pasta / "saida.txt");
-            const std::string r = lerTexto(s->resultado());
+            ASSERT_TRUE(esperarArquivo(s->resultado(rodada), 60s)) << s->saida();
+            const std::string r = lerTexto(s->resultado(rodada));
             const std::string tipo = r.substr(0, r.find('\n'));
-            porResultado[tipo] = pid;
+            porResultado[tipo] = s->pid;
             if (tipo == "recusada")
                 recusa = r.substr(r.find('\n') + 1);
             else
@@ -598,16 +639,17 @@ TEST_F(ReservaApuracaoTest, DoisEnviosAoMesmoTempo)
         for (std::size_t i = antes; i < todas.size(); ++i)
             if (todas[i].metodo == "POST")
                 for (const auto& e : todas[i].eventos)
-                    ids.insert(e.id);
-        EXPECT_GE(ids.size(), 15u);
+                    ids.insert(e.tipoEvento + " " + e.id);
+        EXPECT_EQ(ids.size(), 7u);
         for (const auto& id : ids)
             EXPECT_EQ(ids.count(id), 1u) << id;
         std::multiset<std::string> declaracoes;
         for (const auto& a : fake->aceitos())
             declaracoes.insert(a.tipoEvento + " " + a.declaracao);
+        EXPECT_EQ(declaracoes.size(), 7u);
         for (const auto& d : declaracoes)
             EXPECT_EQ(declaracoes.count(d), 1u) << d;
-        sqlite3* h = erpdb::openDatabase(QString::fromStdString(pastaBanco.string()));
+        sqlite3* h = erpdb::openDatabase(QString::fromStdString(pastaBanco(rodada).string()));
         EXPECT_EQ(std::get<std::int64_t>(erpdb::select(h,
                                                        "SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE"
                                                        " ID_REINF_APURACAO = ?1 AND COALESCE(SITUACAO_RFB, ' ') <> 'A'",
@@ -620,31 +662,34 @@ TEST_F(ReservaApuracaoTest, DoisEnviosAoMesmoTempo)
         if (HasFailure())
             break;
     }
+    for (auto& s : sessoes)
+        if (!HasFailure())
+            EXPECT_EQ(s->esperar(), 0) << s->saida();
 }
 
 // Four sessions take over one claim left by a machine gone, at the same moment: one gets it, the
 // others are refused naming that one.
 TEST_F(ReservaApuracaoTest, TomadasSimultaneasSoUmaVence)
 {
-    for (int rodada = 1; rodada <= 3; ++rodada) {
+    constexpr int rodadas = 3;
+    const fs::path vai = pasta / "vai";
+    const fs::path fim = pasta / "fim";
+    reservaDe(marco, "estacao-desligada", 4711, std::string("b/1"), "2026-12-15 11:00:00");
+    std::vector<std::unique_ptr<Sessao>> sessoes;
+    for (int i = 0; i < 4; ++i)
+        sessoes.push_back(
+            iniciarSessao(pasta / std::to_string(i), ambienteSessao("reservar", banco, vai, fim, rodadas)));
+    for (int rodada = 1; rodada <= rodadas; ++rodada) {
         SCOPED_TRACE("rodada " + std::to_string(rodada));
-        reservaDe(marco, "estacao-desligada", 4711, std::string("b/1"), "2026-12-15 11:00:00");
-        const fs::path dir = pasta / ("rodada" + std::to_string(rodada));
-        const fs::path vai = dir / "vai";
-        const fs::path fim = dir / "fim";
-        std::vector<std::unique_ptr<Sessao>> sessoes;
-        for (int i = 0; i < 4; ++i)
-            sessoes.push_back(
-                iniciarSessao(dir / std::to_string(i), ambienteSessao("reservar", banco, vai, fim)));
         for (auto& s : sessoes)
-            ASSERT_TRUE(esperarArquivo(s->pronto(), 30s)) << lerTexto(s->pasta / "saida.txt");
-        gravarTexto(vai, "");
+            ASSERT_TRUE(esperarArquivo(s->pronto(rodada), 30s)) << s->saida();
+        gravarTexto(daRodada(vai.string(), rodada), "");
         for (auto& s : sessoes)
-            ASSERT_TRUE(esperarArquivo(s->resultado(), 30s)) << lerTexto(s->pasta / "saida.txt");
+            ASSERT_TRUE(esperarArquivo(s->resultado(rodada), 30s)) << s->saida();
         std::vector<pid_t> vencedores;
         std::vector<std::string> recusas;
         for (auto& s : sessoes) {
-            const std::string r = lerTexto(s->resultado());
+            const std::string r = lerTexto(s->resultado(rodada));
             if (r.rfind("tomou", 0) == 0)
                 vencedores.push_back(s->pid);
             else
@@ -654,11 +699,15 @@ TEST_F(ReservaApuracaoTest, TomadasSimultaneasSoUmaVence)
         EXPECT_EQ(reserva(marco), "KAVRO|" + estaMaquina() + "|" + std::to_string(vencedores[0]) + "|Consultar");
         for (const std::string& r : recusas)
             EXPECT_NE(r.find("(processo " + std::to_string(vencedores[0]) + ")"), std::string::npos) << r;
-        gravarTexto(fim, "");
+        gravarTexto(daRodada(fim.string(), rodada), "");
         for (auto& s : sessoes)
-            EXPECT_EQ(s->esperar(), 0) << lerTexto(s->pasta / "saida.txt");
+            ASSERT_TRUE(esperarArquivo(s->liberou(rodada), 30s)) << s->saida();
         EXPECT_EQ(reserva(marco), "");
+        // Left behind again for the next round.
+        reservaDe(marco, "estacao-desligada", 4711, std::string("b/1"), "2026-12-15 11:00:00");
     }
+    for (auto& s : sessoes)
+        EXPECT_EQ(s->esperar(), 0) << s->saida();
 }
 
 // ---- the second session --------------------------------------------------------------------------
@@ -672,37 +721,48 @@ TEST_F(ReservaApuracaoFilho, Sessao)
     if (troca.empty())
         GTEST_SKIP() << "a second session of the claim tests, started by them";
     const fs::path pastaTroca(troca);
-    db::closeNativeHandle(handle);
-    erpdb::SessionOptions options;
-    options.clock = serverClock;
-    handle = erpdb::openDatabase(QString::fromStdString(ambiente(kBanco)), options);
     ligarSchemas(hostDir.path());
-    shell::Settings s;
-    s.reinfIniServicos = QString::fromStdString(ambiente(kServicos));
-    s.reinfArquivoCAs = QString::fromStdString(ambiente(kCas));
-    makeContext(s);
-    attached();
+    shell::Settings configuracao;
+    configuracao.reinfIniServicos = QString::fromStdString(ambiente(kServicos));
+    configuracao.reinfArquivoCAs = QString::fromStdString(ambiente(kCas));
     const std::int64_t id = std::stoll(ambiente(kApuracao));
     const std::string modo = ambiente(kModo);
-    TReinfApuracao motor(id);
-    motor.definirEspera([](std::chrono::milliseconds) {});
-    gravarTexto(pastaTroca / "pronto", "");
-    ASSERT_TRUE(esperarArquivo(ambiente(kVai), 60s));
-    if (modo == "enviar") {
-        const std::string erro = erroDe([&] { motor.enviarApuracao(); });
-        gravarTexto(pastaTroca / "resultado", erro == "sem erro" ? std::string("enviou\n") : "recusada\n" + erro);
-        return;
+    const int rodadas = std::stoi(ambiente(kRodadas));
+    for (int rodada = 1; rodada <= rodadas; ++rodada) {
+        // A session of its own each round: a new connection on the round's folder, a new context.
+        context.reset();
+        db::closeNativeHandle(handle);
+        std::string banco = ambiente(kBanco);
+        if (const std::size_t p = banco.find("%r"); p != std::string::npos)
+            banco.replace(p, 2, std::to_string(rodada));
+        erpdb::SessionOptions options;
+        options.clock = serverClock;
+        handle = erpdb::openDatabase(QString::fromStdString(banco), options);
+        makeContext(configuracao);
+        attached();
+        TReinfApuracao motor(id);
+        motor.definirEspera([](std::chrono::milliseconds) {});
+        gravarTexto(pastaTroca / daRodada("pronto", rodada), "");
+        ASSERT_TRUE(esperarArquivo(daRodada(ambiente(kVai), rodada), 60s));
+        if (modo == "enviar") {
+            const std::string erro = erroDe([&] { motor.enviarApuracao(); });
+            gravarTexto(pastaTroca / daRodada("resultado", rodada),
+                        erro == "sem erro" ? std::string("enviou\n") : "recusada\n" + erro);
+            continue;
+        }
+        std::string erro;
+        std::optional<ReservaApuracao> reserva;
+        try {
+            reserva.emplace(id, QStringLiteral("Consultar"));
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        gravarTexto(pastaTroca / daRodada("resultado", rodada), erro.empty() ? std::string("tomou\n") : "recusada\n" + erro);
+        const std::string fim = ambiente(kFim);
+        ASSERT_TRUE(esperarArquivo(fim.empty() ? pastaTroca / "nunca" : fs::path(daRodada(fim, rodada)), 60s));
+        reserva.reset();
+        gravarTexto(pastaTroca / daRodada("liberou", rodada), "");
     }
-    std::string erro;
-    std::optional<ReservaApuracao> reserva;
-    try {
-        reserva.emplace(id, QStringLiteral("Consultar"));
-    } catch (const std::exception& e) {
-        erro = e.what();
-    }
-    gravarTexto(pastaTroca / "resultado", erro.empty() ? std::string("tomou\n") : "recusada\n" + erro);
-    const std::string fim = ambiente(kFim);
-    ASSERT_TRUE(esperarArquivo(fim.empty() ? pastaTroca / "nunca" : fs::path(fim), 60s));
 }
 
 } // namespace
