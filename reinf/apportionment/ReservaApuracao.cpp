@@ -94,8 +94,7 @@ QString inicioDoProcesso(std::int64_t numero, bool* zumbi = nullptr)
     std::string campo;
     campos >> estado;
     // The state is the third field of the line, the start time the twenty-second.
-    for (int i = 4; i <= 22 && campos >> campo; ++i) {
-    }
+    for (int i = 4; i <= 22 && campos >> campo; ++i) {}
     if (!campos || campo.empty())
         return {};
     if (zumbi)
@@ -134,7 +133,10 @@ Vida vidaNestaMaquina(const Processo& titular)
     return inicio == titular.inicio ? Vida::Vivo : Vida::Terminado;
 }
 
-bool mesmaMaquina(const Processo& a, const Processo& b) { return a.maquina.compare(b.maquina, Qt::CaseInsensitive) == 0; }
+bool mesmaMaquina(const Processo& a, const Processo& b)
+{
+    return a.maquina.compare(b.maquina, Qt::CaseInsensitive) == 0;
+}
 
 /// Whether this process may take over the claim `titular` holds.
 bool podeTomar(const Titular& titular, const Processo& eu, core::TDateTime agora, double prazoDias)
@@ -145,12 +147,9 @@ bool podeTomar(const Titular& titular, const Processo& eu, core::TDateTime agora
         if (titular.processo.numero == eu.numero)
             return true;
         switch (vidaNestaMaquina(titular.processo)) {
-        case Vida::Terminado:
-            return true;
-        case Vida::Vivo:
-            return false;
-        case Vida::Incerto:
-            break;
+        case Vida::Terminado: return true;
+        case Vida::Vivo: return false;
+        case Vida::Incerto: break;
         }
     }
     return titular.renovacao.value < (agora - prazoDias).value;
@@ -205,8 +204,7 @@ core::Error emUso(std::int64_t idApuracao, const Titular& t)
                            .toStdString());
 }
 
-void ligarTitular(db::Query& q, const QString& usuario, const Processo& eu, core::TDateTime agora,
-                  const QString& acao)
+void ligarTitular(db::Query& q, const QString& usuario, const Processo& eu, core::TDateTime agora, const QString& acao)
 {
     q.ParamByName(QStringLiteral("USUARIO")).setAsString(usuario);
     q.ParamByName(QStringLiteral("MAQUINA")).setAsString(eu.maquina);
@@ -364,8 +362,8 @@ void ReservaApuracao::renovar(std::int64_t pIdApuracao)
         return;
     const std::optional<Titular> atual = titularAtual(*ativa->second.base, pIdApuracao);
     if (atual)
-        throw core::Error((QString::fromUtf8("A apuração %1 passou a ser usada por ").arg(pIdApuracao) + descricao(*atual)
-                           + QString::fromUtf8("; esta ação foi interrompida."))
+        throw core::Error((QString::fromUtf8("A apuração %1 passou a ser usada por ").arg(pIdApuracao)
+                           + descricao(*atual) + QString::fromUtf8("; esta ação foi interrompida."))
                               .toStdString());
     throw core::Error(
         QString::fromUtf8("A reserva da apuração %1 foi desfeita por outra sessão; esta ação foi interrompida.")

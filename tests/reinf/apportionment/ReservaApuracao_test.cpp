@@ -317,9 +317,10 @@ protected:
         return r;
     }
     /// A claim row of someone else, as its session wrote it.
-    void reservaDe(std::int64_t id, const std::string& maquina, std::int64_t processo, const erpdb::SqlValue& inicioProcesso,
-                   const std::string& renovacao, const std::string& usuario = "FISCAL",
-                   const std::string& inicio = "2026-12-15 11:38:07", const std::string& acao = "Enviar Eventos")
+    void reservaDe(std::int64_t id, const std::string& maquina, std::int64_t processo,
+                   const erpdb::SqlValue& inicioProcesso, const std::string& renovacao,
+                   const std::string& usuario = "FISCAL", const std::string& inicio = "2026-12-15 11:38:07",
+                   const std::string& acao = "Enviar Eventos")
     {
         sql("DELETE FROM KAVRO_FIS.REINF_APURACAO_RESERVA WHERE ID_REINF_APURACAO = ?1", {id});
         sql("INSERT INTO KAVRO_FIS.REINF_APURACAO_RESERVA (ID_REINF_APURACAO, USUARIO, MAQUINA, PROCESSO,"
@@ -456,8 +457,8 @@ TEST_F(ReservaApuracaoTest, TomadaSoDeQuemSeFoi)
          false},
         {"outra máquina, há 9 minutos", "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 11:51:00", 0, false},
         {"outra máquina, há 11 minutos", "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 11:49:00", 0, true},
-        {"outra máquina, há 11 minutos, prazo de 30", "estacao-fiscal", 4711, std::string("b/1"),
-         "2026-12-15 11:49:00", 30, false},
+        {"outra máquina, há 11 minutos, prazo de 30", "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 11:49:00",
+         30, false},
         {"esta máquina, processo terminado, renovada agora", estaMaquina(), terminado, std::string("b/1"), agoraFixo, 0,
          true},
         {"esta máquina, número dado a outro processo", estaMaquina(), vivo, std::string("outro-boot/1"), agoraFixo, 0,
@@ -497,8 +498,9 @@ TEST_F(ReservaApuracaoTest, RenovarAtualizaOuDizQueFoiTomada)
     EXPECT_EQ(texto("SELECT RENOVACAO FROM KAVRO_FIS.REINF_APURACAO_RESERVA"), agoraFixo);
     // Taken over meanwhile (this session seemed gone): the action must stop, naming the new holder.
     reservaDe(marco, "estacao-fiscal", 4711, std::string("b/1"), agoraFixo);
-    EXPECT_NE(erroDe([&] { ReservaApuracao::renovar(marco); })
-                  .find("passou a ser usada por FISCAL em estacao-fiscal (processo 4711) desde 15/12/2026 11:38:07"),
+    EXPECT_NE(erroDe([&] {
+                  ReservaApuracao::renovar(marco);
+              }).find("passou a ser usada por FISCAL em estacao-fiscal (processo 4711) desde 15/12/2026 11:38:07"),
               std::string::npos);
 }
 
@@ -532,7 +534,8 @@ TEST_F(ReservaApuracaoTest, AcoesDoMotorRecusadasAntesDeEnviar)
     for (const auto& [nome, acao] : acoes) {
         SCOPED_TRACE(nome);
         const std::string erro = erroDe(acao);
-        EXPECT_EQ(erro.rfind("A apuração " + std::to_string(marco) + " está em uso por FISCAL em estacao-fiscal", 0), 0u)
+        EXPECT_EQ(erro.rfind("A apuração " + std::to_string(marco) + " está em uso por FISCAL em estacao-fiscal", 0),
+                  0u)
             << erro;
     }
     EXPECT_TRUE(fake->requisicoes().empty());
@@ -604,7 +607,8 @@ TEST_F(ReservaApuracaoTest, DoisEnviosAoMesmoTempo)
         preparar(rodada);
     std::vector<std::unique_ptr<Sessao>> sessoes;
     for (const char* nome : {"a", "b"})
-        sessoes.push_back(iniciarSessao(pasta / nome, ambienteSessao("enviar", pasta / "%r" / "erp", vai, {}, rodadas)));
+        sessoes.push_back(
+            iniciarSessao(pasta / nome, ambienteSessao("enviar", pasta / "%r" / "erp", vai, {}, rodadas)));
     for (int rodada = 1; rodada <= rodadas; ++rodada) {
         SCOPED_TRACE("rodada " + std::to_string(rodada));
         fake->esquecerRecebidos();
@@ -757,7 +761,8 @@ TEST_F(ReservaApuracaoFilho, Sessao)
         } catch (const std::exception& e) {
             erro = e.what();
         }
-        gravarTexto(pastaTroca / daRodada("resultado", rodada), erro.empty() ? std::string("tomou\n") : "recusada\n" + erro);
+        gravarTexto(pastaTroca / daRodada("resultado", rodada),
+                    erro.empty() ? std::string("tomou\n") : "recusada\n" + erro);
         const std::string fim = ambiente(kFim);
         ASSERT_TRUE(esperarArquivo(fim.empty() ? pastaTroca / "nunca" : fs::path(daRodada(fim, rodada)), 60s));
         reserva.reset();
