@@ -9,6 +9,7 @@
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "reinf/apportionment/EventoApuracao.h"
+#include "reinf/apportionment/ReservaApuracao.h"
 #include "reinf/apportionment/TEvento1000.h"
 #include "reinf/apportionment/TEvento1050.h"
 #include "reinf/apportionment/TEvento1070.h"
@@ -229,6 +230,7 @@ template <class TFechamento> void TReinfApuracao::esperarEConsultar(TFechamento&
 
 void TReinfApuracao::enviarApuracao()
 {
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Enviar Eventos"));
     reiniciarStatus();
     try {
         configurar();
@@ -258,6 +260,7 @@ void TReinfApuracao::enviarApuracao()
 
 void TReinfApuracao::consultarRegistro(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
 {
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Consultar"));
     configurar();
     consultarUm(pIdEvento, pNumeroProtocolo);
 }
@@ -314,18 +317,21 @@ void TReinfApuracao::consultarUm(std::int64_t pIdEvento, const QString& pNumeroP
 
 void TReinfApuracao::consultarFechamento(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
 {
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Consultar"));
     configurar();
     FEvento2099->consultar(pIdEvento, pNumeroProtocolo);
 }
 
 void TReinfApuracao::consultarFechamento4099(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
 {
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Consultar"));
     configurar();
     FEvento4099->consultar(pIdEvento, pNumeroProtocolo);
 }
 
 void TReinfApuracao::reabrirReinf()
 {
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Reabrir"));
     reiniciarStatus();
     configurar();
     resolverReaberturas(reaberturasPendentes(FIdApuracaoReinf));
@@ -352,6 +358,7 @@ void TReinfApuracao::reabrirReinf()
 
 void TReinfApuracao::verificarReaberturas()
 {
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Fechar"));
     const std::vector<Reabertura> pendentes = reaberturasPendentes(FIdApuracaoReinf);
     if (pendentes.empty())
         return;
@@ -369,6 +376,7 @@ void TReinfApuracao::verificarReaberturas()
 
 template <class F> void TReinfApuracao::excluir(F gerarExclusao)
 {
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Excluir"));
     configurar();
     gerarExclusao();
     if (!m_exclusoesAdiadas)
@@ -378,6 +386,7 @@ template <class F> void TReinfApuracao::excluir(F gerarExclusao)
 void TReinfApuracao::excluirPendentes()
 {
     m_exclusoesAdiadas = false;
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Excluir"));
     configurar();
     FEvento9000->enviar();
 }

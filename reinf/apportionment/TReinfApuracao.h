@@ -60,7 +60,9 @@ public:
     /// KAVRO_FIS.PKG_REINF_APURACAO.REABRIRAPURACAO: the reopening in the database only.
     void reabrirApuracao();
 
-    // ---- actions that talk to the authority (each configures the transmitter first) -------------
+    // ---- actions that talk to the authority ------------------------------------------------------
+    // Each first claims the apportionment (ReservaApuracao: refused with the holder's name and
+    // start while another session holds it), then configures the transmitter.
     /// The whole period: every row left waiting for the authority, closings included, asked again; exclusions; R-1000, R-1050, R-1070; R-2010 ... R-4080; R-2099, then
     /// R-4099, each queried once more after a wait when it is still processing. Any failure ends it
     /// as core::Error "Erro ao Tentar Transmitir. " + the cause; rows sent before keep their results.

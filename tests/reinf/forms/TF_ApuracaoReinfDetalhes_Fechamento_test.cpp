@@ -483,6 +483,40 @@ TEST_F(Fechamento, ErroDeTransmissaoNaoMudaASituacao)
     });
 }
 
+// Another session holds March: "Fechar" and "Enviar" are refused with who holds it and since when,
+// the month stays as it was and nothing goes to the authority.
+TEST_F(Fechamento, MesEmUsoPorOutraSessaoRecusaFecharEEnviar)
+{
+    abreMes([this](TF_ApuracaoReinfDetalhes& d) {
+        const auto ocupa = [&] {
+            sql("INSERT INTO KAVRO_FIS.REINF_APURACAO_RESERVA (ID_REINF_APURACAO, USUARIO, MAQUINA, PROCESSO,"
+                " INICIO, RENOVACAO, ACAO) VALUES (?1, 'FISCAL', 'estacao-fiscal', 4711, '2026-12-15 11:38:07',"
+                " '2026-12-15 11:59:00', 'Enviar Eventos')",
+                {marco});
+        };
+        const QString emUso = QString::fromUtf8("A apuração %1 está em uso por FISCAL em estacao-fiscal (processo 4711)"
+                                                " desde 15/12/2026 11:38:07 (Enviar Eventos); aguarde o término e"
+                                                " tente de novo.")
+                                  .arg(marco);
+        ocupa();
+        script->clear();
+        fecha(d);
+        EXPECT_EQ(situacaoMes(), "AB");
+        EXPECT_EQ(script->texts(), QStringList{QString::fromUtf8("Atenção!\r") + emUso});
+        sql("DELETE FROM KAVRO_FIS.REINF_APURACAO_RESERVA");
+        fecha(d);
+        ASSERT_EQ(situacaoMes(), "FE");
+        ocupa();
+        script->clear();
+        envia(d);
+        EXPECT_EQ(totalPedidos(), 0u);
+        EXPECT_EQ(situacaoMes(), "FE");
+        ASSERT_FALSE(script->texts().isEmpty());
+        EXPECT_EQ(script->texts().back(), emUso);
+        EXPECT_TRUE(d.btnEnviar->isEnabled());
+    });
+}
+
 TEST_F(Fechamento, ReaberturaComR4099FalhandoGuardaOR2098Aceito)
 {
     abreMes([this](TF_ApuracaoReinfDetalhes& d) {
