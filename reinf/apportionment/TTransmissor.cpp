@@ -19,6 +19,7 @@
 #include "platform/dfe/PfxCertificate.h"
 #include "platform/dfe/TDFeSSL.h"
 #include "reinf/apportionment/DestinoEnvio.h"
+#include "reinf/apportionment/ReservaApuracao.h"
 #include "reinf/apportionment/TGenericReinf.h"
 #include "reinf/model/TEventos.h"
 #include "reinf/service/ReinfWebServices.h"
@@ -379,6 +380,8 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
     // Before anything is signed or taken for posted: a certificate out of its validity fails
     // every exchange.
     verificarCertificado();
+    // The claim of the apportionment is still ours (another session may have taken it over).
+    ReservaApuracao::renovar(m_idApuracaoReinf);
     ResultadoDuravel duravel;
     if (armazenado.empty())
         m_componente->AssinarEventos();
@@ -653,6 +656,7 @@ TTransmissor::Acervo TTransmissor::consultarAcervo(const std::string& lote, cons
     };
     const std::string estabelecimento =
         tipo == TTipoEvento::teR2055 ? campo({"nrInscProd"}) : campo({"nrInscEstab", "nrInscEstabPrest"});
+    ReservaApuracao::renovar(m_idApuracaoReinf);
     try {
         if (!m_componente->ConsultaReciboEvento(campo({"perApur"}), tipo, estabelecimento, campo({"cnpjPrestador"}),
                                                 campo({"nrInscTomador"}), core::TDateTime(),
@@ -714,6 +718,7 @@ int TTransmissor::consultar(std::int64_t pIdEvento, const QString& pNumeroProtoc
 
 int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
 {
+    ReservaApuracao::renovar(m_idApuracaoReinf);
     try {
         if (!m_componente->Consultar(pNumeroProtocolo.toStdString()))
             return -1;
