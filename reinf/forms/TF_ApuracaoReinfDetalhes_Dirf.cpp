@@ -89,8 +89,8 @@ void TF_ApuracaoReinfDetalhes::defineConsultasDirf()
                        "       R.VALOR_IR, ")
         + colunasSituacaoRegistro()
         + QStringLiteral(", R.DATA_ENCERRAMENTO\n"
-                       "  FROM KAVRO_FIS.REINF_4040 R\n"
-                       "  JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n")
+                         "  FROM KAVRO_FIS.REINF_4040 R\n"
+                         "  JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n")
         + naturezaRendimento + situacaoEvento(QStringLiteral("R4040"))
         + QStringLiteral(" WHERE R.ID_REINF_APURACAO = :id_reinf_apuracao\n ORDER BY R.ID_REINF_4040"));
     Upd_R4040.InsertSQL().setText(QStringLiteral(
@@ -119,10 +119,10 @@ void TF_ApuracaoReinfDetalhes::defineConsultasDirf()
                        "       R.VALOR_BRUTO, R.VALOR_BASE_IR, R.VALOR_IR, ")
         + colunasSituacaoRegistro()
         + QStringLiteral(",\n"
-                       "       R.OBSERVACAO\n"
-                       "  FROM KAVRO_FIS.REINF_4080 R\n"
-                       "  JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
-                       "  LEFT JOIN KAVRO_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = R.ID_ENTIDADE_FONTE_PAGADORA\n")
+                         "       R.OBSERVACAO\n"
+                         "  FROM KAVRO_FIS.REINF_4080 R\n"
+                         "  JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
+                         "  LEFT JOIN KAVRO_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = R.ID_ENTIDADE_FONTE_PAGADORA\n")
         + naturezaRendimento + situacaoEvento(QStringLiteral("R4080"))
         + QStringLiteral(" WHERE R.ID_REINF_APURACAO = :id_reinf_apuracao\n ORDER BY R.ID_REINF_4080"));
     Upd_R4080.InsertSQL().setText(QStringLiteral(

@@ -17,10 +17,10 @@
 #include "reinf/apportionment/SituacaoRegistroReinf.h"
 #include "reinf/apportionment/TEvento9000.h"
 #include "reinf/apportionment/TReinfApuracao.h"
+#include "reinf/forms/ReabreAoFim.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR2050.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR2060.h"
-#include "reinf/forms/ReabreAoFim.h"
 #include "shell/LibraryContext.h"
 #include "shell/U_KAVRO.h"
 
@@ -281,37 +281,40 @@ void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
     qry1050.AfterScroll = [this](db::Dataset& ds) { qry1050AfterScroll(ds); };
 
     // R-2010
-    qryServicosTomados.SQL().setText(QStringLiteral(
-        "SELECT N.CODIGO_EMPRESA, TO_CHAR(N.CODIGO_EMPRESA, 'FM09') || ' - ' || EM.RAZAO_SOCIAL EMPRESA,\n"
-        "       S.ID_REINF_EVENTO, ")
+    qryServicosTomados.SQL().setText(
+        QStringLiteral(
+            "SELECT N.CODIGO_EMPRESA, TO_CHAR(N.CODIGO_EMPRESA, 'FM09') || ' - ' || EM.RAZAO_SOCIAL EMPRESA,\n"
+            "       S.ID_REINF_EVENTO, ")
         + colunasSituacaoCodigo()
-        + QStringLiteral(",\n"
-        "       F.CGC, F.RAZAO_SOCIAL, F.PREVIDENCIA_SOBRE_RECEITA_BRU,\n"
-        "       N.ESPECIE, N.SERIE, N.NUMERO_NOTA, N.DATA_EMISSAO, N.DATA_ENTRADA, C.DESCRICAO CATEGORIA,\n"
-        "       N.VALOR_TOTAL VALOR_TOTAL_NOTA, I.SEQUENCIAL_ITEM_ENTRADA, I.CODIGO_MATERIAL, M.DESCRICAO MATERIAL,\n"
-        "       I.VALOR_TOTAL VALOR_TOTAL_ITEM, I.PREV_BASE_CALCULO, I.PREV_ALIQUOTA, I.PREV_RETENCAO_PRINCIPAL,\n"
-        "       I.PREV_RETENCAO_SUBCONTRATADO, I.PREV_BASE_15_ANOS, I.PREV_ALIQUOTA_15_ANOS, I.PREV_BASE_20_ANOS,\n"
-        "       I.PREV_ALIQUOTA_20_ANOS, I.PREV_BASE_25_ANOS, I.PREV_ALIQUOTA_25_ANOS, I.PREV_RETENCAO_ADICIONAL,\n"
-        "       P.VALOR_PROCESSO_PRINCIPAL, P.VALOR_PROCESSO_ADICIONAL,\n"
-        // An item without suspension rows has its real total: a missing sum counts 0.
-        "       (COALESCE(I.PREV_RETENCAO_PRINCIPAL, 0) - (COALESCE(I.PREV_RETENCAO_SUBCONTRATADO, 0)\n"
-        "         + COALESCE(P.VALOR_PROCESSO_PRINCIPAL, 0)))\n"
-        "       + (COALESCE(I.PREV_RETENCAO_ADICIONAL, 0) - COALESCE(P.VALOR_PROCESSO_ADICIONAL, 0)) VALOR_TOTAL\n"
-        "  FROM KAVRO_FIS.REINF_SERVICOS_TOMADOS S\n"
-        "  JOIN KAVRO_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = S.SEQUENCIAL_ITEM_ENTRADA\n"
-        "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA\n"
-        "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
-        "  JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
-        "  LEFT JOIN KAVRO_MAT.CATEGORIA_NOTA_ENTRADA C ON C.CODIGO_CATEGORIA = N.CODIGO_CATEGORIA\n"
-        "  LEFT JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
-        "  LEFT JOIN KAVRO_FIS.REINF_EVENTO E ON E.ID_REINF_EVENTO = S.ID_REINF_EVENTO\n"
-        "  LEFT JOIN (SELECT IP.SEQUENCIAL_ITEM_ENTRADA,\n"
-        "                    SUM(CASE WHEN IP.TIPO = 'P' THEN IP.VALOR END) VALOR_PROCESSO_PRINCIPAL,\n"
-        "                    SUM(CASE WHEN IP.TIPO = 'A' THEN IP.VALOR END) VALOR_PROCESSO_ADICIONAL\n"
-        "               FROM KAVRO_MAT.ITEM_ENTRADA_PROCESSO IP GROUP BY IP.SEQUENCIAL_ITEM_ENTRADA) P\n"
-        "         ON P.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA\n"
-        " WHERE S.ID_REINF_APURACAO = :id_reinf_apuracao\n"
-        " ORDER BY N.CODIGO_EMPRESA, F.RAZAO_SOCIAL, N.NUMERO_NOTA"));
+        + QStringLiteral(
+            ",\n"
+            "       F.CGC, F.RAZAO_SOCIAL, F.PREVIDENCIA_SOBRE_RECEITA_BRU,\n"
+            "       N.ESPECIE, N.SERIE, N.NUMERO_NOTA, N.DATA_EMISSAO, N.DATA_ENTRADA, C.DESCRICAO CATEGORIA,\n"
+            "       N.VALOR_TOTAL VALOR_TOTAL_NOTA, I.SEQUENCIAL_ITEM_ENTRADA, I.CODIGO_MATERIAL, M.DESCRICAO "
+            "MATERIAL,\n"
+            "       I.VALOR_TOTAL VALOR_TOTAL_ITEM, I.PREV_BASE_CALCULO, I.PREV_ALIQUOTA, I.PREV_RETENCAO_PRINCIPAL,\n"
+            "       I.PREV_RETENCAO_SUBCONTRATADO, I.PREV_BASE_15_ANOS, I.PREV_ALIQUOTA_15_ANOS, I.PREV_BASE_20_ANOS,\n"
+            "       I.PREV_ALIQUOTA_20_ANOS, I.PREV_BASE_25_ANOS, I.PREV_ALIQUOTA_25_ANOS, I.PREV_RETENCAO_ADICIONAL,\n"
+            "       P.VALOR_PROCESSO_PRINCIPAL, P.VALOR_PROCESSO_ADICIONAL,\n"
+            // An item without suspension rows has its real total: a missing sum counts 0.
+            "       (COALESCE(I.PREV_RETENCAO_PRINCIPAL, 0) - (COALESCE(I.PREV_RETENCAO_SUBCONTRATADO, 0)\n"
+            "         + COALESCE(P.VALOR_PROCESSO_PRINCIPAL, 0)))\n"
+            "       + (COALESCE(I.PREV_RETENCAO_ADICIONAL, 0) - COALESCE(P.VALOR_PROCESSO_ADICIONAL, 0)) VALOR_TOTAL\n"
+            "  FROM KAVRO_FIS.REINF_SERVICOS_TOMADOS S\n"
+            "  JOIN KAVRO_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = S.SEQUENCIAL_ITEM_ENTRADA\n"
+            "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA\n"
+            "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
+            "  JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
+            "  LEFT JOIN KAVRO_MAT.CATEGORIA_NOTA_ENTRADA C ON C.CODIGO_CATEGORIA = N.CODIGO_CATEGORIA\n"
+            "  LEFT JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+            "  LEFT JOIN KAVRO_FIS.REINF_EVENTO E ON E.ID_REINF_EVENTO = S.ID_REINF_EVENTO\n"
+            "  LEFT JOIN (SELECT IP.SEQUENCIAL_ITEM_ENTRADA,\n"
+            "                    SUM(CASE WHEN IP.TIPO = 'P' THEN IP.VALOR END) VALOR_PROCESSO_PRINCIPAL,\n"
+            "                    SUM(CASE WHEN IP.TIPO = 'A' THEN IP.VALOR END) VALOR_PROCESSO_ADICIONAL\n"
+            "               FROM KAVRO_MAT.ITEM_ENTRADA_PROCESSO IP GROUP BY IP.SEQUENCIAL_ITEM_ENTRADA) P\n"
+            "         ON P.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA\n"
+            " WHERE S.ID_REINF_APURACAO = :id_reinf_apuracao\n"
+            " ORDER BY N.CODIGO_EMPRESA, F.RAZAO_SOCIAL, N.NUMERO_NOTA"));
     qryServicosTomados.BeforeOpen = apuracao;
     qryServicosTomados.AfterOpen = [this](db::Dataset&) { grdServicosTomados->expandAll(); };
 
@@ -329,16 +332,13 @@ void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
                        "         WHERE C.ID_REINF_2050 = R.ID_REINF_2050) VALOR_RECEITA_BRUTA,\n")
         + suspensa2050.arg(QStringLiteral("VALOR_CONTRIB_SUSPENSA")) + QStringLiteral(",\n")
         + suspensa2050.arg(QStringLiteral("VALOR_CONTRIB_SUSPENSA_GILRAT")) + QStringLiteral(",\n")
-        + suspensa2050.arg(QStringLiteral("VALOR_CONTRIB_SUSPENSA_SENAR"))
-        + QStringLiteral(
-            ",\n       ")
+        + suspensa2050.arg(QStringLiteral("VALOR_CONTRIB_SUSPENSA_SENAR")) + QStringLiteral(",\n       ")
         + colunasSituacaoCodigo()
-        + QStringLiteral(
-            ", A.CODIGO_EMPRESA CODIGO_EMPRESA_APURACAO,\n"
-            "       R.CODIGO_EMPRESA, EM.RAZAO_SOCIAL\n"
-            "  FROM KAVRO_FIS.REINF_2050 R\n"
-            "  JOIN KAVRO_FIS.REINF_APURACAO A ON A.ID_REINF_APURACAO = R.ID_REINF_APURACAO\n"
-            "  LEFT JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n")
+        + QStringLiteral(", A.CODIGO_EMPRESA CODIGO_EMPRESA_APURACAO,\n"
+                         "       R.CODIGO_EMPRESA, EM.RAZAO_SOCIAL\n"
+                         "  FROM KAVRO_FIS.REINF_2050 R\n"
+                         "  JOIN KAVRO_FIS.REINF_APURACAO A ON A.ID_REINF_APURACAO = R.ID_REINF_APURACAO\n"
+                         "  LEFT JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n")
         + juntaEvento(QStringLiteral("R"), QStringLiteral("R9000"), true)
         + QStringLiteral(" WHERE R.ID_REINF_APURACAO = :id_reinf_apuracao\n ORDER BY R.ID_REINF_2050"));
     upd2050.InsertSQL().setText(QStringLiteral(
@@ -391,15 +391,14 @@ void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
             "       COALESCE(Q.VALOR_CONTRIB_SUSPENSA_SENAR, 0) VALOR_CONTRIB_SUSPENSA_SENAR,\n"
             "       ")
         + colunasSituacaoCodigo()
-        + QString::fromUtf8(
-            ", A.CODIGO_EMPRESA CODIGO_EMPRESA_APURACAO,\n"
-            "       R.CODIGO_EMPRESA, EM.RAZAO_SOCIAL\n"
-            "  FROM KAVRO_FIS.REINF_2055 R\n"
-            "  JOIN KAVRO_FIS.REINF_APURACAO A ON A.ID_REINF_APURACAO = R.ID_REINF_APURACAO\n"
-            "  LEFT JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
-            "  LEFT JOIN (SELECT Q.ID_REINF_2055, Q.INDOPCCP, Q.IND_AQUISICAO, Q.VALOR_CONTRIBUICAO,\n"
-            "                    Q.VALOR_CONTRIBUICAO_GILRAT, Q.VALOR_CONTRIBUICAO_SENAR,\n"
-            "                    SUM(Q.VALOR_RECEITA_BRUTA) VALOR_RECEITA_BRUTA, ")
+        + QString::fromUtf8(", A.CODIGO_EMPRESA CODIGO_EMPRESA_APURACAO,\n"
+                            "       R.CODIGO_EMPRESA, EM.RAZAO_SOCIAL\n"
+                            "  FROM KAVRO_FIS.REINF_2055 R\n"
+                            "  JOIN KAVRO_FIS.REINF_APURACAO A ON A.ID_REINF_APURACAO = R.ID_REINF_APURACAO\n"
+                            "  LEFT JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
+                            "  LEFT JOIN (SELECT Q.ID_REINF_2055, Q.INDOPCCP, Q.IND_AQUISICAO, Q.VALOR_CONTRIBUICAO,\n"
+                            "                    Q.VALOR_CONTRIBUICAO_GILRAT, Q.VALOR_CONTRIBUICAO_SENAR,\n"
+                            "                    SUM(Q.VALOR_RECEITA_BRUTA) VALOR_RECEITA_BRUTA, ")
         + suspensa2055.arg(QStringLiteral("VALOR_CONTRIB_SUSPENSA")) + QStringLiteral(", ")
         + suspensa2055.arg(QStringLiteral("VALOR_CONTRIB_SUSPENSA_GILRAT")) + QStringLiteral(", ")
         + suspensa2055.arg(QStringLiteral("VALOR_CONTRIB_SUSPENSA_SENAR"))

@@ -43,12 +43,11 @@ QString situacaoRetencao(const QString& alias, const QString& tipoOculto)
         + QStringLiteral(",\n       %1.DATA_ENCERRAMENTO, %1.OBSERVACAO, 0 MARCADO\n").arg(alias)
         + QStringLiteral("  FROM KAVRO_FIS.REINF_%1 %2\n")
               .arg(tipoOculto == QLatin1String("R4010") ? QStringLiteral("4010") : QStringLiteral("4020"), alias)
-        + QStringLiteral(
-              "  JOIN KAVRO_FIS.TIPO_IMPOSTO T ON T.CODIGO_TIPO_IMPOSTO = %1.CODIGO_TIPO_IMPOSTO\n"
-              "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = %1.SEQUENCIAL_NOTA_ENTRADA\n"
-              "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = %1.CODIGO_FORNECEDOR\n"
-              "  LEFT JOIN KAVRO_FIS.NATUREZA_RENDIMENTOS NR ON NR.CODIGO_NATUREZA_RENDIMENTO = "
-              "%1.CODIGO_NATUREZA_RENDIMENTO\n")
+        + QStringLiteral("  JOIN KAVRO_FIS.TIPO_IMPOSTO T ON T.CODIGO_TIPO_IMPOSTO = %1.CODIGO_TIPO_IMPOSTO\n"
+                         "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = %1.SEQUENCIAL_NOTA_ENTRADA\n"
+                         "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = %1.CODIGO_FORNECEDOR\n"
+                         "  LEFT JOIN KAVRO_FIS.NATUREZA_RENDIMENTOS NR ON NR.CODIGO_NATUREZA_RENDIMENTO = "
+                         "%1.CODIGO_NATUREZA_RENDIMENTO\n")
               .arg(alias)
         + juncaoEventoRegistro(juncao)
         + QStringLiteral(

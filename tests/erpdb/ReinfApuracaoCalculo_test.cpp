@@ -359,10 +359,13 @@ TEST_F(DemoMonth, RowsWhoseFateAtTheAuthorityIsUnknownAreNeverRecomputed)
         ASSERT_NE(id, "0");
         ids += (ids.empty() ? "" : ", ") + id;
     }
-    sql(h.get(), "UPDATE KAVRO_FIS.REINF_EVENTO SET XML_ENVIO = '<Reinf/>', NUMERO_PROTOCOLO = NULL, XML_RETORNO = NULL"
-                 " WHERE ID_REINF_EVENTO IN (" + ids + ")");
-    sql(h.get(), "UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'P' WHERE ID_REINF_EVENTO IN (" + ids
-                     + ") AND TIPO_EVENTO IN ('R2060', 'R4010')");
+    sql(h.get(),
+        "UPDATE KAVRO_FIS.REINF_EVENTO SET XML_ENVIO = '<Reinf/>', NUMERO_PROTOCOLO = NULL, XML_RETORNO = NULL"
+        " WHERE ID_REINF_EVENTO IN ("
+            + ids + ")");
+    sql(h.get(),
+        "UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'P' WHERE ID_REINF_EVENTO IN (" + ids
+            + ") AND TIPO_EVENTO IN ('R2060', 'R4010')");
     ASSERT_EQ(text("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE SITUACAO_RFB = 'NE' AND ID_REINF_EVENTO IN ("
                    + ids + ")"),
               "7");

@@ -139,25 +139,41 @@ TEST_F(AguardandoReceita, CadaFamiliaMostraAEsperaETravaALinha)
                 std::vector<std::function<void()>> acoes; ///< the handlers, each refusing
             };
             const Caso casos[] = {
-                {"R-1050", [&] { pagina(d.pgctrlApuracao, d.tbParametros); }, d.grdEntidade1050,
-                 "SITUACAO_RFB_DESC", true, {d.btnRetificar1050, d.btnRemover1050},
+                {"R-1050",
+                 [&] { pagina(d.pgctrlApuracao, d.tbParametros); },
+                 d.grdEntidade1050,
+                 "SITUACAO_RFB_DESC",
+                 true,
+                 {d.btnRetificar1050, d.btnRemover1050},
                  {[&] { d.B_Modifica1050Click(); }, [&] { d.B_Exclui1050Click(); }}},
                 {"R-2010", [&] { apuracao(d.tbServicosTomados); }, d.grdServicosTomados, "SIT_EVENTO", false, {}, {}},
-                {"R-2050", [&] { apuracao(d.tbProducaoRural); }, d.grdR2050, "SIT_EVENTO", false,
+                {"R-2050",
+                 [&] { apuracao(d.tbProducaoRural); },
+                 d.grdR2050,
+                 "SIT_EVENTO",
+                 false,
                  {d.btnAlterar2050, d.btnRemover2050, d.btnExcluir2050Receita},
                  {[&] { d.btnAlterar2050Click(); }, [&] { d.btnRemover2050Click(); }}},
                 {"R-2055", [&] { apuracao(d.tbAquisicaoProducaoRural); }, d.grd2055, "SIT_EVENTO", false, {}, {}},
-                {"R-2060", [&] { apuracao(d.tbCPRB); }, d.cxGrid1, "SIT_EVENTO", false,
+                {"R-2060",
+                 [&] { apuracao(d.tbCPRB); },
+                 d.cxGrid1,
+                 "SIT_EVENTO",
+                 false,
                  {d.btnAlterar2060, d.btnRemover2060, d.btnExcluir2060Receita},
                  {[&] { d.btnAlterar2060Click(); }, [&] { d.btnRemover2060Click(); }}},
-                {"R-4010", [&] { dirf(d.TbS_R4010); }, d.Grid_R4010, "SITUACAO_RFB_DESC", true, {},
-                 {[&] { d.View_R4010CODIGO_NATUREZA_RENDIMENTOPropertiesButtonClick(); }}},
-                {"R-4020", [&] { dirf(d.TbS_R4020); }, d.Grid_R4020, "SITUACAO_RFB_DESC", true, {},
-                 {[&] { d.View_R4020CODIGO_NATUREZA_RENDIMENTOPropertiesButtonClick(); }}},
-                {"R-4040", [&] { dirf(d.TbS_R4040); }, d.Grid_R4040, "SITUACAO_RFB", false, {},
-                 {[&] { d.BtnExcluirR4040Click(); }}},
-                {"R-4080", [&] { dirf(d.TbS_R4080); }, d.Grid_R4080, "SITUACAO_RFB", false, {},
-                 {[&] { d.BtnExcluirR4080Click(); }}},
+                {"R-4010", [&] { dirf(d.TbS_R4010); }, d.Grid_R4010, "SITUACAO_RFB_DESC", true, {}, {[&] {
+                     d.View_R4010CODIGO_NATUREZA_RENDIMENTOPropertiesButtonClick();
+                 }}},
+                {"R-4020", [&] { dirf(d.TbS_R4020); }, d.Grid_R4020, "SITUACAO_RFB_DESC", true, {}, {[&] {
+                     d.View_R4020CODIGO_NATUREZA_RENDIMENTOPropertiesButtonClick();
+                 }}},
+                {"R-4040", [&] { dirf(d.TbS_R4040); }, d.Grid_R4040, "SITUACAO_RFB", false, {}, {[&] {
+                     d.BtnExcluirR4040Click();
+                 }}},
+                {"R-4080", [&] { dirf(d.TbS_R4080); }, d.Grid_R4080, "SITUACAO_RFB", false, {}, {[&] {
+                     d.BtnExcluirR4080Click();
+                 }}},
             };
             for (const Caso& c : casos) {
                 SCOPED_TRACE(c.nome);
@@ -167,8 +183,8 @@ TEST_F(AguardandoReceita, CadaFamiliaMostraAEsperaETravaALinha)
                 ASSERT_FALSE(c.grade->dataSet()->IsEmpty());
                 const ui::GridColumn* coluna = c.grade->columnByField(QLatin1String(c.campo));
                 const QString esperado = QString::fromUtf8(!coluna         ? espera.armazenado
-                                                           : c.legenda ? espera.legenda
-                                                                       : espera.codigo);
+                                                               : c.legenda ? espera.legenda
+                                                                           : espera.codigo);
                 for (int linha = 0; linha < c.grade->ViewRowCount(); ++linha)
                     if (!c.grade->isGroupRow(linha))
                         EXPECT_EQ(coluna ? c.grade->displayedText(linha, *coluna)
