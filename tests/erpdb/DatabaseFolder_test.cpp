@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <latch>
 #include <map>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -232,6 +234,97 @@ TEST(DatabaseFolder, EveryConnectionRefusesAnUnknownQuotedName)
             q.SQL().Add(QString::fromUtf8(text));
             EXPECT_THROW(q.Open(), db::EDatabaseError) << text;
             database.detachHandle();
+        }
+    }
+}
+
+// A schema's file of 0 bytes is named with what is wrong with it, for every schema, alone or with
+// others; where the folder's schema version gave the schema no table yet, an empty file is sound
+// and the upgrade fills it.
+TEST(DatabaseFolder, EveryZeroByteSchemaFileIsNamed)
+{
+    std::vector<std::vector<std::string>> emptied;
+    for (const std::string& schema : erpdb::schemaNames())
+        emptied.push_back({schema});
+    emptied.push_back({"KAVRO", "KAVRO_PCP"});
+    for (const std::vector<std::string>& schemas : emptied) {
+        SCOPED_TRACE(schemas.front() + (schemas.size() > 1 ? " and " + schemas.back() : ""));
+        QTemporaryDir temp;
+        const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+        for (const std::string& schema : schemas) {
+            QFile::remove(QDir(folder).filePath(QString::fromStdString(schema) + ".db"));
+            writeFile(QDir(folder).filePath(QString::fromStdString(schema) + ".db"));
+        }
+        std::map<QString, QByteArray> before;
+        for (const QString& name : entriesOf(folder)) {
+            QFile file(QDir(folder).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            before[name] = file.readAll();
+        }
+        std::string what;
+        for (const std::string& schema : schemas)
+            what += (what.empty() ? "" : "; ") + schema + ".db está vazio (0 bytes)";
+        try {
+            Handle h(erpdb::openDatabase(folder));
+            ADD_FAILURE() << "opened";
+        } catch (const erpdb::SqlError& e) {
+            EXPECT_EQ(e.what(),
+                      "Banco de dados incompleto em " + QDir::toNativeSeparators(folder).toStdString() + ": " + what);
+        }
+        for (const QString& name : entriesOf(folder)) {
+            QFile file(QDir(folder).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before[name]) << name.toStdString();
+        }
+        EXPECT_EQ(std::size_t(entriesOf(folder).size()), before.size()); // nothing created
+    }
+
+    // Schema version 1 gave KAVRO_MAT to KAVRO_PCP no table: their files are empty, and sound.
+    QTemporaryDir temp;
+    const QString folder = olderDatabase(temp.filePath("v1"), 1);
+    EXPECT_EQ(QFileInfo(QDir(folder).filePath("KAVRO_PCP.db")).size(), 0);
+    Handle h(erpdb::openDatabase(folder));
+    EXPECT_EQ(erpdb::schemaVersion(h.get()), erpdb::lastSchemaVersion());
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3");
+}
+
+// Connections opening a folder of an older schema version at the same moment (hosts started
+// together) upgrade it once: each one opens, the later ones after waiting for the first, and every
+// schema file is recorded once, with the data kept.
+TEST(DatabaseFolder, ConnectionsOpeningAnOlderFolderTogetherUpgradeItOnce)
+{
+    QTemporaryDir temp;
+    const QString older = olderDatabase(temp.filePath("v8"), 8);
+    for (const int connections : {2, 3}) {
+        for (int round = 1; round <= 10; ++round) {
+            SCOPED_TRACE(std::to_string(connections) + " connections, round " + std::to_string(round));
+            const QString folder = temp.filePath(QString("pasta-%1-%2").arg(connections).arg(round));
+            QDir().mkpath(folder);
+            for (const QString& name : entriesOf(older))
+                ASSERT_TRUE(QFile::copy(QDir(older).filePath(name), QDir(folder).filePath(name)));
+            std::latch start(connections);
+            std::vector<std::string> errors(static_cast<std::size_t>(connections));
+            std::vector<std::thread> threads;
+            for (int i = 0; i < connections; ++i)
+                threads.emplace_back([&, i] {
+                    start.arrive_and_wait();
+                    try {
+                        Handle h(erpdb::openDatabase(folder));
+                        if (scalar(h.get(), "SELECT COUNT(*) FROM KAVRO.USUARIO") != "4")
+                            errors[std::size_t(i)] = "the users are not all there";
+                    } catch (const std::exception& e) {
+                        errors[std::size_t(i)] = e.what();
+                    }
+                });
+            for (std::thread& t : threads)
+                t.join();
+            EXPECT_EQ(errors, std::vector<std::string>(std::size_t(connections)));
+            Handle h(erpdb::openDatabase(folder));
+            EXPECT_EQ(scalar(h.get(),
+                             "SELECT COUNT(*) || '/' || COUNT(DISTINCT VERSAO) || '/' || MAX(VERSAO)"
+                             " FROM main.SCHEMA_VERSION"),
+                      std::to_string(erpdb::lastSchemaVersion()) + "/" + std::to_string(erpdb::lastSchemaVersion())
+                          + "/" + std::to_string(erpdb::lastSchemaVersion()));
         }
     }
 }
