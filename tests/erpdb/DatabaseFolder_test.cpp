@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "ErpFixture.h"
 #include "erpdb/SchemaFiles.h"
 #include "platform/db/Database.h"
@@ -327,6 +331,38 @@ TEST(DatabaseFolder, ConnectionsOpeningAnOlderFolderTogetherUpgradeItOnce)
                           + "/" + std::to_string(erpdb::lastSchemaVersion()));
         }
     }
+}
+
+// A process that dies while it holds the upgrade's write lock, its changes half on disk, leaves
+// the folder at the version it had: the next opening rolls the half back and upgrades it whole.
+TEST(DatabaseFolder, AnUpgradeKilledMidwayLeavesTheFolderAsItWas)
+{
+    QTemporaryDir temp;
+    const QString folder = olderDatabase(temp.filePath("v8"), 8);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As the upgrade would: one write transaction over every file, its pages spilt to the
+        // files while it runs, then the process ends without committing.
+        db::OwnedHandle h = rawHandle(folder);
+        const char* sql = "PRAGMA cache_size = 1; BEGIN IMMEDIATE;"
+                          " UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = 'meio feito';"
+                          " CREATE TABLE KAVRO.MEIO (A NUMBER); INSERT INTO KAVRO.MEIO SELECT 1 FROM KAVRO_FIS.EMPRESA;"
+                          " INSERT INTO main.SCHEMA_VERSION VALUES (9, '009_numeros_com_escala.sql', '2026-01-05');"
+                          " UPDATE KAVRO.USUARIO SET NOME = 'meio feito'";
+        _exit(sqlite3_exec(h.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 9 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+    ASSERT_TRUE(QFileInfo::exists(erpdb::mainFilePath(folder) + "-journal")); // died with its journal
+
+    Handle h(erpdb::openDatabase(folder));
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) || '/' || MAX(VERSAO) FROM main.SCHEMA_VERSION"),
+              std::to_string(erpdb::lastSchemaVersion()) + "/" + std::to_string(erpdb::lastSchemaVersion()));
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA WHERE RAZAO_SOCIAL = 'meio feito'"), "0");
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO.USUARIO WHERE NOME = 'meio feito'"), "0");
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO.sqlite_master WHERE name = 'MEIO'"), "0");
 }
 
 } // namespace
