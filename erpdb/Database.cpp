@@ -185,6 +185,9 @@ private:
 
 void applySchemaFiles(sqlite3* handle, const std::function<void(const std::string&)>& notice)
 {
+    // An upgraded database is opened without the lock: a writer elsewhere never delays a start.
+    if (hasVersionTable(handle) && schemaVersion(handle) >= lastSchemaVersion())
+        return;
     UpgradeLock lock(handle);
     executeScript(handle,
                   "CREATE TABLE IF NOT EXISTS main.SCHEMA_VERSION ("

@@ -2,6 +2,7 @@
 // file, creating leaves nothing half-made, and every connection refuses an unknown quoted name.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <latch>
 #include <map>
@@ -363,6 +364,20 @@ TEST(DatabaseFolder, AnUpgradeKilledMidwayLeavesTheFolderAsItWas)
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA WHERE RAZAO_SOCIAL = 'meio feito'"), "0");
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO.USUARIO WHERE NOME = 'meio feito'"), "0");
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO.sqlite_master WHERE name = 'MEIO'"), "0");
+}
+
+// Only an upgrade takes the write lock: an upgraded folder opens while another connection writes.
+TEST(DatabaseFolder, AnUpgradedFolderOpensWhileAnotherConnectionWrites)
+{
+    QTemporaryDir temp;
+    const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+    db::OwnedHandle writer = rawHandle(folder);
+    erpdb::executeScript(writer.get(), "BEGIN IMMEDIATE; UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = RAZAO_SOCIAL");
+    const auto started = std::chrono::steady_clock::now();
+    Handle h(erpdb::openDatabase(folder));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3");
+    erpdb::executeScript(writer.get(), "ROLLBACK");
 }
 
 } // namespace
