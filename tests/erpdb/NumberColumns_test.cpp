@@ -304,6 +304,9 @@ std::vector<Rounding> roundings()
     // own digits are ...994, and it rounds into the column; ...996 is a double above the half.
     all.push_back({"V15_2", "9999999999999.995", std::string("9999999999999.99")});
     all.push_back({"V15_2", "9999999999999.996", std::nullopt});
+    all.push_back({"V15_2", "1234567890123.455", std::string("1234567890123.46")});
+    all.push_back({"V15_4", "12345678901.23455", std::string("12345678901.2346")});
+    all.push_back({"V15_4", "-98765432109.87645", std::string("-98765432109.8765")});
     return all;
 }
 
