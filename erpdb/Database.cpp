@@ -105,17 +105,102 @@ bool hasVersionTable(sqlite3* handle)
     return !select(handle, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'SCHEMA_VERSION'").empty();
 }
 
-void applySchemaFiles(sqlite3* handle)
+// The functions the schema files call besides SQLite's own, registered while they are applied:
+// NUMBER_COLUMNS_ROUND_STORED() rounds the stored values of the scaled columns and keeps the texts
+// naming those it could not round.
+class SchemaStepFunctions {
+public:
+    SchemaStepFunctions(sqlite3* handle, std::vector<std::string>& outOfRange) : m_handle(handle)
+    {
+        if (sqlite3_create_function_v2(handle, name, 0, SQLITE_UTF8, &outOfRange, &roundStored, nullptr, nullptr,
+                                       nullptr)
+            != SQLITE_OK)
+            throw SqlError(std::string("Não foi possível registrar a rotina ") + name + ": " + sqlite3_errmsg(handle),
+                           sqlite3_extended_errcode(handle));
+    }
+    ~SchemaStepFunctions()
+    {
+        sqlite3_create_function_v2(m_handle, name, 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    SchemaStepFunctions(const SchemaStepFunctions&) = delete;
+    SchemaStepFunctions& operator=(const SchemaStepFunctions&) = delete;
+
+private:
+    static constexpr const char* name = "NUMBER_COLUMNS_ROUND_STORED";
+    static void roundStored(sqlite3_context* context, int, sqlite3_value**)
+    {
+        auto& outOfRange = *static_cast<std::vector<std::string>*>(sqlite3_user_data(context));
+        try {
+            for (std::string& text : roundStoredNumbers(sqlite3_context_db_handle(context)))
+                outOfRange.push_back(std::move(text));
+            sqlite3_result_int64(context, std::int64_t(outOfRange.size()));
+        } catch (const std::exception& e) {
+            sqlite3_result_error(context, e.what(), -1);
+        }
+    }
+    sqlite3* m_handle;
+};
+
+// The write lock of the upgrade: one transaction that holds every file of the database from the
+// reading of the version to the last file applied, so a second connection upgrading the same
+// folder waits and then finds nothing left to apply. The wait is longer than a statement's: an
+// upgrade from an old version may take a while.
+class UpgradeLock {
+public:
+    explicit UpgradeLock(sqlite3* handle) : m_handle(handle)
+    {
+        constexpr int attempts = 24; // each waits the handle's busy timeout (5 s)
+        for (int attempt = 1;; ++attempt) {
+            const int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                break;
+            if ((rc & 0xff) != SQLITE_BUSY || attempt == attempts)
+                throw SqlError(std::string("erp.db: ") + sqlite3_errmsg(handle)
+                                   + " (outra conexão está atualizando o esquema ou gravando no banco de dados)",
+                               sqlite3_extended_errcode(handle));
+        }
+    }
+    ~UpgradeLock()
+    {
+        if (m_open)
+            sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    UpgradeLock(const UpgradeLock&) = delete;
+    UpgradeLock& operator=(const UpgradeLock&) = delete;
+    void commit()
+    {
+        if (sqlite3_get_autocommit(m_handle)) { // a failure already ended the transaction
+            m_open = false;
+            return;
+        }
+        if (sqlite3_exec(m_handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw SqlError(std::string("erp.db: ") + sqlite3_errmsg(m_handle), sqlite3_extended_errcode(m_handle));
+        m_open = false;
+    }
+
+private:
+    sqlite3* m_handle;
+    bool m_open = true;
+};
+
+void applySchemaFiles(sqlite3* handle, const std::function<void(const std::string&)>& notice)
 {
+    // An upgraded database is opened without the lock: a writer elsewhere never delays a start.
+    if (hasVersionTable(handle) && schemaVersion(handle) >= lastSchemaVersion())
+        return;
+    UpgradeLock lock(handle);
     executeScript(handle,
                   "CREATE TABLE IF NOT EXISTS main.SCHEMA_VERSION ("
                   " VERSAO NUMBER(6) PRIMARY KEY, ARQUIVO VARCHAR2(100) NOT NULL, APLICADO_EM DATE NOT NULL)");
     const int current = schemaVersion(handle);
+    std::vector<std::string> notices;
     for (const SchemaFile& file : schemaFiles()) {
         const int version = versionOf(file.name);
         if (version <= current)
             continue;
+        std::vector<std::string> outOfRange;
         try {
+            SchemaStepFunctions functions(handle, outOfRange);
             db::Savepoint applying(handle);
             executeScript(handle, file.sql);
             execute(handle,
@@ -124,9 +209,40 @@ void applySchemaFiles(sqlite3* handle)
                     {std::int64_t(version), std::string(file.name)});
             applying.release();
         } catch (const core::Error& e) {
+            // The files applied before this one stay applied (when their transaction still can).
+            try {
+                lock.commit();
+            } catch (const core::Error&) {
+            }
             throw SqlError("Arquivo de esquema " + std::string(file.name) + ": " + e.what(), codeOf(e));
         }
+        for (const std::string& text : outOfRange)
+            notices.push_back("Arquivo de esquema " + std::string(file.name) + ": " + text);
     }
+    lock.commit();
+    for (const std::string& text : notices) {
+        if (notice)
+            notice(text);
+        else
+            qWarning("%s", text.c_str());
+    }
+}
+
+// The schemas whose file is empty although the schema files up to `version` gave them tables.
+std::vector<std::string> emptySchemaFiles(const QString& folder, int version)
+{
+    std::vector<std::string> empty;
+    for (const std::string& schema : schemaNames()) {
+        if (QFileInfo(schemaFilePath(folder, schema)).size() != 0)
+            continue;
+        const std::string table = "TABLE " + schema + ".";
+        for (const SchemaFile& file : schemaFiles())
+            if (versionOf(file.name) <= version && file.sql.find(table) != std::string_view::npos) {
+                empty.push_back(schema + ".db");
+                break;
+            }
+    }
+    return empty;
 }
 
 void writeShellScript(const QString& folder)
@@ -143,7 +259,8 @@ void writeShellScript(const QString& folder)
 
 // The handle of a folder (in memory when empty) with its schemas attached and its schema files
 // applied; ExistingOnly creates nothing and wants the schema version a created folder has.
-Handle openAttached(const QString& folder, db::OpenMode mode)
+Handle openAttached(const QString& folder, db::OpenMode mode,
+                    const std::function<void(const std::string&)>& notice = {})
 {
     Handle handle;
     bool versioned = true;
@@ -176,7 +293,14 @@ Handle openAttached(const QString& folder, db::OpenMode mode)
         throw SqlError("Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": erp.db tem a versão "
                        + std::to_string(version) + " do esquema; este programa conhece até a "
                        + std::to_string(lastSchemaVersion()));
-    applySchemaFiles(handle.get());
+    if (mode == db::OpenMode::ExistingOnly) {
+        std::string what;
+        for (const std::string& file : emptySchemaFiles(folder, version))
+            what += (what.empty() ? "" : "; ") + file + " está vazio (0 bytes)";
+        if (!what.empty())
+            throw SqlError(incomplete(folder, what));
+    }
+    applySchemaFiles(handle.get(), notice);
     return handle;
 }
 
@@ -231,7 +355,7 @@ sqlite3* openDatabase(const QString& folder, const SessionOptions& options)
 {
     if (inspectFolder(folder) == FolderState::NoDatabase)
         throw SqlError("Banco de dados não encontrado em " + QDir::toNativeSeparators(folder).toStdString());
-    Handle handle = openAttached(folder, db::OpenMode::ExistingOnly);
+    Handle handle = openAttached(folder, db::OpenMode::ExistingOnly, options.upgradeNotice);
     registerRoutines(handle.get(), options);
     return handle.release();
 }
@@ -256,12 +380,10 @@ void registerRoutines(sqlite3* handle, const SessionOptions& options)
         for (Routine& routine : list())
             registerRoutine(handle, session, std::move(routine));
     enforceNumberColumns(handle);
-    registerRoutine(handle, session,
-                    {db::beforeCloseFunction, RoutineKind::Function, 0,
-                     [](Call& call) {
-                         call.session().statements.release();
-                         call.resultNull();
-                     }});
+    registerRoutine(handle, session, {db::beforeCloseFunction, RoutineKind::Function, 0, [](Call& call) {
+                                          call.session().statements.release();
+                                          call.resultNull();
+                                      }});
 }
 
 int lastSchemaVersion() { return versionOf(schemaFiles().back().name); }

@@ -1,5 +1,6 @@
 #pragma once
 // The stand-in ERP database: a folder holding the main SQLite file and one file per ERP schema.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct SessionOptions {
     std::string user = "KAVRO";
     /// The database server's clock; the machine's clock when null.
     std::shared_ptr<const core::Clock> clock;
+    /// Told, one text each, what an upgrade of the folder's schema found and left as it was (a
+    /// stored value too large for its column); unset: written to the log.
+    std::function<void(const std::string&)> upgradeNotice;
 };
 
 /// The ERP schemas, each an attached file "<SCHEMA>.db" of the folder, attached under its name.
@@ -32,7 +36,8 @@ enum class FolderState {
 };
 /// Looks at the files of `folder` without opening any. Throws SqlError, naming the folder and what
 /// is wrong, for part of a database: erp.db of 0 bytes, or erp.db or a schema's file missing
-/// beside the others; and for an empty folder name.
+/// beside the others; and for an empty folder name. (A schema's file of 0 bytes is wrong only when
+/// the schema version gave the schema tables: openDatabase tells.)
 FolderState inspectFolder(const QString& folder);
 
 /// Creates the folder (when missing) with its files and applies every schema file not yet applied;
@@ -42,10 +47,13 @@ int createDatabase(const QString& folder);
 
 /// Opens an existing database folder through db::openNativeHandle: attaches the schemas, applies
 /// pending schema files and registers the routines on the handle. Never creates a file: a missing
-/// folder, a missing file or an erp.db without its schema version is an error naming the folder
-/// and what is missing; a file SQLite cannot read is named in the error, and a database of a
-/// schema version above lastSchemaVersion() is refused unchanged. The caller owns the handle and
-/// closes it with db::closeNativeHandle. Throws SqlError.
+/// folder, a missing file, a schema's file of 0 bytes that should hold tables or an erp.db without
+/// its schema version is an error naming the folder and what is wrong; a file SQLite cannot read
+/// is named in the error, and a database of a schema version above lastSchemaVersion() is refused
+/// unchanged. The version is read and the pending files applied under one write lock of the
+/// database, so connections opening an older folder together upgrade it once: the others wait
+/// and find it upgraded. The caller owns the handle and closes it with db::closeNativeHandle.
+/// Throws SqlError.
 sqlite3* openDatabase(const QString& folder, const SessionOptions& options = {});
 
 /// The same database held in memory (tests): every schema an in-memory attachment.

@@ -4,10 +4,15 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -93,19 +98,14 @@ void fillDemoData(sqlite3* handle, const DemoOptions& options)
 
 namespace {
 
-// Moves the files of `from` into the folder `to`: the whole folder at once when `to` is missing or
-// empty, else file after file with erp.db last (a folder without it holds no database), taking back
-// what was moved when one fails.
+// Moves the files of `from` into the existing folder `to`, erp.db last (a folder without it holds
+// no database), taking back what was moved when one fails. The folder itself stays as it was: its
+// owner, group, mode and setgid bit are the ones whoever made it gave it.
 void moveInto(const QString& from, const QString& to)
 {
     namespace fs = std::filesystem;
     const fs::path source = fs::path(from.toStdString()), target = fs::path(to.toStdString());
     std::error_code error;
-    if (!fs::exists(target) || fs::is_empty(target)) {
-        fs::rename(source, target, error); // replaces an empty folder in one step
-        if (!error)
-            return;
-    }
     std::vector<fs::path> names;
     for (const auto& entry : fs::directory_iterator(source))
         names.push_back(entry.path().filename());
@@ -129,14 +129,26 @@ void createDemoDatabase(const QString& folder, const DemoOptions& options)
 {
     if (inspectFolder(folder) == FolderState::Database)
         throw SqlError("Já existe um banco de dados em " + folder.toStdString());
-    // Built beside the target and moved in once whole: a failure leaves nothing half-made.
     const QFileInfo target(QDir::cleanPath(QDir(folder).absolutePath()));
-    if (!QDir().mkpath(target.absolutePath()))
+    // An existing folder is used as it is: the database is built in a hidden folder inside it and
+    // its files moved up. A folder made here is built beside its place, private to the user
+    // (QTemporaryDir makes it so), and renamed into it once whole. Either way a failure leaves
+    // nothing half-made.
+    const bool existing = target.exists();
+    if (existing) {
+        if (!target.isDir())
+            throw SqlError("Não é uma pasta: " + folder.toStdString());
+        if (access(QFile::encodeName(target.filePath()).constData(), W_OK | X_OK) != 0)
+            throw SqlError("A pasta " + folder.toStdString()
+                           + " não pode ser gravada: o banco de dados não pode ser criado nela (" + std::strerror(errno)
+                           + ")");
+    } else if (!QDir().mkpath(target.absolutePath()))
         throw SqlError("Não foi possível criar a pasta " + target.absolutePath().toStdString());
-    QTemporaryDir building(QDir(target.absolutePath()).filePath("." + target.fileName() + "-criando-XXXXXX"));
+    const QString buildIn = existing ? target.filePath() : target.absolutePath();
+    QTemporaryDir building(QDir(buildIn).filePath("." + target.fileName() + "-criando-XXXXXX"));
     if (!building.isValid())
-        throw SqlError("Não foi possível criar uma pasta temporária ao lado de " + folder.toStdString() + ": "
-                       + building.errorString().toStdString());
+        throw SqlError(std::string("Não foi possível criar uma pasta temporária ") + (existing ? "em " : "ao lado de ")
+                       + folder.toStdString() + ": " + building.errorString().toStdString());
     createDatabase(building.path());
     {
         db::OwnedHandle handle(openDatabase(building.path()));
@@ -144,7 +156,16 @@ void createDemoDatabase(const QString& folder, const DemoOptions& options)
         // The certificate's path names the final folder, not the one being built.
         fillDemoMonth(handle.get(), target.filePath());
     }
-    moveInto(building.path(), target.filePath());
+    if (existing) {
+        moveInto(building.path(), target.filePath());
+        return;
+    }
+    std::error_code error;
+    std::filesystem::rename(building.path().toStdString(), target.filePath().toStdString(), error);
+    if (error)
+        throw SqlError("Não foi possível mover o banco de dados criado para " + folder.toStdString() + ": "
+                       + error.message());
+    building.setAutoRemove(false);
 }
 
 } // namespace erpdb

@@ -30,9 +30,37 @@ double powerOfTen(int n)
     return n >= 0 && n <= 22 ? powers[n] : std::pow(10.0, n);
 }
 
-// The value as NUMBER(precision, scale) holds it, nullopt when it does not fit. The double is read
-// as its 15 significant digits, the digits a program meant (2.675, not the binary value just
-// below it), and rounded there, halves away from zero.
+// The decimal digits of |v| in scientific form: `count` of them (0: the fewest that give back the
+// same double) and the exponent of the first one.
+struct DecimalDigits {
+    int digits[17] = {};
+    int count = 0;
+    int exponent = 0;
+};
+
+DecimalDigits decimalDigits(double v, int count)
+{
+    char text[40];
+    const auto written = count > 0
+        ? std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific, count - 1)
+        : std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific);
+    DecimalDigits d;
+    const char* p = text;
+    for (; p < written.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            d.digits[d.count++] = *p - '0';
+    ++p; // 'e'
+    if (*p == '+')
+        ++p;
+    std::from_chars(p, written.ptr, d.exponent);
+    return d;
+}
+
+// The value as NUMBER(precision, scale) holds it, nullopt when it does not fit: the decimal the
+// double stands for, rounded to `scale` decimals, halves away from zero. That decimal is the
+// double's 15 significant digits when the rounding digit lies among them (2.675, not the binary
+// value just below it; 0.1 + 0.2 as 0.3), else the fewest digits that give back the same double
+// (5000000000000.125 has 16): a large amount is rounded like a small one.
 std::optional<double> numberValue(double v, int precision, int scale)
 {
     if (!std::isfinite(v))
@@ -46,37 +74,38 @@ std::optional<double> numberValue(double v, int precision, int scale)
             return std::nullopt;
         return v;
     }
-    char text[40];
-    const auto written = std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific, 14);
-    // "d.dddddddddddddde+XX": 15 digits, then the exponent of the first one.
-    int digits[15];
-    digits[0] = text[0] - '0';
-    for (int i = 1; i < 15; ++i)
-        digits[i] = text[i + 1] - '0';
-    const char* e = text + 17;
-    if (*e == '+')
-        ++e;
-    int exponent = 0;
-    std::from_chars(e, written.ptr, exponent);
-    const int kept = exponent + 1 + scale; // the digits left of the rounding position
-    if (kept >= 15) {
-        if (std::max(exponent + 1, 0) > precision - scale)
+    const DecimalDigits shortest = decimalDigits(v, 0);
+    int kept = shortest.exponent + 1 + scale; // the digits left of the rounding position
+    if (kept >= shortest.count) {
+        // Nothing beyond the scale: kept as given when its integer digits fit.
+        if (std::max(shortest.exponent + 1, 0) > precision - scale)
             return std::nullopt;
         return v;
     }
+    const DecimalDigits d = kept >= 15 ? shortest : decimalDigits(v, 15);
+    kept = d.exponent + 1 + scale;
     if (kept < 0)
         return 0.0;
     std::int64_t n = 0;
-    for (int i = 0; i < kept; ++i)
-        n = n * 10 + digits[i];
-    if (digits[kept] >= 5)
+    for (int i = 0; i < kept && i < d.count; ++i)
+        n = n * 10 + d.digits[i];
+    for (int i = d.count; i < kept; ++i)
+        n *= 10;
+    if (kept < d.count && d.digits[kept] >= 5)
         ++n;
     if (n == 0)
         return 0.0;
-    // n holds every digit the column keeps: at most `precision` of them.
-    if (double(n) >= powerOfTen(precision))
+    // n holds every digit the column keeps: at most `precision` of them (n < 10^18).
+    if (precision < 18 && n >= std::int64_t(powerOfTen(precision)))
         return std::nullopt;
-    const double rounded = double(n) / powerOfTen(scale);
+    // The double nearest to n / 10^scale, read from its decimal text (n may pass 2^53).
+    char text[48];
+    auto end = std::to_chars(text, text + 24, n).ptr;
+    *end++ = 'e';
+    *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, scale).ptr;
+    double rounded = 0;
+    std::from_chars(text, end, rounded);
     return v < 0 ? -rounded : rounded;
 }
 
@@ -96,6 +125,17 @@ bool integerFits(std::int64_t i, int precision, int scale)
 
 enum class Kept { AsGiven, Rounded, TooLarge };
 
+Kept keptReal(double v, int precision, int scale, double& rounded)
+{
+    const auto stored = numberValue(v, precision, scale);
+    if (!stored)
+        return Kept::TooLarge;
+    if (*stored == v && !(v == 0 && std::signbit(v)))
+        return Kept::AsGiven;
+    rounded = *stored;
+    return Kept::Rounded;
+}
+
 // What the column makes of `value`; `rounded` takes the value when it is Rounded. NULL, texts and
 // blobs are kept as given.
 Kept keptValue(sqlite3_value* value, int precision, int scale, double& rounded)
@@ -103,16 +143,7 @@ Kept keptValue(sqlite3_value* value, int precision, int scale, double& rounded)
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
         return integerFits(sqlite3_value_int64(value), precision, scale) ? Kept::AsGiven : Kept::TooLarge;
-    case SQLITE_FLOAT: {
-        const double v = sqlite3_value_double(value);
-        const auto stored = numberValue(v, precision, scale);
-        if (!stored)
-            return Kept::TooLarge;
-        if (*stored == v && !(v == 0 && std::signbit(v)))
-            return Kept::AsGiven;
-        rounded = *stored;
-        return Kept::Rounded;
-    }
+    case SQLITE_FLOAT: return keptReal(sqlite3_value_double(value), precision, scale, rounded);
     default: return Kept::AsGiven;
     }
 }
@@ -185,6 +216,44 @@ struct ScaledColumn {
     int precision, scale;
 };
 
+// The schemas of the handle in the order an unqualified name finds them: temp, main, the attached.
+std::vector<std::string> schemasOf(sqlite3* handle)
+{
+    std::vector<std::string> schemas = {"temp", "main"};
+    for (const SqlRow& row : select(handle, "SELECT name FROM pragma_database_list WHERE seq > 1 ORDER BY seq"))
+        schemas.push_back(asText(row[0]));
+    return schemas;
+}
+
+// The tables of `schema` with NUMBER(p,s) columns, by name, their columns in declared order.
+std::map<std::string, std::vector<ScaledColumn>> scaledTables(sqlite3* handle, const std::string& schema)
+{
+    std::map<std::string, std::vector<ScaledColumn>> tables;
+    for (const SqlRow& row :
+         select(handle,
+                "SELECT m.name, p.name, p.type FROM " + quoted(schema)
+                    + ".sqlite_master m, pragma_table_info(m.name, ?1) p"
+                      " WHERE m.type = 'table' AND upper(p.type) LIKE 'NUMBER%,%' ORDER BY m.name, p.cid",
+                {schema}))
+        if (const auto ps = scaledNumber(asText(row[2])))
+            tables[asText(row[0])].push_back({asText(row[1]), ps->first, ps->second});
+    return tables;
+}
+
+// A text as a SQL literal.
+std::string literal(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string declaration(const ScaledColumn& c)
+{
+    return "NUMBER(" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ")";
+}
+
 } // namespace
 
 void enforceNumberColumns(sqlite3* handle)
@@ -199,9 +268,7 @@ void enforceNumberColumns(sqlite3* handle)
         executeScript(handle, "DROP TRIGGER temp." + quoted(asText(row[0])));
     // A TEMP trigger may watch a table of any schema, but its UPDATE names the table unqualified,
     // which finds the first schema that has one of that name: temp, main, then the attached ones.
-    std::vector<std::string> schemas = {"temp", "main"};
-    for (const SqlRow& row : select(handle, "SELECT name FROM pragma_database_list WHERE seq > 1 ORDER BY seq"))
-        schemas.push_back(asText(row[0]));
+    const std::vector<std::string> schemas = schemasOf(handle);
     std::map<std::string, std::string> firstSchemaOf;
     for (const std::string& schema : schemas)
         for (const SqlRow& row :
@@ -211,46 +278,91 @@ void enforceNumberColumns(sqlite3* handle)
 
     for (std::size_t i = 1; i < schemas.size(); ++i) {
         const std::string& schema = schemas[i];
-        std::map<std::string, std::vector<ScaledColumn>> tables;
-        for (const SqlRow& row :
-             select(handle,
-                    "SELECT m.name, p.name, p.type FROM " + quoted(schema)
-                        + ".sqlite_master m, pragma_table_info(m.name, ?1) p"
-                          " WHERE m.type = 'table' AND upper(p.type) LIKE 'NUMBER%,%' ORDER BY m.name, p.cid",
-                    {schema}))
-            if (const auto ps = scaledNumber(asText(row[2])))
-                tables[asText(row[0])].push_back({asText(row[1]), ps->first, ps->second});
-        for (const auto& [table, columns] : tables) {
+        for (const auto& [table, columns] : scaledTables(handle, schema)) {
             std::string upper;
             for (char c : table)
                 upper += char(std::toupper(static_cast<unsigned char>(c)));
             if (firstSchemaOf[upper] != schema)
                 throw SqlError("A tabela " + schema + "." + table + " tem colunas NUMBER(p,s) e o mesmo nome de "
                                + firstSchemaOf[upper] + "." + table + ": o arredondamento não a alcança");
-            std::string changed, tooLargeWhere, set, names;
+            const std::string target = quoted(schema) + "." + quoted(table);
+            const std::string name = "NUMBER_COLUMNS_" + schema + "_" + table;
+            // The refusal names the column; the rounding writes the row's columns again.
+            std::string changed, refusals, set;
             for (const ScaledColumn& c : columns) {
                 const std::string column = quoted(c.name), newColumn = "NEW." + quoted(c.name);
                 const std::string ps = ", " + std::to_string(c.precision) + ", " + std::to_string(c.scale);
-                const bool first = names.empty();
-                changed += (first ? "" : ", ") + newColumn + ps;
-                tooLargeWhere += (first ? "(" : " OR (") + newColumn + " IS NOT NULL AND " + valueFunction + "("
-                    + newColumn + ps + ") IS NULL)";
-                set += (first ? "" : ", ") + column + " = " + valueFunction + "(" + column + ps + ")";
-                names += (first ? "" : ", ") + column;
+                const std::string refusal = "SELECT RAISE(ABORT, "
+                    + literal(std::string(tooLarge) + " (" + schema + "." + table + "." + c.name + ")") + ") WHERE "
+                    + newColumn + " IS NOT NULL AND " + valueFunction + "(" + newColumn + ps + ") IS NULL; ";
+                const std::string rounding = column + " = " + valueFunction + "(" + column + ps + ")";
+                changed += (changed.empty() ? "" : ", ") + newColumn + ps;
+                refusals += refusal;
+                set += (set.empty() ? "" : ", ") + rounding;
+                // An update checks and rounds only the columns it writes, and a column written with
+                // the value it held is left as it is: a value stored before the rule was enforced
+                // does not block the row's other edits.
+                executeScript(handle,
+                              "CREATE TEMP TRIGGER " + quoted(name + "_UPDATE_" + c.name) + " AFTER UPDATE OF " + column
+                                  + " ON " + target + " WHEN " + newColumn + " IS NOT OLD." + column + " AND "
+                                  + checkFunction + "(" + newColumn + ps + ") BEGIN " + refusal + "UPDATE "
+                                  + quoted(table) + " SET " + rounding + " WHERE rowid = NEW.rowid; END");
             }
-            const std::string body = std::string(" WHEN ") + checkFunction + "(" + changed
-                + ") BEGIN SELECT RAISE(ABORT, '" + tooLarge + "') WHERE " + tooLargeWhere + "; UPDATE " + quoted(table)
-                + " SET " + set + " WHERE rowid = NEW.rowid; END";
-            const std::string target = quoted(schema) + "." + quoted(table);
-            const std::string name = "NUMBER_COLUMNS_" + schema + "_" + table;
             executeScript(handle,
-                          "CREATE TEMP TRIGGER " + quoted(name + "_INSERT") + " AFTER INSERT ON " + target + body);
-            executeScript(handle,
-                          "CREATE TEMP TRIGGER " + quoted(name + "_UPDATE") + " AFTER UPDATE OF " + names + " ON "
-                              + target + body);
+                          "CREATE TEMP TRIGGER " + quoted(name + "_INSERT") + " AFTER INSERT ON " + target + " WHEN "
+                              + checkFunction + "(" + changed + ") BEGIN " + refusals + "UPDATE " + quoted(table)
+                              + " SET " + set + " WHERE rowid = NEW.rowid; END");
         }
     }
     making.release();
+}
+
+std::vector<std::string> roundStoredNumbers(sqlite3* handle)
+{
+    std::vector<std::string> outOfRange;
+    const std::vector<std::string> schemas = schemasOf(handle);
+    for (std::size_t i = 1; i < schemas.size(); ++i) {
+        const std::string& schema = schemas[i];
+        for (const auto& [table, columns] : scaledTables(handle, schema)) {
+            // The row is named by its primary key (its rowid when it has none).
+            std::vector<std::string> key;
+            for (const SqlRow& row :
+                 select(handle, "SELECT name FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk", {table, schema}))
+                key.push_back(asText(row[0]));
+            std::string read = "SELECT rowid";
+            for (const std::string& k : key)
+                read += ", " + quoted(k);
+            for (const ScaledColumn& c : columns)
+                read += ", " + quoted(c.name);
+            const std::string target = quoted(schema) + "." + quoted(table);
+            for (const SqlRow& row : select(handle, read + " FROM " + target)) {
+                for (std::size_t k = 0; k < columns.size(); ++k) {
+                    const ScaledColumn& c = columns[k];
+                    const SqlValue& value = row[1 + key.size() + k];
+                    double rounded = 0;
+                    Kept kept = Kept::AsGiven;
+                    if (const auto* n = std::get_if<std::int64_t>(&value))
+                        kept = integerFits(*n, c.precision, c.scale) ? Kept::AsGiven : Kept::TooLarge;
+                    else if (const auto* d = std::get_if<double>(&value))
+                        kept = keptReal(*d, c.precision, c.scale, rounded);
+                    if (kept == Kept::Rounded)
+                        execute(handle, "UPDATE " + target + " SET " + quoted(c.name) + " = ?1 WHERE rowid = ?2",
+                                {rounded, row[0]});
+                    else if (kept == Kept::TooLarge) {
+                        std::string where;
+                        for (std::size_t j = 0; j < key.size(); ++j)
+                            where += (j ? ", " : "") + key[j] + " = " + asText(row[1 + j]);
+                        if (key.empty())
+                            where = "rowid = " + asText(row[0]);
+                        outOfRange.push_back(schema + "." + table + "." + c.name + " = " + asText(value) + " (" + where
+                                             + ") não cabe em " + declaration(c)
+                                             + ": não pode ser arredondado e ficou como estava");
+                    }
+                }
+            }
+        }
+    }
+    return outOfRange;
 }
 
 } // namespace erpdb

@@ -90,6 +90,12 @@ std::vector<Routine> reinfApuracaoPackage(); ///< KAVRO_FIS.PKG_REINF_APURACAO
 /// they get. Throws SqlError.
 void enforceNumberColumns(sqlite3* handle);
 
+/// Rounds the values already stored in the columns declared with a scale as a write would (the
+/// schema step that brought the rule to older databases). A value too large for its column cannot
+/// be rounded and stays as it is: the texts returned name each one (table, column, row, value).
+/// Throws SqlError.
+std::vector<std::string> roundStoredNumbers(sqlite3* handle);
+
 /// The names of KAVRO_FIS.PKG_REINF_APURACAO whose bodies still raise "not yet computed".
 std::vector<std::string> pendingReinfRoutines();
 

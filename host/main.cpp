@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -68,7 +71,15 @@ db::OwnedHandle openErpDatabase(const host::HostOptions& options)
     }
     erpdb::SessionOptions session;
     session.user = options.user.toStdString();
-    return db::OwnedHandle(erpdb::openDatabase(folder, session));
+    session.upgradeNotice = [](const std::string& text) { say(stderr, QString::fromStdString(text)); };
+    db::OwnedHandle handle(erpdb::openDatabase(folder, session));
+    // The ERP lets in only the users its database knows; anyone else would work with every right.
+    const std::string user = erpdb::asText(erpdb::select(handle.get(), "SELECT \"USER\"()").at(0).at(0));
+    if (erpdb::select(handle.get(), "SELECT 1 FROM KAVRO.USUARIO WHERE USUARIO = ?1", {user}).empty())
+        throw std::runtime_error(QStringLiteral("unknown user %1: the database in %2 has no such user (KAVRO.USUARIO)")
+                                     .arg(QString::fromStdString(user), QDir::toNativeSeparators(folder))
+                                     .toStdString());
+    return handle;
 }
 
 // What the ERP's own session does before it calls the library: its company and the parameters.
@@ -136,17 +147,38 @@ void takeScreenshotWhenRowsShow(QApplication& app, Screenshot& shot)
     timer->start(interval);
 }
 
+// The text of a window that reports an error: the library's error dialog ("F_Erro") or a message
+// box with the error icon; nullopt for any other window.
+std::optional<QString> errorShownBy(QWidget* window)
+{
+    if (window->objectName() == QStringLiteral("F_Erro")) {
+        // The message shown, without the statement that failed.
+        const auto* memo = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        return memo ? memo->toPlainText().trimmed().section(QLatin1Char('\n'), 0, 0) : window->windowTitle();
+    }
+    if (const auto* box = qobject_cast<QMessageBox*>(window); box && box->icon() == QMessageBox::Critical)
+        return box->text();
+    return std::nullopt;
+}
+
 // Closes every window that shows, so a run ends without anyone at the screen; a screenshot still
-// to take comes first.
-void closeWindowsAsTheyShow(QApplication& app, const Screenshot& shot)
+// to take comes first. No one reads what the windows say: an error one reported is written to
+// the log and makes the run a failed one.
+void closeWindowsAsTheyShow(QApplication& app, const Screenshot& shot, bool& errorShown)
 {
     auto* timer = new QTimer(&app);
-    QObject::connect(timer, &QTimer::timeout, [&shot] {
+    QObject::connect(timer, &QTimer::timeout, [&shot, &errorShown] {
         if (!shot.file.isEmpty() && !shot.taken)
             return;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible())
-                window->close();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            if (const auto error = errorShownBy(window)) {
+                say(stderr, QStringLiteral("error shown: %1").arg(*error));
+                errorShown = true;
+            }
+            window->close();
+        }
     });
     timer->start(50);
 }
@@ -240,8 +272,9 @@ int main(int argc, char* argv[])
     Screenshot shot{options.screenshot};
     if (!shot.file.isEmpty())
         takeScreenshotWhenRowsShow(app, shot);
+    bool errorShown = false;
     if (options.closeAtOnce)
-        closeWindowsAsTheyShow(app, shot);
+        closeWindowsAsTheyShow(app, shot, errorShown);
 
     int status = 0;
     if (const char* message = dbSync(nullptr, handle.get(), nullptr)) {
@@ -260,7 +293,7 @@ int main(int argc, char* argv[])
         say(stderr, QStringLiteral("LibExit: %1").arg(QString::fromUtf8(message)));
         status = 1;
     }
-    if (shot.failed)
+    if (shot.failed || errorShown)
         status = 1;
     return stoppedBy ? 128 + stoppedBy : status; // unloaded here, while the QApplication still lives
 }

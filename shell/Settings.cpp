@@ -26,6 +26,10 @@ Settings Settings::fromEnvironment()
     s.reinfSoftHouseContato = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_CONTATO"));
     s.reinfSoftHouseTelefone = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_TELEFONE"));
     s.reinfSoftHouseEmail = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_EMAIL"));
+    bool numero = false;
+    const int minutos = env.value(QStringLiteral("KAVRO_REINF_RESERVA_MINUTOS")).toInt(&numero);
+    if (numero && minutos > 0)
+        s.reinfReservaMinutos = minutos;
     return s;
 }
 

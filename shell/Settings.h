@@ -33,10 +33,15 @@ struct Settings {
     QString reinfSoftHouseTelefone; ///< digits with area code
     QString reinfSoftHouseEmail;
 
+    /// Minutes after which a claim of an apportionment that its holder stopped renewing, and
+    /// whose process cannot be checked from here (another machine), may be taken over.
+    int reinfReservaMinutos = 10;
+
     /// From the environment: KAVRO_ROLE_PASSWORD, KAVRO_SERVER_NAME, KAVRO_USER_NAME, KAVRO_PASSWORD,
     /// and KAVRO_REINF_SERVICOS, KAVRO_REINF_CAS, KAVRO_REINF_NS_SERVICO, KAVRO_REINF_NS_SCHEMAS,
     /// KAVRO_REINF_HOST_SOAP_PRODUCAO, _SOAP_HOMOLOGACAO, _REST_PRODUCAO, _REST_HOMOLOGACAO,
-    /// KAVRO_REINF_SOFTHOUSE_CNPJ, _RAZAO, _CONTATO, _TELEFONE, _EMAIL.
+    /// KAVRO_REINF_SOFTHOUSE_CNPJ, _RAZAO, _CONTATO, _TELEFONE, _EMAIL, and KAVRO_REINF_RESERVA_MINUTOS
+    /// (a whole number above 0; anything else keeps the default).
     static Settings fromEnvironment();
 };
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -16,11 +18,56 @@ namespace db {
 
 namespace {
 
+// The files of the connection that another connection holds locked, for a "database is locked"
+// that does not say which: each file is tried for a write lock on a connection of its own, without
+// waiting; a file this connection is writing is locked by itself. None found (readers keeping a
+// commit waiting): the files it was writing, else its main file.
+std::string lockedFiles(sqlite3* handle)
+{
+    std::vector<std::string> locked, writing;
+    std::string main;
+    for (int i = 0; const char* name = sqlite3_db_name(handle, i); ++i) {
+        const char* file = sqlite3_db_filename(handle, name);
+        if (!file || !*file)
+            continue; // temp, memory
+        if (main.empty())
+            main = file;
+        if (sqlite3_txn_state(handle, name) == SQLITE_TXN_WRITE) {
+            writing.emplace_back(file);
+            continue;
+        }
+        sqlite3* probe = nullptr;
+        if (sqlite3_open_v2(file, &probe, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            if ((sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) & 0xff) == SQLITE_BUSY)
+                locked.emplace_back(file);
+            else
+                sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(probe);
+    }
+    const std::vector<std::string>& named = !locked.empty() ? locked : writing;
+    std::string text;
+    for (const std::string& file : named)
+        text += (text.empty() ? "" : ", ") + file;
+    return text.empty() ? main : text;
+}
+
+// SQLite's message of the last failure, naming the file when it is a lock.
+std::string messageOf(sqlite3* handle, int code)
+{
+    std::string raw = sqlite3_errmsg(handle);
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+        if (const std::string files = lockedFiles(handle); !files.empty())
+            raw += ": " + files;
+    return raw;
+}
+
 // The one check of SQLite's results: its message, its extended code and the text that failed.
 [[noreturn]] void raise(sqlite3* handle, std::string_view sql)
 {
-    const std::string raw = sqlite3_errmsg(handle);
-    throw EDatabaseError(raw, sqlite3_extended_errcode(handle), raw + "\n" + std::string(sql));
+    const int code = sqlite3_extended_errcode(handle);
+    const std::string raw = messageOf(handle, code);
+    throw EDatabaseError(raw, code, raw + "\n" + std::string(sql));
 }
 
 void readValue(sqlite3_value* cell, bool dated, core::Variant& v)
@@ -128,8 +175,8 @@ bool Statement::step(sqlite3_stmt* stmt)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const std::string raw = sqlite3_errmsg(m_handle);
     const int code = sqlite3_extended_errcode(m_handle);
+    const std::string raw = messageOf(m_handle, code);
     const std::string text = sqlite3_sql(stmt);
     sqlite3_reset(stmt);
     throw EDatabaseError(raw, code, raw + "\n" + text);

@@ -2,6 +2,8 @@
 #include "platform/dfe/HttpTransporte.h"
 
 #include <array>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -31,10 +33,47 @@ void iniciarCurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+/// Where one exchange's reply goes, up to its bound.
+struct Coleta {
+    std::string* corpo;
+    std::size_t limite;
+    bool excedida = false;
+};
+
 std::size_t coletar(char* dados, std::size_t tamanho, std::size_t n, void* destino)
 {
-    static_cast<std::string*>(destino)->append(dados, tamanho * n);
-    return tamanho * n;
+    auto* coleta = static_cast<Coleta*>(destino);
+    const std::size_t bytes = tamanho * n;
+    // A reply past the bound is no answer any service gives: stop reading rather than hold it.
+    if (coleta->corpo->size() + bytes > coleta->limite) {
+        coleta->corpo->append(dados, coleta->limite - coleta->corpo->size());
+        coleta->excedida = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    coleta->corpo->append(dados, bytes);
+    return bytes;
+}
+
+/// What the hook before the request's first byte sees, and what it leaves.
+struct Partida {
+    const std::function<void()>* gancho = nullptr;
+    bool enviada = false;
+    std::exception_ptr falha;
+};
+
+int antesDaRequisicao(void* dados, char*, char*, int, int)
+{
+    auto* partida = static_cast<Partida*>(dados);
+    if (partida->gancho && *partida->gancho) {
+        try {
+            (*partida->gancho)();
+        } catch (...) {
+            partida->falha = std::current_exception();
+            return CURL_PREREQFUNC_ABORT;
+        }
+    }
+    partida->enviada = true;
+    return CURL_PREREQFUNC_OK;
 }
 
 struct StoreDeleter {
@@ -218,6 +257,7 @@ Opcoes TransporteHttp::Impl::opcoesFixas()
     opcao(CURLOPT_SSL_CTX_FUNCTION, configurarTls, "CURLOPT_SSL_CTX_FUNCTION");
     opcao(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&contexto), "CURLOPT_SSL_CTX_DATA");
     opcao(CURLOPT_WRITEFUNCTION, coletar, "CURLOPT_WRITEFUNCTION");
+    opcao(CURLOPT_PREREQFUNCTION, antesDaRequisicao, "CURLOPT_PREREQFUNCTION");
     return opcao;
 }
 
@@ -297,6 +337,7 @@ HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
             if (!h)
                 return;
             curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+            curl_easy_setopt(h, CURLOPT_PREREQDATA, static_cast<void*>(nullptr));
             curl_easy_setopt(h, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
             if (comProxyUser) {
@@ -346,7 +387,10 @@ HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
               "CURLOPT_POSTFIELDSIZE_LARGE");
     }
     opcao(CURLOPT_HTTPHEADER, d->cabecalhos.get(), "CURLOPT_HTTPHEADER");
-    opcao(CURLOPT_WRITEDATA, static_cast<void*>(&resposta.corpo), "CURLOPT_WRITEDATA");
+    Coleta coleta{&resposta.corpo, requisicao.limiteResposta};
+    opcao(CURLOPT_WRITEDATA, static_cast<void*>(&coleta), "CURLOPT_WRITEDATA");
+    Partida partida{&requisicao.antesDeEnviar};
+    opcao(CURLOPT_PREREQDATA, static_cast<void*>(&partida), "CURLOPT_PREREQDATA");
     if (opcao.rc() != CURLE_OK) {
         // Nothing was sent: an exchange without one of its guarantees does not start.
         resposta.codigoInterno = static_cast<int>(opcao.rc());
@@ -360,7 +404,13 @@ HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
         status = 0;
     resposta.codigoInterno = static_cast<int>(rc);
     resposta.status = static_cast<int>(status);
-    if (rc != CURLE_OK) {
+    resposta.enviada = partida.enviada;
+    resposta.falhaAntesDeEnviar = partida.falha;
+    resposta.respostaExcedida = coleta.excedida;
+    if (coleta.excedida) {
+        resposta.erro = "Resposta além do limite de " + std::to_string(requisicao.limiteResposta)
+            + " bytes; a leitura parou ali.";
+    } else if (rc != CURLE_OK) {
         resposta.erro = !d->contexto.falha.empty() ? d->contexto.falha
             : d->erro[0]                             ? std::string(d->erro)
                                                      : std::string(curl_easy_strerror(rc));

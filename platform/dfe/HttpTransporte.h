@@ -1,6 +1,9 @@
 // HTTPS exchange of the web-service requests (libcurl): client certificate from the PFX, the
 // server always verified, TLS 1.2 or newer, no proxy unless configured, one time-out per exchange.
 #pragma once
+#include <cstddef>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +29,14 @@ struct HttpRequisicao {
     std::string proxyPort;
     std::string proxyUser;
     std::string proxyPass;
+    /// Runs once the connection (and its TLS) stands, right before the request's first byte goes:
+    /// what it records happened only if the request may have reached the server. An exception
+    /// it throws ends the exchange with nothing sent and comes back in `falhaAntesDeEnviar`.
+    std::function<void()> antesDeEnviar;
+    /// Bytes of the reply body kept at most; a longer reply ends the exchange with an error.
+    std::size_t limiteResposta = kLimiteRespostaPadrao;
+
+    static constexpr std::size_t kLimiteRespostaPadrao = 16u * 1024u * 1024u;
 };
 
 struct HttpResposta {
@@ -33,6 +44,13 @@ struct HttpResposta {
     int status = 0; ///< HTTP status, 0 when no answer came
     std::string corpo; ///< the reply body as received
     std::string erro; ///< transport's error text (empty when none)
+    /// The request went out, whole or in part: the server may have taken it. False when the
+    /// exchange ended before (no connection, TLS refused, a bad address, the hook's failure).
+    bool enviada = false;
+    /// The reply passed `limiteResposta`; the body holds only its first bytes.
+    bool respostaExcedida = false;
+    /// What `antesDeEnviar` threw (nothing was sent then).
+    std::exception_ptr falhaAntesDeEnviar;
 };
 
 /// Exchanges one after another over one libcurl handle. The trust store (the system's and the

@@ -75,6 +75,13 @@ bool TDFeSSL::CertificadoExpirado()
     return Certificado().expiredAt(relogio.now());
 }
 
+bool TDFeSSL::CertificadoAindaNaoValido()
+{
+    const core::SystemClock sistema;
+    const core::Clock& relogio = m_relogio ? *m_relogio : static_cast<const core::Clock&>(sistema);
+    return relogio.now() < Certificado().notBefore();
+}
+
 void TDFeSSL::VerificarValidade()
 {
     if (CertificadoExpirado())

@@ -62,6 +62,8 @@ public:
     std::string CertIssuerName();
     /// True when the clock is past the certificate's end of validity.
     bool CertificadoExpirado();
+    /// True when the clock is before the certificate's start of validity.
+    bool CertificadoAindaNaoValido();
     /// Raises "Data de Validade do Certificado já expirou: " + the end of validity
     /// (dd/mm/yyyy) when the certificate has expired.
     void VerificarValidade();

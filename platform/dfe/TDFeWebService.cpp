@@ -123,15 +123,21 @@ void TDFeWebService::EnviarDados()
     req.proxyPort = conf.WebServices().ProxyPort;
     req.proxyUser = conf.WebServices().ProxyUser;
     req.proxyPass = conf.WebServices().ProxyPass;
+    req.antesDeEnviar = [this] { AntesDeTransmitir(); };
     m_resposta = ssl.Transporte().Executar(req);
     RetornoWS = m_resposta.corpo;
+    if (m_resposta.falhaAntesDeEnviar)
+        std::rethrow_exception(m_resposta.falhaAntesDeEnviar);
 
     const bool statusAceito = m_resposta.status >= 200 && m_resposta.status <= 202;
     if (m_resposta.codigoInterno != 0 || (ValidateReturnCode && !statusAceito)) {
         char cabecalho[64];
         std::snprintf(cabecalho, sizeof cabecalho,
                       "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", m_resposta.codigoInterno, m_resposta.status);
-        throw EDFeException(cabecalho + URL + CRLF + m_resposta.erro + CRLF + RetornoWS);
+        // A reply of any size goes into the message only as far as a reader can take it.
+        constexpr std::size_t maximo = 2000;
+        throw EDFeException(cabecalho + URL + CRLF + m_resposta.erro + CRLF
+                            + (RetornoWS.size() > maximo ? RetornoWS.substr(0, maximo) + "..." : RetornoWS));
     }
 }
 
@@ -162,6 +168,7 @@ bool TDFeWebService::Executar()
 
     std::string falha;
     bool resultado = false;
+    m_resposta = {};
     try {
         EnviarDados();
         try {
@@ -174,6 +181,9 @@ bool TDFeWebService::Executar()
             m_owner.FazerLog(Msg, true);
         SalvarResposta();
     } catch (const std::exception& e) {
+        // The hook's own failure (the request never left) is the caller's, not the service's.
+        if (m_resposta.falhaAntesDeEnviar)
+            throw;
         if (falha.empty())
             falha = e.what();
     }

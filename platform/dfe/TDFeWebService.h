@@ -13,7 +13,8 @@ class TComponenteDFe;
 /// their checks); DefinirDadosMsg; DefinirEnvelopeSoap; SalvarEnvio; EnviarDados;
 /// TratarResposta; GerarMsgLog; SalvarResposta; FinalizarServico. Failures of the exchange and
 /// of the answer are raised as EDFeException with GerarMsgErro + CR LF in front (and logged with
-/// "ERRO: "); failures before the exchange propagate unchanged.
+/// "ERRO: "); failures before the exchange, and what AntesDeTransmitir throws, propagate
+/// unchanged.
 class TDFeWebService {
 public:
     /// `owner` gives the configuration, the certificate layer and the log; it outlives this.
@@ -56,6 +57,8 @@ public:
 
     /// Result of the last exchange (transport code, HTTP status, error text).
     const HttpResposta& UltimaResposta() const { return m_resposta; }
+    /// Whether the last execution's request went out, whole or in part (the server may hold it).
+    bool RequisicaoEnviada() const { return m_resposta.enviada; }
 
 protected:
     TComponenteDFe& Owner() { return m_owner; }
@@ -71,6 +74,9 @@ protected:
     virtual void DefinirEnvelopeSoap();
     virtual void SalvarEnvio();
     virtual void EnviarDados();
+    /// Runs once the connection stands, right before the request's first byte (default: nothing);
+    /// an exception ends the execution with nothing sent and reaches the caller unchanged.
+    virtual void AntesDeTransmitir() {}
     virtual bool TratarResposta();
     virtual std::string GerarMsgLog();
     virtual std::string GerarMsgErro();

@@ -6,6 +6,7 @@
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
+#include "reinf/apportionment/SituacaoRegistroReinf.h"
 #include "reinf/apportionment/TReinfApuracao.h"
 
 namespace reinf {
@@ -293,7 +294,10 @@ void excluirFamilia(const DescritorFamilia& familia, db::Dataset& grade, Ambient
         iniciaSeNecessario(banco);
         grade.First();
         while (!grade.IsEmpty() && !grade.Eof()) {
-            if (ambiente.possuiFechamentoAutorizado()) {
+            if (aguardaReceita(grade)) {
+                // Its fate at the authority is unknown: the row and its data wait for the answer.
+                grade.Next();
+            } else if (ambiente.possuiFechamentoAutorizado()) {
                 lote.excluir(familia, grade.FieldByName(QStringLiteral("ID_REINF_EVENTO")).AsLargeInt());
                 // Prepared: kept whatever happens to the rows after it.
                 banco.Commit();

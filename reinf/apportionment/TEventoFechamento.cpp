@@ -31,7 +31,6 @@ QString listaTipos(const std::vector<QString>& tiposBloqueio)
 
 bool TEventoFechamento::enviarPrimeiro(const std::function<void(std::int64_t)>& carregar, const QString& condicaoLinha)
 {
-    FStatus = -1;
     m_retidoPor.clear();
     // A row with no state never holds a closing back.
     auto q = consulta(QStringLiteral("SELECT e.id_reinf_evento FROM KAVRO_FIS.REINF_EVENTO e"
@@ -49,10 +48,12 @@ bool TEventoFechamento::enviarPrimeiro(const std::function<void(std::int64_t)>& 
     const std::vector<Chave> linhas = lerChaves(*q, {QStringLiteral("id_reinf_evento")});
     if (linhas.empty()) {
         // Only a query of their protocols moves the rows still waiting for the authority on: the
-        // caller names them, or the closing would stay back with nothing said.
+        // caller names them, or the closing would stay back with nothing said. A status this
+        // action's query of a waiting closing gave stays: it is the closing's outcome.
         m_retidoPor = linhasEmProcessamentoAntes();
         return false;
     }
+    FStatus = -1;
     TTransmissor& transmissor = TTransmissor::getInstance();
     transmissor.limparTransmissor();
     FIdEvento = linhas.front()[0];

@@ -142,6 +142,16 @@ void TGenericReinf::registrarEnvio(std::int64_t pIdEvento, const QString& pXMLEn
     query->ExecSQL();
 }
 
+void TGenericReinf::registrarMensagem(std::int64_t pIdEvento, const QString& pMensagem)
+{
+    auto query = transientQuery();
+    query->SQL().Add(QStringLiteral("UPDATE KAVRO_FIS.REINF_EVENTO SET MENSAGEM = :MENSAGEM"));
+    query->SQL().Add(QStringLiteral(" WHERE ID_REINF_EVENTO = :ID_REINF_EVENTO"));
+    query->ParamByName(QStringLiteral("MENSAGEM")).setAsString(pMensagem);
+    query->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(pIdEvento);
+    query->ExecSQL();
+}
+
 QString TGenericReinf::condicaoSemResposta(const QString& a)
 {
     const QString p = a.isEmpty() ? QString() : a + QLatin1Char('.');

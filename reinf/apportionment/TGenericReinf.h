@@ -71,6 +71,8 @@ public:
     /// unknown.
     void registrarEnvio(std::int64_t pIdEvento, const QString& pXMLEnvio, const QString& pMsgEnvio,
                         core::TDateTime pDhEnvio);
+    /// Replaces the row's message alone (a post whose answer stays unknown says what came back).
+    void registrarMensagem(std::int64_t pIdEvento, const QString& pMensagem);
     /// SQL condition on the REINF_EVENTO row of alias `a` (empty: the bare columns): its batch was
     /// posted and no answer was recorded (a document, neither protocol nor answer).
     static QString condicaoSemResposta(const QString& a);

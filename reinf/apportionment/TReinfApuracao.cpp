@@ -9,6 +9,7 @@
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "reinf/apportionment/EventoApuracao.h"
+#include "reinf/apportionment/ReservaApuracao.h"
 #include "reinf/apportionment/TEvento1000.h"
 #include "reinf/apportionment/TEvento1050.h"
 #include "reinf/apportionment/TEvento1070.h"
@@ -164,8 +165,8 @@ void resolverReaberturas(const std::vector<Reabertura>& pendentes)
     TTransmissor& transmissor = TTransmissor::getInstance();
     for (const Reabertura& r : pendentes) {
         if (r.situacao == QLatin1String("P")) {
-            if (!r.protocolo.isEmpty())
-                transmissor.consultar(r.id, r.protocolo);
+            // Without protocol it waits on what the authority holds: the receipt query asks.
+            transmissor.consultar(r.id, r.protocolo);
             continue;
         }
         // Posted, its answer lost: the stored document goes again, as it was.
@@ -229,6 +230,7 @@ template <class TFechamento> void TReinfApuracao::esperarEConsultar(TFechamento&
 
 void TReinfApuracao::enviarApuracao()
 {
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Enviar Eventos"));
     reiniciarStatus();
     try {
         configurar();
@@ -258,28 +260,43 @@ void TReinfApuracao::enviarApuracao()
 
 void TReinfApuracao::consultarRegistro(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
 {
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Consultar"));
     configurar();
     consultarUm(pIdEvento, pNumeroProtocolo);
 }
 
 void TReinfApuracao::consultarPendentes()
 {
-    auto q = apuracao::consulta(
-        QStringLiteral("SELECT id_reinf_evento, numero_protocolo FROM KAVRO_FIS.REINF_EVENTO"
-                       " WHERE id_reinf_apuracao = :ID_REINF_APURACAO AND situacao_rfb = 'P'"
-                       "   AND numero_protocolo IS NOT NULL"
-                       "   AND tipo_evento IN ('R1000', 'R1050', 'R1070', 'R2010', 'R2050', 'R2055', 'R2060',"
-                       "                       'R4010', 'R4020', 'R4040', 'R4080')"
-                       " ORDER BY id_reinf_evento"));
+    auto q = apuracao::consulta(QStringLiteral("SELECT e.id_reinf_evento, e.tipo_evento, e.numero_protocolo,"
+                                               " CASE WHEN e.tipo_evento = 'R4099' AND ")
+                                + reabertura4099
+                                + QStringLiteral(" THEN 1 ELSE 0 END reabertura FROM KAVRO_FIS.REINF_EVENTO e"
+                                                 " WHERE e.id_reinf_apuracao = :ID_REINF_APURACAO"
+                                                 "   AND e.situacao_rfb = 'P' ORDER BY e.id_reinf_evento"));
     q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(FIdApuracaoReinf);
-    std::vector<std::pair<std::int64_t, QString>> linhas;
+    struct Pendente {
+        std::int64_t id;
+        QString tipo;
+        QString protocolo;
+        bool reabertura;
+    };
+    std::vector<Pendente> linhas;
     q->Open();
     for (; !q->Eof(); q->Next())
-        linhas.emplace_back(q->FieldByName(QStringLiteral("id_reinf_evento")).AsLargeInt(),
-                            q->FieldByName(QStringLiteral("numero_protocolo")).AsString());
+        linhas.push_back({q->FieldByName(QStringLiteral("id_reinf_evento")).AsLargeInt(),
+                          q->FieldByName(QStringLiteral("tipo_evento")).AsString(),
+                          q->FieldByName(QStringLiteral("numero_protocolo")).AsString(),
+                          q->FieldByName(QStringLiteral("reabertura")).AsInteger() == 1});
     q.reset();
-    for (const auto& [id, protocolo] : linhas)
-        consultarUm(id, protocolo);
+    // Closings too: their outcome is this action's, as if they had been sent in it.
+    for (const Pendente& p : linhas) {
+        if (p.tipo == QLatin1String("R2099"))
+            FEvento2099->consultar(p.id, p.protocolo);
+        else if (p.tipo == QLatin1String("R4099") && !p.reabertura)
+            FEvento4099->consultar(p.id, p.protocolo);
+        else
+            consultarUm(p.id, p.protocolo);
+    }
 }
 
 void TReinfApuracao::consultarUm(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
@@ -300,18 +317,21 @@ void TReinfApuracao::consultarUm(std::int64_t pIdEvento, const QString& pNumeroP
 
 void TReinfApuracao::consultarFechamento(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
 {
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Consultar"));
     configurar();
     FEvento2099->consultar(pIdEvento, pNumeroProtocolo);
 }
 
 void TReinfApuracao::consultarFechamento4099(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
 {
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Consultar"));
     configurar();
     FEvento4099->consultar(pIdEvento, pNumeroProtocolo);
 }
 
 void TReinfApuracao::reabrirReinf()
 {
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Reabrir"));
     reiniciarStatus();
     configurar();
     resolverReaberturas(reaberturasPendentes(FIdApuracaoReinf));
@@ -338,6 +358,7 @@ void TReinfApuracao::reabrirReinf()
 
 void TReinfApuracao::verificarReaberturas()
 {
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Fechar"));
     const std::vector<Reabertura> pendentes = reaberturasPendentes(FIdApuracaoReinf);
     if (pendentes.empty())
         return;
@@ -356,6 +377,7 @@ void TReinfApuracao::verificarReaberturas()
 
 template <class F> void TReinfApuracao::excluir(F gerarExclusao)
 {
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Excluir"));
     configurar();
     gerarExclusao();
     if (!m_exclusoesAdiadas)
@@ -365,6 +387,7 @@ template <class F> void TReinfApuracao::excluir(F gerarExclusao)
 void TReinfApuracao::excluirPendentes()
 {
     m_exclusoesAdiadas = false;
+    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Excluir"));
     configurar();
     FEvento9000->enviar();
 }

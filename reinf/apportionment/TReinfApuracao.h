@@ -60,8 +60,10 @@ public:
     /// KAVRO_FIS.PKG_REINF_APURACAO.REABRIRAPURACAO: the reopening in the database only.
     void reabrirApuracao();
 
-    // ---- actions that talk to the authority (each configures the transmitter first) -------------
-    /// The whole period: the rows a send left processing, asked again; exclusions; R-1000, R-1050, R-1070; R-2010 ... R-4080; R-2099, then
+    // ---- actions that talk to the authority ------------------------------------------------------
+    // Each first claims the apportionment (ReservaApuracao: refused with the holder's name and
+    // start while another session holds it), then configures the transmitter.
+    /// The whole period: every row left waiting for the authority, closings included, asked again; exclusions; R-1000, R-1050, R-1070; R-2010 ... R-4080; R-2099, then
     /// R-4099, each queried once more after a wait when it is still processing. Any failure ends it
     /// as core::Error "Erro ao Tentar Transmitir. " + the cause; rows sent before keep their results.
     /// Pending R-4040 payments the layout cannot take end it before the first request.
@@ -118,9 +120,10 @@ private:
     void configurar();
     /// Every closing and reopening object back to "nothing sent".
     void reiniciarStatus();
-    /// Queries once every row of the apportionment a send left processing ("P", with its
-    /// protocol), closings and exclusions aside, so that what the authority decided meanwhile
-    /// is recorded before the rest is sent.
+    /// Queries once every row of the apportionment left waiting for the authority ("P", by its
+    /// protocol or, without one, by the receipt query), closings, reopenings and exclusions
+    /// included, so that what the authority decided meanwhile is recorded before anything new
+    /// is sent.
     void consultarPendentes();
     /// Queries one row and, for an R-1000 it authorizes, records the authorized validity.
     void consultarUm(std::int64_t pIdEvento, const QString& pNumeroProtocolo);

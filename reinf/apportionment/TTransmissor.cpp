@@ -2,6 +2,7 @@
 // query of a protocol and the recording of every answer on the event's row.
 #include "reinf/apportionment/TTransmissor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <filesystem>
@@ -14,7 +15,11 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/dfe/DFeUtil.h"
+#include "platform/dfe/EDFeException.h"
+#include "platform/dfe/PfxCertificate.h"
 #include "platform/dfe/TDFeSSL.h"
+#include "reinf/apportionment/DestinoEnvio.h"
+#include "reinf/apportionment/ReservaApuracao.h"
 #include "reinf/apportionment/TGenericReinf.h"
 #include "reinf/model/TEventos.h"
 #include "reinf/service/ReinfWebServices.h"
@@ -105,21 +110,6 @@ void acrescentarLinha(QString& mensagem, const std::string& linha)
 
 QString texto(const std::string& s) { return QString::fromStdString(s); }
 
-/// The occurrence with which the authority refuses an event whose Id it already received.
-constexpr const char* kOcorrenciaIdRecebido = "MS0017";
-
-/// The receipt an occurrence's text names after the word "recibo" ("... recibo 1-00-1234-5678-9").
-QString reciboNoTexto(const std::string& descricao)
-{
-    const QString t = texto(descricao);
-    const int p = t.indexOf(QStringLiteral("recibo"), 0, Qt::CaseInsensitive);
-    if (p < 0)
-        return {};
-    static const QRegularExpression numero(QStringLiteral("[0-9]+(?:[-.][0-9]+){2,}"));
-    const QRegularExpressionMatch m = numero.match(t, p);
-    return m.hasMatch() ? m.captured(0) : QString();
-}
-
 /// The Ids of a batch's events, as its evento elements carry them.
 QStringList idsDoLote(const std::string& lote)
 {
@@ -161,21 +151,12 @@ bool resultadoLegivel(const TConsultar& op)
     return !op.RetWS.empty() && !dfe::elementContent(op.RetWS, "status").empty() && op.RetornoLido();
 }
 
-/// A refusal saying the authority already holds the event: with its receipt the row is
-/// authorized; without one it stays to be queried, and the message says how its receipt comes.
-int tomarJaRecebido(const QString& recibo, const std::string& idEvento, QString& reciboLinha, QString& situacao,
-                    QString& mensagem)
+/// A returned event's receipt, only when the authority authorized it: a refusal carries none,
+/// whatever filler its receipt leaf holds.
+void tomarReciboAutorizado(const std::string& cdRetorno, const std::string& recibo, QString& destino)
 {
-    if (!recibo.isEmpty()) {
-        reciboLinha = recibo;
-        situacao = QStringLiteral("A");
-        return 0;
-    }
-    situacao = QStringLiteral("P");
-    acrescentarLinha(mensagem,
-                     "A Receita já recebeu o evento " + idEvento
-                         + "; o seu recibo vem pela consulta do registro (\"consultar\").");
-    return 2;
+    if (dfe::trim(cdRetorno) == "0" && !dfe::trim(recibo).empty())
+        destino = texto(dfe::trim(recibo));
 }
 
 QString situacaoGravada(std::int64_t pIdEvento)
@@ -201,22 +182,18 @@ public:
     QString situacao;
     QString mensagem;
     std::string tipo;
-    /// The event just read was refused because the authority already holds its Id; the receipt
-    /// the refusal names, if any.
-    bool jaRecebido = false;
-    QString reciboNomeado;
+    /// The events the answer refused, by Id (empty Id: the row's only event).
+    std::vector<std::string> recusados;
 
     void tomarProtocolo(const std::string& p) { protocolo = texto(p.empty() ? m_protocoloConsultado : p); }
-    void tomarRecibo(const std::string& r)
-    {
-        if (!r.empty())
-            recibo = texto(r);
-    }
 
     /// One event's status with its occurrences; false when an occurrence says to stop.
-    bool lerStatus(const CommonReinf::TideStatus& ideStatus, core::TDateTime dhProcess, bool comLocal, bool deEvtRet)
+    bool lerStatus(const CommonReinf::TideStatus& ideStatus, core::TDateTime dhProcess, bool comLocal, bool deEvtRet,
+                   const std::string& idEvento = {}, std::initializer_list<std::string> recibos = {})
     {
         status = inteiro(ideStatus.cdRetorno);
+        for (const std::string& r : recibos)
+            tomarReciboAutorizado(ideStatus.cdRetorno, r, recibo);
         data = shell::DataPadrao(dhProcess);
         situacaoPorRetorno(ideStatus.cdRetorno, situacao);
         for (int i = 0; i < ideStatus.regOcorrs.Count(); ++i) {
@@ -224,10 +201,6 @@ public:
             acrescentarLinha(mensagem, o.codResp + " - " + o.dscResp + (comLocal ? " " + o.localErroAviso : ""));
             if (o.codResp == "MS0008")
                 return false;
-            if (o.codResp == kOcorrenciaIdRecebido) {
-                jaRecebido = true;
-                reciboNomeado = reciboNoTexto(o.dscResp);
-            }
             // Already accepted earlier: the closing stands, the exclusion happened.
             if ((o.codResp == "MS1078" && (tipoE(tipo, "2099") || tipoE(tipo, "4099")))
                 || (o.codResp == "MS0034" && deEvtRet && tipoE(tipo, "9000"))) {
@@ -235,6 +208,8 @@ public:
                 status = 0;
             }
         }
+        if (status == 1)
+            recusados.push_back(idEvento);
         return true;
     }
 
@@ -373,6 +348,28 @@ void TTransmissor::limparTransmissor() { m_componente->Eventos().Clear(); }
 
 // ---- send ---------------------------------------------------------------------------------------------
 
+void TTransmissor::verificarCertificado()
+{
+    auto& cfg = m_componente->Configuracoes();
+    if (cfg.Certificados().ArquivoPFX.empty() || !cfg.Certificados().VerificarValidade)
+        return;
+    dfe::TDFeSSL& ssl = m_componente->SSL();
+    ssl.Configurar(cfg.Certificados());
+    ssl.VerificarValidade();
+    if (ssl.CertificadoAindaNaoValido())
+        throw dfe::EDFeException("Certificado digital ainda não é válido: válido a partir de "
+                                 + dfe::formatDateBr(ssl.Certificado().notBefore()));
+}
+
+void TTransmissor::anotarSemResposta(std::int64_t pIdEvento, const std::string& lote, const QString& veio)
+{
+    const QString mensagem = QStringLiteral("Lote enviado à Receita sem resposta registrada; o próximo envio "
+                                            "reenvia o mesmo documento (")
+        + idsDoLote(lote).join(QStringLiteral(", ")) + QStringLiteral(").")
+        + (veio.isEmpty() ? QString() : QStringLiteral(" Retorno: ") + trechoLegivel(veio));
+    TGenericReinf::getInstance().registrarMensagem(pIdEvento, mensagem);
+}
+
 int TTransmissor::enviarEvento(std::int64_t pIdEvento)
 {
     // A batch posted before whose answer never came goes again as it stood, never made anew: the
@@ -380,37 +377,59 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
     const std::string armazenado = TGenericReinf::getInstance().envioSemResposta(pIdEvento).toStdString();
     if (armazenado.empty() && m_componente->Eventos().Count() == 0)
         return -1;
+    // Before anything is signed or taken for posted: a certificate out of its validity fails
+    // every exchange.
+    verificarCertificado();
+    // The claim of the apportionment is still ours (another session may have taken it over).
+    ReservaApuracao::renovar(m_idApuracaoReinf);
     ResultadoDuravel duravel;
     if (armazenado.empty())
         m_componente->AssinarEventos();
-    // Committed before the POST: whatever happens to the answer, the row holds what was posted.
-    m_componente->Enviar(armazenado, [pIdEvento](const std::string& lote) {
-        core::TDateTime agora;
-        try {
-            agora = shell::DataHoraSessao();
-        } catch (const std::exception&) {
-            // no session time: the recording takes today's date
-        }
-        const QString mensagem = QStringLiteral("Lote enviado à Receita sem resposta registrada; o próximo envio "
-                                                "reenvia o mesmo documento (")
-            + idsDoLote(lote).join(QStringLiteral(", ")) + QStringLiteral(").");
-        TGenericReinf::getInstance().registrarEnvio(pIdEvento, texto(lote), mensagem, agora);
-    });
+    m_talvezRecebido = !armazenado.empty();
+    // Committed once the connection stands and before the batch's first byte leaves: a send that
+    // never reached the authority leaves the row as it was.
+    std::string postado;
+    try {
+        m_componente->Enviar(armazenado, [pIdEvento, &postado](const std::string& lote) {
+            core::TDateTime agora;
+            try {
+                agora = shell::DataHoraSessao();
+            } catch (const std::exception&) {
+                // no session time: the recording takes today's date
+            }
+            const QString mensagem = QStringLiteral("Lote enviado à Receita sem resposta registrada; o próximo envio "
+                                                    "reenvia o mesmo documento (")
+                + idsDoLote(lote).join(QStringLiteral(", ")) + QStringLiteral(").");
+            TGenericReinf::getInstance().registrarEnvio(pIdEvento, texto(lote), mensagem, agora);
+            postado = lote;
+        });
+    } catch (const std::exception& erro) {
+        if (!postado.empty())
+            anotarSemResposta(pIdEvento, postado, texto(erro.what()));
+        throw;
+    }
 
     auto& envio = m_componente->WebServices().EnvioLote();
+    // Only the authority's batch answer with its status is an answer; an error page, garbage or
+    // other XML says nothing of what it did with the batch.
+    if (dfe::trim(envio.RetWS).empty() || dfe::elementContent(envio.RetWS, "status").empty() || !envio.RetornoLido()) {
+        const int http = envio.UltimaResposta().status;
+        anotarSemResposta(pIdEvento, postado,
+                          (http ? QStringLiteral("HTTP %1 ").arg(http) : QString())
+                              + (envio.RetornoWS.empty() ? QStringLiteral("sem conteúdo") : texto(envio.RetornoWS)));
+        return -1;
+    }
     Leitura leitura;
     leitura.xmlEnvio = texto(envio.DadosMsg);
-    leitura.xmlRetorno = texto(envio.RetWS.empty() ? envio.RetornoWS : envio.RetWS);
+    leitura.xmlRetorno = texto(envio.RetWS);
     try {
         leitura.data = shell::DataHoraSessao();
     } catch (const std::exception&) {
         // no session time: the recording takes today's date
     }
-    if (!envio.RetWS.empty()) {
-        leitura.protocolo = texto(envio.RetEnvioLote().dadosRecepcaoLote.protocoloEnvio);
-        if (novaFamilia())
-            leitura.situacao = QStringLiteral("P");
-    }
+    leitura.protocolo = texto(envio.RetEnvioLote().dadosRecepcaoLote.protocoloEnvio);
+    if (novaFamilia())
+        leitura.situacao = QStringLiteral("P");
     if (envio.RetEnvioLote().evento.Count() <= 1)
         return enviarUmEvento(pIdEvento, leitura);
     return enviarVariosEventos(pIdEvento, leitura);
@@ -418,11 +437,20 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
 
 int TTransmissor::enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura)
 {
-    if (leitura.xmlRetorno.isEmpty())
-        return -1;
     // Under the new layouts only a protocol means the batch was received; without one the answer
     // is a refusal, and a "P" no query could end would hold the row.
     const bool semProtocolo = novaFamilia() && leitura.protocolo.isEmpty();
+    if (semProtocolo && m_talvezRecebido) {
+        m_numeroProtocolo.clear();
+        m_dataProcessamento = shell::DataPadrao(leitura.data);
+        Recusa recusa;
+        recusa.mensagem = leitura.xmlRetorno;
+        recusa.xmlRetorno = leitura.xmlRetorno;
+        recusa.data = m_dataProcessamento;
+        recusa.recusados = {std::string()};
+        const int resultado = resolverRecusa(pIdEvento, recusa);
+        return resultado == 1 ? -1 : resultado;
+    }
     const QString situacao = semProtocolo ? QStringLiteral("NE") : leitura.situacao;
     m_mensagemRetorno = leitura.xmlRetorno;
     m_numeroProtocolo = leitura.protocolo;
@@ -447,6 +475,14 @@ int TTransmissor::enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura)
     }
     if (falhaGravacao)
         std::rethrow_exception(falhaGravacao);
+    if (resultado == -1 && !semProtocolo && novaFamilia()) {
+        // Received, its result not read yet: the row says how it comes rather than show the
+        // reception's XML.
+        m_mensagemRetorno = QStringLiteral("Lote recebido pela Receita (protocolo ") + leitura.protocolo
+            + QStringLiteral("); o resultado vem pela consulta do protocolo: o link \"consultar\" do painel ou o "
+                             "próximo \"Enviar\".");
+        TGenericReinf::getInstance().registrarMensagem(pIdEvento, m_mensagemRetorno);
+    }
     return resultado;
 }
 
@@ -460,13 +496,8 @@ int TTransmissor::enviarVariosEventos(std::int64_t pIdEvento, const Leitura& lei
     for (int i = 0; i < lote.evento.Count(); ++i) {
         const auto& total = lote.evento.Items(i).evtTotal;
         const QString xmlEnvio = texto(envio.DadosMsg);
-        QString xmlRetorno = texto(envio.RetWS);
+        const QString xmlRetorno = texto(envio.RetWS);
         QString mensagem;
-        if (dfe::trim(envio.RetWS).empty()) {
-            xmlRetorno = texto(envio.RetornoWS);
-            situacao = QStringLiteral("NE");
-            mensagem = xmlRetorno;
-        }
         QString protocolo;
         const core::TDateTime data = total.InfoRecEv.dhProcess;
         if (!tipoE(total.InfoRecEv.tpEv, "2099")) {
@@ -480,29 +511,26 @@ int TTransmissor::enviarVariosEventos(std::int64_t pIdEvento, const Leitura& lei
             else if (c == "1")
                 situacao = QStringLiteral("NE");
         }
-        if (!total.InfoTotal.nrRecArqBase.empty())
-            recibo = texto(total.InfoTotal.nrRecArqBase);
-        if (!total.InfoRecEv.nrRecArqBase.empty())
-            recibo = texto(total.InfoRecEv.nrRecArqBase);
-        bool jaRecebido = false;
-        QString reciboNomeado;
+        tomarReciboAutorizado(total.IdeStatus.cdRetorno, total.InfoTotal.nrRecArqBase, recibo);
+        tomarReciboAutorizado(total.IdeStatus.cdRetorno, total.InfoRecEv.nrRecArqBase, recibo);
         for (int o = 0; o < total.IdeStatus.regOcorrs.Count(); ++o) {
             const auto& oc = total.IdeStatus.regOcorrs.Items(o);
             acrescentarLinha(mensagem, oc.codResp + " - " + oc.dscResp);
-            if (oc.codResp == kOcorrenciaIdRecebido) {
-                jaRecebido = true;
-                reciboNomeado = reciboNoTexto(oc.dscResp);
-            }
         }
         resultado = inteiro(total.IdeStatus.cdRetorno);
-        if (jaRecebido) {
-            const std::string idEvento = idDoEvento(total.InfoRecEv.idEv, lote.evento.Items(i).Id);
-            const QString r = reciboNomeado.isEmpty() ? consultarRecibo(pIdEvento, idEvento) : reciboNomeado;
-            resultado = tomarJaRecebido(r, idEvento, recibo, situacao, mensagem);
-        }
         m_mensagemRetorno = mensagem;
         m_numeroProtocolo = protocolo;
         m_dataProcessamento = shell::DataPadrao(data);
+        if (resultado == 1 && m_talvezRecebido) {
+            Recusa recusa;
+            recusa.protocolo = protocolo;
+            recusa.mensagem = mensagem;
+            recusa.xmlRetorno = xmlRetorno;
+            recusa.data = m_dataProcessamento;
+            recusa.recusados = {idDoEvento(total.InfoRecEv.idEv, lote.evento.Items(i).Id)};
+            resultado = resolverRecusa(pIdEvento, recusa);
+            continue;
+        }
         TGenericReinf::getInstance().atualizarEvento(pIdEvento, protocolo, mensagem, m_dataProcessamento, xmlEnvio,
                                                      xmlRetorno, situacao, recibo);
         if (novaFamilia() && !protocolo.isEmpty()) {
@@ -514,16 +542,183 @@ int TTransmissor::enviarVariosEventos(std::int64_t pIdEvento, const Leitura& lei
     return resultado;
 }
 
+// ---- a refusal of what the authority may hold ---------------------------------------------------------
+
+int TTransmissor::resolverRecusa(std::int64_t pIdEvento, const Recusa& recusa)
+{
+    // The events the refusal names; an empty Id stands for the row's only event.
+    const std::string lote = documentoDaLinha(pIdEvento);
+    std::vector<std::string> ids;
+    for (const std::string& id : recusa.recusados) {
+        if (!id.empty()) {
+            ids.push_back(id);
+            continue;
+        }
+        for (const QString& i : idsDoLote(lote))
+            ids.push_back(i.toStdString());
+    }
+    DesfechoEnvio desfecho;
+    desfecho.saiu = true;
+    desfecho.resposta = DesfechoEnvio::Resposta::Recusado;
+    desfecho.talvezRecebido = true;
+    desfecho.acervo = ids.empty() ? DesfechoEnvio::Acervo::Indisponivel : DesfechoEnvio::Acervo::MesmoId;
+    QString recibo;
+    QString mensagem = recusa.mensagem;
+    for (const std::string& id : ids) {
+        const Acervo a = consultarAcervo(lote, id);
+        if (a.acervo == DesfechoEnvio::Acervo::MesmoId) {
+            recibo = a.recibo;
+            acrescentarLinha(mensagem, "A Receita já tem o evento " + id + " (recibo " + a.recibo.toStdString() + ").");
+            continue;
+        }
+        if (a.acervo == DesfechoEnvio::Acervo::OutroEvento)
+            acrescentarLinha(mensagem, "A Receita não tem o evento " + id + ", mas tem para as mesmas chaves o evento "
+                                           + a.outroId.toStdString() + " (recibo " + a.recibo.toStdString()
+                                           + "); nenhum novo original vai por cima dele. Confira-o na Receita e use "
+                                             "\"consultar\" no painel do registro.");
+        else if (a.acervo == DesfechoEnvio::Acervo::Indisponivel)
+            acrescentarLinha(mensagem, "A Receita pode já ter recebido o evento " + id + " e a consulta de recibos "
+                                           + (a.semConsulta ? std::string("não existe para este tipo")
+                                                            : std::string("não deu resposta legível"))
+                                           + "; o registro aguarda e não é enviado de novo por si. Confira o evento "
+                                             "na Receita e use \"consultar\" no painel do registro.");
+        // Nothing held, one event still in doubt, other events: the row goes by the least settled.
+        if (desfecho.acervo == DesfechoEnvio::Acervo::MesmoId || a.acervo != DesfechoEnvio::Acervo::Nada)
+            desfecho.acervo = a.acervo;
+    }
+    const DestinoLinha destino = destinoDaLinha(desfecho);
+    m_mensagemRetorno = mensagem;
+    TGenericReinf::getInstance().atualizarEvento(pIdEvento, recusa.protocolo, mensagem, recusa.data, QString(),
+                                                 recusa.xmlRetorno, situacaoDoDestino(destino),
+                                                 destino == DestinoLinha::Autorizado ? recibo : QString());
+    switch (destino) {
+    case DestinoLinha::Autorizado: return 0;
+    case DestinoLinha::AguardandoReceita: return 2;
+    default: return 1;
+    }
+}
+
+std::string TTransmissor::documentoDaLinha(std::int64_t pIdEvento)
+{
+    auto q = TGenericReinf::getInstance().getDataSet(
+        QStringLiteral("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = :ID_REINF_EVENTO"));
+    q->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(pIdEvento);
+    q->Open();
+    return q->IsEmpty() ? std::string() : q->FieldByName(QStringLiteral("XML_ENVIO")).AsString().toStdString();
+}
+
+int TTransmissor::consultarAguardando(std::int64_t pIdEvento)
+{
+    // Only a row waiting for the authority has something to ask without a protocol.
+    if (situacaoGravada(pIdEvento) != QLatin1String("P") || documentoDaLinha(pIdEvento).empty())
+        return -1;
+    Recusa recusa;
+    recusa.recusados = {std::string()};
+    auto q = TGenericReinf::getInstance().getDataSet(
+        QStringLiteral("SELECT MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = :ID_REINF_EVENTO"));
+    q->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(pIdEvento);
+    q->Open();
+    // The first line is what the authority said; the lines of an earlier look at its receipts go.
+    const QString anterior = q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("MENSAGEM")).AsString();
+    q.reset();
+    QStringList linhas = anterior.split(QLatin1Char('\r'));
+    linhas.erase(std::remove_if(linhas.begin(), linhas.end(),
+                                [](const QString& l) { return l.startsWith(QStringLiteral("A Receita ")); }),
+                 linhas.end());
+    recusa.mensagem = linhas.join(QLatin1Char('\r'));
+    try {
+        recusa.data = shell::DataHoraSessao();
+    } catch (const std::exception&) {
+        // no session time: the recording takes today's date
+    }
+    return resolverRecusa(pIdEvento, recusa);
+}
+
+TTransmissor::Acervo TTransmissor::consultarAcervo(const std::string& lote, const std::string& idEvento)
+{
+    Acervo a;
+    a.acervo = DesfechoEnvio::Acervo::Indisponivel;
+    // The keys of the query are the event's own, read from what was posted.
+    const std::string evento = eventoDoLote(lote, idEvento);
+    bool ok = false;
+    const TTipoEvento tipo = StringXMLToTipoEvento(ok, evento);
+    if (evento.empty() || !ok)
+        return a;
+    if (tipo == TTipoEvento::teR9000 || tipo == TTipoEvento::teR2070) {
+        a.semConsulta = true;
+        return a;
+    }
+    const auto campo = [&evento](std::initializer_list<const char*> tags) {
+        for (const char* tag : tags)
+            if (std::string v = dfe::elementContent(evento, tag); !v.empty())
+                return v;
+        return std::string();
+    };
+    const std::string estabelecimento =
+        tipo == TTipoEvento::teR2055 ? campo({"nrInscProd"}) : campo({"nrInscEstab", "nrInscEstabPrest"});
+    ReservaApuracao::renovar(m_idApuracaoReinf);
+    try {
+        if (!m_componente->ConsultaReciboEvento(campo({"perApur"}), tipo, estabelecimento, campo({"cnpjPrestador"}),
+                                                campo({"nrInscTomador"}), core::TDateTime(),
+                                                campo({"cpfBenef", "cnpjBenef"}), campo({"cnpjFont"})))
+            return a;
+    } catch (...) {
+        return a; // no answer: the row waits and says so
+    }
+    auto& op = m_componente->WebServices().ConsultarReciboEvento();
+    // Only a readable list of receipts says what the authority holds; an empty one is "nothing".
+    if (op.RetWS.find("retornoRecibosChaveEvento") == std::string::npos)
+        return a;
+    const bool tabela = tipo == TTipoEvento::teR1000 || tipo == TTipoEvento::teR1050 || tipo == TTipoEvento::teR1070;
+    const std::string iniValid = campo({"iniValid"});
+    const auto ler = [&](const auto& total) {
+        if (dfe::trim(total.IdeStatus.cdRetorno) != "0")
+            return;
+        a.acervo = DesfechoEnvio::Acervo::Nada;
+        const auto& recibos = total.RetornoEventos;
+        for (int i = 0; i < recibos.Count(); ++i) {
+            const auto& item = recibos.Items(i);
+            if (item.id == idEvento) {
+                if (dfe::trim(item.nrRecibo).empty())
+                    a.acervo = DesfechoEnvio::Acervo::Indisponivel;
+                else {
+                    a.acervo = DesfechoEnvio::Acervo::MesmoId;
+                    a.recibo = texto(dfe::trim(item.nrRecibo));
+                }
+                return;
+            }
+            // A table's events differ by their validity: another period's is no event of these keys.
+            if (tabela && !iniValid.empty() && !item.iniValid.empty() && item.iniValid != iniValid)
+                continue;
+            if (a.acervo == DesfechoEnvio::Acervo::Nada) {
+                a.acervo = DesfechoEnvio::Acervo::OutroEvento;
+                a.outroId = texto(item.id);
+                a.recibo = texto(item.nrRecibo);
+            }
+        }
+    };
+    if (novaFamilia())
+        ler(op.RetConsulta_R9011().evtTotalContrib);
+    else
+        ler(op.RetConsulta_R5011().evtTotalContrib);
+    return a;
+}
+
 // ---- query --------------------------------------------------------------------------------------------
 
 int TTransmissor::consultar(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
 {
     ResultadoDuravel duravel;
+    // A later query: the batch it reads was posted before, and a refusal may be of an event held.
+    m_talvezRecebido = true;
+    if (pNumeroProtocolo.trimmed().isEmpty())
+        return consultarAguardando(pIdEvento);
     return consultarNoComponente(pIdEvento, pNumeroProtocolo);
 }
 
 int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
 {
+    ReservaApuracao::renovar(m_idApuracaoReinf);
     try {
         if (!m_componente->Consultar(pNumeroProtocolo.toStdString()))
             return -1;
@@ -532,15 +727,6 @@ int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& p
     }
     auto& op = m_componente->WebServices().Consultar();
     ApuracaoConsulta r(pNumeroProtocolo.toStdString());
-    // Right after the event whose refusal said so: the receipt, from the refusal or the receipt
-    // query, takes the place of the rejection.
-    const auto resolverJaRecebido = [&](const std::string& idEvento) {
-        if (!r.jaRecebido)
-            return;
-        r.jaRecebido = false;
-        const QString recibo = r.reciboNomeado.isEmpty() ? consultarRecibo(pIdEvento, idEvento) : r.reciboNomeado;
-        r.status = tomarJaRecebido(recibo, idEvento, r.recibo, r.situacao, r.mensagem);
-    };
 
     if (!novaFamilia()) {
         const auto& e = op.RetConsulta_R5011().evtTotalContrib;
@@ -581,91 +767,53 @@ int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& p
             if (!ev.evtTotal.Id.empty()) {
                 const auto& t = ev.evtTotal;
                 r.tomarProtocolo(t.InfoRecEv.nrProtEntr);
-                r.tomarRecibo(t.InfoRecEv.nrRecArqBase);
-                r.tomarRecibo(t.InfoTotal.nrRecArqBase);
                 r.tipo = t.InfoRecEv.tpEv;
-                if (!r.lerStatus(t.IdeStatus, t.InfoRecEv.dhProcess, true, false))
+                if (!r.lerStatus(t.IdeStatus, t.InfoRecEv.dhProcess, true, false, idDoEvento(t.InfoRecEv.idEv, ev.Id),
+                                 {t.InfoRecEv.nrRecArqBase, t.InfoTotal.nrRecArqBase}))
                     return r.status;
-                resolverJaRecebido(idDoEvento(t.InfoRecEv.idEv, ev.Id));
             }
             if (!ev.evtRet.Id.empty()) {
                 const auto& t = ev.evtRet;
                 r.tomarProtocolo(t.InfoRecEv.nrProtLote);
-                r.tomarRecibo(t.InfoRecEv.nrRecArqBase);
-                r.tomarRecibo(t.InfoTotal.nrRecArqBase);
                 r.tipo = ev.evtTotal.InfoRecEv.tpEv.empty() ? t.InfoRecEv.tpEv : ev.evtTotal.InfoRecEv.tpEv;
-                if (!r.lerStatus(t.IdeStatus, t.InfoRecEv.dhProcess, true, true))
+                if (!r.lerStatus(t.IdeStatus, t.InfoRecEv.dhProcess, true, true, idDoEvento(t.InfoRecEv.idEv, ev.Id),
+                                 {t.InfoRecEv.nrRecArqBase, t.InfoTotal.nrRecArqBase}))
                     return r.status;
-                resolverJaRecebido(idDoEvento(t.InfoRecEv.idEv, ev.Id));
             }
         }
         const auto& contrib = op.RetConsulta_R9011().evtTotalContrib;
         if (!contrib.Id.empty()) {
             r.tomarProtocolo(contrib.InfoRecEv.nrProtEntr);
-            r.tomarRecibo(contrib.InfoRecEv.nrRecArqBase);
             r.tipo = contrib.InfoRecEv.tpEv;
-            if (!r.lerStatus(contrib.IdeStatus, contrib.InfoRecEv.dhProcess, true, false))
+            if (!r.lerStatus(contrib.IdeStatus, contrib.InfoRecEv.dhProcess, true, false, contrib.InfoRecEv.idEv,
+                             {contrib.InfoRecEv.nrRecArqBase}))
                 return r.status;
         }
         const auto& cons = op.RetConsulta_R9015().evtRetCons;
         if (!cons.Id.empty()) {
             r.tomarProtocolo(cons.InfoRecEv.nrProtLote);
             r.tipo = cons.InfoRecEv.tpEv;
-            if (!r.lerStatus(cons.IdeStatus, cons.InfoRecEv.dhProcess, true, false))
+            if (!r.lerStatus(cons.IdeStatus, cons.InfoRecEv.dhProcess, true, false, cons.InfoRecEv.idEv,
+                             {cons.InfoRecEv.nrRecArqBase, cons.infoCR_CNR.nrRecArqBase}))
                 return r.status;
         }
     }
 
+    // A refusal of a batch posted before: what the authority holds decides, not the refusal.
+    if (m_talvezRecebido && r.status == 1 && r.situacao == QLatin1String("NE") && novaFamilia()) {
+        Recusa recusa;
+        recusa.protocolo = r.protocolo;
+        recusa.mensagem = r.mensagem;
+        recusa.data = r.data;
+        recusa.recusados = r.recusados.empty() ? std::vector<std::string>{std::string()} : r.recusados;
+        return resolverRecusa(pIdEvento, recusa);
+    }
     // A status no map knows leaves the row where it was: still to send, or still to query.
     if (r.situacao.isEmpty())
         r.situacao = situacaoGravada(pIdEvento);
     TGenericReinf::getInstance().atualizarEvento(pIdEvento, r.protocolo, r.mensagem, r.data, QString(), QString(),
                                                  r.situacao, r.recibo);
     return r.status;
-}
-
-// ---- receipt query -----------------------------------------------------------------------------------
-
-QString TTransmissor::consultarRecibo(std::int64_t pIdEvento, const std::string& idEvento)
-{
-    auto q = TGenericReinf::getInstance().getDataSet(
-        QStringLiteral("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = :ID_REINF_EVENTO"));
-    q->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(pIdEvento);
-    q->Open();
-    const std::string lote =
-        q->IsEmpty() ? std::string() : q->FieldByName(QStringLiteral("XML_ENVIO")).AsString().toStdString();
-    q.reset();
-    // The keys of the query are the event's own, read from what was posted.
-    const std::string evento = eventoDoLote(lote, idEvento);
-    bool ok = false;
-    const TTipoEvento tipo = StringXMLToTipoEvento(ok, evento);
-    if (evento.empty() || !ok)
-        return {};
-    const auto campo = [&evento](std::initializer_list<const char*> tags) {
-        for (const char* tag : tags)
-            if (std::string v = dfe::elementContent(evento, tag); !v.empty())
-                return v;
-        return std::string();
-    };
-    const std::string estabelecimento =
-        tipo == TTipoEvento::teR2055 ? campo({"nrInscProd"}) : campo({"nrInscEstab", "nrInscEstabPrest"});
-    try {
-        if (!m_componente->ConsultaReciboEvento(campo({"perApur"}), tipo, estabelecimento, campo({"cnpjPrestador"}),
-                                                campo({"nrInscTomador"}), core::TDateTime(),
-                                                campo({"cpfBenef", "cnpjBenef"}), campo({"cnpjFont"})))
-            return {};
-    } catch (...) {
-        return {}; // no answer: the row says how its receipt comes
-    }
-    auto& op = m_componente->WebServices().ConsultarReciboEvento();
-    const auto procurar = [&idEvento](const auto& recibos) {
-        for (int i = 0; i < recibos.Count(); ++i)
-            if (recibos.Items(i).id == idEvento && !recibos.Items(i).nrRecibo.empty())
-                return texto(recibos.Items(i).nrRecibo);
-        return QString();
-    };
-    return novaFamilia() ? procurar(op.RetConsulta_R9011().evtTotalContrib.RetornoEventos)
-                         : procurar(op.RetConsulta_R5011().evtTotalContrib.RetornoEventos);
 }
 
 // ---- code maps ----------------------------------------------------------------------------------------

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QString>
 
 #include "platform/core/TDateTime.h"
+#include "reinf/apportionment/DestinoEnvio.h"
 #include "reinf/model/ConversaoReinf.h"
 
 namespace reinf {
@@ -51,7 +53,8 @@ public:
     int enviarEvento(std::int64_t pIdEvento);
     /// Queries the protocol and records the answer on row `pIdEvento` (the XML columns and, when
     /// none came, protocol and receipt keep what is stored). -1 when the query failed or its answer
-    /// holds no readable result; nothing is recorded then.
+    /// holds no readable result; nothing is recorded then. A refused event is decided by what the
+    /// authority holds (its receipt query); a row waiting without protocol is asked by that query.
     int consultar(std::int64_t pIdEvento, const QString& pNumeroProtocolo);
     /// Empties the component's event set.
     void limparTransmissor();
@@ -79,12 +82,38 @@ public:
 
 private:
     struct Leitura;
+    /// A refusal of a batch the authority may already hold, as it came.
+    struct Recusa {
+        QString protocolo;
+        QString mensagem;
+        QString xmlRetorno;
+        core::TDateTime data;
+        /// The refused events' Ids; an empty one stands for every event of the row's batch.
+        std::vector<std::string> recusados;
+    };
+    /// What the receipt query says the authority holds for one posted event.
+    struct Acervo {
+        DesfechoEnvio::Acervo acervo = DesfechoEnvio::Acervo::Indisponivel;
+        QString recibo; ///< the event's receipt (MesmoId) or the other event's (OutroEvento)
+        QString outroId;
+        bool semConsulta = false; ///< the kind has no receipt query
+    };
+
+    /// Raises when the company's certificate is out of its validity (expired or not yet valid).
+    void verificarCertificado();
+    /// The row's message after a post whose answer is unknown, naming what came back.
+    void anotarSemResposta(std::int64_t pIdEvento, const std::string& lote, const QString& veio);
     int enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura);
     int enviarVariosEventos(std::int64_t pIdEvento, const Leitura& leitura);
     int consultarNoComponente(std::int64_t pIdEvento, const QString& pNumeroProtocolo);
-    /// The receipt of event `idEvento` of the batch row `pIdEvento` posted, by the authority's
-    /// receipt query on the event's own keys; empty when the query fails or does not list it.
-    QString consultarRecibo(std::int64_t pIdEvento, const std::string& idEvento);
+    /// Decides a refusal by what the authority holds and records the row: 0 authorized, 2 waiting
+    /// for the authority ("P"), 1 rejected.
+    int resolverRecusa(std::int64_t pIdEvento, const Recusa& recusa);
+    /// A row waiting without protocol asked again by the receipt query.
+    int consultarAguardando(std::int64_t pIdEvento);
+    /// The receipt query on the keys of event `idEvento` of `lote`.
+    Acervo consultarAcervo(const std::string& lote, const std::string& idEvento);
+    std::string documentoDaLinha(std::int64_t pIdEvento);
     bool novaFamilia() const;
 
     std::unique_ptr<TComponenteReinf> m_componente;
@@ -100,6 +129,9 @@ private:
     QString m_mensagemRetorno;
     QString m_numeroProtocolo;
     core::TDateTime m_dataProcessamento;
+    /// The exchange under way may meet an event the authority already holds (a stored batch
+    /// posted again, or a query after the send).
+    bool m_talvezRecebido = false;
 };
 
 } // namespace reinf

@@ -501,6 +501,13 @@ void TF_ApuracaoReinfDetalhes::habilitarEdicao(bool pHabilitar)
     for (ui::GridView* g : {View_R4010, View_R4020})
         if (g)
             g->setEditing(ligado);
+    // The row buttons follow their row too: a row waiting for the authority keeps them off.
+    if (qry1050.Active())
+        qry1050AfterScroll(qry1050);
+    if (qry2050.Active())
+        qry2050AfterScroll(qry2050);
+    if (qry2060.Active())
+        qry2060AfterScroll(qry2060);
 }
 
 void TF_ApuracaoReinfDetalhes::configurarDadosContribuinte()

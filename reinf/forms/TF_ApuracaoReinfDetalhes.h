@@ -541,6 +541,9 @@ private:
                              void (TF_ApuracaoReinfDetalhes::*excluiRegistro)(std::int64_t, const core::Variant&));
     /// Posts the apportionment row when it is being edited or inserted and puts it back in edit.
     void postaEReedita();
+    /// A grid row whose fate at the authority is unknown refuses every change: the warning, then
+    /// the silent abort.
+    void recusaSeAguardaReceita(db::Dataset& DataSet);
     /// Writes the R-4010 or R-4020 row at once and puts it back in edit.
     static void gravaEReedita(db::Dataset& DataSet);
     /// One database connection: the apportionment row's.

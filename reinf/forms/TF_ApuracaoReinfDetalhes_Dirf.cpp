@@ -13,7 +13,9 @@
 #include "platform/ui/DbMemo.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridView.h"
+#include "reinf/apportionment/SituacaoRegistroReinf.h"
 #include "reinf/apportionment/TReinfApuracao.h"
+#include "reinf/forms/ReabreAoFim.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR4040.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR4080.h"
@@ -29,12 +31,11 @@ namespace {
 /// type `tipo` counts as none.
 QString situacaoEvento(const QString& tipo)
 {
-    return QStringLiteral("  LEFT JOIN KAVRO_FIS.REINF_EVENTO E ON E.ID_REINF_EVENTO = R.ID_REINF_EVENTO\n"
-                          "       AND E.ID_REINF_APURACAO = R.ID_REINF_APURACAO\n"
-                          "       AND NOT EXISTS (SELECT 1 FROM KAVRO_FIS.REINF_EVENTO X\n"
-                          "                        WHERE X.ID_REINF_EVENTO_REFERENCIA = E.ID_REINF_EVENTO\n"
-                          "                          AND X.TIPO_EVENTO = '%1')\n")
-        .arg(tipo);
+    JuncaoEvento juncao;
+    juncao.alias = QStringLiteral("R");
+    juncao.tipoOculto = tipo;
+    juncao.eventoDaApuracao = true;
+    return juncaoEventoRegistro(juncao);
 }
 
 const QString naturezaRendimento = QStringLiteral(
@@ -85,9 +86,11 @@ void TF_ApuracaoReinfDetalhes::defineConsultasDirf()
                        "EM.RAZAO_SOCIAL,\n"
                        "       R.DATA_FATO_GERADOR, R.DESCRICAO_PAGAMENTO, R.CODIGO_NATUREZA_RENDIMENTO,\n"
                        "       SUBSTR(NR.DESCRICAO, 1, 190) DESCRICAO, NR.TRIBUTO, R.VALOR_LIQUIDO, R.VALOR_BASE_IR,\n"
-                       "       R.VALOR_IR, COALESCE(E.SITUACAO_RFB, 'NE') SITUACAO_RFB, R.DATA_ENCERRAMENTO\n"
-                       "  FROM KAVRO_FIS.REINF_4040 R\n"
-                       "  JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n")
+                       "       R.VALOR_IR, ")
+        + colunasSituacaoRegistro()
+        + QStringLiteral(", R.DATA_ENCERRAMENTO\n"
+                         "  FROM KAVRO_FIS.REINF_4040 R\n"
+                         "  JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n")
         + naturezaRendimento + situacaoEvento(QStringLiteral("R4040"))
         + QStringLiteral(" WHERE R.ID_REINF_APURACAO = :id_reinf_apuracao\n ORDER BY R.ID_REINF_4040"));
     Upd_R4040.InsertSQL().setText(QStringLiteral(
@@ -113,12 +116,13 @@ void TF_ApuracaoReinfDetalhes::defineConsultasDirf()
                        "       R.DATA_RECEBIMENTO, R.ID_ENTIDADE_FONTE_PAGADORA, EN.CODIGO_ENTIDADE, EN.CPF_CNPJ, "
                        "EN.NOME,\n"
                        "       R.CODIGO_NATUREZA_RENDIMENTO, SUBSTR(NR.DESCRICAO, 1, 190) DESCRICAO, NR.TRIBUTO,\n"
-                       "       R.VALOR_BRUTO, R.VALOR_BASE_IR, R.VALOR_IR, COALESCE(E.SITUACAO_RFB, 'NE') "
-                       "SITUACAO_RFB,\n"
-                       "       R.OBSERVACAO\n"
-                       "  FROM KAVRO_FIS.REINF_4080 R\n"
-                       "  JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
-                       "  LEFT JOIN KAVRO_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = R.ID_ENTIDADE_FONTE_PAGADORA\n")
+                       "       R.VALOR_BRUTO, R.VALOR_BASE_IR, R.VALOR_IR, ")
+        + colunasSituacaoRegistro()
+        + QStringLiteral(",\n"
+                         "       R.OBSERVACAO\n"
+                         "  FROM KAVRO_FIS.REINF_4080 R\n"
+                         "  JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
+                         "  LEFT JOIN KAVRO_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = R.ID_ENTIDADE_FONTE_PAGADORA\n")
         + naturezaRendimento + situacaoEvento(QStringLiteral("R4080"))
         + QStringLiteral(" WHERE R.ID_REINF_APURACAO = :id_reinf_apuracao\n ORDER BY R.ID_REINF_4080"));
     Upd_R4080.InsertSQL().setText(QStringLiteral(
@@ -393,17 +397,21 @@ void TF_ApuracaoReinfDetalhes::excluiDirf(db::Query& consulta, const QString& ch
 {
     if (!consulta.Active() || consulta.IsEmpty())
         return;
+    recusaSeAguardaReceita(consulta);
     if (context().dialogs().messageBox(QString::fromUtf8("Deseja excuir Registro Gerado?"), titulo,
                                        ui::MessageIcon::Question, ui::MessageButtons::YesNo)
         != ui::DialogResult::Yes)
         return;
+    const ReabreAoFim reabreAoFim(consulta);
     const core::Variant evento = consulta.FieldByName(QStringLiteral("ID_REINF_EVENTO")).Value();
     if (consulta.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString() == QLatin1String("A")) {
         const std::int64_t id = consulta.FieldByName(QStringLiteral("ID_REINF_EVENTO")).AsLargeInt();
         excluiNoMotor(QLatin1String(nomeExclusao), [&] { ((*FReinf).*exclusao)(id); });
+        // Refused or unanswered: the authority keeps the event, so the row keeps its data.
+        if (!exclusaoAceita(banco(), id))
+            return;
     }
     (this->*excluiRegistro)(consulta.FieldByName(chave).AsLargeInt(), evento);
-    reabre(consulta);
 }
 
 void TF_ApuracaoReinfDetalhes::BtnExcluirR4040Click()

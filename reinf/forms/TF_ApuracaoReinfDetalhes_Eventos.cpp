@@ -14,8 +14,10 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
 #include "reinf/apportionment/ExclusaoRegistroReinf.h"
+#include "reinf/apportionment/SituacaoRegistroReinf.h"
 #include "reinf/apportionment/TEvento9000.h"
 #include "reinf/apportionment/TReinfApuracao.h"
+#include "reinf/forms/ReabreAoFim.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR2050.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR2060.h"
@@ -28,28 +30,15 @@ namespace {
 
 const QString cnpjMascara = QStringLiteral("99\\.999\\.999\\/9999\\-99;0;_");
 
-/// The state of a row's event: "NE" without one; an event row named by a later row of type
-/// `tipoOculto` (within `mesmaApuracao`'s apportionment when given) counts as none.
-QString juntaEvento(const QString& alias, const QString& tipoOculto, const QString& mesmaApuracao = {})
+/// The row's event under alias E: rows of kind `tipoOculto` naming it (those of the row's own
+/// apportionment when `daApuracao`) leave the row without one.
+QString juntaEvento(const QString& alias, const QString& tipoOculto, bool daApuracao = false)
 {
-    QString sql = QStringLiteral("  LEFT JOIN KAVRO_FIS.REINF_EVENTO E ON E.ID_REINF_EVENTO = %1.ID_REINF_EVENTO\n"
-                                 "       AND NOT EXISTS (SELECT 1 FROM KAVRO_FIS.REINF_EVENTO X\n"
-                                 "                        WHERE X.ID_REINF_EVENTO_REFERENCIA = E.ID_REINF_EVENTO\n"
-                                 "                          AND X.TIPO_EVENTO = '%2'")
-                      .arg(alias, tipoOculto);
-    // An exclusion releases the row only once the authority accepted it: till then the row keeps
-    // its event, authorized and locked.
-    if (tipoOculto == QLatin1String("R9000"))
-        sql += QStringLiteral(" AND X.SITUACAO_RFB = 'A'");
-    if (!mesmaApuracao.isEmpty())
-        sql += QStringLiteral(" AND X.ID_REINF_APURACAO = %1").arg(mesmaApuracao);
-    return sql + QStringLiteral(")\n");
-}
-
-QString descricaoSituacao()
-{
-    return QString::fromUtf8("CASE COALESCE(E.SITUACAO_RFB, 'NE') WHEN 'P' THEN 'Processamento' WHEN 'A' THEN "
-                             "'Autorizado' ELSE 'Não Enviado' END SITUACAO_RFB_DESC");
+    JuncaoEvento j;
+    j.alias = alias;
+    j.tipoOculto = tipoOculto;
+    j.ocultoDaApuracao = daApuracao;
+    return juncaoEventoRegistro(j);
 }
 
 void preparaNovo(db::Dataset& ds, const char* identificador, const char* sequencia, db::Dataset& principal)
@@ -252,8 +241,8 @@ void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
     qry1050.SQL().setText(
         QStringLiteral("SELECT L.ID_REINF_1050, L.ID_REINF_APURACAO, L.ID_REINF_EVENTO, L.DATA_INICIO_VIGENCIA,\n"
                        "       L.DATA_FIM_VIGENCIA, L.CLASSIFICACAO, L.OPERACAO, L.CNPJ,\n"
-                       "       COALESCE(E.SITUACAO_RFB, 'NE') SITUACAO_RFB, ")
-        + descricaoSituacao() + QStringLiteral("\n  FROM KAVRO_FIS.REINF_1050 L\n")
+                       "       ")
+        + colunasSituacaoRegistro() + QStringLiteral("\n  FROM KAVRO_FIS.REINF_1050 L\n")
         + juntaEvento(QStringLiteral("L"), QStringLiteral("R1050"))
         + QStringLiteral(" WHERE L.ID_REINF_APURACAO = :id_reinf_apuracao\n ORDER BY L.ID_REINF_1050"));
     upd1050.InsertSQL().setText(QStringLiteral(
@@ -273,7 +262,10 @@ void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
     qry1050.setUpdateObject(&upd1050);
     qry1050.BeforeOpen = apuracao;
     qry1050.BeforeInsert = [this](db::Dataset&) { grdEntidade1050->setEditing(true); };
-    qry1050.BeforeEdit = [this](db::Dataset&) { grdEntidade1050->setEditing(true); };
+    qry1050.BeforeEdit = [this](db::Dataset& ds) {
+        recusaSeAguardaReceita(ds);
+        grdEntidade1050->setEditing(true);
+    };
     qry1050.AfterInsert = [this](db::Dataset& ds) {
         preparaNovo(ds, "ID_REINF_1050", "kavro_fis.sq_reinf_1050", *MainTable);
         ds.FieldByName(QStringLiteral("CLASSIFICACAO")).setValue(1);
@@ -289,35 +281,40 @@ void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
     qry1050.AfterScroll = [this](db::Dataset& ds) { qry1050AfterScroll(ds); };
 
     // R-2010
-    qryServicosTomados.SQL().setText(QStringLiteral(
-        "SELECT N.CODIGO_EMPRESA, TO_CHAR(N.CODIGO_EMPRESA, 'FM09') || ' - ' || EM.RAZAO_SOCIAL EMPRESA,\n"
-        "       S.ID_REINF_EVENTO, COALESCE(E.SITUACAO_RFB, 'NE') SITUACAO_RFB,\n"
-        "       F.CGC, F.RAZAO_SOCIAL, F.PREVIDENCIA_SOBRE_RECEITA_BRU,\n"
-        "       N.ESPECIE, N.SERIE, N.NUMERO_NOTA, N.DATA_EMISSAO, N.DATA_ENTRADA, C.DESCRICAO CATEGORIA,\n"
-        "       N.VALOR_TOTAL VALOR_TOTAL_NOTA, I.SEQUENCIAL_ITEM_ENTRADA, I.CODIGO_MATERIAL, M.DESCRICAO MATERIAL,\n"
-        "       I.VALOR_TOTAL VALOR_TOTAL_ITEM, I.PREV_BASE_CALCULO, I.PREV_ALIQUOTA, I.PREV_RETENCAO_PRINCIPAL,\n"
-        "       I.PREV_RETENCAO_SUBCONTRATADO, I.PREV_BASE_15_ANOS, I.PREV_ALIQUOTA_15_ANOS, I.PREV_BASE_20_ANOS,\n"
-        "       I.PREV_ALIQUOTA_20_ANOS, I.PREV_BASE_25_ANOS, I.PREV_ALIQUOTA_25_ANOS, I.PREV_RETENCAO_ADICIONAL,\n"
-        "       P.VALOR_PROCESSO_PRINCIPAL, P.VALOR_PROCESSO_ADICIONAL,\n"
-        // An item without suspension rows has its real total: a missing sum counts 0.
-        "       (COALESCE(I.PREV_RETENCAO_PRINCIPAL, 0) - (COALESCE(I.PREV_RETENCAO_SUBCONTRATADO, 0)\n"
-        "         + COALESCE(P.VALOR_PROCESSO_PRINCIPAL, 0)))\n"
-        "       + (COALESCE(I.PREV_RETENCAO_ADICIONAL, 0) - COALESCE(P.VALOR_PROCESSO_ADICIONAL, 0)) VALOR_TOTAL\n"
-        "  FROM KAVRO_FIS.REINF_SERVICOS_TOMADOS S\n"
-        "  JOIN KAVRO_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = S.SEQUENCIAL_ITEM_ENTRADA\n"
-        "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA\n"
-        "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
-        "  JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
-        "  LEFT JOIN KAVRO_MAT.CATEGORIA_NOTA_ENTRADA C ON C.CODIGO_CATEGORIA = N.CODIGO_CATEGORIA\n"
-        "  LEFT JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
-        "  LEFT JOIN KAVRO_FIS.REINF_EVENTO E ON E.ID_REINF_EVENTO = S.ID_REINF_EVENTO\n"
-        "  LEFT JOIN (SELECT IP.SEQUENCIAL_ITEM_ENTRADA,\n"
-        "                    SUM(CASE WHEN IP.TIPO = 'P' THEN IP.VALOR END) VALOR_PROCESSO_PRINCIPAL,\n"
-        "                    SUM(CASE WHEN IP.TIPO = 'A' THEN IP.VALOR END) VALOR_PROCESSO_ADICIONAL\n"
-        "               FROM KAVRO_MAT.ITEM_ENTRADA_PROCESSO IP GROUP BY IP.SEQUENCIAL_ITEM_ENTRADA) P\n"
-        "         ON P.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA\n"
-        " WHERE S.ID_REINF_APURACAO = :id_reinf_apuracao\n"
-        " ORDER BY N.CODIGO_EMPRESA, F.RAZAO_SOCIAL, N.NUMERO_NOTA"));
+    qryServicosTomados.SQL().setText(
+        QStringLiteral(
+            "SELECT N.CODIGO_EMPRESA, TO_CHAR(N.CODIGO_EMPRESA, 'FM09') || ' - ' || EM.RAZAO_SOCIAL EMPRESA,\n"
+            "       S.ID_REINF_EVENTO, ")
+        + colunasSituacaoCodigo()
+        + QStringLiteral(
+            ",\n"
+            "       F.CGC, F.RAZAO_SOCIAL, F.PREVIDENCIA_SOBRE_RECEITA_BRU,\n"
+            "       N.ESPECIE, N.SERIE, N.NUMERO_NOTA, N.DATA_EMISSAO, N.DATA_ENTRADA, C.DESCRICAO CATEGORIA,\n"
+            "       N.VALOR_TOTAL VALOR_TOTAL_NOTA, I.SEQUENCIAL_ITEM_ENTRADA, I.CODIGO_MATERIAL, M.DESCRICAO "
+            "MATERIAL,\n"
+            "       I.VALOR_TOTAL VALOR_TOTAL_ITEM, I.PREV_BASE_CALCULO, I.PREV_ALIQUOTA, I.PREV_RETENCAO_PRINCIPAL,\n"
+            "       I.PREV_RETENCAO_SUBCONTRATADO, I.PREV_BASE_15_ANOS, I.PREV_ALIQUOTA_15_ANOS, I.PREV_BASE_20_ANOS,\n"
+            "       I.PREV_ALIQUOTA_20_ANOS, I.PREV_BASE_25_ANOS, I.PREV_ALIQUOTA_25_ANOS, I.PREV_RETENCAO_ADICIONAL,\n"
+            "       P.VALOR_PROCESSO_PRINCIPAL, P.VALOR_PROCESSO_ADICIONAL,\n"
+            // An item without suspension rows has its real total: a missing sum counts 0.
+            "       (COALESCE(I.PREV_RETENCAO_PRINCIPAL, 0) - (COALESCE(I.PREV_RETENCAO_SUBCONTRATADO, 0)\n"
+            "         + COALESCE(P.VALOR_PROCESSO_PRINCIPAL, 0)))\n"
+            "       + (COALESCE(I.PREV_RETENCAO_ADICIONAL, 0) - COALESCE(P.VALOR_PROCESSO_ADICIONAL, 0)) VALOR_TOTAL\n"
+            "  FROM KAVRO_FIS.REINF_SERVICOS_TOMADOS S\n"
+            "  JOIN KAVRO_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = S.SEQUENCIAL_ITEM_ENTRADA\n"
+            "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA\n"
+            "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
+            "  JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
+            "  LEFT JOIN KAVRO_MAT.CATEGORIA_NOTA_ENTRADA C ON C.CODIGO_CATEGORIA = N.CODIGO_CATEGORIA\n"
+            "  LEFT JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+            "  LEFT JOIN KAVRO_FIS.REINF_EVENTO E ON E.ID_REINF_EVENTO = S.ID_REINF_EVENTO\n"
+            "  LEFT JOIN (SELECT IP.SEQUENCIAL_ITEM_ENTRADA,\n"
+            "                    SUM(CASE WHEN IP.TIPO = 'P' THEN IP.VALOR END) VALOR_PROCESSO_PRINCIPAL,\n"
+            "                    SUM(CASE WHEN IP.TIPO = 'A' THEN IP.VALOR END) VALOR_PROCESSO_ADICIONAL\n"
+            "               FROM KAVRO_MAT.ITEM_ENTRADA_PROCESSO IP GROUP BY IP.SEQUENCIAL_ITEM_ENTRADA) P\n"
+            "         ON P.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA\n"
+            " WHERE S.ID_REINF_APURACAO = :id_reinf_apuracao\n"
+            " ORDER BY N.CODIGO_EMPRESA, F.RAZAO_SOCIAL, N.NUMERO_NOTA"));
     qryServicosTomados.BeforeOpen = apuracao;
     qryServicosTomados.AfterOpen = [this](db::Dataset&) { grdServicosTomados->expandAll(); };
 
@@ -335,14 +332,14 @@ void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
                        "         WHERE C.ID_REINF_2050 = R.ID_REINF_2050) VALOR_RECEITA_BRUTA,\n")
         + suspensa2050.arg(QStringLiteral("VALOR_CONTRIB_SUSPENSA")) + QStringLiteral(",\n")
         + suspensa2050.arg(QStringLiteral("VALOR_CONTRIB_SUSPENSA_GILRAT")) + QStringLiteral(",\n")
-        + suspensa2050.arg(QStringLiteral("VALOR_CONTRIB_SUSPENSA_SENAR"))
-        + QStringLiteral(
-            ",\n       COALESCE(E.SITUACAO_RFB, 'NE') SITUACAO_RFB, A.CODIGO_EMPRESA CODIGO_EMPRESA_APURACAO,\n"
-            "       R.CODIGO_EMPRESA, EM.RAZAO_SOCIAL\n"
-            "  FROM KAVRO_FIS.REINF_2050 R\n"
-            "  JOIN KAVRO_FIS.REINF_APURACAO A ON A.ID_REINF_APURACAO = R.ID_REINF_APURACAO\n"
-            "  LEFT JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n")
-        + juntaEvento(QStringLiteral("R"), QStringLiteral("R9000"), QStringLiteral("R.ID_REINF_APURACAO"))
+        + suspensa2050.arg(QStringLiteral("VALOR_CONTRIB_SUSPENSA_SENAR")) + QStringLiteral(",\n       ")
+        + colunasSituacaoCodigo()
+        + QStringLiteral(", A.CODIGO_EMPRESA CODIGO_EMPRESA_APURACAO,\n"
+                         "       R.CODIGO_EMPRESA, EM.RAZAO_SOCIAL\n"
+                         "  FROM KAVRO_FIS.REINF_2050 R\n"
+                         "  JOIN KAVRO_FIS.REINF_APURACAO A ON A.ID_REINF_APURACAO = R.ID_REINF_APURACAO\n"
+                         "  LEFT JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n")
+        + juntaEvento(QStringLiteral("R"), QStringLiteral("R9000"), true)
         + QStringLiteral(" WHERE R.ID_REINF_APURACAO = :id_reinf_apuracao\n ORDER BY R.ID_REINF_2050"));
     upd2050.InsertSQL().setText(QStringLiteral(
         "INSERT INTO KAVRO_FIS.REINF_2050 (ID_REINF_2050, ID_REINF_APURACAO, ID_REINF_EVENTO, TIPO_INSCRICAO,\n"
@@ -392,14 +389,16 @@ void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
             "       Q.VALOR_RECEITA_BRUTA, COALESCE(Q.VALOR_CONTRIB_SUSPENSA, 0) VALOR_CONTRIB_SUSPENSA,\n"
             "       COALESCE(Q.VALOR_CONTRIB_SUSPENSA_GILRAT, 0) VALOR_CONTRIB_SUSPENSA_GILRAT,\n"
             "       COALESCE(Q.VALOR_CONTRIB_SUSPENSA_SENAR, 0) VALOR_CONTRIB_SUSPENSA_SENAR,\n"
-            "       COALESCE(E.SITUACAO_RFB, 'NE') SITUACAO_RFB, A.CODIGO_EMPRESA CODIGO_EMPRESA_APURACAO,\n"
-            "       R.CODIGO_EMPRESA, EM.RAZAO_SOCIAL\n"
-            "  FROM KAVRO_FIS.REINF_2055 R\n"
-            "  JOIN KAVRO_FIS.REINF_APURACAO A ON A.ID_REINF_APURACAO = R.ID_REINF_APURACAO\n"
-            "  LEFT JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
-            "  LEFT JOIN (SELECT Q.ID_REINF_2055, Q.INDOPCCP, Q.IND_AQUISICAO, Q.VALOR_CONTRIBUICAO,\n"
-            "                    Q.VALOR_CONTRIBUICAO_GILRAT, Q.VALOR_CONTRIBUICAO_SENAR,\n"
-            "                    SUM(Q.VALOR_RECEITA_BRUTA) VALOR_RECEITA_BRUTA, ")
+            "       ")
+        + colunasSituacaoCodigo()
+        + QString::fromUtf8(", A.CODIGO_EMPRESA CODIGO_EMPRESA_APURACAO,\n"
+                            "       R.CODIGO_EMPRESA, EM.RAZAO_SOCIAL\n"
+                            "  FROM KAVRO_FIS.REINF_2055 R\n"
+                            "  JOIN KAVRO_FIS.REINF_APURACAO A ON A.ID_REINF_APURACAO = R.ID_REINF_APURACAO\n"
+                            "  LEFT JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
+                            "  LEFT JOIN (SELECT Q.ID_REINF_2055, Q.INDOPCCP, Q.IND_AQUISICAO, Q.VALOR_CONTRIBUICAO,\n"
+                            "                    Q.VALOR_CONTRIBUICAO_GILRAT, Q.VALOR_CONTRIBUICAO_SENAR,\n"
+                            "                    SUM(Q.VALOR_RECEITA_BRUTA) VALOR_RECEITA_BRUTA, ")
         + suspensa2055.arg(QStringLiteral("VALOR_CONTRIB_SUSPENSA")) + QStringLiteral(", ")
         + suspensa2055.arg(QStringLiteral("VALOR_CONTRIB_SUSPENSA_GILRAT")) + QStringLiteral(", ")
         + suspensa2055.arg(QStringLiteral("VALOR_CONTRIB_SUSPENSA_SENAR"))
@@ -414,7 +413,7 @@ void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
             "              GROUP BY Q.ID_REINF_2055, Q.INDOPCCP, Q.IND_AQUISICAO, Q.VALOR_CONTRIBUICAO,\n"
             "                       Q.VALOR_CONTRIBUICAO_GILRAT, Q.VALOR_CONTRIBUICAO_SENAR) Q\n"
             "         ON Q.ID_REINF_2055 = R.ID_REINF_2055\n")
-        + juntaEvento(QStringLiteral("R"), QStringLiteral("R9000"), QStringLiteral("R.ID_REINF_APURACAO"))
+        + juntaEvento(QStringLiteral("R"), QStringLiteral("R9000"), true)
         + QStringLiteral(" WHERE R.ID_REINF_APURACAO = :id_reinf_apuracao\n"
                          " ORDER BY R.CODIGO_EMPRESA, NOME, R.ID_REINF_2055"));
     upd2055.InsertSQL().setText(QStringLiteral(
@@ -469,7 +468,8 @@ void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
                             QStringLiteral("\n          JOIN KAVRO_FIS.REINF_2060_AJUSTE J ON "
                                            "J.ID_REINF_2060_ATIVIDADE = AV.ID_REINF_2060_ATIVIDADE"),
                             QStringLiteral(" AND J.TIPO_AJUSTE = 1"), QStringLiteral("AJUSTE_ACRESCIMO"))
-        + QStringLiteral(",\n       COALESCE(E.SITUACAO_RFB, 'NE') SITUACAO_RFB, R.ID_REINF_EVENTO,\n"
+        + QStringLiteral(",\n       ") + colunasSituacaoCodigo()
+        + QStringLiteral(", R.ID_REINF_EVENTO,\n"
                          "       A.CODIGO_EMPRESA CODIGO_EMPRESA_APURACAO, R.CODIGO_EMPRESA, EM.RAZAO_SOCIAL\n"
                          "  FROM KAVRO_FIS.REINF_2060 R\n"
                          "  JOIN KAVRO_FIS.REINF_APURACAO A ON A.ID_REINF_APURACAO = R.ID_REINF_APURACAO\n"
@@ -542,7 +542,7 @@ void TF_ApuracaoReinfDetalhes::montaGradesApuracao()
     const int adicional = grdServicosTomados->addBand(QString::fromUtf8("Retenção Adicional"));
     const int procAdicional = grdServicosTomados->addBand(QStringLiteral("Processo Adicional"));
     coluna(grdServicosTomados, QStringLiteral("EMPRESA"), "Empresa", 200).setGroupIndex(0).setVisible(false);
-    coluna(grdServicosTomados, QStringLiteral("SITUACAO_RFB"), "Sit. Evento", 70, evento);
+    coluna(grdServicosTomados, QStringLiteral("SIT_EVENTO"), "Sit. Evento", 105, evento);
     coluna(grdServicosTomados, QStringLiteral("CGC"), "CNPJ", 130, prestador);
     coluna(grdServicosTomados, QStringLiteral("RAZAO_SOCIAL"), "Razão Social", 200, prestador);
     coluna(grdServicosTomados, QStringLiteral("PREVIDENCIA_SOBRE_RECEITA_BRU"), "CPRB", 50, prestador)
@@ -590,7 +590,7 @@ void TF_ApuracaoReinfDetalhes::montaGradesApuracao()
     grdR2050 = criaGrade(tbProducaoRural, "grdR2050", dsr2050);
     grdR2050->setEditing(false);
     const int suspensas2050 = grdR2050->addBand(QString::fromUtf8("Contribuições Suspensas por Processos"));
-    coluna(grdR2050, QStringLiteral("SITUACAO_RFB"), "Sit. Evento", 70);
+    coluna(grdR2050, QStringLiteral("SIT_EVENTO"), "Sit. Evento", 105);
     coluna(grdR2050, QStringLiteral("RAZAO_SOCIAL"), "Empresa", 220);
     coluna(grdR2050, QStringLiteral("NUMERO_INSCRICAO"), "Num. Inscrição", 130);
     for (const auto& [campo, titulo, banda] :
@@ -619,7 +619,7 @@ void TF_ApuracaoReinfDetalhes::montaGradesApuracao()
     grd2055->setEditing(false);
     grd2055->setFooterVisible(true);
     const int suspensas2055 = grd2055->addBand(QString::fromUtf8("Contribuições Suspensas por Processos"));
-    coluna(grd2055, QStringLiteral("SITUACAO_RFB"), "Sit. Evento", 70);
+    coluna(grd2055, QStringLiteral("SIT_EVENTO"), "Sit. Evento", 105);
     coluna(grd2055, QStringLiteral("CODIGO_EMPRESA"), "Emp.", 45);
     coluna(grd2055, QStringLiteral("NUMERO_INSCRICAO"), "CPF/CNPJ", 120);
     coluna(grd2055, QStringLiteral("NOME"), "Razão Social", 200);
@@ -647,7 +647,7 @@ void TF_ApuracaoReinfDetalhes::montaGradesApuracao()
     cxGrid1 = criaGrade(tbCPRB, "cxGrid1", dsr2060);
     cxGrid1->setEditing(false);
     cxGrid1->setFooterVisible(true);
-    coluna(cxGrid1, QStringLiteral("SITUACAO_RFB"), "Sit. Evento", 70);
+    coluna(cxGrid1, QStringLiteral("SIT_EVENTO"), "Sit. Evento", 105);
     coluna(cxGrid1, QStringLiteral("RAZAO_SOCIAL"), "Empresa", 220);
     coluna(cxGrid1, QStringLiteral("VALOR_CONTRIB_RECEITA_BRUTA"), "Valor da CPRB", 110)
         .setDisplayFormat(dinheiro)
@@ -700,18 +700,22 @@ void TF_ApuracaoReinfDetalhes::B_Exclui1050Click()
         qry1050.Post();
     if (qry1050.IsEmpty())
         return;
+    recusaSeAguardaReceita(qry1050);
     if (context().dialogs().messageBox(QString::fromUtf8("Deseja excuir Registro Gerado?"),
                                        QStringLiteral("Excluir R1050"), ui::MessageIcon::Question,
                                        ui::MessageButtons::YesNo)
         != ui::DialogResult::Yes)
         return;
+    const ReabreAoFim reabreAoFim(qry1050);
     const core::Variant evento = qry1050.FieldByName(QStringLiteral("ID_REINF_EVENTO")).Value();
     if (qry1050.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString() == QLatin1String("A")) {
         const std::int64_t id = qry1050.FieldByName(QStringLiteral("ID_REINF_EVENTO")).AsLargeInt();
         excluiNoMotor(QStringLiteral("ExcluirEntidadeLigada"), [&] { FReinf->ExcluirEntidadeLigada(id); });
+        // Refused or unanswered: the authority keeps the event, so the row keeps its data.
+        if (!exclusaoAceita(banco(), id))
+            return;
     }
     excluirRegistroR1050(qry1050.FieldByName(QStringLiteral("ID_REINF_1050")).AsLargeInt(), evento);
-    reabre(qry1050);
 }
 
 void TF_ApuracaoReinfDetalhes::qry1050BeforePost(db::Dataset& DataSet)
@@ -723,12 +727,27 @@ void TF_ApuracaoReinfDetalhes::qry1050BeforePost(db::Dataset& DataSet)
           "Entidade Ligadas");
 }
 
-void TF_ApuracaoReinfDetalhes::qry1050AfterScroll(db::Dataset&)
+void TF_ApuracaoReinfDetalhes::qry1050AfterScroll(db::Dataset& DataSet)
 {
     // The read-only view keeps them off whatever the state.
     const bool aberta = situacao() == QLatin1String("AB") && !somenteLeitura();
-    for (QPushButton* b : {btnAdicionar1050, btnRetificar1050, btnRemover1050})
-        b->setEnabled(aberta);
+    btnAdicionar1050->setEnabled(aberta);
+    const bool vazia = !DataSet.Active() || DataSet.IsEmpty();
+    const RegrasLinha linha =
+        regrasLinha(situacao(), somenteLeitura(), vazia,
+                    vazia ? QString() : DataSet.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString(),
+                    aguardaReceita(DataSet));
+    for (QPushButton* b : {btnRetificar1050, btnRemover1050})
+        b->setEnabled(linha.alterarTabela);
+}
+
+void TF_ApuracaoReinfDetalhes::recusaSeAguardaReceita(db::Dataset& DataSet)
+{
+    if (!aguardaReceita(DataSet))
+        return;
+    context().dialogs().messageBox(textoAguardandoReceita(), legendaAguardandoReceita(), ui::MessageIcon::Warning,
+                                   ui::MessageButtons::OK);
+    throw core::Abort();
 }
 
 void TF_ApuracaoReinfDetalhes::excluirRegistroR1050(std::int64_t pId, const core::Variant& pIdEvento)
@@ -793,6 +812,7 @@ void TF_ApuracaoReinfDetalhes::btnAdicionar2050Click()
 
 void TF_ApuracaoReinfDetalhes::btnAlterar2050Click()
 {
+    recusaSeAguardaReceita(qry2050);
     acaoEstabelecimento(CriaDialogoR2050, qry2050, true,
                         [this](forms::TF_DetailGrid5& d) { d.AlteraRegistro(qry2050); });
 }
@@ -802,6 +822,7 @@ void TF_ApuracaoReinfDetalhes::btnRemover2050Click()
     // An empty grid asks nothing, as R-2060's.
     if (qry2050.Active() && qry2050.IsEmpty())
         return;
+    recusaSeAguardaReceita(qry2050);
     acaoEstabelecimento(CriaDialogoR2050, qry2050, false,
                         [this](forms::TF_DetailGrid5& d) { d.ExcluiRegistro(qry2050, true, 0); });
 }
@@ -813,6 +834,7 @@ void TF_ApuracaoReinfDetalhes::btnAdicionar2060Click()
 
 void TF_ApuracaoReinfDetalhes::btnAlterar2060Click()
 {
+    recusaSeAguardaReceita(qry2060);
     acaoEstabelecimento(CriaDialogoR2060, qry2060, true,
                         [this](forms::TF_DetailGrid5& d) { d.AlteraRegistro(qry2060); });
 }
@@ -821,6 +843,7 @@ void TF_ApuracaoReinfDetalhes::btnRemover2060Click()
 {
     if (!qry2060.Active() || qry2060.IsEmpty())
         return;
+    recusaSeAguardaReceita(qry2060);
     acaoEstabelecimento(CriaDialogoR2060, qry2060, false,
                         [this](forms::TF_DetailGrid5& d) { d.ExcluiRegistro(qry2060, true, 0); });
 }
@@ -915,12 +938,14 @@ void TF_ApuracaoReinfDetalhes::regrasBotoesEstabelecimento(db::Dataset& DataSet,
                                                            QPushButton* alterar, QPushButton* remover)
 {
     // The read-only view keeps them off whatever the row.
-    const bool aberta = situacao() == QLatin1String("AB") && !somenteLeitura();
-    const QString rfb = DataSet.IsEmpty() ? QString() : DataSet.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString();
-    retificar->setEnabled(aberta && rfb == QLatin1String("A"));
-    const bool livre = aberta && (DataSet.IsEmpty() || rfb == QLatin1String("NE"));
-    alterar->setEnabled(livre);
-    remover->setEnabled(livre);
+    const bool vazia = DataSet.IsEmpty();
+    const RegrasLinha linha =
+        regrasLinha(situacao(), somenteLeitura(), vazia,
+                    vazia ? QString() : DataSet.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString(),
+                    aguardaReceita(DataSet));
+    retificar->setEnabled(linha.retificar);
+    alterar->setEnabled(linha.alterar);
+    remover->setEnabled(linha.alterar);
 }
 
 void TF_ApuracaoReinfDetalhes::qry2050AfterScroll(db::Dataset& DataSet)

@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
+#include "reinf/apportionment/ReservaApuracao.h"
 #include "reinf/apportionment/SituacaoTransmissao.h"
 #include "reinf/apportionment/TEvento2099.h"
 #include "reinf/apportionment/TEvento4099.h"
@@ -489,14 +490,19 @@ void TF_ApuracaoReinfDetalhes::consultarRegistros(EnumTipoEvento pTipoEvento)
         qryConsultaRegistros.Open();
         if (!qryConsultaRegistros.IsEmpty()
             && qryConsultaRegistros.FieldByName(QStringLiteral("em_processamento")).AsInteger() > 0) {
+            // Held over the whole loop: another session's claim is told once, not dropped row by row.
+            const ReservaApuracao reserva(MainTable->FieldByName(QStringLiteral("id_reinf_apuracao")).AsLargeInt(),
+                                          QStringLiteral("Consultar"));
             for (qryConsultaRegistros.First(); !qryConsultaRegistros.Eof(); qryConsultaRegistros.Next()) {
+                // A row without protocol waits on what the authority holds: its receipts are asked.
                 const db::Field& protocolo = qryConsultaRegistros.FieldByName(QStringLiteral("numero_protocolo"));
-                if (protocolo.IsNull())
+                if (protocolo.IsNull()
+                    && qryConsultaRegistros.FieldByName(QStringLiteral("situacao_rfb")).AsString() != QLatin1String("P"))
                     continue;
                 try {
                     FReinf->consultarRegistro(qryConsultaRegistros.FieldByName(QStringLiteral("id_reinf_evento"))
                                                   .AsLargeInt(),
-                                              protocolo.AsString());
+                                              protocolo.IsNull() ? QString() : protocolo.AsString());
                 } catch (const std::exception&) {
                     // One row's failure does not stop the others.
                 }

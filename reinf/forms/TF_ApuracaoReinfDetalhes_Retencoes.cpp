@@ -18,7 +18,9 @@
 #include "platform/ui/Guard.h"
 #include "reinf/apportionment/NaturezaRendimento.h"
 #include "reinf/apportionment/RetencoesR4020.h"
+#include "reinf/apportionment/SituacaoRegistroReinf.h"
 #include "reinf/apportionment/TReinfApuracao.h"
+#include "reinf/forms/ReabreAoFim.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 #include "shell/ExportaGridExcel.h"
 #include "shell/LibraryContext.h"
@@ -33,28 +35,33 @@ const QString pares4020[] = {QStringLiteral("IR"), QStringLiteral("AGREGADO"), Q
 
 QString situacaoRetencao(const QString& alias, const QString& tipoOculto)
 {
-    return QString::fromUtf8(
-               "       COALESCE(E.SITUACAO_RFB, 'NE') SITUACAO_RFB,\n"
-               "       CASE COALESCE(E.SITUACAO_RFB, 'NE') WHEN 'P' THEN 'Processamento' WHEN 'A' THEN 'Autorizado'\n"
-               "            ELSE 'Não Enviado' END SITUACAO_RFB_DESC,\n"
-               "       %1.DATA_ENCERRAMENTO, %1.OBSERVACAO, 0 MARCADO\n")
-               .arg(alias)
+    JuncaoEvento juncao;
+    juncao.alias = alias;
+    juncao.tipoOculto = tipoOculto;
+    juncao.eventoDaApuracao = true;
+    return QStringLiteral("       ") + colunasSituacaoRegistro()
+        + QStringLiteral(",\n       %1.DATA_ENCERRAMENTO, %1.OBSERVACAO, 0 MARCADO\n").arg(alias)
         + QStringLiteral("  FROM KAVRO_FIS.REINF_%1 %2\n")
               .arg(tipoOculto == QLatin1String("R4010") ? QStringLiteral("4010") : QStringLiteral("4020"), alias)
+        + QStringLiteral("  JOIN KAVRO_FIS.TIPO_IMPOSTO T ON T.CODIGO_TIPO_IMPOSTO = %1.CODIGO_TIPO_IMPOSTO\n"
+                         "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = %1.SEQUENCIAL_NOTA_ENTRADA\n"
+                         "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = %1.CODIGO_FORNECEDOR\n"
+                         "  LEFT JOIN KAVRO_FIS.NATUREZA_RENDIMENTOS NR ON NR.CODIGO_NATUREZA_RENDIMENTO = "
+                         "%1.CODIGO_NATUREZA_RENDIMENTO\n")
+              .arg(alias)
+        + juncaoEventoRegistro(juncao)
         + QStringLiteral(
-              "  JOIN KAVRO_FIS.TIPO_IMPOSTO T ON T.CODIGO_TIPO_IMPOSTO = %1.CODIGO_TIPO_IMPOSTO\n"
-              "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = %1.SEQUENCIAL_NOTA_ENTRADA\n"
-              "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = %1.CODIGO_FORNECEDOR\n"
-              "  LEFT JOIN KAVRO_FIS.NATUREZA_RENDIMENTOS NR ON NR.CODIGO_NATUREZA_RENDIMENTO = "
-              "%1.CODIGO_NATUREZA_RENDIMENTO\n"
-              "  LEFT JOIN KAVRO_FIS.REINF_EVENTO E ON E.ID_REINF_EVENTO = %1.ID_REINF_EVENTO\n"
-              "       AND E.ID_REINF_APURACAO = %1.ID_REINF_APURACAO\n"
-              "       AND NOT EXISTS (SELECT 1 FROM KAVRO_FIS.REINF_EVENTO X\n"
-              "                        WHERE X.ID_REINF_EVENTO_REFERENCIA = E.ID_REINF_EVENTO AND X.TIPO_EVENTO = "
-              "'%2')\n"
               " WHERE %1.ID_REINF_APURACAO = :id_reinf_apuracao\n"
               " ORDER BY %1.DATA, %1.CODIGO_EMPRESA, %1.CODIGO_FORNECEDOR, %1.CODIGO_TIPO_IMPOSTO, N.NUMERO_NOTA")
-              .arg(alias, tipoOculto);
+              .arg(alias);
+}
+
+/// A row whose fate at the authority is unknown shows no editor, no check box that flips.
+void travaSeAguardaReceita(db::Dataset& ds)
+{
+    const bool travada = aguardaReceita(ds);
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        ds.Fields(i).setReadOnly(travada);
 }
 
 QString colunasComuns(const QString& alias, const QString& descricao)
@@ -126,7 +133,12 @@ void TF_ApuracaoReinfDetalhes::defineConsultasRetencao()
         q->setCachedUpdates(true);
         q->setUpdateObject(u);
         q->BeforeOpen = apuracao;
-        q->AfterOpen = formatos;
+        q->AfterOpen = [formatos](db::Dataset& ds) {
+            formatos(ds);
+            travaSeAguardaReceita(ds);
+        };
+        q->AfterScroll = travaSeAguardaReceita;
+        q->BeforeEdit = [this](db::Dataset& ds) { recusaSeAguardaReceita(ds); };
         q->AfterPost = aplicaAtualizacoes;
         q->AfterDelete = aplicaAtualizacoes;
     }
@@ -278,10 +290,8 @@ void TF_ApuracaoReinfDetalhes::montaGradesRetencao()
 void TF_ApuracaoReinfDetalhes::abreGradesRetencao()
 {
     reabre(Qr_NaturezaRendimentos);
-    const std::pair<QWidget*, db::Query*> paginas[] = {{TbS_R4010, &Qr_R4010},
-                                                       {TbS_R4020, &Qr_R4020},
-                                                       {TbS_R4040, &Qr_R4040},
-                                                       {TbS_R4080, &Qr_R4080}};
+    const std::pair<QWidget*, db::Query*> paginas[] = {
+        {TbS_R4010, &Qr_R4010}, {TbS_R4020, &Qr_R4020}, {TbS_R4040, &Qr_R4040}, {TbS_R4080, &Qr_R4080}};
     for (const auto& [pagina, consulta] : paginas)
         consulta->Close();
     for (const auto& [pagina, consulta] : paginas)
@@ -327,7 +337,8 @@ void TF_ApuracaoReinfDetalhes::marcarRegistros(db::Query& consulta, ui::GridView
         if (!grade.isGroupRow(row))
             ids.push_back(grade.displayedValue(row, chave));
     for (const core::Variant& id : ids) {
-        if (!consulta.Locate(chave, id))
+        // A row waiting for the authority takes no mark: nothing may be done with it.
+        if (!consulta.Locate(chave, id) || aguardaReceita(consulta))
             continue;
         db::Field& marcado = consulta.FieldByName(QStringLiteral("MARCADO"));
         const int novo = pOpcao == 2 ? (marcado.AsInteger() != 1 ? 1 : 0) : pOpcao;
@@ -353,6 +364,7 @@ bool TF_ApuracaoReinfDetalhes::pesquisarNaturezaRendimento(db::Dataset& DataSet,
 {
     if (!DataSet.Active() || DataSet.IsEmpty())
         return false;
+    recusaSeAguardaReceita(DataSet);
     // The tax type is a number of the row and the letters the caller's: both are written as
     // literals only after being checked.
     const std::int64_t tipo = DataSet.FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).AsLargeInt();
@@ -635,21 +647,25 @@ void TF_ApuracaoReinfDetalhes::excluiItensMarcados(
                                        ui::MessageIcon::Question, ui::MessageButtons::YesNo)
         != ui::DialogResult::Yes)
         return;
-    if (consulta.Active()) {
-        consulta.First();
-        while (!consulta.Eof()) {
-            if (consulta.FieldByName(QStringLiteral("MARCADO")).AsInteger() == 1) {
-                const core::Variant evento = consulta.FieldByName(QStringLiteral("ID_REINF_EVENTO")).Value();
-                if (consulta.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString() == QLatin1String("A")) {
-                    const std::int64_t id = consulta.FieldByName(QStringLiteral("ID_REINF_EVENTO")).AsLargeInt();
-                    chamaMotor(QLatin1String(nomeExclusao), [&] { ((*FReinf).*exclusao)(id); });
-                }
-                (this->*excluiRegistro)(consulta.FieldByName(chave).AsLargeInt(), evento);
+    const ReabreAoFim reabreAoFim(consulta);
+    if (!consulta.Active())
+        return;
+    consulta.First();
+    while (!consulta.Eof()) {
+        if (consulta.FieldByName(QStringLiteral("MARCADO")).AsInteger() == 1 && !aguardaReceita(consulta)) {
+            const core::Variant evento = consulta.FieldByName(QStringLiteral("ID_REINF_EVENTO")).Value();
+            bool excluido = true;
+            if (consulta.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString() == QLatin1String("A")) {
+                const std::int64_t id = consulta.FieldByName(QStringLiteral("ID_REINF_EVENTO")).AsLargeInt();
+                excluiNoMotor(QLatin1String(nomeExclusao), [&] { ((*FReinf).*exclusao)(id); });
+                // Refused or unanswered: the authority keeps the event, so the row keeps its data.
+                excluido = exclusaoAceita(banco(), id);
             }
-            consulta.Next();
+            if (excluido)
+                (this->*excluiRegistro)(consulta.FieldByName(chave).AsLargeInt(), evento);
         }
+        consulta.Next();
     }
-    reabre(consulta);
 }
 
 void TF_ApuracaoReinfDetalhes::btnItemExcluirR4010Click()

@@ -135,6 +135,7 @@ void TEnvioLote::Clear()
     ArqEnv = "env-lot";
     ArqResp = "rec";
     m_retEnvioLote = std::make_unique<ReinfRetEventos::TRetEnvioLote>();
+    m_retornoLido = false;
 }
 
 void TEnvioLote::DefinirServicoEAction()
@@ -154,9 +155,9 @@ void TEnvioLote::DefinirDadosMsg()
     Anunciar(DadosMsg, TEventosReinf::erEnvioLote);
 }
 
-void TEnvioLote::SalvarEnvio()
+void TEnvioLote::AntesDeTransmitir()
 {
-    TReinfWebService::SalvarEnvio();
+    // Here and not earlier: only a batch that may reach the authority counts as posted.
     if (AntesDoEnvio)
         AntesDoEnvio(DadosMsg);
 }
@@ -176,7 +177,7 @@ void TEnvioLote::DefinirEnvelopeSoap()
 bool TEnvioLote::TratarResposta()
 {
     RetWS = dfe::elementContent(RetornoWS, NovaFamilia() ? "Reinf" : "ReceberLoteEventosResult");
-    ler(*m_retEnvioLote, RetWS);
+    m_retornoLido = ler(*m_retEnvioLote, RetWS);
     for (int i = 0; i < m_retEnvioLote->evento.Count(); ++i) {
         const auto& ev = m_retEnvioLote->evento.Items(i);
         if (!ev.ArquivoReinf.empty())

@@ -76,24 +76,28 @@ public:
     TLoteEventos& Lote() { return m_lote; }
     /// The batch return of the last execution.
     ReinfRetEventos::TRetEnvioLote& RetEnvioLote() { return *m_retEnvioLote; }
+    /// Whether the last execution's answer was read to its end (false before an execution).
+    bool RetornoLido() const { return m_retornoLido; }
 
     /// A batch already signed and posted once whose answer never arrived: when set, it is posted
     /// again as it stands instead of a batch made from the event set (its events keep their Ids).
     std::string LoteArmazenado;
-    /// Called with the batch text once it is complete and before it is posted; what it raises
-    /// stops the send with nothing posted.
+    /// Called with the batch text once the connection to the authority stands, right before the
+    /// batch's first byte goes; what it raises stops the send with nothing posted. Not called when
+    /// the exchange fails before (no connection, TLS refused, a bad address).
     std::function<void(const std::string& dadosMsg)> AntesDoEnvio;
 
 protected:
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
     void DefinirEnvelopeSoap() override;
-    void SalvarEnvio() override;
+    void AntesDeTransmitir() override;
     bool TratarResposta() override;
     std::string GerarMsgLog() override;
     std::string GerarMsgErro() override;
 
 private:
+    bool m_retornoLido = false;
     TLoteEventos m_lote;
     std::unique_ptr<ReinfRetEventos::TRetEnvioLote> m_retEnvioLote;
 };

@@ -2,12 +2,19 @@
 // file, creating leaves nothing half-made, and every connection refuses an unknown quoted name.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <latch>
 #include <map>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ErpFixture.h"
 #include "erpdb/SchemaFiles.h"
@@ -234,6 +241,143 @@ TEST(DatabaseFolder, EveryConnectionRefusesAnUnknownQuotedName)
             database.detachHandle();
         }
     }
+}
+
+// A schema's file of 0 bytes is named with what is wrong with it, for every schema, alone or with
+// others; where the folder's schema version gave the schema no table yet, an empty file is sound
+// and the upgrade fills it.
+TEST(DatabaseFolder, EveryZeroByteSchemaFileIsNamed)
+{
+    std::vector<std::vector<std::string>> emptied;
+    for (const std::string& schema : erpdb::schemaNames())
+        emptied.push_back({schema});
+    emptied.push_back({"KAVRO", "KAVRO_PCP"});
+    for (const std::vector<std::string>& schemas : emptied) {
+        SCOPED_TRACE(schemas.front() + (schemas.size() > 1 ? " and " + schemas.back() : ""));
+        QTemporaryDir temp;
+        const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+        for (const std::string& schema : schemas) {
+            QFile::remove(QDir(folder).filePath(QString::fromStdString(schema) + ".db"));
+            writeFile(QDir(folder).filePath(QString::fromStdString(schema) + ".db"));
+        }
+        std::map<QString, QByteArray> before;
+        for (const QString& name : entriesOf(folder)) {
+            QFile file(QDir(folder).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            before[name] = file.readAll();
+        }
+        std::string what;
+        for (const std::string& schema : schemas)
+            what += (what.empty() ? "" : "; ") + schema + ".db está vazio (0 bytes)";
+        try {
+            Handle h(erpdb::openDatabase(folder));
+            ADD_FAILURE() << "opened";
+        } catch (const erpdb::SqlError& e) {
+            EXPECT_EQ(e.what(),
+                      "Banco de dados incompleto em " + QDir::toNativeSeparators(folder).toStdString() + ": " + what);
+        }
+        for (const QString& name : entriesOf(folder)) {
+            QFile file(QDir(folder).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before[name]) << name.toStdString();
+        }
+        EXPECT_EQ(std::size_t(entriesOf(folder).size()), before.size()); // nothing created
+    }
+
+    // Schema version 1 gave KAVRO_MAT to KAVRO_PCP no table: their files are empty, and sound.
+    QTemporaryDir temp;
+    const QString folder = olderDatabase(temp.filePath("v1"), 1);
+    EXPECT_EQ(QFileInfo(QDir(folder).filePath("KAVRO_PCP.db")).size(), 0);
+    Handle h(erpdb::openDatabase(folder));
+    EXPECT_EQ(erpdb::schemaVersion(h.get()), erpdb::lastSchemaVersion());
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3");
+}
+
+// Connections opening a folder of an older schema version at the same moment (hosts started
+// together) upgrade it once: each one opens, the later ones after waiting for the first, and every
+// schema file is recorded once, with the data kept.
+TEST(DatabaseFolder, ConnectionsOpeningAnOlderFolderTogetherUpgradeItOnce)
+{
+    QTemporaryDir temp;
+    const QString older = olderDatabase(temp.filePath("v8"), 8);
+    for (const int connections : {2, 3}) {
+        for (int round = 1; round <= 10; ++round) {
+            SCOPED_TRACE(std::to_string(connections) + " connections, round " + std::to_string(round));
+            const QString folder = temp.filePath(QString("pasta-%1-%2").arg(connections).arg(round));
+            QDir().mkpath(folder);
+            for (const QString& name : entriesOf(older))
+                ASSERT_TRUE(QFile::copy(QDir(older).filePath(name), QDir(folder).filePath(name)));
+            std::latch start(connections);
+            std::vector<std::string> errors(static_cast<std::size_t>(connections));
+            std::vector<std::thread> threads;
+            for (int i = 0; i < connections; ++i)
+                threads.emplace_back([&, i] {
+                    start.arrive_and_wait();
+                    try {
+                        Handle h(erpdb::openDatabase(folder));
+                        if (scalar(h.get(), "SELECT COUNT(*) FROM KAVRO.USUARIO") != "4")
+                            errors[std::size_t(i)] = "the users are not all there";
+                    } catch (const std::exception& e) {
+                        errors[std::size_t(i)] = e.what();
+                    }
+                });
+            for (std::thread& t : threads)
+                t.join();
+            EXPECT_EQ(errors, std::vector<std::string>(std::size_t(connections)));
+            Handle h(erpdb::openDatabase(folder));
+            EXPECT_EQ(scalar(h.get(),
+                             "SELECT COUNT(*) || '/' || COUNT(DISTINCT VERSAO) || '/' || MAX(VERSAO)"
+                             " FROM main.SCHEMA_VERSION"),
+                      std::to_string(erpdb::lastSchemaVersion()) + "/" + std::to_string(erpdb::lastSchemaVersion())
+                          + "/" + std::to_string(erpdb::lastSchemaVersion()));
+        }
+    }
+}
+
+// A process that dies while it holds the upgrade's write lock, its changes half on disk, leaves
+// the folder at the version it had: the next opening rolls the half back and upgrades it whole.
+TEST(DatabaseFolder, AnUpgradeKilledMidwayLeavesTheFolderAsItWas)
+{
+    QTemporaryDir temp;
+    const QString folder = olderDatabase(temp.filePath("v8"), 8);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As the upgrade would: one write transaction over every file, its pages spilt to the
+        // files while it runs, then the process ends without committing.
+        db::OwnedHandle h = rawHandle(folder);
+        const char* sql = "PRAGMA cache_size = 1; BEGIN IMMEDIATE;"
+                          " UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = 'meio feito';"
+                          " CREATE TABLE KAVRO.MEIO (A NUMBER); INSERT INTO KAVRO.MEIO SELECT 1 FROM KAVRO_FIS.EMPRESA;"
+                          " INSERT INTO main.SCHEMA_VERSION VALUES (9, '009_numeros_com_escala.sql', '2026-01-05');"
+                          " UPDATE KAVRO.USUARIO SET NOME = 'meio feito'";
+        _exit(sqlite3_exec(h.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 9 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+    ASSERT_TRUE(QFileInfo::exists(erpdb::mainFilePath(folder) + "-journal")); // died with its journal
+
+    Handle h(erpdb::openDatabase(folder));
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) || '/' || MAX(VERSAO) FROM main.SCHEMA_VERSION"),
+              std::to_string(erpdb::lastSchemaVersion()) + "/" + std::to_string(erpdb::lastSchemaVersion()));
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA WHERE RAZAO_SOCIAL = 'meio feito'"), "0");
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO.USUARIO WHERE NOME = 'meio feito'"), "0");
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO.sqlite_master WHERE name = 'MEIO'"), "0");
+}
+
+// Only an upgrade takes the write lock: an upgraded folder opens while another connection writes.
+TEST(DatabaseFolder, AnUpgradedFolderOpensWhileAnotherConnectionWrites)
+{
+    QTemporaryDir temp;
+    const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+    db::OwnedHandle writer = rawHandle(folder);
+    erpdb::executeScript(writer.get(), "BEGIN IMMEDIATE; UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = RAZAO_SOCIAL");
+    const auto started = std::chrono::steady_clock::now();
+    Handle h(erpdb::openDatabase(folder));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3");
+    erpdb::executeScript(writer.get(), "ROLLBACK");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "erpdb/Database.h"
 #include "erpdb/DemoDatabase.h"
+#include "erpdb/SchemaFiles.h"
 #include "erpdb/Sql.h"
 #include "platform/db/NativeHandle.h"
 
@@ -75,6 +76,44 @@ inline QString copyDemoDatabase(const QString& to)
     for (const QString& name : entriesOf(demo))
         QFile::copy(QDir(demo).filePath(name), QDir(to).filePath(name));
     return to;
+}
+
+/// A connection to the files of a database folder as they are, without the database's routines
+/// (what an older build, or the sqlite3 shell, would write with).
+inline db::OwnedHandle rawHandle(const QString& folder)
+{
+    db::OwnedHandle h(db::openNativeHandle(mainFilePath(folder)));
+    for (const std::string& schema : schemaNames())
+        execute(h.get(), "ATTACH DATABASE ?1 AS " + schema,
+                {QDir(folder).filePath(QString::fromStdString(schema) + ".db").toStdString()});
+    return h;
+}
+
+/// Runs the statements of `sql` on rawHandle(folder).
+inline void writeRaw(const QString& folder, const std::string& sql) { executeScript(rawHandle(folder).get(), sql); }
+
+/// Makes `folder` a database as a build of schema version `version` left it: the schema files up
+/// to that one applied and recorded, the demo companies and users; no routines were registered on
+/// its connection, so nothing rounded its writes. Returns `folder`.
+inline QString olderDatabase(const QString& folder, int version)
+{
+    QDir().mkpath(folder);
+    db::OwnedHandle h = rawHandle(folder);
+    executeScript(
+        h.get(),
+        "BEGIN; CREATE TABLE main.SCHEMA_VERSION (VERSAO NUMBER(6) PRIMARY KEY, ARQUIVO VARCHAR2(100) NOT NULL,"
+        " APLICADO_EM DATE NOT NULL)");
+    for (const SchemaFile& file : schemaFiles()) {
+        const int fileVersion = std::stoi(std::string(file.name.substr(0, 3)));
+        if (fileVersion > version)
+            break;
+        executeScript(h.get(), file.sql);
+        execute(h.get(), "INSERT INTO main.SCHEMA_VERSION VALUES (?1, ?2, '2026-01-05 10:00:00')",
+                {std::int64_t(fileVersion), std::string(file.name)});
+    }
+    fillDemoData(h.get());
+    executeScript(h.get(), "COMMIT");
+    return folder;
 }
 
 } // namespace erpdb::testing

@@ -71,6 +71,8 @@ TEST(ErpServices, MensagemErroTurnsDatabaseMessagesIntoUserMessages)
         {"ORA-01400: cannot insert NULL into (\"KAVRO_FIS\".\"EMPRESA\".\"UF\")",
          "O campo EMPRESA.UF é de preenchimento obrigatório."},
         {"database is locked", "O registro está bloqueado por outro usuário. Tente novamente em instantes."},
+        {"database is locked: /dados/erp/KAVRO_FIS.db\nUPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'P'",
+         "O registro está bloqueado por outro usuário (/dados/erp/KAVRO_FIS.db). Tente novamente em instantes."},
         {"ORA-00054: resource busy and acquire with NOWAIT specified",
          "O registro está bloqueado por outro usuário. Tente novamente em instantes."},
         {"ORA-20001: Empresa 99 não cadastrada.\nORA-06512: at line 1", "Empresa 99 não cadastrada."},

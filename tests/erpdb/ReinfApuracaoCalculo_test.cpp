@@ -345,6 +345,48 @@ TEST_F(DemoMonth, SentProcessingAndExcludedRowsAreNeverTouched)
     EXPECT_EQ(eventsPerKind()["R1050"], 0);
 }
 
+TEST_F(DemoMonth, RowsWhoseFateAtTheAuthorityIsUnknownAreNeverRecomputed)
+{
+    computeAndClose(h.get(), marco);
+    // One event of each family posted with no answer recorded; two of them waiting as "P"
+    // without a protocol.
+    std::string ids;
+    for (const char* tipo : {"R1050", "R2010", "R2050", "R2055", "R2060", "R4010", "R4020", "R4040", "R4080"}) {
+        SCOPED_TRACE(tipo);
+        const std::string id = text("SELECT COALESCE(MIN(ID_REINF_EVENTO), 0) FROM KAVRO_FIS.REINF_EVENTO"
+                                    " WHERE ID_REINF_APURACAO = ?1 AND TIPO_EVENTO = ?2",
+                                    {marco, std::string(tipo)});
+        ASSERT_NE(id, "0");
+        ids += (ids.empty() ? "" : ", ") + id;
+    }
+    sql(h.get(),
+        "UPDATE KAVRO_FIS.REINF_EVENTO SET XML_ENVIO = '<Reinf/>', NUMERO_PROTOCOLO = NULL, XML_RETORNO = NULL"
+        " WHERE ID_REINF_EVENTO IN ("
+            + ids + ")");
+    sql(h.get(),
+        "UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'P' WHERE ID_REINF_EVENTO IN (" + ids
+            + ") AND TIPO_EVENTO IN ('R2060', 'R4010')");
+    ASSERT_EQ(text("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE SITUACAO_RFB = 'NE' AND ID_REINF_EVENTO IN ("
+                   + ids + ")"),
+              "7");
+    const auto before = keptRows(h.get(), ids);
+    run(h.get(), "REABRIRAPURACAO", marco);
+    for (const char* p : apurar)
+        run(h.get(), p, marco);
+    computeAndClose(h.get(), marco);
+    EXPECT_EQ(keptRows(h.get(), ids), before);
+    // Nothing of theirs was computed a second time.
+    EXPECT_EQ(text("SELECT COUNT(*) FROM KAVRO_FIS.REINF_SERVICOS_TOMADOS GROUP BY SEQUENCIAL_ITEM_ENTRADA HAVING"
+                   " COUNT(*) > 1"),
+              "<0 rows>");
+    EXPECT_EQ(text("SELECT COUNT(*) FROM KAVRO_FIS.REINF_4020 GROUP BY SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO"
+                   " HAVING COUNT(*) > 1"),
+              "<0 rows>");
+    EXPECT_EQ(text("SELECT COUNT(*) FROM KAVRO_FIS.REINF_4010 GROUP BY SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO"
+                   " HAVING COUNT(*) > 1"),
+              "<0 rows>");
+}
+
 TEST_F(DemoMonth, ANewInvoiceAfterASentMonthGetsANewEvent)
 {
     run(h.get(), "APURARSERVICOSTOMADOS", marco);

@@ -200,7 +200,8 @@ TEST(ReinfSchema, TablesThatGetRowsHaveTheirSequence)
     Handle h(erpdb::openMemoryDatabase());
     const auto tables = erpdb::select(h.get(),
                                       "SELECT name FROM KAVRO_FIS.sqlite_master WHERE type = 'table' AND name "
-                                      "LIKE 'REINF%' AND name NOT IN ('REINF_TABELA_CODIGO', 'REINF_VERSAO')");
+                                      "LIKE 'REINF%' AND name NOT IN ('REINF_TABELA_CODIGO', 'REINF_VERSAO',"
+                                      " 'REINF_APURACAO_RESERVA')");
     EXPECT_EQ(tables.size(), 22u);
     for (const auto& t : tables) {
         const std::string sequence = "SQ_" + erpdb::asText(t[0]);

@@ -16,6 +16,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "erpdb/ErpFixture.h"
 
 namespace {
@@ -24,6 +27,7 @@ using namespace erpdb::testing;
 
 const QString hostPath = QStringLiteral(KAVRO_BINARY_DIR "/host/kavro-host");
 const QString probePath = QStringLiteral(KAVRO_PROBE_LIBRARY);
+const QString libraryPath = QStringLiteral(KAVRO_REAL_LIBRARY);
 
 struct HostRun {
     int exitCode = -1;
@@ -38,8 +42,10 @@ class HostProcess {
 public:
     // `dataDir` null: none given; `wait`: how long the probe waits in DBSync (milliseconds).
     HostProcess(const std::optional<QString>& dataDir, const QStringList& arguments, const QString& failIn = {},
-                int wait = 0, const QString& workingDir = {})
+                int wait = 0, const QString& workingDir = {}, std::function<void()> inChild = {})
     {
+        if (inChild)
+            m_host.setChildProcessModifier(inChild);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("KAVRO_PROBE_OUT"), m_out);
@@ -221,6 +227,35 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
          std::nullopt,
          true,
          soundAgain},
+        {"an unknown user",
+         [](const QString& folder) { copyDemoDatabase(folder); },
+         {"--user", "NINGUEM"},
+         1,
+         {"kavro-host: unknown user NINGUEM: the database in", " has no such user (KAVRO.USUARIO)\n"},
+         std::nullopt,
+         true},
+        {"a user in lower case is the same user",
+         [](const QString& folder) { copyDemoDatabase(folder); },
+         {"--user", "fiscal"},
+         0,
+         {},
+         QStringLiteral("LANGUAGE=1\nSERVER NAME=%1\nUSER NAME=FISCAL\nDEFAULT COMPANY=1\n"),
+         false},
+        {"a folder of an older schema version with a value out of range",
+         [](const QString& folder) {
+             olderDatabase(folder, 8);
+             writeRaw(folder,
+                      "INSERT INTO KAVRO_FIS.REINF_APURACAO (ID_REINF_APURACAO, CODIGO_EMPRESA, DATA_INICIAL)"
+                      " VALUES (90, 1, '2024-03-01 00:00:00');"
+                      "INSERT INTO KAVRO_FIS.REINF_4040 (ID_REINF_4040, ID_REINF_APURACAO, CODIGO_EMPRESA, VALOR_IR)"
+                      " VALUES (7, 90, 1, 1e15)");
+         },
+         {},
+         0,
+         {"kavro-host: Arquivo de esquema 009_numeros_com_escala.sql: KAVRO_FIS.REINF_4040.VALOR_IR = 1000000000000000"
+          " (ID_REINF_4040 = 7) não cabe em NUMBER(15,2): não pode ser arredondado e ficou como estava\n"},
+         QStringLiteral("LANGUAGE=1\nSERVER NAME=%1\nUSER NAME=KAVRO\nDEFAULT COMPANY=1\n"),
+         false},
         {"an unknown option",
          [](const QString& folder) { copyDemoDatabase(folder); },
          {"--bogus"},
@@ -339,6 +374,176 @@ TEST(HostStartup, HostsStartedTogetherEachHandOverTheirOwnSession)
                       QStringLiteral("USER=%1\nEMPRESA=%2\n").arg(s.user).arg(s.company).toStdString());
         }
         EXPECT_EQ(sessionRows(folder), "");
+    }
+}
+
+// Every database file of 0 bytes is named with what is wrong with it, and the folder stays as it was.
+TEST(HostStartup, EveryZeroByteDatabaseFileIsNamed)
+{
+    QStringList files{"erp.db"};
+    for (const std::string& schema : erpdb::schemaNames())
+        files << QString::fromStdString(schema) + ".db";
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir temp;
+        const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.close();
+        const auto contents = contentsOf(folder);
+        const HostRun run = runHost(folder, {});
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(
+            run.errors.contains(QStringLiteral("kavro-host: Banco de dados incompleto em %1: %2 está vazio (0 bytes)\n")
+                                    .arg(QDir::toNativeSeparators(folder), name)))
+            << run.errors.toStdString();
+        EXPECT_EQ(run.handedOver, "");
+        EXPECT_TRUE(contentsOf(folder) == contents);
+    }
+}
+
+struct FolderMode {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool operator==(const FolderMode&) const = default;
+};
+FolderMode modeOf(const QString& path)
+{
+    struct stat st = {};
+    EXPECT_EQ(stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return {st.st_uid, st.st_gid, mode_t(st.st_mode & 07777)};
+}
+void PrintTo(const FolderMode& m, std::ostream* os)
+{
+    *os << "owner " << m.owner << ", group " << m.group << ", mode " << std::oct << m.mode << std::dec;
+}
+
+// The folder given with --data-dir: an existing one is used as it is, whoever made it and whatever
+// rights it has (a shared drwxrwsr-x folder keeps owner, group, mode and setgid bit, and the files
+// made in it take its group); one the host makes is private to the user; one that cannot be written
+// is refused with a message, and nothing is made in it.
+TEST(HostStartup, TheDataFolderGivenIsUsedAsItIs)
+{
+    const bool root = geteuid() == 0;
+    QTemporaryDir temp;
+    ASSERT_EQ(chmod(QFile::encodeName(temp.path()).constData(), 0755), 0); // others may pass
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> prepare;
+        bool asNobody; // run the host as the user nobody (when the test runs as root)
+        int exitCode;
+        std::optional<FolderMode> mode; // the folder's after the run; nullopt: as before it
+        QString error;
+    };
+    const gid_t shared = root ? 100 : getegid();
+    const Case cases[] = {
+        {"an existing shared folder, another user's",
+         [&](const QString& f) {
+             ASSERT_TRUE(QDir().mkpath(f));
+             if (root)
+                 ASSERT_EQ(chown(QFile::encodeName(f).constData(), 65534, shared), 0);
+             ASSERT_EQ(chmod(QFile::encodeName(f).constData(), 02775), 0);
+         },
+         false,
+         0,
+         std::nullopt,
+         {}},
+        {"an existing empty folder of the user's, mode 750",
+         [](const QString& f) {
+             ASSERT_TRUE(QDir().mkpath(f));
+             ASSERT_EQ(chmod(QFile::encodeName(f).constData(), 0750), 0);
+         },
+         false,
+         0,
+         std::nullopt,
+         {}},
+        {"a folder the host makes", [](const QString&) {}, false, 0, FolderMode{geteuid(), getegid(), 0700}, {}},
+        {"a folder that cannot be written",
+         [&](const QString& f) {
+             ASSERT_TRUE(QDir().mkpath(f));
+             ASSERT_EQ(chmod(QFile::encodeName(f).constData(), root ? 0755 : 0555), 0);
+         },
+         root, 1, std::nullopt, QStringLiteral("não pode ser gravada")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = temp.filePath(QString::fromUtf8(c.name).replace(' ', '-').remove(','));
+        c.prepare(folder);
+        const std::optional<FolderMode> before =
+            QFileInfo::exists(folder) ? std::optional(modeOf(folder)) : std::nullopt;
+        const QStringList entries = entriesOf(folder);
+        std::function<void()> asNobody;
+        if (c.asNobody)
+            asNobody = [] {
+                if (setgid(65534) != 0 || setuid(65534) != 0)
+                    _exit(120);
+            };
+        const HostRun run = HostProcess(folder, {}, {}, 0, {}, asNobody).finish();
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_EQ(modeOf(folder), c.mode ? *c.mode : *before);
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(run.errors.contains(c.error)) << run.errors.toStdString();
+            EXPECT_TRUE(run.errors.contains(QDir::toNativeSeparators(folder))) << run.errors.toStdString();
+            EXPECT_EQ(entriesOf(folder), entries); // nothing made in it
+            continue;
+        }
+        EXPECT_EQ(erpdb::inspectFolder(folder), erpdb::FolderState::Database);
+        EXPECT_EQ(modeOf(erpdb::mainFilePath(folder)).group, modeOf(folder).group);
+        // Nothing of the building left in it or beside it.
+        for (const QString& name : entriesOf(folder))
+            EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+    }
+    for (const QString& name : entriesOf(temp.path()))
+        EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+}
+
+// Under --close-at-once no one reads the windows: a start whose list failed in the library's
+// window (its error dialog shown, and closed by the run) is written to the log and exits non-zero;
+// a sound one still ends with 0.
+TEST(HostStartup, AnErrorShownUnderCloseAtOnceFailsTheRun)
+{
+    QTemporaryDir temp;
+    const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+    const HostRun sound = runHost(folder, {"--library", libraryPath});
+    EXPECT_EQ(sound.exitCode, 0) << sound.errors.toStdString();
+    EXPECT_FALSE(sound.errors.contains("error shown")) << sound.errors.toStdString();
+
+    writeRaw(folder, "PRAGMA foreign_keys = OFF; DROP TABLE KAVRO_FIS.REINF_APURACAO");
+    const HostRun failed = runHost(folder, {"--library", libraryPath});
+    EXPECT_EQ(failed.exitCode, 1) << failed.errors.toStdString();
+    EXPECT_TRUE(failed.errors.contains("kavro-host: error shown: no such table: KAVRO_FIS.REINF_APURACAO\n"))
+        << failed.errors.toStdString();
+}
+
+// Hosts started together on a folder of an older schema version: one upgrades it while the others
+// wait, and all of them start, in every round; each schema file is recorded once.
+TEST(HostStartup, HostsStartedTogetherOnAnOlderFolderAllStart)
+{
+    QTemporaryDir temp;
+    const QString older = olderDatabase(temp.filePath("v8"), 8);
+    for (const int hosts : {2, 3}) {
+        for (int round = 1; round <= 10; ++round) {
+            SCOPED_TRACE(std::to_string(hosts) + " hosts, round " + std::to_string(round));
+            const QString folder = temp.filePath(QString("pasta-%1-%2").arg(hosts).arg(round));
+            QDir().mkpath(folder);
+            for (const QString& name : entriesOf(older))
+                ASSERT_TRUE(QFile::copy(QDir(older).filePath(name), QDir(folder).filePath(name)));
+            std::vector<std::unique_ptr<HostProcess>> running;
+            for (int i = 0; i < hosts; ++i)
+                running.push_back(std::make_unique<HostProcess>(folder, QStringList{}));
+            for (auto& host : running) {
+                const HostRun run = host->finish();
+                EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+                EXPECT_TRUE(run.handedOver.startsWith("LANGUAGE=1\n")) << run.handedOver.toStdString();
+            }
+            db::OwnedHandle h(erpdb::openDatabase(folder));
+            const std::string last = std::to_string(erpdb::lastSchemaVersion());
+            EXPECT_EQ(scalar(h.get(),
+                             "SELECT COUNT(*) || '/' || COUNT(DISTINCT VERSAO) || '/' || MAX(VERSAO)"
+                             " FROM main.SCHEMA_VERSION"),
+                      last + "/" + last + "/" + last);
+        }
     }
 }
 

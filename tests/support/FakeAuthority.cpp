@@ -172,6 +172,7 @@ struct EventoGuardado {
     std::string reciboExcluido; ///< R-9000: the receipt it excludes
     /// Refused at reception (an Id received before, a second original): answered with this.
     std::vector<Ocorrencia> recusa;
+    bool idRecebido = false; ///< the refusal is of an Id received before
 };
 
 /// What the fake knows of an event Id it received.
@@ -210,6 +211,9 @@ struct FakeAuthority::Impl {
     std::unordered_map<std::string, IdRecebido> ids;
     std::vector<EventoAceito> aceitos;
     bool nomearRecibo = true;
+    std::string codigoIdRecebido = kOcorrenciaIdRecebido;
+    std::string textoIdRecebido = "Evento com o mesmo identificador já recebido";
+    bool recusarIdNaRecepcao = false;
 
     /// The next step for a request carrying events of these kinds; a step aimed at another kind
     /// waits, and the request is accepted.
@@ -406,10 +410,10 @@ struct FakeAuthority::Impl {
             // The batch that brought it first is processed before this one.
             if (it->second.estado == IdRecebido::Estado::Pendente)
                 aceitar(it->second);
-            g.recusa = {{kOcorrenciaIdRecebido,
-                         "Evento com o mesmo identificador já recebido"
-                             + (nomearRecibo ? "; recibo " + it->second.recibo : std::string()),
+            g.recusa = {{codigoIdRecebido,
+                         textoIdRecebido + (nomearRecibo ? "; recibo " + it->second.recibo : std::string()),
                          "/Reinf"}};
+            g.idRecebido = true;
             return g;
         }
         if (!ev.declaracao.empty() && !ev.retificacao)
@@ -489,7 +493,8 @@ struct FakeAuthority::Impl {
                      const std::string& protocolo, const Resultado& res)
     {
         const bool aceito = res.aceito;
-        const std::string& rec = res.recibo;
+        // As the authority writes it: a refused event's receipt leaf carries a filler.
+        const std::string rec = aceito ? res.recibo : std::string("000");
         const std::string_view idSemPrefixo =
             ev.id.size() > 3 ? std::string_view(ev.id).substr(3) : std::string_view(ev.id);
         const std::string_view tpEv = ev.tipo.empty() ? std::string_view("R-1000") : std::string_view(ev.tipo);
@@ -654,12 +659,25 @@ struct FakeAuthority::Impl {
         std::string protocolo;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            std::vector<EventoGuardado> recebidos;
+            for (const auto& ev : r.eventos)
+                recebidos.push_back(receber(ev));
+            if (recusarIdNaRecepcao
+                && std::any_of(recebidos.begin(), recebidos.end(), [](const EventoGuardado& g) { return g.idRecebido; })) {
+                PassoRoteiro recusa;
+                for (const auto& g : recebidos)
+                    if (g.idRecebido)
+                        recusa.ocorrencias.insert(recusa.ocorrencias.end(), g.recusa.begin(), g.recusa.end());
+                return {422, "application/xml",
+                        retornoAssincrono("<status><cdResposta>7</cdResposta><descResposta>Lote recusado"
+                                          "</descResposta>"
+                                          + ocorrenciasRest(recusa) + "</status>")};
+            }
             protocolo = "1.2.202403.000000" + std::to_string(++sequencia);
             ultimoProtocolo = protocolo;
             auto& lote = lotes[protocolo];
             lote.nrInsc = elemento(elemento(r.corpo, "ideContribuinte"), "nrInsc");
-            for (const auto& ev : r.eventos)
-                lote.eventos.push_back(receber(ev));
+            lote.eventos = std::move(recebidos);
         }
         const bool comStatus = p.tipo == TipoResposta::StatusLote;
         std::string corpo = inicioAssincrono();
@@ -717,7 +735,7 @@ struct FakeAuthority::Impl {
     }
 
     /// The receipts of the held events of the path's kind (and period, where the path has one);
-    /// with none, the fake's sample receipt.
+    /// an empty list when it holds none.
     Resposta restRecibo(const std::string& caminho)
     {
         std::vector<std::string> partes;
@@ -729,11 +747,21 @@ struct FakeAuthority::Impl {
         std::erase(partes, std::string("semCpfBeneficiario"));
         const std::string tipo = partes.empty() ? std::string() : partes[0];
         const std::string perApur = partes.size() > 3 ? partes[3] : std::string();
+        // The kind's own keys (inscriptions after the period) must be the declaration's.
+        std::vector<std::string> chaves;
+        for (std::size_t i = 4; i < partes.size(); ++i)
+            if (partes[i].size() > 1)
+                chaves.push_back(partes[i]);
         std::string eventos;
         {
             std::lock_guard<std::mutex> lock(mutex);
             for (const EventoAceito& a : aceitos) {
                 if (dfe::replaceAll(a.tipoEvento, "-", "") != tipo || (!perApur.empty() && a.perApur != perApur))
+                    continue;
+                if (!a.declaracao.empty()
+                    && std::any_of(chaves.begin(), chaves.end(), [&a](const std::string& c) {
+                           return a.declaracao.find("|" + c) == std::string::npos;
+                       }))
                     continue;
                 eventos += "<evento id=\"" + a.id + "\"><iniValid>" + a.perApur
                     + "</iniValid><dtHoraRecebimento>2024-03-05T14:07:11</dtHoraRecebimento><nrProtocolo>1.2.3"
@@ -742,12 +770,6 @@ struct FakeAuthority::Impl {
                                  "</aplicacaoRecepcao><tpEntLig/></evento>";
             }
         }
-        if (eventos.empty())
-            eventos = "<evento id=\"ID1\"><iniValid>2024-01</iniValid><dtHoraRecebimento>2024-03-05T14:07:11"
-                      "</dtHoraRecebimento><nrProtocolo>1.2.3</nrProtocolo><nrRecibo>"
-                + recibo()
-                + "</nrRecibo><situacaoEvento>1</situacaoEvento><aplicacaoRecepcao>1</aplicacaoRecepcao><tpEntLig/>"
-                  "</evento>";
         return {200, "application/xml",
                 "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas
                     + "retornoRecibosChaveEvento/v1_01_00\">"
@@ -763,8 +785,17 @@ struct FakeAuthority::Impl {
             return c.size() >= fim.size() && c.compare(c.size() - fim.size(), fim.size(), fim) == 0;
         };
         switch (p.tipo) {
-        case TipoResposta::ErroHttp: return {p.status, "text/xml", p.corpo};
-        case TipoResposta::Lixo: return {200, "text/html", "<html><body>Servico indisponivel"};
+        case TipoResposta::ErroHttp:
+        case TipoResposta::Lixo:
+            if (p.tomarAntes) {
+                PassoRoteiro aceito = p;
+                aceito.tipo = TipoResposta::Aceitar;
+                aceito.tomarAntes = false;
+                (void)responder(r, aceito);
+            }
+            if (p.tipo == TipoResposta::ErroHttp)
+                return {p.status, "text/xml", p.corpo};
+            return {200, "text/html", "<html><body>Servico indisponivel"};
         default: break;
         }
         if (r.metodo == "POST" && termina("RecepcaoLoteReinf.svc"))
@@ -1060,6 +1091,14 @@ void FakeAuthority::esquecerRecebidos()
     d->ids.clear();
     d->aceitos.clear();
     d->lotes.clear();
+}
+
+void FakeAuthority::recusaDeIdRecebido(std::string codigo, std::string texto, bool naRecepcao)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->codigoIdRecebido = std::move(codigo);
+    d->textoIdRecebido = std::move(texto);
+    d->recusarIdNaRecepcao = naRecepcao;
 }
 
 void FakeAuthority::reciboNaRecusaDeId(bool nomear)

@@ -47,6 +47,10 @@ struct PassoRoteiro {
     /// The request is taken as the step says (a batch is received), then the connection is
     /// dropped before the answer: what a client sees when the process or the line dies there.
     bool perderResposta = false;
+    /// ErroHttp and Lixo: the request is first taken as an accepted one would be (the batch is
+    /// received and processed), and only then answered with the error: what a client sees when
+    /// a gateway in front of the authority fails after the authority did its work.
+    bool tomarAntes = false;
 
     /// The same step answering the batch's events one by one.
     PassoRoteiro eventos(std::vector<TipoResposta> respostas) const
@@ -61,6 +65,14 @@ struct PassoRoteiro {
     {
         PassoRoteiro p = *this;
         p.tipoEvento = std::move(tipo);
+        return p;
+    }
+
+    /// The request taken as accepted, then answered with this step's error.
+    PassoRoteiro depoisDeTomar() const
+    {
+        PassoRoteiro p = *this;
+        p.tomarAntes = true;
         return p;
     }
 
@@ -151,8 +163,8 @@ struct EventoAceito {
     std::string recibo;
 };
 
-/// The occurrence with which the fake, as the authority does, refuses an event whose Id it already
-/// received; its text names the earlier receipt when the options say so.
+/// The occurrence with which the fake by default refuses an event whose Id it already received
+/// (recusaDeIdRecebido chooses others); its text names the earlier receipt when the options say so.
 inline constexpr const char* kOcorrenciaIdRecebido = "MS0017";
 /// The occurrence refusing a second original of a periodic declaration the fake already accepted.
 inline constexpr const char* kOcorrenciaSegundaOriginal = "MS1030";
@@ -204,6 +216,10 @@ public:
     /// Whether the refusal of an Id received before names the earlier receipt (the default) or
     /// leaves it to the receipt query.
     void reciboNaRecusaDeId(bool nomear);
+    /// The code and text with which an Id received before is refused (an authority speaks its
+    /// own words; default kOcorrenciaIdRecebido), and whether the refusal comes at the batch's
+    /// reception (a 422 batch answer without protocol) instead of in the batch's result.
+    void recusaDeIdRecebido(std::string codigo, std::string texto, bool naRecepcao = false);
 
     /// Writes a service table with both environments' eight addresses on this fake, leaving
     /// out the section named in `semSecao` (e.g. "Reinf_P"); returns the file's path.

@@ -2,6 +2,8 @@
 // turned off on every connection, the dialect's registry that must be readable, atomic procedures.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DbFixture.h"
 #include "platform/db/OracleDialect.h"
@@ -82,6 +84,62 @@ TEST_F(StatementTest, FailuresCarrySqlitesCodeMessageAndTheText)
         EXPECT_EQ(e.code(), SQLITE_CONSTRAINT_PRIMARYKEY);
         EXPECT_NE(e.technical().find("INSERT INTO t"), std::string::npos) << e.technical();
     }
+}
+
+// A write that finds its file locked by another connection (another host sending, say) names that
+// file, not only "database is locked": here the attached file another connection is writing, while
+// the main file is free; and the file this connection is committing when readers keep it waiting.
+TEST(StatementLocks, ALockedDatabaseNamesItsFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string main = dir.filePath("erp.db").toStdString(), fiscal = dir.filePath("FISCAL.db").toStdString();
+    sqlite3* mine = openNativeHandle(QString::fromStdString(main));
+    sqlite3* other = openNativeHandle(QString::fromStdString(fiscal));
+    sqlite3_busy_timeout(mine, 50);
+    for (const std::string& sql :
+         {"ATTACH DATABASE '" + fiscal + "' AS FISCAL", std::string("CREATE TABLE FISCAL.EVENTO (ID INTEGER, S TEXT)"),
+          std::string("CREATE TABLE SEQ (N INTEGER)"), std::string("INSERT INTO FISCAL.EVENTO VALUES (1, 'NE')")})
+        ASSERT_EQ(sqlite3_exec(mine, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    Session session;
+    Database database(QStringLiteral("Data_Base"), &session);
+    database.attachHandle(mine);
+    auto errorOf = [&](const QString& sql) -> std::string {
+        Query q(&database);
+        q.SQL().Add(sql);
+        try {
+            q.ExecSQL();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.primaryCode(), SQLITE_BUSY);
+            return e.what();
+        }
+        return {};
+    };
+
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE EVENTO SET S = 'P'", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(errorOf(QStringLiteral("UPDATE FISCAL.EVENTO SET S = 'A' WHERE ID = 1")),
+              "database is locked: " + fiscal);
+    EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO SEQ VALUES (1)")), ""); // the main file is free
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(errorOf(QStringLiteral("UPDATE FISCAL.EVENTO SET S = 'A' WHERE ID = 1")), "");
+
+    // A reader of the attached file keeps this connection's commit waiting.
+    sqlite3_stmt* reading = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT * FROM EVENTO", -1, &reading, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
+    database.StartTransaction();
+    EXPECT_EQ(errorOf(QStringLiteral("UPDATE FISCAL.EVENTO SET S = 'P' WHERE ID = 1")), "");
+    try {
+        database.Commit();
+        ADD_FAILURE() << "committed under a reader";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()).find("database is locked: " + fiscal), 0u) << e.what();
+    }
+    sqlite3_finalize(reading);
+    database.Rollback();
+    database.detachHandle();
+    closeNativeHandle(mine);
+    closeNativeHandle(other);
 }
 
 TEST_F(StatementTest, SavepointKeepsOnlyWhatWasReleased)

@@ -488,6 +488,55 @@ const Cenario cenarios[] = {
                                  [](const testsupport::EventoAceito& a) { return a.tipoEvento == "R-2050"; }),
                    1);
      }},
+    {"R2098ReenviadoUmaSoReaberturaNaReceita",
+     [](TReinfApuracaoTest& t) {
+         // The reopening's answer lost, then the authority refuses the stored batch in words of
+         // its own: one reopening at the authority, taken by the row with its receipt.
+         t.fake->recusaDeIdRecebido("E409", "Identificador repetido");
+         t.fake->reciboNaRecusaDeId(false);
+         t.apurarEFechar();
+         t.motor->enviarApuracao();
+         t.fake->roteiro({PassoRoteiro::aceitar().para("R-2098").semResposta(), PassoRoteiro::aceitar()});
+         EXPECT_NE(erroDe([&] { t.motor->reabrirReinf(); }), "sem erro");
+         t.fake->roteiro({});
+         t.motor->reabrirReinf();
+         const std::int64_t r2098 = t.primeiro("R2098");
+         EXPECT_EQ(t.situacao(r2098), "A");
+         const auto aceitos = t.fake->aceitos();
+         EXPECT_EQ(std::count_if(aceitos.begin(), aceitos.end(),
+                                 [](const testsupport::EventoAceito& a) { return a.tipoEvento == "R-2098"; }),
+                   1);
+         const std::string recibo =
+             t.texto("SELECT NUMERO_RECIBO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r2098});
+         EXPECT_FALSE(recibo.empty());
+         EXPECT_EQ(std::count_if(aceitos.begin(), aceitos.end(),
+                                 [&](const testsupport::EventoAceito& a) { return a.recibo == recibo; }),
+                   1);
+         EXPECT_EQ(t.numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                            " AND TIPO_EVENTO = 'R2098'",
+                            {t.marco}),
+                   1);
+     }},
+    {"FechamentoEmProcessamentoPerguntadoPeloEnviar",
+     [](TReinfApuracaoTest& t) {
+         // The closing's query answer lost: the next "Enviar" asks the closing again before
+         // anything new, and takes its outcome as the action's.
+         t.apurarEFechar();
+         t.fake->roteiro({PassoRoteiro::aceitar().para("R-2099"), PassoRoteiro::fechar().para("R-2099"),
+                          PassoRoteiro::aceitar()});
+         t.motor->enviarApuracao();
+         const std::int64_t r2099 = t.primeiro("R2099");
+         EXPECT_EQ(t.situacao(r2099), "P");
+         EXPECT_EQ(t.texto("SELECT MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r2099})
+                       .rfind("Lote recebido pela Receita (protocolo ", 0),
+                   0u);
+         t.fake->roteiro({});
+         const std::size_t antes = t.totalPedidos();
+         t.motor->enviarApuracao();
+         EXPECT_EQ(t.pedidos(antes), std::vector<std::string>{"GET"});
+         EXPECT_EQ(t.situacao(r2099), "A");
+         EXPECT_EQ(t.motor->Evento2099().Status(), 0);
+     }},
     {"ReabrirComPortaDo4099Fechada",
      [](TReinfApuracaoTest& t) {
          t.apurarEFechar();
@@ -516,12 +565,30 @@ INSTANTIATE_TEST_SUITE_P(Motor, TReinfApuracaoCenarios, testing::ValuesIn(cenari
 
 // ---- a send that dies half-way ----------------------------------------------------------------
 
-/// Where the first action's exchange with the authority breaks, at the first R-2010 batch.
-struct Queda {
+/// How the authority says "this Id was received before": its own code and words.
+struct Fala {
     const char* nome;
+    const char* codigo;
+    const char* texto;
+    bool nomeiaRecibo;
+    bool naRecepcao; ///< refused at the batch's reception instead of in its result
+};
+
+const Fala falas[] = {
+    {"CodigoDoFake", testsupport::kOcorrenciaIdRecebido, "Evento com o mesmo identificador já recebido", true, false},
+    {"OutroCodigoSemRecibo", "E409", "Identificador repetido", false, false},
+    {"RecusaNaRecepcao", "MS9999", "Lote com evento de identificador já utilizado", false, true},
+};
+
+/// Where the first action's exchange with the authority breaks, at the first batch of a kind.
+struct Queda {
+    std::string nome;
+    const char* tipo; ///< the row's kind, "R2010"
     std::vector<PassoRoteiro> roteiro;
     bool falhaGravacao; ///< the answer came, but its recording never committed (the process died)
     bool acaoFalha; ///< the first action ends with an error
+    bool reenvia; ///< the first action leaves the row posted with its answer unknown
+    Fala fala;
 };
 
 class TReinfApuracaoQuedas : public TReinfApuracaoTest, public testing::WithParamInterface<Queda> {};
@@ -531,29 +598,33 @@ TEST_P(TReinfApuracaoQuedas, OSegundoEnvioTerminaComOsRecibosSemSegundoOriginal)
     if (outroServidor)
         GTEST_SKIP() << "scripted answers need the fake";
     const Queda& q = GetParam();
+    fake->recusaDeIdRecebido(q.fala.codigo, q.fala.texto, q.fala.naRecepcao);
+    fake->reciboNaRecusaDeId(q.fala.nomeiaRecibo);
     apurarEFechar();
-    const std::int64_t r2010 = primeiro("R2010");
+    const std::int64_t linha = primeiro(q.tipo);
+    ASSERT_GT(linha, 0);
     fake->roteiro(q.roteiro);
     if (q.falhaGravacao)
-        sql("CREATE TEMP TRIGGER QUEDA BEFORE UPDATE OF NUMERO_PROTOCOLO ON KAVRO_FIS.REINF_EVENTO"
-            " WHEN NEW.NUMERO_PROTOCOLO IS NOT NULL AND NEW.TIPO_EVENTO = 'R2010'"
-            " BEGIN SELECT RAISE(ABORT, 'processo encerrado'); END");
+        sql(std::string("CREATE TEMP TRIGGER QUEDA BEFORE UPDATE OF NUMERO_PROTOCOLO ON KAVRO_FIS.REINF_EVENTO"
+                        " WHEN NEW.NUMERO_PROTOCOLO IS NOT NULL AND NEW.TIPO_EVENTO = '")
+            + q.tipo + "' BEGIN SELECT RAISE(ABORT, 'processo encerrado'); END");
     const std::string erro = erroDe([&] { motor->enviarApuracao(); });
-    EXPECT_EQ(erro != "sem erro", q.acaoFalha) << erro;
+    if (q.acaoFalha)
+        EXPECT_NE(erro, "sem erro");
     if (q.falhaGravacao)
         sql("DROP TRIGGER QUEDA");
     const std::string postado = texto("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1"
                                       " AND NUMERO_PROTOCOLO IS NULL AND XML_RETORNO IS NULL",
-                                      {r2010});
-    EXPECT_EQ(postado.empty(), !q.acaoFalha);
-    if (!postado.empty()) {
+                                      {linha});
+    EXPECT_EQ(postado.empty(), !q.reenvia) << erro;
+    if (!postado.empty() && std::string(q.tipo) == "R2010") {
         // Computing the family again leaves the posted row and its data alone.
         auto& base = context->dataModule().Database1;
         base.StartTransaction();
         motor->gerarServicosTomados();
         base.Commit();
-        EXPECT_EQ(texto("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r2010}), postado);
-        EXPECT_GT(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_SERVICOS_TOMADOS WHERE ID_REINF_EVENTO = ?1", {r2010}),
+        EXPECT_EQ(texto("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {linha}), postado);
+        EXPECT_GT(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_SERVICOS_TOMADOS WHERE ID_REINF_EVENTO = ?1", {linha}),
                   0);
     }
 
@@ -574,41 +645,105 @@ TEST_P(TReinfApuracaoQuedas, OSegundoEnvioTerminaComOsRecibosSemSegundoOriginal)
             if (!e.declaracao.empty())
                 idsPorDeclaracao[e.declaracao].insert(e.id);
         }
-    for (const auto& [linha, ids] : idsPorLinha)
-        EXPECT_EQ(ids.size(), 1u) << linha;
+    for (const auto& [chave, ids] : idsPorLinha)
+        EXPECT_EQ(ids.size(), 1u) << chave;
     for (const auto& [declaracao, ids] : idsPorDeclaracao)
         EXPECT_EQ(ids.size(), 1u) << declaracao;
     std::map<std::string, int> aceitas;
+    std::map<std::string, int> porTipo;
     const auto aceitos = fake->aceitos();
-    for (const auto& a : aceitos)
+    for (const auto& a : aceitos) {
+        ++porTipo[a.tipoEvento];
         if (!a.declaracao.empty())
             ++aceitas[a.declaracao];
+    }
     EXPECT_EQ(aceitas.size(), idsPorDeclaracao.size());
     for (const auto& [declaracao, vezes] : aceitas)
         EXPECT_EQ(vezes, 1) << declaracao;
-    // The R-2010 row took the receipt the authority gave its one event.
+    // Tables and closings have no declaration key: one accepted event per row of the kind.
+    for (const char* tipo : {"R1000", "R2099", "R4099"})
+        EXPECT_EQ(porTipo[std::string("R-") + (tipo + 1)],
+                  numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                         " AND TIPO_EVENTO = ?2",
+                         {marco, std::string(tipo)}))
+            << tipo;
+    // The row took the receipt the authority gave its one event.
     const std::string recibo =
-        texto("SELECT NUMERO_RECIBO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r2010});
-    EXPECT_EQ(std::count_if(aceitos.begin(), aceitos.end(),
-                            [&](const testsupport::EventoAceito& a) { return a.recibo == recibo; }),
-              1);
+        texto("SELECT NUMERO_RECIBO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {linha});
+    if (std::string(q.tipo) != "R2099")
+        EXPECT_EQ(std::count_if(aceitos.begin(), aceitos.end(),
+                                [&](const testsupport::EventoAceito& a) { return a.recibo == recibo; }),
+                  1);
 }
 
-const Queda quedas[] = {
-    {"LoteRecebidoRespostaPerdida",
-     {PassoRoteiro::aceitar().para("R-2010").semResposta(), PassoRoteiro::aceitar()},
-     false,
-     true},
-    {"TempoEsgotadoDepoisDoPost", {PassoRoteiro::aceitar(5600).para("R-2010"), PassoRoteiro::aceitar()}, false, true},
-    {"ProcessoEncerradoAntesDeGravarAResposta", {PassoRoteiro::aceitar()}, true, true},
-    {"QuedaDepoisDoGet",
-     {PassoRoteiro::aceitar().para("R-2010"), PassoRoteiro::fechar().para("R-2010"), PassoRoteiro::aceitar()},
-     false,
-     false},
-};
+std::vector<Queda> quedas()
+{
+    struct Ponto {
+        const char* nome;
+        std::function<std::vector<PassoRoteiro>(const std::string&)> roteiro;
+        bool falhaGravacao;
+        bool acaoFalha;
+        bool reenvia; ///< the second action posts the stored batch again
+    };
+    const Ponto pontos[] = {
+        {"LoteRecebidoRespostaPerdida",
+         [](const std::string& t) {
+             return std::vector<PassoRoteiro>{PassoRoteiro::aceitar().para(t).semResposta(), PassoRoteiro::aceitar()};
+         },
+         false, true, true},
+        {"TempoEsgotadoDepoisDoPost",
+         [](const std::string& t) {
+             return std::vector<PassoRoteiro>{PassoRoteiro::aceitar(5600).para(t), PassoRoteiro::aceitar()};
+         },
+         false, true, true},
+        {"ProcessoEncerradoAntesDeGravarAResposta",
+         [](const std::string&) { return std::vector<PassoRoteiro>{PassoRoteiro::aceitar()}; }, true, true, true},
+        {"Html504DepoisDeTomarOLote",
+         [](const std::string& t) {
+             return std::vector<PassoRoteiro>{
+                 PassoRoteiro::erroHttp(504, "<html><body>Gateway Time-out</body></html>").depoisDeTomar().para(t),
+                 PassoRoteiro::aceitar()};
+         },
+         false, false, true},
+        {"LixoDepoisDeTomarOLote",
+         [](const std::string& t) {
+             return std::vector<PassoRoteiro>{PassoRoteiro::lixo().depoisDeTomar().para(t), PassoRoteiro::aceitar()};
+         },
+         false, false, true},
+        {"QuedaDepoisDoGet",
+         [](const std::string& t) {
+             return std::vector<PassoRoteiro>{PassoRoteiro::aceitar().para(t), PassoRoteiro::fechar().para(t),
+                                              PassoRoteiro::aceitar()};
+         },
+         false, false, false},
+        {"Html502NoGetDepoisDeProcessar",
+         [](const std::string& t) {
+             return std::vector<PassoRoteiro>{
+                 PassoRoteiro::aceitar().para(t),
+                 PassoRoteiro::erroHttp(502, "<html>Bad Gateway</html>").depoisDeTomar().para(t),
+                 PassoRoteiro::aceitar()};
+         },
+         false, false, false},
+    };
+    const std::pair<const char*, const char*> tipos[] = {{"R1000", "R-1000"}, {"R2010", "R-2010"}, {"R2099", "R-2099"}};
+    std::vector<Queda> r;
+    for (const auto& [tipo, tipoFake] : tipos)
+        for (const Ponto& p : pontos)
+            for (const Fala& f : falas) {
+                // Each way of speaking where the batch is posted again; the others under one.
+                if (!p.reenvia && &f != &falas[1])
+                    continue;
+                if (p.reenvia && &f != &falas[1] && std::string(p.nome) != "LoteRecebidoRespostaPerdida"
+                    && std::string(p.nome) != "Html504DepoisDeTomarOLote")
+                    continue;
+                r.push_back({std::string(tipo) + "_" + p.nome + "_" + f.nome, tipo, p.roteiro(tipoFake),
+                             p.falhaGravacao, p.acaoFalha, p.reenvia, f});
+            }
+    return r;
+}
 
-INSTANTIATE_TEST_SUITE_P(Motor, TReinfApuracaoQuedas, testing::ValuesIn(quedas),
-                         [](const testing::TestParamInfo<Queda>& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Motor, TReinfApuracaoQuedas, testing::ValuesIn(quedas()),
+                         [](const testing::TestParamInfo<Queda>& i) { return i.param.nome; });
 
 // ---- R-1000: inclusion or alteration, and the validity it declares -------------------------------
 

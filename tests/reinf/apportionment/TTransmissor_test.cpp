@@ -9,12 +9,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "erpdb/Database.h"
 #include "platform/db/Database.h"
+#include "platform/dfe/DFeUtil.h"
 #include "platform/dfe/TDFeSSL.h"
 #include "reinf/ReinfEventosTeste.h"
 #include "reinf/apportionment/TGenericReinf.h"
@@ -348,7 +352,7 @@ TEST_F(TTransmissorTest, ErrosDeHttpEConteudoIlegivel)
         const char* nome;
         std::vector<PassoRoteiro> roteiro;
         std::string situacao; ///< the row after the send
-        bool mensagemEHtml; ///< the raw answer recorded as message (the POST failed)
+        bool mensagemEHtml; ///< the POST's answer is no batch answer
     };
     const Caso casos[] = {
         {"POST HTTP 500", {PassoRoteiro::erroHttp(500, html)}, "NE", true},
@@ -371,10 +375,19 @@ TEST_F(TTransmissorTest, ErrosDeHttpEConteudoIlegivel)
         EXPECT_FALSE(r.xmlEnvio.empty());
         EXPECT_EQ(r.data, "2026-12-15 12:00:00"); // only the send recorded
         if (c.mensagemEHtml) {
+            // No answer of the authority: the row stays posted with its answer unknown, and says
+            // what came back.
             EXPECT_EQ(r.protocolo, "");
-            EXPECT_EQ(r.mensagem,
-                      c.roteiro[0].tipo == testsupport::TipoResposta::Lixo ? "<html><body>Servico indisponivel" : html);
-            EXPECT_EQ(r.xmlRetorno, r.mensagem);
+            EXPECT_EQ(r.xmlRetorno, "");
+            EXPECT_EQ(r.mensagem.rfind("Lote enviado à Receita sem resposta registrada; o próximo envio reenvia o "
+                                       "mesmo documento (",
+                                       0),
+                      0u);
+            const std::string veio = c.roteiro[0].tipo == testsupport::TipoResposta::Lixo
+                ? "Retorno: HTTP 200 <html><body>Servico indisponivel"
+                : "Retorno: HTTP 500 " + html;
+            EXPECT_NE(r.mensagem.find(veio), std::string::npos) << r.mensagem;
+            EXPECT_FALSE(reinf::TGenericReinf::getInstance().envioSemResposta(id).isEmpty());
             EXPECT_EQ(fake->requisicoes().size(), antes + 1); // no query without a protocol
         } else {
             EXPECT_EQ(r.protocolo, fake->ultimoProtocolo());
@@ -410,9 +423,13 @@ TEST_F(TTransmissorTest, TempoEsgotadoLevantaEDeixaALinha)
     ASSERT_EQ(requisicoes().size(), 1u);
     EXPECT_EQ(r.xmlEnvio, requisicoes()[0].corpo.substr(requisicoes()[0].corpo.find("<Reinf")));
     const std::string idEvento = requisicoes()[0].eventos.at(0).id;
-    EXPECT_EQ(r.mensagem,
-              "Lote enviado à Receita sem resposta registrada; o próximo envio reenvia o mesmo documento (" + idEvento
-                  + ").");
+    EXPECT_EQ(r.mensagem.rfind("Lote enviado à Receita sem resposta registrada; o próximo envio reenvia o mesmo "
+                               "documento ("
+                                   + idEvento + "). Retorno: WebService: ",
+                               0),
+              0u)
+        << r.mensagem;
+    EXPECT_NE(r.mensagem.find("Operation timed out"), std::string::npos) << r.mensagem;
     EXPECT_EQ(r.data, "2026-12-15 12:00:00");
 }
 
@@ -525,13 +542,13 @@ TEST_F(TTransmissorTest, RespostaPerdidaReenviaOMesmoDocumentoETomaOReciboDaRecu
     carregar(id, reinf::EnumTipoEvento::teR1000);
     EXPECT_EQ(enviar(id), 0);
     const auto reqs = fake->requisicoes();
-    ASSERT_EQ(reqs.size(), 3u); // POST (lost), POST, GET
+    ASSERT_EQ(reqs.size(), 4u); // POST (lost), POST, GET, the receipts held
     EXPECT_EQ(reqs[1].corpo, reqs[0].corpo);
     ASSERT_EQ(reqs[1].eventos.size(), 1u);
     EXPECT_EQ(reqs[1].eventos[0].id, reqs[0].eventos[0].id);
     EXPECT_TRUE(reqs[1].eventos[0].assinaturaValida) << reqs[1].eventos[0].falhas;
 
-    // The fake took the first batch: it holds the event once, under the receipt the refusal names.
+    // The fake took the first batch: it holds the event once, under the receipt its list gives.
     const auto aceitos = fake->aceitos();
     ASSERT_EQ(aceitos.size(), 1u);
     const Linha r = linha(id);
@@ -586,10 +603,11 @@ TEST_F(TTransmissorTest, RecusaDeIdSemReciboBuscaPelaConsultaDeRecibos)
             EXPECT_EQ(r.recibo, recibo);
             continue;
         }
-        // Held by the authority, its receipt unknown: said so, never a rejection to send anew.
+        // Perhaps held by the authority, its receipts unknown: said so, never a rejection to send anew.
         EXPECT_EQ(r.recibo, "");
-        EXPECT_NE(r.mensagem.find("A Receita já recebeu o evento " + idEvento
-                                  + "; o seu recibo vem pela consulta do registro (\"consultar\")."),
+        EXPECT_NE(r.mensagem.find("A Receita pode já ter recebido o evento " + idEvento
+                                  + " e a consulta de recibos não deu resposta legível; o registro aguarda e não é "
+                                    "enviado de novo por si."),
                   std::string::npos)
             << r.mensagem;
         // The panel's query asks again, and this time the receipt query answers.
@@ -604,6 +622,311 @@ TEST_F(TTransmissorTest, RecusaDeIdSemReciboBuscaPelaConsultaDeRecibos)
         for (const auto& e : q.eventos)
             postados.insert(e.id);
     EXPECT_EQ(postados.size(), 2u);
+}
+
+TEST_F(TTransmissorTest, ReenvioRecusadoDecididoPeloQueAReceitaTem)
+{
+    EXIGE_FAKE();
+    // The authority speaks its own words for "already received": the outcome hangs on what it
+    // holds, never on its code, its wording or a receipt in its text.
+    struct Fala {
+        const char* nome;
+        const char* codigo;
+        const char* texto;
+        bool nomeiaRecibo;
+        bool naRecepcao;
+    };
+    const Fala falas[] = {
+        {"código do fake, com recibo", testsupport::kOcorrenciaIdRecebido, "Evento já recebido", true, false},
+        {"outro código, sem recibo", "E409", "Identificador repetido", false, false},
+        {"recusa na recepção do lote", "MS9999", "Lote com evento de identificador já utilizado", false, true},
+    };
+    std::int64_t id = 300;
+    for (const Fala& f : falas) {
+        SCOPED_TRACE(f.nome);
+        fake->recusaDeIdRecebido(f.codigo, f.texto, f.naRecepcao);
+        fake->reciboNaRecusaDeId(f.nomeiaRecibo);
+        evento(++id, "R1000");
+        carregar(id, reinf::EnumTipoEvento::teR1000);
+        fake->roteiro({PassoRoteiro::aceitar().semResposta()});
+        EXPECT_NE(erroDe([&] { enviar(id); }), "sem erro");
+        ASSERT_TRUE(semResposta(linha(id)));
+        const std::string idEvento = fake->requisicoes().back().eventos.at(0).id;
+
+        fake->roteiro({});
+        carregar(id, reinf::EnumTipoEvento::teR1000);
+        EXPECT_EQ(enviar(id), 0);
+        const Linha r = linha(id);
+        std::string recibo;
+        for (const auto& a : fake->aceitos())
+            if (a.id == idEvento)
+                recibo = a.recibo;
+        ASSERT_FALSE(recibo.empty());
+        EXPECT_EQ(r.situacao, "A") << r.mensagem;
+        EXPECT_EQ(r.recibo, recibo);
+        EXPECT_NE(r.mensagem.find(f.codigo), std::string::npos) << r.mensagem;
+        EXPECT_NE(r.mensagem.find("A Receita já tem o evento " + idEvento + " (recibo " + recibo + ")."),
+                  std::string::npos)
+            << r.mensagem;
+        EXPECT_EQ(fake->requisicoes().back().caminho, "/consulta/reciboevento/R1000/1/12345678");
+    }
+    // One Id per row, each held once.
+    std::set<std::string> postados;
+    for (const auto& q : fake->requisicoes())
+        for (const auto& e : q.eventos)
+            postados.insert(e.id);
+    EXPECT_EQ(postados.size(), 3u);
+    EXPECT_EQ(fake->aceitos().size(), 3u);
+}
+
+TEST_F(TTransmissorTest, ReenvioRecusadoSemOIdNaReceita)
+{
+    EXIGE_FAKE();
+    // The batch never reached the authority's books (refused at its reception the first time) and a
+    // genuine refusal of the stored batch follows: the refusal is recorded, the event goes anew.
+    const auto id = evento(320, "R1000");
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    fake->roteiro({PassoRoteiro::erroHttp(504, "<html><body>504 Gateway Time-out</body></html>")});
+    EXPECT_EQ(enviar(id), -1);
+    ASSERT_TRUE(semResposta(linha(id)));
+    EXPECT_NE(linha(id).mensagem.find("Retorno: HTTP 504 <html><body>504 Gateway Time-out</body></html>"),
+              std::string::npos)
+        << linha(id).mensagem;
+    fake->roteiro({PassoRoteiro::aceitar(), PassoRoteiro::rejeitar({{"MS1234", "Contato inválido"}})});
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    EXPECT_EQ(enviar(id), 1);
+    const Linha r = linha(id);
+    EXPECT_EQ(r.situacao, "NE");
+    EXPECT_FALSE(semResposta(r));
+    EXPECT_EQ(r.recibo, "");
+    EXPECT_EQ(fake->requisicoes().back().caminho, "/consulta/reciboevento/R1000/1/12345678");
+    // The corrected event goes under a new Id.
+    fake->roteiro({});
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    EXPECT_EQ(enviar(id), 0);
+    EXPECT_EQ(linha(id).situacao, "A");
+}
+
+TEST_F(TTransmissorTest, RespostaQueNaoEDaReceitaDeixaOLoteGuardado)
+{
+    EXIGE_FAKE();
+    fake->recusaDeIdRecebido("E409", "Identificador repetido");
+    fake->reciboNaRecusaDeId(false);
+    struct Caso {
+        const char* nome;
+        PassoRoteiro passo; ///< what answers the POST the fake took
+        const char* naMensagem; ///< what the row's message names
+    };
+    const std::string grande(20u * 1024u * 1024u, 'x');
+    const Caso casos[] = {
+        {"HTML 500", PassoRoteiro::erroHttp(500, "<html><body>Internal Server Error</body></html>").depoisDeTomar(),
+         "HTTP 500 <html><body>Internal Server Error"},
+        {"HTML 502", PassoRoteiro::erroHttp(502, "<html><body>Bad Gateway</body></html>").depoisDeTomar(),
+         "HTTP 502 <html><body>Bad Gateway"},
+        {"HTML 504", PassoRoteiro::erroHttp(504, "<html><body>Gateway Time-out</body></html>").depoisDeTomar(),
+         "HTTP 504 <html><body>Gateway Time-out"},
+        {"200 com lixo", PassoRoteiro::lixo().depoisDeTomar(), "HTTP 200 <html><body>Servico indisponivel"},
+        {"200 com outro XML", PassoRoteiro::erroHttp(200, "<aviso><texto>manutenção</texto></aviso>").depoisDeTomar(),
+         "HTTP 200 <aviso><texto>manutenção</texto></aviso>"},
+        {"200 com Reinf sem status", PassoRoteiro::erroHttp(200, "<Reinf><outro/></Reinf>").depoisDeTomar(),
+         "HTTP 200 <Reinf><outro/></Reinf>"},
+        {"corpo vazio", PassoRoteiro::erroHttp(200, "").depoisDeTomar(), "HTTP 200 sem conteúdo"},
+        {"conexão caída", PassoRoteiro::aceitar().semResposta(), "Retorno: "},
+        {"resposta sem fim", PassoRoteiro::erroHttp(200, grande).depoisDeTomar(), "Resposta além do limite de"},
+    };
+    std::int64_t id = 340;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        evento(++id, "R1000");
+        carregar(id, reinf::EnumTipoEvento::teR1000);
+        fake->roteiro({c.passo});
+        (void)erroDe([&] { enviar(id); });
+        const Linha perdida = linha(id);
+        ASSERT_TRUE(semResposta(perdida)) << perdida.situacao << " " << perdida.mensagem;
+        EXPECT_NE(perdida.mensagem.find(c.naMensagem), std::string::npos) << perdida.mensagem.substr(0, 400);
+        EXPECT_LT(perdida.mensagem.size(), 1000u);
+        const std::string idEvento = fake->requisicoes().back().eventos.at(0).id;
+
+        // The next send resolves it with the authority's receipt, and no second original.
+        fake->roteiro({});
+        carregar(id, reinf::EnumTipoEvento::teR1000);
+        EXPECT_EQ(enviar(id), 0);
+        const Linha r = linha(id);
+        EXPECT_EQ(r.situacao, "A") << r.mensagem;
+        std::size_t vezes = 0;
+        for (const auto& a : fake->aceitos())
+            if (a.id == idEvento) {
+                ++vezes;
+                EXPECT_EQ(r.recibo, a.recibo);
+            }
+        EXPECT_EQ(vezes, 1u);
+        EXPECT_EQ(r.xmlEnvio, perdida.xmlEnvio);
+    }
+    EXPECT_EQ(fake->aceitos().size(), std::size(casos));
+}
+
+TEST_F(TTransmissorTest, FalhaAntesDeQualquerByteDeixaALinhaComoEstava)
+{
+    EXIGE_FAKE();
+    const std::string tabela = componente().Configuracoes().Arquivos().IniServicos;
+    const auto tabelaCom = [&](const std::string& de, const std::string& para) {
+        std::ifstream in(tabela, std::ios::binary);
+        std::string t((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        t = dfe::replaceAll(t, de, para);
+        const std::string caminho = (reinfteste::pastaTemporaria("tabela-estragada") / "servicos.ini").string();
+        std::ofstream(caminho, std::ios::binary) << t;
+        return caminho;
+    };
+    const std::string cas = componente().Configuracoes().Certificados().ArquivoCAs;
+    testsupport::OpcoesCertificado vencido;
+    vencido.inicioDias = -400;
+    vencido.fimDias = -10;
+    vencido.nome = "vencido-transmissor";
+    testsupport::OpcoesCertificado futuro;
+    futuro.inicioDias = 10;
+    futuro.fimDias = 400;
+    futuro.nome = "futuro-transmissor";
+    const std::string pfxVencido = Pki::instancia().pki.emitir(vencido).pfx;
+    const std::string pfxFuturo = Pki::instancia().pki.emitir(futuro).pfx;
+    const std::string naoConfiavel = Pki::instancia().pki.emitirServidor(true, "outro-transmissor").certPem;
+    const std::string porta = ":" + std::to_string(fake->porta());
+
+    struct Caso {
+        const char* nome;
+        std::function<void()> estragar;
+        const char* erro;
+        bool noInicio;
+    };
+    const Caso casos[] = {
+        {"porta fechada",
+         [&] {
+             componente().Configuracoes().Arquivos().IniServicos = tabelaCom(porta, ":1");
+             componente().LerServicos();
+         },
+         "Inativo ou Inoperante", false},
+        {"endereço inválido",
+         [&] {
+             componente().Configuracoes().Arquivos().IniServicos = tabelaCom("https://", "http://");
+             componente().LerServicos();
+         },
+         "Inativo ou Inoperante", false},
+        {"sem o arquivo de CAs",
+         [&] { componente().Configuracoes().Certificados().ArquivoCAs = "/nao/existe/ca.pem"; },
+         "/nao/existe/ca.pem", false},
+        {"servidor não confiável",
+         [&] { componente().Configuracoes().Certificados().ArquivoCAs = naoConfiavel; }, "Inativo ou Inoperante",
+         false},
+        {"certificado vencido",
+         [&] {
+             sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1", {pfxVencido});
+             transmissor().configurarTransmissor(apuracao);
+         },
+         "Data de Validade do Certificado já expirou: ", true},
+        {"certificado ainda não válido",
+         [&] {
+             sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1", {pfxFuturo});
+             transmissor().configurarTransmissor(apuracao);
+         },
+         "Certificado digital ainda não é válido: válido a partir de ", true},
+    };
+    std::int64_t id = 370;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // A row the authority refused before: its document and answer stay as they were.
+        evento(++id, "R1000");
+        carregar(id, reinf::EnumTipoEvento::teR1000);
+        fake->roteiro({PassoRoteiro::aceitar(), PassoRoteiro::rejeitar({{"MS1234", "Contato inválido"}})});
+        EXPECT_EQ(enviar(id), 1);
+        const Linha antes = linha(id);
+        const std::size_t pedidos = fake->requisicoes().size();
+
+        carregar(id, reinf::EnumTipoEvento::teR1000);
+        c.estragar();
+        const std::string erro = erroDe([&] { enviar(id); });
+        if (c.noInicio)
+            EXPECT_EQ(erro.rfind(c.erro, 0), 0u) << erro;
+        else
+            EXPECT_NE(erro.find(c.erro), std::string::npos) << erro;
+        const Linha depois = linha(id);
+        EXPECT_EQ(depois.situacao, antes.situacao);
+        EXPECT_EQ(depois.mensagem, antes.mensagem);
+        EXPECT_EQ(depois.xmlEnvio, antes.xmlEnvio);
+        EXPECT_EQ(depois.xmlRetorno, antes.xmlRetorno);
+        EXPECT_EQ(depois.protocolo, antes.protocolo);
+        EXPECT_EQ(depois.data, antes.data);
+        EXPECT_TRUE(reinf::TGenericReinf::getInstance().envioSemResposta(id).isEmpty());
+        EXPECT_EQ(fake->requisicoes().size(), pedidos);
+
+        // Put right, the corrected event goes alone.
+        sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1", {pfx});
+        componente().Configuracoes().Arquivos().IniServicos = tabela;
+        componente().Configuracoes().Certificados().ArquivoCAs = cas;
+        carregar(id, reinf::EnumTipoEvento::teR1000);
+        componente().LerServicos();
+        eventos().R1000().Items(0).evtInfoContri().infoContribuinte.infoCadastro().Contato.NmCtt = "Contato Corrigido";
+        fake->roteiro({});
+        EXPECT_EQ(enviar(id), 0);
+        const auto reqs = fake->requisicoes();
+        ASSERT_GT(reqs.size(), pedidos);
+        EXPECT_EQ(std::count_if(reqs.begin() + static_cast<long>(pedidos), reqs.end(),
+                                [](const testsupport::RequisicaoRecebida& q) { return q.metodo == "POST"; }),
+                  1);
+        EXPECT_NE(reqs[pedidos].corpo.find("Contato Corrigido"), std::string::npos);
+        EXPECT_EQ(linha(id).situacao, "A");
+    }
+}
+
+TEST_F(TTransmissorTest, RegistroDoEnvioQueFalhaNaoDeixaOLoteSair)
+{
+    EXIGE_FAKE();
+    // The row cannot take the batch (the database refuses the write): the connection stood, yet
+    // no byte of the batch goes, and the database's own error reaches the caller.
+    const auto id = evento(390, "R1000");
+    carregar(id, reinf::EnumTipoEvento::teR1000);
+    sql("CREATE TEMP TRIGGER SEM_ENVIO BEFORE UPDATE OF XML_ENVIO ON KAVRO_FIS.REINF_EVENTO"
+        " BEGIN SELECT RAISE(ABORT, 'banco recusou a escrita'); END");
+    const std::string erro = erroDe([&] { enviar(id); });
+    sql("DROP TRIGGER SEM_ENVIO");
+    EXPECT_NE(erro.find("banco recusou a escrita"), std::string::npos) << erro;
+    EXPECT_EQ(erro.find("Inativo ou Inoperante"), std::string::npos) << erro;
+    EXPECT_TRUE(fake->requisicoes().empty());
+    const Linha r = linha(id);
+    EXPECT_EQ(r.situacao, "NE");
+    EXPECT_EQ(r.xmlEnvio + r.protocolo + r.mensagem, "");
+}
+
+TEST_F(TTransmissorTest, RecibosComoAReceitaOsDa)
+{
+    EXIGE_FAKE();
+    // The R-4099 closing's receipt comes in its R-9015 answer.
+    const auto r4099 = evento(400, "R4099");
+    carregar(r4099, reinf::EnumTipoEvento::teR4099);
+    fake->roteiro({});
+    EXPECT_EQ(enviar(r4099), 0);
+    const auto aceitos = fake->aceitos();
+    ASSERT_FALSE(aceitos.empty());
+    EXPECT_EQ(aceitos.back().tipoEvento, "R-4099");
+    EXPECT_EQ(linha(r4099).situacao, "A");
+    EXPECT_EQ(linha(r4099).recibo, aceitos.back().recibo);
+    // A refusal's receipt leaf holds a filler ("000"), never a receipt of the row.
+    struct Caso {
+        std::int64_t id;
+        const char* tipoRow;
+        reinf::EnumTipoEvento tipo;
+    };
+    for (const Caso& c : {Caso{401, "R9000", reinf::EnumTipoEvento::teR9000},
+                          Caso{402, "R1000", reinf::EnumTipoEvento::teR1000},
+                          Caso{403, "R4099", reinf::EnumTipoEvento::teR4099}}) {
+        SCOPED_TRACE(c.tipoRow);
+        evento(c.id, c.tipoRow);
+        carregar(c.id, c.tipo);
+        fake->roteiro({PassoRoteiro::aceitar(), PassoRoteiro::rejeitar({{"MS1234", "Recusado"}})});
+        EXPECT_EQ(enviar(c.id), 1);
+        EXPECT_NE(componente().WebServices().Consultar().RetornoWS.find("<nrRecArqBase>000</nrRecArqBase>"),
+                  std::string::npos);
+        EXPECT_EQ(linha(c.id).situacao, "NE");
+        EXPECT_EQ(linha(c.id).recibo, "");
+    }
 }
 
 TEST_F(TTransmissorTest, RejeitadoComProtocoloGeraUmNovoDocumento)

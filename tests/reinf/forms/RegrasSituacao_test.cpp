@@ -1,6 +1,8 @@
-// The state rules of the detail form over state, inserting, read-only view and package flags.
+// The state rules of the detail form over state, inserting, read-only view and package flags, and
+// the rules of one grid row.
 #include <gtest/gtest.h>
 
+#include "reinf/apportionment/SituacaoRegistroReinf.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 
 namespace {
@@ -63,6 +65,39 @@ TEST(RegrasSituacao, BeforeTheDashboardRunsTheClosingButtonIsOnInProcessing)
     // habilitarEdicao switches the closing button on; only the dashboard turns it off in PR.
     EXPECT_TRUE(regrasSituacao("PR", false, false, {}, false).fechar);
     EXPECT_FALSE(regrasSituacao("PR", false, false, {}, true).fechar);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RegrasLinha, Table)
+{
+    struct Caso {
+        const char* nome;
+        const char* situacao;
+        bool somenteLeitura, vazia;
+        const char* rfb;
+        bool aguardando;
+        bool alterar, retificar, alterarTabela; // expected
+    };
+    const Caso casos[] = {
+        {"never sent", "AB", false, false, "NE", false, true, false, true},
+        {"authorized", "AB", false, false, "A", false, false, true, true},
+        {"posted, answer unknown", "AB", false, false, "NE", true, false, false, false},
+        {"processing", "AB", false, false, "P", true, false, false, false},
+        {"empty grid", "AB", false, true, "", false, true, false, true},
+        {"closed", "FE", false, false, "NE", false, false, false, false},
+        {"read-only view", "AB", true, false, "NE", false, false, false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const reinf::RegrasLinha r =
+            reinf::regrasLinha(QString::fromLatin1(c.situacao), c.somenteLeitura, c.vazia, c.rfb, c.aguardando);
+        EXPECT_EQ(r.alterar, c.alterar);
+        EXPECT_EQ(r.retificar, c.retificar);
+        EXPECT_EQ(r.alterarTabela, c.alterarTabela);
+    }
 }
 
 } // namespace

@@ -619,6 +619,12 @@ TEST_F(Dirf, ExclusionAsksNothingOnAnEmptyGridAndGoesToTheAuthorityFirstForAnAut
     sql("UPDATE KAVRO_FIS.REINF_4040 SET ID_REINF_EVENTO = 9800 WHERE ID_REINF_4040 = " + primeiro);
     sql("UPDATE KAVRO_FIS.REINF_4040 SET ID_REINF_EVENTO = 9801 WHERE ID_REINF_4040 = " + segundo);
     sql("UPDATE KAVRO_FIS.REINF_4080 SET ID_REINF_EVENTO = 9802 WHERE ID_REINF_APURACAO = " + marco);
+    // What the engine leaves when the authority accepts the exclusion of `evento`.
+    const auto aceita = [&](int evento) {
+        sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB,"
+            " ID_REINF_EVENTO_REFERENCIA) VALUES ("
+            + std::to_string(evento + 1000) + ", " + marco + ", 'R9000', 'A', " + std::to_string(evento) + ")");
+    };
     naPagina(true, [&](DetalhesTeste& d) {
         ASSERT_TRUE(d.Qr_R4040.Locate("ID_REINF_4040", core::Variant(std::stoll(primeiro))));
         EXPECT_EQ(d.Qr_R4040.FieldByName("SITUACAO_RFB").AsString(), "A");
@@ -642,7 +648,10 @@ TEST_F(Dirf, ExclusionAsksNothingOnAnEmptyGridAndGoesToTheAuthorityFirstForAnAut
         d.falha.clear();
         d.chamadas.clear();
         std::string linhasNaChamada;
-        d.aoChamar = [&] { linhasNaChamada = r4040("1 = 1"); };
+        d.aoChamar = [&] {
+            linhasNaChamada = r4040("1 = 1");
+            aceita(9800);
+        };
         ASSERT_TRUE(d.Qr_R4040.Locate("ID_REINF_4040", core::Variant(std::stoll(primeiro))));
         script->answer(DialogResult::Yes);
         clica(d.BtnExcluirR4040);
@@ -665,6 +674,7 @@ TEST_F(Dirf, ExclusionAsksNothingOnAnEmptyGridAndGoesToTheAuthorityFirstForAnAut
         EXPECT_TRUE(script->shown().empty());
 
         // R-4080: its own title and engine call.
+        d.aoChamar = [&] { aceita(9802); };
         pagina(d.PgC_Dirf, d.TbS_R4080);
         script->clear();
         script->answer(DialogResult::Yes);

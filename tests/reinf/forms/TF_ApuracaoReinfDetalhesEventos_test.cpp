@@ -432,6 +432,11 @@ TEST_F(Detalhes, R1050AddChecksDefaultsAndDeletesAuthorizedAndSharedRows)
         // The authorized row: its exclusion goes first, then the row; its event row stays.
         script->clear();
         ASSERT_TRUE(d.qry1050.Locate("ID_REINF_EVENTO", core::Variant(std::int64_t(9600))));
+        d.exclusao = [&] {
+            sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB,"
+                " ID_REINF_EVENTO_REFERENCIA) VALUES (9601, "
+                + m + ", 'R9000', 'A', 9600)");
+        };
         script->answer(DialogResult::Yes);
         clica(d.btnRemover1050);
         EXPECT_EQ(script->shown().at(0).text, QString::fromUtf8("Deseja excuir Registro Gerado?"));
@@ -642,6 +647,11 @@ TEST_F(Detalhes, MarkingFlipsOnlyTheShownRowsAndExcluiItemRemovesTheMarkedOnes)
         pagina(d.pgctrlApuracao, d.tbApuracao);
         pagina(d.pgctrlEventos, d.tbDirf);
         ASSERT_EQ(d.Qr_R4010.RecordCount(), 2);
+        d.exclusao = [&] {
+            sql("INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB,"
+                " ID_REINF_EVENTO_REFERENCIA) VALUES (9901, "
+                + m + ", 'R9000', 'A', " + autorizado + ")");
+        };
         clica(d.btnSelecionaTodosR4010);
         script->answer(DialogResult::Yes);
         clica(d.btnItemExcluirR4010);

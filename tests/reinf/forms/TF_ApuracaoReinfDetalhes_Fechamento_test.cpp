@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 
 #include "forms/BrowseForms.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/GridView.h"
 #include "reinf/ReinfEventosTeste.h"
+#include "reinf/apportionment/FamiliasReinf.h"
 #include "reinf/apportionment/TEvento2099.h"
 #include "reinf/apportionment/TEvento4099.h"
 #include "reinf/apportionment/TEventoFechamento.h"
@@ -483,6 +485,40 @@ TEST_F(Fechamento, ErroDeTransmissaoNaoMudaASituacao)
     });
 }
 
+// Another session holds March: "Fechar" and "Enviar" are refused with who holds it and since when,
+// the month stays as it was and nothing goes to the authority.
+TEST_F(Fechamento, MesEmUsoPorOutraSessaoRecusaFecharEEnviar)
+{
+    abreMes([this](TF_ApuracaoReinfDetalhes& d) {
+        const auto ocupa = [&] {
+            sql("INSERT INTO KAVRO_FIS.REINF_APURACAO_RESERVA (ID_REINF_APURACAO, USUARIO, MAQUINA, PROCESSO,"
+                " INICIO, RENOVACAO, ACAO) VALUES (?1, 'FISCAL', 'estacao-fiscal', 4711, '2026-12-15 11:38:07',"
+                " '2026-12-15 11:59:00', 'Enviar Eventos')",
+                {marco});
+        };
+        const QString emUso = QString::fromUtf8("A apuração %1 está em uso por FISCAL em estacao-fiscal (processo 4711)"
+                                                " desde 15/12/2026 11:38:07 (Enviar Eventos); aguarde o término e"
+                                                " tente de novo.")
+                                  .arg(marco);
+        ocupa();
+        script->clear();
+        fecha(d);
+        EXPECT_EQ(situacaoMes(), "AB");
+        EXPECT_EQ(script->texts(), QStringList{QString::fromUtf8("Atenção!\r") + emUso});
+        sql("DELETE FROM KAVRO_FIS.REINF_APURACAO_RESERVA");
+        fecha(d);
+        ASSERT_EQ(situacaoMes(), "FE");
+        ocupa();
+        script->clear();
+        envia(d);
+        EXPECT_EQ(totalPedidos(), 0u);
+        EXPECT_EQ(situacaoMes(), "FE");
+        ASSERT_FALSE(script->texts().isEmpty());
+        EXPECT_EQ(script->texts().back(), emUso);
+        EXPECT_TRUE(d.btnEnviar->isEnabled());
+    });
+}
+
 TEST_F(Fechamento, ReaberturaComR4099FalhandoGuardaOR2098Aceito)
 {
     abreMes([this](TF_ApuracaoReinfDetalhes& d) {
@@ -768,6 +804,111 @@ TEST_F(Fechamento, RetificarRecusadoMantemALinhaAutorizadaETravadaEAceitoALibera
             TF_ApuracaoReinfDetalhes::reabre(c.grade);
             EXPECT_NE(c.grade.FieldByName("SITUACAO_RFB").AsString(), "A");
         }
+    });
+}
+
+TEST_F(Fechamento, ExclusaoRecusadaEmCadaFamiliaDeixaAGradeComOEstadoGravado)
+{
+    abreMes([this](TF_ApuracaoReinfDetalhes& d) {
+        fecha(d);
+        envia(d);
+        script->clear();
+        script->answer(ui::DialogResult::Yes);
+        clica(d.btnFechar);
+        ASSERT_EQ(situacaoMes(), "AB");
+        const auto pagina = [](QTabWidget* abas, QWidget* aba) {
+            abas->setCurrentWidget(aba);
+            QApplication::processEvents();
+        };
+        const auto apuracao = [&d, pagina](QWidget* aba) {
+            pagina(d.pgctrlApuracao, d.tbApuracao);
+            pagina(d.pgctrlEventos, aba);
+        };
+        const auto dirf = [&d, apuracao, pagina](QWidget* aba) {
+            apuracao(d.tbDirf);
+            pagina(d.PgC_Dirf, aba);
+        };
+        const QString excluirRegistro = QString::fromUtf8("Deseja excuir Registro Gerado?");
+        struct Caso {
+            const char* nome;
+            std::function<void()> abre;
+            ui::GridView* grade;
+            const char* campo; ///< what the grid shows of the state
+            const char* autorizado;
+            std::function<void()> exclui; ///< the clicks of the action
+            QString pergunta; ///< asked again on the authorized row
+        };
+        const Caso casos[] = {
+            {"R-1050 Remover", [&] { pagina(d.pgctrlApuracao, d.tbParametros); }, d.grdEntidade1050,
+             "SITUACAO_RFB_DESC", "Autorizado", [&] { clica(d.btnRemover1050); }, excluirRegistro},
+            {"R-2010 Apurar", [&] { apuracao(d.tbServicosTomados); }, d.grdServicosTomados, "SIT_EVENTO", "A",
+             [&] { clica(d.btnApurarServicosTomados); }, reinf::textoW1()},
+            {"R-2050 Retificar Evento", [&] { apuracao(d.tbProducaoRural); }, d.grdR2050, "SIT_EVENTO", "A",
+             [&] { clica(d.btnExcluir2050Receita); },
+             reinf::descritorFamilia(reinf::FamiliaReinf::R2050).perguntaRetificar},
+            {"R-2055 Excluir", [&] { apuracao(d.tbAquisicaoProducaoRural); }, d.grd2055, "SIT_EVENTO", "A",
+             [&] { clica(d.btnLimparProducaoRural); }, reinf::textoW2()},
+            {"R-2060 Retificar Evento", [&] { apuracao(d.tbCPRB); }, d.cxGrid1, "SIT_EVENTO", "A",
+             [&] { clica(d.btnExcluir2060Receita); },
+             reinf::descritorFamilia(reinf::FamiliaReinf::R2060).perguntaRetificar},
+            {"R-4010 Excluir", [&] { dirf(d.TbS_R4010); }, d.Grid_R4010, "SITUACAO_RFB_DESC", "Autorizado",
+             [&] { clica(d.BtnExcluirR4010); }, reinf::textoW2()},
+            {"R-4010 Exclui Item", [&] { dirf(d.TbS_R4010); }, d.Grid_R4010, "SITUACAO_RFB_DESC", "Autorizado",
+             [&] {
+                 clica(d.btnSelecionaTodosR4010);
+                 clica(d.btnItemExcluirR4010);
+             },
+             excluirRegistro},
+            {"R-4020 Excluir", [&] { dirf(d.TbS_R4020); }, d.Grid_R4020, "SITUACAO_RFB_DESC", "Autorizado",
+             [&] { clica(d.BtnExcluirR4020); }, reinf::textoW2()},
+            {"R-4020 Exclui Item", [&] { dirf(d.TbS_R4020); }, d.Grid_R4020, "SITUACAO_RFB_DESC", "Autorizado",
+             [&] {
+                 clica(d.btnSelecionaTodosR4020);
+                 clica(d.btnItemExcluirR4020);
+             },
+             excluirRegistro},
+            {"R-4040 Exclui Item", [&] { dirf(d.TbS_R4040); }, d.Grid_R4040, "SITUACAO_RFB", "A",
+             [&] { clica(d.BtnExcluirR4040); }, excluirRegistro},
+            {"R-4080 Exclui Item", [&] { dirf(d.TbS_R4080); }, d.Grid_R4080, "SITUACAO_RFB", "A",
+             [&] { clica(d.BtnExcluirR4080); }, excluirRegistro},
+        };
+        // What the grid shows of the state, row by row, as the form left it (never reopened here).
+        const auto estados = [](const Caso& c) {
+            QStringList r;
+            const ui::GridColumn* coluna = c.grade->columnByField(QLatin1String(c.campo));
+            for (int linha = 0; linha < c.grade->ViewRowCount(); ++linha)
+                if (!c.grade->isGroupRow(linha))
+                    r << (coluna ? c.grade->displayedText(linha, *coluna)
+                                 : c.grade->displayedValue(linha, QLatin1String(c.campo)).toString());
+            return r;
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            c.abre();
+            const QStringList antes = estados(c);
+            ASSERT_FALSE(antes.isEmpty());
+            ASSERT_EQ(antes.count(QLatin1String(c.autorizado)), antes.size()) << antes.join('|').toStdString();
+            const std::size_t pedidosAntes = totalPedidos();
+            fake->roteiro({PassoRoteiro::aceitar().para("R-9000"),
+                           PassoRoteiro::rejeitar({{"MS0099", "Recibo inexistente"}}).para("R-9000")});
+            script->clear();
+            script->answer(ui::DialogResult::Yes);
+            c.exclui();
+            EXPECT_TRUE(script->texts().join('|').contains("MS0099 - Recibo inexistente"))
+                << script->texts().join('|').toStdString() << " / " << testing::PrintToString(pedidos(pedidosAntes));
+            // The store still holds the authorized event: so does the grid, every row kept.
+            EXPECT_EQ(estados(c), antes);
+            // And the next try asks what is asked of an authorized row.
+            script->clear();
+            script->answer(ui::DialogResult::No);
+            c.exclui();
+            ASSERT_FALSE(script->shown().empty());
+            EXPECT_EQ(script->shown()[0].text, c.pergunta);
+            EXPECT_EQ(estados(c), antes);
+        }
+        // The family actions leave the apportionment row edited: the exit asks to save it.
+        script->clear();
+        script->answer(ui::DialogResult::Yes);
     });
 }
 
