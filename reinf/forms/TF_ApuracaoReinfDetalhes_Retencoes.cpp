@@ -405,12 +405,15 @@ QString TF_ApuracaoReinfDetalhes::motivoSemEscrita(const QString& situacaoRfb) c
     if (situacaoRfb == QLatin1String("A"))
         return QString::fromUtf8("Registro autorizado pela Receita: exclua o evento para corrigi-lo.");
     if (situacaoRfb == QLatin1String("P"))
-        return QString::fromUtf8("Registro em processamento na Receita: consulte o resultado antes de alterá-lo.");
+        return textoAguardandoReceita();
     return {};
 }
 
 bool TF_ApuracaoReinfDetalhes::escritaPermitida(db::Dataset& consulta)
 {
+    // A row waiting for the authority says so in its own words (and aborts).
+    if (consulta.Active() && !consulta.IsEmpty())
+        recusaSeAguardaReceita(consulta);
     const QString rfb = consulta.Active() && !consulta.IsEmpty()
         ? consulta.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString()
         : QString();
