@@ -609,8 +609,8 @@ TEST(ReinfEnvioFake, ConexaoMantidaAlternaMetodosECabecalhos)
         const std::string& soapAction;
         bool corpo;
     } esperadas[] = {
-        {"POST", "application/xml", envio, true},  {"GET", "application/xml", fechamento, false},
-        {"POST", "text/xml", consolidadas, true},  {"GET", "application/xml", fechamento, false},
+        {"POST", "application/xml", envio, true}, {"GET", "application/xml", fechamento, false},
+        {"POST", "text/xml", consolidadas, true}, {"GET", "application/xml", fechamento, false},
         {"POST", "application/xml", envio, true},
     };
     for (std::size_t i = 0; i < reqs.size(); ++i) {
