@@ -21,7 +21,7 @@ function(kavro_library name)
 endfunction()
 
 function(kavro_test area source)
-  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "FILTER" "LIBS" ${ARGN})
   get_filename_component(stem "${source}" NAME_WE)
   set(target "test_${area}_${stem}")
   add_executable(${target} "${source}")
@@ -39,7 +39,13 @@ function(kavro_test area source)
     KAVRO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # Only one variable: gtest_discover_tests flattens lists into separate property arguments.
   # Offscreen for every test (harmless without Qt); tests that need a locale set it themselves.
+  # FILTER leaves out of CTest what a program runs only for its own tests (a second process's part).
+  set(filter)
+  if(ARG_FILTER)
+    set(filter TEST_FILTER "${ARG_FILTER}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
+    ${filter}
     PROPERTIES LABELS ${area} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

@@ -408,12 +408,12 @@ HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
     resposta.falhaAntesDeEnviar = partida.falha;
     resposta.respostaExcedida = coleta.excedida;
     if (coleta.excedida) {
-        resposta.erro = "Resposta além do limite de " + std::to_string(requisicao.limiteResposta)
-            + " bytes; a leitura parou ali.";
+        resposta.erro =
+            "Resposta além do limite de " + std::to_string(requisicao.limiteResposta) + " bytes; a leitura parou ali.";
     } else if (rc != CURLE_OK) {
         resposta.erro = !d->contexto.falha.empty() ? d->contexto.falha
-            : d->erro[0]                             ? std::string(d->erro)
-                                                     : std::string(curl_easy_strerror(rc));
+            : d->erro[0]                           ? std::string(d->erro)
+                                                   : std::string(curl_easy_strerror(rc));
     }
     return resposta;
 }

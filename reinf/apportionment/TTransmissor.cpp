@@ -110,6 +110,16 @@ void acrescentarLinha(QString& mensagem, const std::string& linha)
 
 QString texto(const std::string& s) { return QString::fromStdString(s); }
 
+/// The session's time; without one, a recording takes today's date.
+core::TDateTime agoraDaSessao()
+{
+    try {
+        return shell::DataHoraSessao();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 /// The Ids of a batch's events, as its evento elements carry them.
 QStringList idsDoLote(const std::string& lote)
 {
@@ -391,12 +401,7 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
     std::string postado;
     try {
         m_componente->Enviar(armazenado, [pIdEvento, &postado](const std::string& lote) {
-            core::TDateTime agora;
-            try {
-                agora = shell::DataHoraSessao();
-            } catch (const std::exception&) {
-                // no session time: the recording takes today's date
-            }
+            const core::TDateTime agora = agoraDaSessao();
             const QString mensagem = QStringLiteral("Lote enviado à Receita sem resposta registrada; o próximo envio "
                                                     "reenvia o mesmo documento (")
                 + idsDoLote(lote).join(QStringLiteral(", ")) + QStringLiteral(").");
@@ -422,11 +427,7 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
     Leitura leitura;
     leitura.xmlEnvio = texto(envio.DadosMsg);
     leitura.xmlRetorno = texto(envio.RetWS);
-    try {
-        leitura.data = shell::DataHoraSessao();
-    } catch (const std::exception&) {
-        // no session time: the recording takes today's date
-    }
+    leitura.data = agoraDaSessao();
     leitura.protocolo = texto(envio.RetEnvioLote().dadosRecepcaoLote.protocoloEnvio);
     if (novaFamilia())
         leitura.situacao = QStringLiteral("P");
@@ -572,16 +573,18 @@ int TTransmissor::resolverRecusa(std::int64_t pIdEvento, const Recusa& recusa)
             continue;
         }
         if (a.acervo == DesfechoEnvio::Acervo::OutroEvento)
-            acrescentarLinha(mensagem, "A Receita não tem o evento " + id + ", mas tem para as mesmas chaves o evento "
-                                           + a.outroId.toStdString() + " (recibo " + a.recibo.toStdString()
-                                           + "); nenhum novo original vai por cima dele. Confira-o na Receita e use "
-                                             "\"consultar\" no painel do registro.");
+            acrescentarLinha(mensagem,
+                             "A Receita não tem o evento " + id + ", mas tem para as mesmas chaves o evento "
+                                 + a.outroId.toStdString() + " (recibo " + a.recibo.toStdString()
+                                 + "); nenhum novo original vai por cima dele. Confira-o na Receita e use "
+                                   "\"consultar\" no painel do registro.");
         else if (a.acervo == DesfechoEnvio::Acervo::Indisponivel)
-            acrescentarLinha(mensagem, "A Receita pode já ter recebido o evento " + id + " e a consulta de recibos "
-                                           + (a.semConsulta ? std::string("não existe para este tipo")
-                                                            : std::string("não deu resposta legível"))
-                                           + "; o registro aguarda e não é enviado de novo por si. Confira o evento "
-                                             "na Receita e use \"consultar\" no painel do registro.");
+            acrescentarLinha(mensagem,
+                             "A Receita pode já ter recebido o evento " + id + " e a consulta de recibos "
+                                 + (a.semConsulta ? std::string("não existe para este tipo")
+                                                  : std::string("não deu resposta legível"))
+                                 + "; o registro aguarda e não é enviado de novo por si. Confira o evento "
+                                   "na Receita e use \"consultar\" no painel do registro.");
         // Nothing held, one event still in doubt, other events: the row goes by the least settled.
         if (desfecho.acervo == DesfechoEnvio::Acervo::MesmoId || a.acervo != DesfechoEnvio::Acervo::Nada)
             desfecho.acervo = a.acervo;
@@ -626,11 +629,7 @@ int TTransmissor::consultarAguardando(std::int64_t pIdEvento)
                                 [](const QString& l) { return l.startsWith(QStringLiteral("A Receita ")); }),
                  linhas.end());
     recusa.mensagem = linhas.join(QLatin1Char('\r'));
-    try {
-        recusa.data = shell::DataHoraSessao();
-    } catch (const std::exception&) {
-        // no session time: the recording takes today's date
-    }
+    recusa.data = agoraDaSessao();
     return resolverRecusa(pIdEvento, recusa);
 }
 

@@ -497,7 +497,8 @@ void TF_ApuracaoReinfDetalhes::consultarRegistros(EnumTipoEvento pTipoEvento)
                 // A row without protocol waits on what the authority holds: its receipts are asked.
                 const db::Field& protocolo = qryConsultaRegistros.FieldByName(QStringLiteral("numero_protocolo"));
                 if (protocolo.IsNull()
-                    && qryConsultaRegistros.FieldByName(QStringLiteral("situacao_rfb")).AsString() != QLatin1String("P"))
+                    && qryConsultaRegistros.FieldByName(QStringLiteral("situacao_rfb")).AsString()
+                        != QLatin1String("P"))
                     continue;
                 try {
                     FReinf->consultarRegistro(qryConsultaRegistros.FieldByName(QStringLiteral("id_reinf_evento"))

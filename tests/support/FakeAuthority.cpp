@@ -85,10 +85,7 @@ std::string elemento(std::string_view texto, const std::string& tag)
 }
 
 /// Appends every piece to `out`: an answer grows in one string, without a temporary per "+".
-template <class... Partes> void juntar(std::string& out, const Partes&... partes)
-{
-    (out.append(partes), ...);
-}
+template <class... Partes> void juntar(std::string& out, const Partes&... partes) { (out.append(partes), ...); }
 
 struct SslCtxDeleter {
     void operator()(SSL_CTX* p) const { SSL_CTX_free(p); }
@@ -369,8 +366,9 @@ struct FakeAuthority::Impl {
             if (fim == std::string::npos)
                 break;
             // Unchecked, the event is only read where it lies.
-            out.push_back(opcoes.verificarAssinaturas ? verificarEvento(id, corpo.substr(inicio, fim - inicio))
-                                                      : lerEvento(id, std::string_view(corpo).substr(inicio, fim - inicio)));
+            out.push_back(opcoes.verificarAssinaturas
+                              ? verificarEvento(id, corpo.substr(inicio, fim - inicio))
+                              : lerEvento(id, std::string_view(corpo).substr(inicio, fim - inicio)));
         }
         return out;
     }
@@ -411,18 +409,17 @@ struct FakeAuthority::Impl {
             if (it->second.estado == IdRecebido::Estado::Pendente)
                 aceitar(it->second);
             g.recusa = {{codigoIdRecebido,
-                         textoIdRecebido + (nomearRecibo ? "; recibo " + it->second.recibo : std::string()),
-                         "/Reinf"}};
+                         textoIdRecebido + (nomearRecibo ? "; recibo " + it->second.recibo : std::string()), "/Reinf"}};
             g.idRecebido = true;
             return g;
         }
         if (!ev.declaracao.empty() && !ev.retificacao)
             for (const EventoAceito& a : aceitos)
                 if (a.declaracao == ev.declaracao && a.id != ev.id) {
-                    g.recusa = {{kOcorrenciaSegundaOriginal,
-                                 "Já existe evento original desta declaração (recibo " + a.recibo
-                                     + "); envie uma retificação",
-                                 "/Reinf"}};
+                    g.recusa = {
+                        {kOcorrenciaSegundaOriginal,
+                         "Já existe evento original desta declaração (recibo " + a.recibo + "); envie uma retificação",
+                         "/Reinf"}};
                     return g;
                 }
         ids[ev.id] = IdRecebido{IdRecebido::Estado::Pendente, {}, g};
@@ -662,8 +659,9 @@ struct FakeAuthority::Impl {
             std::vector<EventoGuardado> recebidos;
             for (const auto& ev : r.eventos)
                 recebidos.push_back(receber(ev));
-            if (recusarIdNaRecepcao
-                && std::any_of(recebidos.begin(), recebidos.end(), [](const EventoGuardado& g) { return g.idRecebido; })) {
+            if (recusarIdNaRecepcao && std::any_of(recebidos.begin(), recebidos.end(), [](const EventoGuardado& g) {
+                    return g.idRecebido;
+                })) {
                 PassoRoteiro recusa;
                 for (const auto& g : recebidos)
                     if (g.idRecebido)
@@ -758,16 +756,16 @@ struct FakeAuthority::Impl {
             for (const EventoAceito& a : aceitos) {
                 if (dfe::replaceAll(a.tipoEvento, "-", "") != tipo || (!perApur.empty() && a.perApur != perApur))
                     continue;
-                if (!a.declaracao.empty()
-                    && std::any_of(chaves.begin(), chaves.end(), [&a](const std::string& c) {
-                           return a.declaracao.find("|" + c) == std::string::npos;
-                       }))
+                if (!a.declaracao.empty() && std::any_of(chaves.begin(), chaves.end(), [&a](const std::string& c) {
+                        return a.declaracao.find("|" + c) == std::string::npos;
+                    }))
                     continue;
                 eventos += "<evento id=\"" + a.id + "\"><iniValid>" + a.perApur
                     + "</iniValid><dtHoraRecebimento>2024-03-05T14:07:11</dtHoraRecebimento><nrProtocolo>1.2.3"
                       "</nrProtocolo><nrRecibo>"
-                    + a.recibo + "</nrRecibo><situacaoEvento>1</situacaoEvento><aplicacaoRecepcao>1"
-                                 "</aplicacaoRecepcao><tpEntLig/></evento>";
+                    + a.recibo
+                    + "</nrRecibo><situacaoEvento>1</situacaoEvento><aplicacaoRecepcao>1"
+                      "</aplicacaoRecepcao><tpEntLig/></evento>";
             }
         }
         return {200, "application/xml",

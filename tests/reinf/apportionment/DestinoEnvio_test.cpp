@@ -80,7 +80,9 @@ TEST(DestinoEnvio, TrechoLegivelDoQueVoltou)
         {QStringLiteral("abc def ghi"), 7, QStringLiteral("abc def") + QChar(0x2026)},
         {QStringLiteral("abc    def ghi"), 4, QStringLiteral("abc") + QChar(0x2026)},
         {QString(), 10, QString()},
-        {QStringLiteral("a\tb\x01" "c"), 10, QStringLiteral("a b c")},
+        {QStringLiteral("a\tb\x01"
+                        "c"),
+         10, QStringLiteral("a b c")},
     };
     for (const Trecho& t : trechos)
         EXPECT_EQ(reinf::trechoLegivel(t.entrada, t.limite), t.saida) << t.entrada.toStdString();

@@ -522,8 +522,8 @@ const Cenario cenarios[] = {
          // The closing's query answer lost: the next "Enviar" asks the closing again before
          // anything new, and takes its outcome as the action's.
          t.apurarEFechar();
-         t.fake->roteiro({PassoRoteiro::aceitar().para("R-2099"), PassoRoteiro::fechar().para("R-2099"),
-                          PassoRoteiro::aceitar()});
+         t.fake->roteiro(
+             {PassoRoteiro::aceitar().para("R-2099"), PassoRoteiro::fechar().para("R-2099"), PassoRoteiro::aceitar()});
          t.motor->enviarApuracao();
          const std::int64_t r2099 = t.primeiro("R2099");
          EXPECT_EQ(t.situacao(r2099), "P");

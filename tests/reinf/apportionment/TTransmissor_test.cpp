@@ -810,12 +810,10 @@ TEST_F(TTransmissorTest, FalhaAntesDeQualquerByteDeixaALinhaComoEstava)
              componente().LerServicos();
          },
          "Inativo ou Inoperante", false},
-        {"sem o arquivo de CAs",
-         [&] { componente().Configuracoes().Certificados().ArquivoCAs = "/nao/existe/ca.pem"; },
+        {"sem o arquivo de CAs", [&] { componente().Configuracoes().Certificados().ArquivoCAs = "/nao/existe/ca.pem"; },
          "/nao/existe/ca.pem", false},
-        {"servidor não confiável",
-         [&] { componente().Configuracoes().Certificados().ArquivoCAs = naoConfiavel; }, "Inativo ou Inoperante",
-         false},
+        {"servidor não confiável", [&] { componente().Configuracoes().Certificados().ArquivoCAs = naoConfiavel; },
+         "Inativo ou Inoperante", false},
         {"certificado vencido",
          [&] {
              sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1", {pfxVencido});
@@ -914,9 +912,9 @@ TEST_F(TTransmissorTest, RecibosComoAReceitaOsDa)
         const char* tipoRow;
         reinf::EnumTipoEvento tipo;
     };
-    for (const Caso& c : {Caso{401, "R9000", reinf::EnumTipoEvento::teR9000},
-                          Caso{402, "R1000", reinf::EnumTipoEvento::teR1000},
-                          Caso{403, "R4099", reinf::EnumTipoEvento::teR4099}}) {
+    for (const Caso& c :
+         {Caso{401, "R9000", reinf::EnumTipoEvento::teR9000}, Caso{402, "R1000", reinf::EnumTipoEvento::teR1000},
+          Caso{403, "R4099", reinf::EnumTipoEvento::teR4099}}) {
         SCOPED_TRACE(c.tipoRow);
         evento(c.id, c.tipoRow);
         carregar(c.id, c.tipo);
