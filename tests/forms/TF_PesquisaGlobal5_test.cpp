@@ -54,6 +54,20 @@ TEST_F(TFPesquisaGlobal5, OneMatchClosesAndReturnsItsCode)
     EXPECT_FALSE(dlg->Query.Active());
 }
 
+TEST_F(TFPesquisaGlobal5, AColumnOrOperatorTheListLacksFallsBackToTheFirst)
+{
+    // A two-column list asked for its third column: the search still runs, on the first.
+    naTela([&] {
+        EXPECT_EQ(dlg->ComboBox1->currentText(), "CODIGO_EMPRESA");
+        EXPECT_EQ(dlg->ComboBox2->currentText(), "Iniciado");
+        pesquisa("3");
+    });
+    EXPECT_EQ(dlg->Open("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA", 1, 3, 42, forms::pgWordSearch,
+                        QString())
+                  .toString(),
+              "3");
+}
+
 TEST_F(TFPesquisaGlobal5, TwoMatchesStayOpenASecondSearchReplacesAndTheTitleOrderSurvives)
 {
     QString depoisDaPrimeira, depoisDoTitulo, depoisDaSegunda;

@@ -7,11 +7,14 @@
 #include <QTableView>
 
 #include "forms/BrowseForms.h"
+#include "forms/TF_PesquisaGlobal5.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/GridView.h"
 #include "reinf/forms/TF_ApuracaoReinf.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
+#include "reinf/forms/TF_ApuracaoReinfDetalhesR4040.h"
+#include "reinf/forms/TF_ApuracaoReinfDetalhesR4080.h"
 
 namespace {
 
@@ -174,6 +177,51 @@ TEST_F(EscritaDirf, TheNatureButtonWritesOnlyWhereTheGridsEditorsDo)
             EXPECT_EQ(banco("SELECT CODIGO_NATUREZA_RENDIMENTO || '|' || VALOR_IR" + linhaSql), antes);
         entraComo("KAVRO");
     }
+}
+
+TEST_F(EscritaDirf, TheCompanyLookupsOfBothDialogsSearchByTheirColumnAndFindTheCompany)
+{
+    // Empresa, F3, a word of the name, Enter: as the user does, in the real lookup.
+    const auto procura = [&](ui::DbEdit* empresa, QWidget& dialogo) {
+        bool vista = false;
+        quandoAbrir<forms::TF_PesquisaGlobal5>([&](forms::TF_PesquisaGlobal5& p) {
+            vista = true;
+            EXPECT_EQ(p.ComboBox1->currentText(), QString::fromUtf8("Razão Social"));
+            EXPECT_EQ(p.ComboBox2->currentText(), "Contendo");
+            script->clear();
+            QTest::keyClicks(p.Word_Search, "Alimentos");
+            QTest::keyClick(p.Word_Search, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+            if (p.isVisible()) {
+                EXPECT_TRUE(p.Query.Locate(p.Query.Fields(0).FieldName(), core::Variant(1)));
+                clica(p.B_OK);
+            }
+        });
+        empresa->setFocus();
+        QTest::keyClick(empresa, Qt::Key_F3);
+        EXPECT_TRUE(vista);
+        volta(&dialogo, empresa);
+    };
+    naTela([&](TF_ApuracaoReinfDetalhes& d) {
+        pagina(d.PgC_Dirf, d.TbS_R4040);
+        quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR4040>([&](reinf::TF_ApuracaoReinfDetalhesR4040& r) {
+            procura(r.Edit_CodigoEmpresa, r);
+            EXPECT_EQ(d.Qr_R4040.FieldByName("CODIGO_EMPRESA").AsInteger(), 1);
+            EXPECT_FALSE(d.Qr_R4040.FieldByName("RAZAO_SOCIAL").AsString().isEmpty());
+            script->answer(DialogResult::No);
+            clica(r.B_Sair);
+        });
+        clica(d.BtnIncluirR4040);
+        pagina(d.PgC_Dirf, d.TbS_R4080);
+        quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR4080>([&](reinf::TF_ApuracaoReinfDetalhesR4080& r) {
+            procura(r.Edit_CodigoEmpresa, r);
+            EXPECT_EQ(d.Qr_R4080.FieldByName("CODIGO_EMPRESA").AsInteger(), 1);
+            script->answer(DialogResult::No);
+            clica(r.B_Sair);
+        });
+        clica(d.BtnIncluirR4080);
+    });
 }
 
 } // namespace
