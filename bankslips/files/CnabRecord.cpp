@@ -36,6 +36,10 @@ bool allDigits(QStringView s)
     return true;
 }
 
+constexpr QChar kFimDeArquivo(0x1A);
+
+bool semRegistro(const QString& linha) { return linha.isEmpty() || linha == kFimDeArquivo; }
+
 bool allOf(QStringView s, QChar c)
 {
     for (QChar x : s)
@@ -147,12 +151,17 @@ const QString& RecordWriter::text() const
     return m_text;
 }
 
+qsizetype ultimoRegistro(const QStringList& linhas)
+{
+    qsizetype ultima = linhas.size() - 1;
+    while (ultima >= 0 && semRegistro(linhas[ultima]))
+        --ultima;
+    return ultima;
+}
+
 void exigirRegistrosInteiros(const QStringList& linhas, int largura, const QString& fileName)
 {
-    constexpr QChar kFimDeArquivo(0x1A);
-    qsizetype ultima = linhas.size() - 1;
-    while (ultima >= 0 && (linhas[ultima].isEmpty() || linhas[ultima] == kFimDeArquivo))
-        --ultima;
+    const qsizetype ultima = ultimoRegistro(linhas);
     for (qsizetype i = 0; i <= ultima; ++i) {
         const QString& linha = linhas[i];
         qsizetype tamanho = linha.size();
@@ -168,6 +177,120 @@ void exigirRegistrosInteiros(const QStringList& linhas, int largura, const QStri
                 .arg(tamanho)
                 .toStdString());
     }
+}
+
+namespace {
+
+// The record type of a line: CNAB400 at position 1, CNAB240 at position 8.
+QChar tipoDoRegistro(const QString& linha, qsizetype posicao)
+{
+    return linha.size() > posicao ? linha[posicao] : QChar();
+}
+
+// "o a", "o a e o b", "o a, o b e o c".
+QString enumeracao(const QStringList& partes)
+{
+    QString texto;
+    for (qsizetype i = 0; i < partes.size(); ++i) {
+        if (i > 0)
+            texto += i + 1 == partes.size() ? QStringLiteral(" e ") : QStringLiteral(", ");
+        texto += partes[i];
+    }
+    return texto;
+}
+
+[[noreturn]] void incompleto(const QString& fileName, const QStringList& faltam)
+{
+    throw core::Error(
+        QStringLiteral("O retorno %1 está incompleto: %2 %3")
+            .arg(fileName, faltam.size() > 1 ? QStringLiteral("faltam") : QStringLiteral("falta"), enumeracao(faltam))
+            .toStdString());
+}
+
+// A count a trailer carries, checked when given: blanks are no count.
+void conferir(const RecordReader& trailer, int from, int to, long long encontrados, const char* registro,
+              const char* unidade)
+{
+    if (trailer.Aparado(from, to).isEmpty())
+        return;
+    const long long informados = trailer.Inteiro(from, to);
+    if (informados == encontrados)
+        return;
+    throw core::Error(QStringLiteral("O retorno %1 não confere com o trailer do %2: %3 %4 informados, %5 encontrados")
+                          .arg(trailer.fileName(), QString::fromUtf8(registro))
+                          .arg(informados)
+                          .arg(QString::fromUtf8(unidade))
+                          .arg(encontrados)
+                          .toStdString());
+}
+
+// Records between two lines, both included; empty lines are none.
+long long registrosEntre(const QStringList& linhas, qsizetype de, qsizetype ate)
+{
+    long long n = 0;
+    for (qsizetype i = de; i <= ate; ++i)
+        if (!semRegistro(linhas[i]))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+qsizetype exigirTrailer400(const QStringList& linhas, const QString& fileName)
+{
+    const qsizetype trailer = ultimoRegistro(linhas);
+    if (trailer < 1 || tipoDoRegistro(linhas[trailer], 0) != u'9')
+        incompleto(fileName, {QStringLiteral("o trailer do arquivo")});
+    conferir(RecordReader(linhas[trailer], int(trailer + 1), fileName), 395, 400, registrosEntre(linhas, 0, trailer),
+             "arquivo", "registros");
+    return trailer;
+}
+
+qsizetype exigirTrailers240(const QStringList& linhas, const QString& fileName)
+{
+    const qsizetype ultimo = ultimoRegistro(linhas);
+    const bool temTrailer = ultimo >= 1 && tipoDoRegistro(linhas[ultimo], 7) == u'9';
+    const qsizetype fim = temTrailer ? ultimo : ultimo + 1;
+
+    QStringList faltam;
+    const auto falta = [&faltam](const char* parte) {
+        const QString p = QString::fromUtf8(parte);
+        if (!faltam.contains(p))
+            faltam << p;
+    };
+    qsizetype lote = -1; // the open lot's header
+    long long lotes = 0;
+    for (qsizetype i = 1; i < fim; ++i) {
+        const QChar tipo = tipoDoRegistro(linhas[i], 7);
+        if (tipo == u'1') {
+            if (lote >= 0)
+                falta("o trailer do lote");
+            lote = i;
+        } else if (tipo == u'5') {
+            if (lote < 0) {
+                falta("o header do lote");
+                continue;
+            }
+            if (faltam.isEmpty())
+                conferir(RecordReader(linhas[i], int(i + 1), fileName), 18, 23, registrosEntre(linhas, lote, i), "lote",
+                         "registros");
+            ++lotes;
+            lote = -1;
+        }
+    }
+    if (lote >= 0)
+        falta("o trailer do lote");
+    else if (lotes == 0 && faltam.isEmpty())
+        falta("o lote");
+    if (!temTrailer)
+        falta("o trailer do arquivo");
+    if (!faltam.isEmpty())
+        incompleto(fileName, faltam);
+
+    const RecordReader trailer(linhas[ultimo], int(ultimo + 1), fileName);
+    conferir(trailer, 18, 23, lotes, "arquivo", "lotes");
+    conferir(trailer, 24, 29, registrosEntre(linhas, 0, ultimo), "arquivo", "registros");
+    return ultimo;
 }
 
 RecordReader::RecordReader(const QString& line, int lineNumber, const QString& fileName)

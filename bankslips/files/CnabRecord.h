@@ -83,6 +83,27 @@ private:
 /// end-of-file byte (0x1A) after the last record, on its line or ending it, is not counted.
 void exigirRegistrosInteiros(const QStringList& linhas, int largura, const QString& fileName);
 
+/// The line (0-based) of the last record of a return: the last line that is neither empty nor the
+/// DOS end-of-file byte alone; -1 when there is none.
+qsizetype ultimoRegistro(const QStringList& linhas);
+
+/// A CNAB400 return ends in its trailer: the last record, after the header, must be of type "9",
+/// and its sequence number (395-400), when it carries one, must count the records from the header
+/// to it. Otherwise raises core::Error "O retorno %s está incompleto: falta o trailer do arquivo"
+/// or "O retorno %s não confere com o trailer do arquivo: %d registros informados, %d
+/// encontrados": a return cut at a record boundary would lose its last slips without a word.
+/// Returns the trailer's line (0-based). The records must be whole (`exigirRegistrosInteiros`).
+qsizetype exigirTrailer400(const QStringList& linhas, const QString& fileName);
+
+/// A CNAB240 return holds lots, each a lot header (type "1") to a lot trailer (type "5"), and ends
+/// in the file trailer (type "9"). A lot without its header or trailer, or a file without lots or
+/// without its trailer, raises core::Error "O retorno %s está incompleto: falta ..." naming every
+/// part missing; a count a trailer carries (the lot trailer's records at 18-23, the file trailer's
+/// lots at 18-23 and records at 24-29) that disagrees with the records read raises "O retorno %s
+/// não confere com o trailer do lote|arquivo: %d registros|lotes informados, %d encontrados".
+/// Returns the file trailer's line (0-based). The records must be whole.
+qsizetype exigirTrailers240(const QStringList& linhas, const QString& fileName);
+
 /// One line of a return, read by 1-based positions (both ends included). A field that reaches
 /// past the end of the line, a number that is not one and a date that is no calendar day raise
 /// core::Error "Registro inválido na linha %d do arquivo %s: %s" with the line number, the file
@@ -94,6 +115,7 @@ public:
 
     const QString& line() const { return m_line; }
     int lineNumber() const { return m_lineNumber; }
+    const QString& fileName() const { return m_fileName; }
     /// The characters from `from` to `to` as they stand, blanks kept.
     QString Texto(int from, int to) const;
     /// The same, trimmed.

@@ -107,11 +107,15 @@ bool TqxCobranca::LerRetorno()
         raise(FormatarMensagem("O arquivo %s não foi localizado", {NomeArquivo}));
     const QStringList linhas = loadLines(NomeArquivo);
     if (linhas.size() < 3) {
-        // A return broken off in its header or first detail is refused as the bank's reader
-        // refuses a record cut short further on, and what the collection held stays.
+        // A return broken off in its header or first detail, or cut after them, is refused as the
+        // bank's reader refuses one cut further on, and what the collection held stays.
         if (const int largura = linhas.isEmpty() ? 0 : larguraDoRetorno(linhas.front())) {
             try {
                 cnab::exigirRegistrosInteiros(linhas, largura, NomeArquivo);
+                if (largura == 400)
+                    cnab::exigirTrailer400(linhas, NomeArquivo);
+                else
+                    cnab::exigirTrailers240(linhas, NomeArquivo);
             } catch (...) {
                 restaurar();
                 throw;
