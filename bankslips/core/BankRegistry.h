@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "bankslips/core/FieldText.h"
 #include "platform/core/Errors.h"
 
 namespace bankslips {
@@ -147,9 +148,45 @@ struct RuleObject {
 };
 } // namespace detail
 
+/// The path from the slip ("NossoNumero", "Cedente.CodigoCedente", "Sacado.Endereco.CEP") of its
+/// field at `origem`; empty when none is there.
+QString CampoNoEndereco(const TqxTitulo& ATitulo, const void* origem);
+/// The paths of the slip's fields whose value, cleaned as a field's (or its digits alone), is
+/// `valor`; an amount compared as the refusal writes it.
+QStringList CamposComOValor(const TqxTitulo& ATitulo, const QString& valor);
+/// The slip's field a refused value came from: the field given itself, or else the one field
+/// whose value is the one refused; empty when none is or several are.
+QString CampoDoTitulo(const TqxTitulo& ATitulo, const ECampoExcedido& e);
+
+/// Where a hook's arguments hold slips, found by their type: a slip, or (declared with the
+/// collection) the slips of a collection; nothing else holds any.
+template <class T> QString CampoDoArgumento(const ECampoExcedido&, const T&) { return {}; }
+inline QString CampoDoArgumento(const ECampoExcedido& e, const TqxTitulo& t) { return CampoDoTitulo(t, e); }
+
+namespace detail {
+// "341 - Banco Itaú S.A.": the code of the class's name and the display name its rule gives.
+QString bancoDaRegra(const BankRuleClass& ruleClass, BankRule& rule);
+} // namespace detail
+
+/// Calls a hook on a rule object of its class. A width refusal raised inside comes out naming
+/// the field of the slip among the arguments it came from, when it is one, and the bank; what
+/// else the hook throws passes on unchanged.
+template <class H, class... Args> auto CallHook(H hook, const BankRuleClass& ruleClass, BankRule& rule, Args&&... args)
+{
+    try {
+        return hook(rule, std::forward<Args>(args)...);
+    } catch (const ECampoExcedido& e) {
+        if (e.nomeado())
+            throw;
+        QString campo;
+        ((campo = campo.isEmpty() ? CampoDoArgumento(e, args) : campo), ...);
+        throw e.nomeando(campo, detail::bancoDaRegra(ruleClass, rule));
+    }
+}
+
 /// Calls the hook `hookName` of the rule class of bank `codigo`: finds the class (no-class
-/// message), makes a rule object, finds the hook (no-hook message), calls it and releases the
-/// object on every path. What the hook throws passes on unchanged.
+/// message), makes a rule object, finds the hook (no-hook message), calls it (`CallHook`) and
+/// releases the object on every path.
 template <class H, class... Args>
 auto Dispatch(const Code3& code3, QStringView hookName, const DispatchMessages& messages, Args&&... args)
 {
@@ -158,7 +195,7 @@ auto Dispatch(const Code3& code3, QStringView hookName, const DispatchMessages& 
     const H hook = ruleClass.MethodAddress<H>(hookName);
     if (!hook)
         throw core::Error(FormatarMensagem(messages.semHook, {code3.text()}).toStdString());
-    return hook(*object.rule, std::forward<Args>(args)...);
+    return CallHook(hook, ruleClass, *object.rule, std::forward<Args>(args)...);
 }
 
 /// The same for the bank code as stored.

@@ -5,10 +5,55 @@
 #include <array>
 #include <stdexcept>
 
+#include <QStringList>
+
 #include "platform/core/EditMask.h"
 #include "platform/core/Errors.h"
 
 namespace bankslips {
+
+namespace {
+
+std::string mensagemDeLargura(const QString& valor, int largura)
+{
+    return QStringLiteral("O valor %1 não cabe no campo de %2 posições").arg(valor).arg(largura).toStdString();
+}
+
+} // namespace
+
+ECampoExcedido::ECampoExcedido(QString valor, int largura, const void* origem)
+    : core::Error(mensagemDeLargura(valor, largura)), m_valor(std::move(valor)), m_largura(largura), m_origem(origem)
+{
+}
+
+ECampoExcedido::ECampoExcedido(const ECampoExcedido& e, const std::string& message)
+    : core::Error(message), m_valor(e.m_valor), m_largura(e.m_largura), m_origem(e.m_origem), m_posicoes(e.m_posicoes),
+      m_nomeado(e.m_nomeado)
+{
+}
+
+ECampoExcedido ECampoExcedido::naPosicao(int de, int ate) const
+{
+    ECampoExcedido e(*this, what());
+    if (!e.m_posicoes)
+        e.m_posicoes = std::pair(de, ate);
+    return e;
+}
+
+ECampoExcedido ECampoExcedido::nomeando(const QString& campo, const QString& banco) const
+{
+    if (m_nomeado)
+        return *this;
+    QStringList partes;
+    if (!campo.isEmpty())
+        partes << QStringLiteral("campo ") + campo;
+    if (m_posicoes)
+        partes << QStringLiteral("posições %1 a %2").arg(m_posicoes->first).arg(m_posicoes->second);
+    partes << QStringLiteral("banco ") + banco;
+    ECampoExcedido e(*this, mensagemDeLargura(m_valor, m_largura) + " (" + partes.join(u", ").toStdString() + ")");
+    e.m_nomeado = true;
+    return e;
+}
 
 namespace {
 
@@ -85,7 +130,7 @@ bool isClean(const QString& value)
 namespace detail {
 
 void ajustarCampoEm(QStringView AValor, qsizetype ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
-                    Excesso AExcesso, char16_t* out)
+                    Excesso AExcesso, char16_t* out, const void* origem)
 {
     const char16_t* value = reinterpret_cast<const char16_t*>(AValor.data());
     // The usual field: ASCII, exactly as wide, nothing to trim.
@@ -119,10 +164,7 @@ void ajustarCampoEm(QStringView AValor, qsizetype ATamanho, bool AAlinharEsquerd
                     QString text(n, Qt::Uninitialized);
                     for (qsizetype j = 0; j < n; ++j)
                         text[j] = QChar(cleaned(value[begin + j]));
-                    throw core::Error(QStringLiteral("O valor %1 não cabe no campo de %2 posições")
-                                          .arg(text)
-                                          .arg(width)
-                                          .toStdString());
+                    throw ECampoExcedido(text, static_cast<int>(width), origem);
                 }
             }
         }
@@ -154,7 +196,7 @@ QString AjustarCampo(const QString& AValor, int ATamanho, bool AAlinharEsquerda,
         return AValor;
     QString out(width, Qt::Uninitialized);
     detail::ajustarCampoEm(AValor, width, AAlinharEsquerda, APreenchimento, AExcesso,
-                           reinterpret_cast<char16_t*>(out.data()));
+                           reinterpret_cast<char16_t*>(out.data()), &AValor);
     return out;
 }
 

@@ -2,10 +2,46 @@
 // Fixed-width field text of barcodes, display texts and bank files, and the edit masks of the forms.
 #include <algorithm>
 
+#include <optional>
+#include <utility>
+
 #include <QString>
 #include <QStringView>
 
+#include "platform/core/Errors.h"
+
 namespace bankslips {
+
+/// A number wider than its field: "O valor %s não cabe no campo de %d posições". It keeps where
+/// the value came from (the address of the text or amount given, only ever compared), so that the
+/// caller of a bank's rule can add which field of the slip it was and which bank refused it.
+class ECampoExcedido : public core::Error {
+public:
+    ECampoExcedido(QString valor, int largura, const void* origem);
+
+    const QString& valor() const { return m_valor; }
+    int largura() const { return m_largura; }
+    const void* origem() const { return m_origem; }
+    /// The record positions of the field, when a file writer said them.
+    const std::optional<std::pair<int, int>>& posicoes() const { return m_posicoes; }
+    /// Whether field and bank were added already.
+    bool nomeado() const { return m_nomeado; }
+
+    /// The same refusal at the positions `de` to `ate` of a record.
+    ECampoExcedido naPosicao(int de, int ate) const;
+    /// The same refusal naming the slip's field (empty: not known) and the bank: the message
+    /// goes on with " (campo X, posições a a b, banco 341 - Banco Itaú S.A.)".
+    ECampoExcedido nomeando(const QString& campo, const QString& banco) const;
+
+private:
+    ECampoExcedido(const ECampoExcedido& e, const std::string& message);
+
+    QString m_valor;
+    int m_largura;
+    const void* m_origem;
+    std::optional<std::pair<int, int>> m_posicoes;
+    bool m_nomeado = false;
+};
 
 /// What `AjustarCampo` does with a number wider than its field (right-aligned, filled with "0").
 enum class Excesso {
@@ -20,15 +56,16 @@ enum class Excesso {
 /// letter, any character outside the allowed set to a blank) and made exactly `ATamanho` wide:
 /// left-aligned keeps the first characters and fills on the right, right-aligned fills on the left
 /// and keeps the last characters. A fill that is not a digit or an ASCII letter becomes a blank.
-/// Throws core::Error when a right-aligned, "0"-filled value has more significant characters than
-/// the width, unless `AExcesso` is `Excesso::Cortar`; leading zeros may always go.
+/// Throws ECampoExcedido when a right-aligned, "0"-filled value has more significant characters
+/// than the width, unless `AExcesso` is `Excesso::Cortar`; leading zeros may always go.
 QString AjustarCampo(const QString& AValor, int ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
                      Excesso AExcesso = Excesso::Recusar);
 
 namespace detail {
-// AjustarCampo written into `out`, which has room for `ATamanho` characters.
+// AjustarCampo written into `out`, which has room for `ATamanho` characters; `origem` is the
+// text the value was given as, for the refusal.
 void ajustarCampoEm(QStringView AValor, qsizetype ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
-                    Excesso AExcesso, char16_t* out);
+                    Excesso AExcesso, char16_t* out, const void* origem);
 [[noreturn]] void fieldBufferFull();
 } // namespace detail
 
@@ -54,7 +91,7 @@ public:
             copied = i == width;
         }
         if (!copied)
-            detail::ajustarCampoEm(AValor, width, AAlinharEsquerda, APreenchimento, AExcesso, out);
+            detail::ajustarCampoEm(AValor, width, AAlinharEsquerda, APreenchimento, AExcesso, out, &AValor);
         m_size += width;
         return *this;
     }

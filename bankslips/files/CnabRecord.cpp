@@ -68,18 +68,15 @@ QString AZ(const QString& value, int n) { return AjustarCampo(value, n, true, u'
 QString D6(core::TDateTime date) { return core::FormatDateTime(QStringLiteral("ddmmyy"), date); }
 QString D8(core::TDateTime date) { return core::FormatDateTime(QStringLiteral("ddmmyyyy"), date); }
 QString T6(core::TDateTime dateTime) { return core::FormatDateTime(QStringLiteral("hhnnss"), dateTime); }
-QString V13(Currency amount) { return Centavos(amount, 13); }
-QString V15(Currency amount) { return Centavos(amount, 15); }
+QString V13(const Currency& amount) { return Centavos(amount, 13); }
+QString V15(const Currency& amount) { return Centavos(amount, 15); }
 
-QString Centavos(Currency amount, int n)
+QString Centavos(const Currency& amount, int n)
 {
     const std::int64_t cents = amount.roundedCents();
     const QString digits = QString::number(cents);
     if (cents < 0 || digits.size() > n)
-        throw core::Error(QStringLiteral("O valor %1 não cabe no campo de %2 posições")
-                              .arg(FormatarValor(amount))
-                              .arg(n)
-                              .toStdString());
+        throw ECampoExcedido(FormatarValor(amount), n, &amount);
     return digits.rightJustified(n, u'0');
 }
 
@@ -96,11 +93,19 @@ RecordWriter& RecordWriter::put(int from, int to, const QString& field)
 
 RecordWriter& RecordWriter::N(int from, int to, const QString& value, Excesso excesso)
 {
-    return put(from, to, cnab::N(value, widthOf(from, to), excesso));
+    try {
+        return put(from, to, cnab::N(value, widthOf(from, to), excesso));
+    } catch (const ECampoExcedido& e) {
+        throw e.naPosicao(from, to);
+    }
 }
 RecordWriter& RecordWriter::N(int from, int to, long long value, Excesso excesso)
 {
-    return put(from, to, cnab::N(value, widthOf(from, to), excesso));
+    try {
+        return put(from, to, cnab::N(value, widthOf(from, to), excesso));
+    } catch (const ECampoExcedido& e) {
+        throw e.naPosicao(from, to);
+    }
 }
 RecordWriter& RecordWriter::A(int from, int to, const QString& value)
 {
@@ -130,15 +135,23 @@ RecordWriter& RecordWriter::T6(int from, int to, core::TDateTime dateTime)
     requireWidth(from, to, 6);
     return put(from, to, cnab::T6(dateTime));
 }
-RecordWriter& RecordWriter::V13(int from, int to, Currency amount)
+RecordWriter& RecordWriter::V13(int from, int to, const Currency& amount)
 {
     requireWidth(from, to, 13);
-    return put(from, to, cnab::V13(amount));
+    try {
+        return put(from, to, cnab::V13(amount));
+    } catch (const ECampoExcedido& e) {
+        throw e.naPosicao(from, to);
+    }
 }
-RecordWriter& RecordWriter::V15(int from, int to, Currency amount)
+RecordWriter& RecordWriter::V15(int from, int to, const Currency& amount)
 {
     requireWidth(from, to, 15);
-    return put(from, to, cnab::V15(amount));
+    try {
+        return put(from, to, cnab::V15(amount));
+    } catch (const ECampoExcedido& e) {
+        throw e.naPosicao(from, to);
+    }
 }
 RecordWriter& RecordWriter::brancos(int from, int to) { return put(from, to, QString(widthOf(from, to), u' ')); }
 RecordWriter& RecordWriter::zeros(int from, int to) { return put(from, to, QString(widthOf(from, to), u'0')); }

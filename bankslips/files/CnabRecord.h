@@ -36,17 +36,18 @@ QString D8(core::TDateTime date);
 /// T6: the time of day, "hhmmss" (24-hour clock).
 QString T6(core::TDateTime dateTime);
 /// V13: the amount in cents (half a cent away from zero), 13 digits. A negative amount or one
-/// that needs more digits raises core::Error.
-QString V13(Currency amount);
+/// that needs more digits raises ECampoExcedido.
+QString V13(const Currency& amount);
 /// V15: the same with 15 digits.
-QString V15(Currency amount);
+QString V15(const Currency& amount);
 /// The amount in cents with `n` digits, as V13 and V15.
-QString Centavos(Currency amount, int n);
+QString Centavos(const Currency& amount, int n);
 
 /// One record of a remittance, built in position order: each field names its first and last
 /// positions (1-based, both included), which must follow the field before it, and the finished
 /// record must be exactly as wide as declared. A layout written out of order is a programming
-/// error (std::logic_error), never a file with shifted fields.
+/// error (std::logic_error), never a file with shifted fields. A value wider than its field
+/// raises ECampoExcedido with the field's positions.
 class RecordWriter {
 public:
     explicit RecordWriter(int width);
@@ -61,8 +62,8 @@ public:
     RecordWriter& D6(int from, int to, core::TDateTime date);
     RecordWriter& D8(int from, int to, core::TDateTime date);
     RecordWriter& T6(int from, int to, core::TDateTime dateTime);
-    RecordWriter& V13(int from, int to, Currency amount);
-    RecordWriter& V15(int from, int to, Currency amount);
+    RecordWriter& V13(int from, int to, const Currency& amount);
+    RecordWriter& V15(int from, int to, const Currency& amount);
     /// Blanks from `from` to `to`.
     RecordWriter& brancos(int from, int to);
     /// Zeros from `from` to `to`.

@@ -157,6 +157,34 @@ bool TqxCobranca::LerRetorno()
     return true;
 }
 
+QString CampoDoArgumento(const ECampoExcedido& e, const TqxCobranca& ACobranca)
+{
+    const TqxTituloList& titulos = ACobranca.Titulos();
+    const auto doTitulo = [](const QString& campo, int i) {
+        return campo + QStringLiteral(" do título %1").arg(i + 1);
+    };
+    for (int i = 0; i < titulos.Count(); ++i)
+        if (const QString campo = CampoNoEndereco(titulos.Items(i), e.origem()); !campo.isEmpty())
+            return doTitulo(campo, i);
+    // A value made from a field: named when one field, in one slip or in several, can have given it.
+    QString campo;
+    int titulo = -1;
+    int vezes = 0;
+    for (int i = 0; i < titulos.Count(); ++i) {
+        const QStringList caminhos = CamposComOValor(titulos.Items(i), e.valor());
+        for (const QString& c : caminhos) {
+            if (!campo.isEmpty() && c != campo)
+                return {};
+            campo = c;
+        }
+        if (!caminhos.isEmpty()) {
+            titulo = i;
+            ++vezes;
+        }
+    }
+    return campo.isEmpty() ? QString() : vezes == 1 ? doTitulo(campo, titulo) : campo;
+}
+
 // ---- The collection report -------------------------------------------------------------------
 
 namespace {

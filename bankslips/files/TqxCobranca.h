@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "bankslips/core/FieldText.h"
 #include "bankslips/core/SlipEnums.h"
 #include "bankslips/core/TqxTituloList.h"
 #include "platform/core/FormatSettings.h"
@@ -69,5 +70,9 @@ private:
     std::unique_ptr<TqxTituloList> m_Titulos;
     const core::FormatSettings* m_formatSettings;
 };
+
+/// The slip's field of the collection a refused value came from, with the slip's place in the
+/// list ("NossoNumero do título 2"); empty when no field or several can have given it.
+QString CampoDoArgumento(const ECampoExcedido& e, const TqxCobranca& ACobranca);
 
 } // namespace bankslips

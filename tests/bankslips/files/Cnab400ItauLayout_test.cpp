@@ -597,10 +597,12 @@ TEST_F(Cnab400Itau, RemittanceFailuresWriteNoFile)
          "Ocorrência inválida em remessa - Nosso número: 0027714592 / Seu número: Referência com mais de vinte e "
          "cinco letras"},
         {"valor-negativo", [](TqxCobranca& c) { c.Titulos().Items(1).ValorAbatimento = Currency::fromCents(-1); },
-         "O valor -0,01 não cabe no campo de 13 posições"},
+         "O valor -0,01 não cabe no campo de 13 posições (campo ValorAbatimento do título 2, posições 206 a 218, banco "
+         "341 - Banco Itaú S.A.)"},
         // A cut our-number would register another slip at the bank.
         {"nosso-numero-longo", [](TqxCobranca& c) { c.Titulos().Items(1).NossoNumero = QStringLiteral("1027714592"); },
-         "O valor 1027714592 não cabe no campo de 8 posições"},
+         "O valor 1027714592 não cabe no campo de 8 posições (campo NossoNumero do título 2, posições 63 a 70, banco "
+         "341 - Banco Itaú S.A.)"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.caso);
