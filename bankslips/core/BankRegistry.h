@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <QStringView>
 
-#include "bankslips/core/FieldText.h"
+#include "bankslips/core/ECampoExcedido.h"
 #include "platform/core/Errors.h"
 
 namespace bankslips {
@@ -148,20 +148,9 @@ struct RuleObject {
 };
 } // namespace detail
 
-/// The path from the slip ("NossoNumero", "Cedente.CodigoCedente", "Sacado.Endereco.CEP") of its
-/// field at `origem`; empty when none is there.
-QString CampoNoEndereco(const TqxTitulo& ATitulo, const void* origem);
-/// The paths of the slip's fields whose value, cleaned as a field's (or its digits alone), is
-/// `valor`; an amount compared as the refusal writes it.
-QStringList CamposComOValor(const TqxTitulo& ATitulo, const QString& valor);
-/// The slip's field a refused value came from: the field given itself, or else the one field
-/// whose value is the one refused; empty when none is or several are.
-QString CampoDoTitulo(const TqxTitulo& ATitulo, const ECampoExcedido& e);
-
-/// Where a hook's arguments hold slips, found by their type: a slip, or (declared with the
-/// collection) the slips of a collection; nothing else holds any.
+/// Where a hook's arguments hold slips, found by their type: a slip and a collection have their
+/// own overloads, declared with them; nothing else holds any.
 template <class T> QString CampoDoArgumento(const ECampoExcedido&, const T&) { return {}; }
-inline QString CampoDoArgumento(const ECampoExcedido& e, const TqxTitulo& t) { return CampoDoTitulo(t, e); }
 
 namespace detail {
 // "341 - Banco Itaú S.A.": the code of the class's name and the display name its rule gives.

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "bankslips/core/FieldText.h"
+#include "bankslips/core/ECampoExcedido.h"
 #include "bankslips/core/SlipEnums.h"
 #include "bankslips/core/TqxTituloList.h"
 #include "platform/core/FormatSettings.h"
