@@ -444,6 +444,9 @@ bool LerRetornoCNAB240(TqxCobranca& ACobranca, const QStringList& ARetorno)
             "Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout CNAB240");
     // A record cut short, a trailer too, would lose what it held without a word.
     cnab::exigirRegistrosInteiros(ARetorno, 240, ACobranca.NomeArquivo);
+    // The lots and the file end in their trailers: a return cut between two segments, or after a
+    // pair, would otherwise lose slips or halves of them.
+    const int trailer = static_cast<int>(cnab::exigirTrailers240(ARetorno, ACobranca.NomeArquivo));
     const Beneficiario beneficiario = lerHeader(RecordReader(primeira, 1, ACobranca.NomeArquivo));
 
     if (ARetorno.size() < 2 || QStringView(ARetorno[1]).mid(8, 3) != u"T01")
@@ -452,7 +455,7 @@ bool LerRetornoCNAB240(TqxCobranca& ACobranca, const QStringList& ARetorno)
     ACobranca.DataArquivo = lote.DataD8(192, 199);
     ACobranca.NumeroArquivo = static_cast<qint32>(lote.Inteiro(184, 191));
 
-    for (int pos = 2; pos + 2 < ARetorno.size();) {
+    for (int pos = 2; pos < trailer;) {
         // Each slip starts afresh with its T: a T without its U carries nothing of another slip.
         TqxTitulo working;
         bool leuT = false;
@@ -461,7 +464,7 @@ bool LerRetornoCNAB240(TqxCobranca& ACobranca, const QStringList& ARetorno)
             leuT = true;
             ++pos;
         }
-        if (pos + 2 < ARetorno.size() && segmento(ARetorno[pos], u'U')) {
+        if (pos < trailer && segmento(ARetorno[pos], u'U')) {
             const RecordReader r(ARetorno[pos], pos + 1, ACobranca.NomeArquivo);
             // A U belongs to the T before it; alone it would complete another slip.
             if (!leuT)

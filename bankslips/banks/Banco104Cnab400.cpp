@@ -197,6 +197,7 @@ bool LerRetornoCNAB400(TqxCobranca& ACobranca, const QStringList& ARetorno)
         erroOutroBanco();
     // A record cut short, the trailer too, would lose what it held without a word.
     cnab::exigirRegistrosInteiros(ARetorno, 400, ACobranca.NomeArquivo);
+    const int trailer = static_cast<int>(cnab::exigirTrailer400(ARetorno, ACobranca.NomeArquivo));
 
     const RecordReader header(primeira, 1, ACobranca.NomeArquivo);
     const QString nomeCedente = header.Aparado(47, 76);
@@ -205,7 +206,7 @@ bool LerRetornoCNAB400(TqxCobranca& ACobranca, const QStringList& ARetorno)
     ACobranca.NumeroArquivo = static_cast<qint32>(header.Inteiro(390, 394));
 
     TqxTitulo working;
-    for (int i = 1; i + 1 < ARetorno.size(); ++i) {
+    for (int i = 1; i < trailer; ++i) {
         if (!ARetorno[i].startsWith(u'1'))
             continue;
         lerDetalhe(RecordReader(ARetorno[i], i + 1, ACobranca.NomeArquivo), nomeCedente, banco, working);

@@ -95,6 +95,19 @@ Code3::Code3(const QString& codigo)
     std::copy_n(reinterpret_cast<const char16_t*>(code.constData()), 3, digits);
 }
 
+QString detail::bancoDaRegra(const BankRuleClass& ruleClass, BankRule& rule)
+{
+    const QString codigo = ruleClass.name.startsWith(u"TqxBanco") ? ruleClass.name.mid(8) : ruleClass.name;
+    if (const auto nome = ruleClass.MethodAddress<GetNomeBancoHook>(u"GetNomeBanco")) {
+        try {
+            return codigo + u" - " + nome(rule);
+        } catch (const std::exception&) {
+            // The refusal being told matters more than the bank's name.
+        }
+    }
+    return codigo;
+}
+
 const BankRuleClass& FindBankClass(const Code3& code3, const DispatchMessages& messages)
 {
     const BankRuleClass* found = BankRegistry::instance().FindBankClass(code3);

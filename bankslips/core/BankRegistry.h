@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "bankslips/core/ECampoExcedido.h"
 #include "platform/core/Errors.h"
 
 namespace bankslips {
@@ -147,9 +148,34 @@ struct RuleObject {
 };
 } // namespace detail
 
+/// Where a hook's arguments hold slips, found by their type: a slip and a collection have their
+/// own overloads, declared with them; nothing else holds any.
+template <class T> QString CampoDoArgumento(const ECampoExcedido&, const T&) { return {}; }
+
+namespace detail {
+// "341 - Banco Itaú S.A.": the code of the class's name and the display name its rule gives.
+QString bancoDaRegra(const BankRuleClass& ruleClass, BankRule& rule);
+} // namespace detail
+
+/// Calls a hook on a rule object of its class. A width refusal raised inside comes out naming
+/// the field of the slip among the arguments it came from, when it is one, and the bank; what
+/// else the hook throws passes on unchanged.
+template <class H, class... Args> auto CallHook(H hook, const BankRuleClass& ruleClass, BankRule& rule, Args&&... args)
+{
+    try {
+        return hook(rule, std::forward<Args>(args)...);
+    } catch (const ECampoExcedido& e) {
+        if (e.nomeado())
+            throw;
+        QString campo;
+        ((campo = campo.isEmpty() ? CampoDoArgumento(e, args) : campo), ...);
+        throw e.nomeando(campo, detail::bancoDaRegra(ruleClass, rule));
+    }
+}
+
 /// Calls the hook `hookName` of the rule class of bank `codigo`: finds the class (no-class
-/// message), makes a rule object, finds the hook (no-hook message), calls it and releases the
-/// object on every path. What the hook throws passes on unchanged.
+/// message), makes a rule object, finds the hook (no-hook message), calls it (`CallHook`) and
+/// releases the object on every path.
 template <class H, class... Args>
 auto Dispatch(const Code3& code3, QStringView hookName, const DispatchMessages& messages, Args&&... args)
 {
@@ -158,7 +184,7 @@ auto Dispatch(const Code3& code3, QStringView hookName, const DispatchMessages& 
     const H hook = ruleClass.MethodAddress<H>(hookName);
     if (!hook)
         throw core::Error(FormatarMensagem(messages.semHook, {code3.text()}).toStdString());
-    return hook(*object.rule, std::forward<Args>(args)...);
+    return CallHook(hook, ruleClass, *object.rule, std::forward<Args>(args)...);
 }
 
 /// The same for the bank code as stored.

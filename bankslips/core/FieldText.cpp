@@ -85,7 +85,7 @@ bool isClean(const QString& value)
 namespace detail {
 
 void ajustarCampoEm(QStringView AValor, qsizetype ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
-                    Excesso AExcesso, char16_t* out)
+                    Excesso AExcesso, char16_t* out, const void* origem)
 {
     const char16_t* value = reinterpret_cast<const char16_t*>(AValor.data());
     // The usual field: ASCII, exactly as wide, nothing to trim.
@@ -119,10 +119,7 @@ void ajustarCampoEm(QStringView AValor, qsizetype ATamanho, bool AAlinharEsquerd
                     QString text(n, Qt::Uninitialized);
                     for (qsizetype j = 0; j < n; ++j)
                         text[j] = QChar(cleaned(value[begin + j]));
-                    throw core::Error(QStringLiteral("O valor %1 não cabe no campo de %2 posições")
-                                          .arg(text)
-                                          .arg(width)
-                                          .toStdString());
+                    throw ECampoExcedido(text, static_cast<int>(width), origem);
                 }
             }
         }
@@ -154,7 +151,7 @@ QString AjustarCampo(const QString& AValor, int ATamanho, bool AAlinharEsquerda,
         return AValor;
     QString out(width, Qt::Uninitialized);
     detail::ajustarCampoEm(AValor, width, AAlinharEsquerda, APreenchimento, AExcesso,
-                           reinterpret_cast<char16_t*>(out.data()));
+                           reinterpret_cast<char16_t*>(out.data()), &AValor);
     return out;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "bankslips/core/ECampoExcedido.h"
+
 namespace bankslips {
 
 /// What `AjustarCampo` does with a number wider than its field (right-aligned, filled with "0").
@@ -20,15 +22,16 @@ enum class Excesso {
 /// letter, any character outside the allowed set to a blank) and made exactly `ATamanho` wide:
 /// left-aligned keeps the first characters and fills on the right, right-aligned fills on the left
 /// and keeps the last characters. A fill that is not a digit or an ASCII letter becomes a blank.
-/// Throws core::Error when a right-aligned, "0"-filled value has more significant characters than
-/// the width, unless `AExcesso` is `Excesso::Cortar`; leading zeros may always go.
+/// Throws ECampoExcedido when a right-aligned, "0"-filled value has more significant characters
+/// than the width, unless `AExcesso` is `Excesso::Cortar`; leading zeros may always go.
 QString AjustarCampo(const QString& AValor, int ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
                      Excesso AExcesso = Excesso::Recusar);
 
 namespace detail {
-// AjustarCampo written into `out`, which has room for `ATamanho` characters.
+// AjustarCampo written into `out`, which has room for `ATamanho` characters; `origem` is the
+// text the value was given as, for the refusal.
 void ajustarCampoEm(QStringView AValor, qsizetype ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
-                    Excesso AExcesso, char16_t* out);
+                    Excesso AExcesso, char16_t* out, const void* origem);
 [[noreturn]] void fieldBufferFull();
 } // namespace detail
 
@@ -54,7 +57,7 @@ public:
             copied = i == width;
         }
         if (!copied)
-            detail::ajustarCampoEm(AValor, width, AAlinharEsquerda, APreenchimento, AExcesso, out);
+            detail::ajustarCampoEm(AValor, width, AAlinharEsquerda, APreenchimento, AExcesso, out, &AValor);
         m_size += width;
         return *this;
     }

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "bankslips/core/BankRegistry.h"
 #include "bankslips/core/CheckDigits.h"
@@ -194,6 +197,130 @@ std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
     else
         ChaveASBACE.clear();
     return barcode;
+}
+
+namespace {
+
+struct Campo {
+    const void* endereco;
+    QString caminho;
+    QString texto;
+    std::optional<Currency> valor;
+};
+
+// The slip's texts and amounts a bank rule may put into a field, with their paths.
+std::vector<Campo> camposDe(const TqxTitulo& ATitulo)
+{
+    std::vector<Campo> campos;
+    const auto texto = [&campos](const void* endereco, QString caminho, QString v) {
+        campos.push_back({endereco, std::move(caminho), std::move(v), std::nullopt});
+    };
+    const auto quantia = [&campos](const Currency& v, QString caminho) {
+        campos.push_back({&v, std::move(caminho), QString(), v});
+    };
+    const auto pessoa = [&texto](const TqxPessoa& p, const QString& nome) {
+        const QString de = nome + u'.';
+        texto(&p.NumeroCPFCGC, de + u"NumeroCPFCGC", p.NumeroCPFCGC);
+        texto(&p.Nome, de + u"Nome", p.Nome);
+        texto(&p.RazaoSocial, de + u"RazaoSocial", p.RazaoSocial);
+        const TqxEndereco& e = p.Endereco();
+        const QString end = de + u"Endereco.";
+        texto(&e.Rua, end + u"Rua", e.Rua);
+        texto(&e.Numero, end + u"Numero", e.Numero);
+        texto(&e.Complemento, end + u"Complemento", e.Complemento);
+        texto(&e.Bairro, end + u"Bairro", e.Bairro);
+        texto(&e.Cidade, end + u"Cidade", e.Cidade);
+        texto(&e.CEP, end + u"CEP", e.CEP.toString());
+        const TqxContaBancaria& c = p.ContaBancaria();
+        const QString conta = de + u"ContaBancaria.";
+        for (const auto& [campo, nomeCampo] : {std::pair{&c.CodigoAgencia, u"CodigoAgencia"},
+                                               {&c.DigitoAgencia, u"DigitoAgencia"},
+                                               {&c.NumeroConta, u"NumeroConta"},
+                                               {&c.DigitoConta, u"DigitoConta"},
+                                               {&c.PostoAgencia, u"PostoAgencia"},
+                                               {&c.BancoCorrespondente, u"BancoCorrespondente"},
+                                               {&c.CodigoAgenciaCorrespondente, u"CodigoAgenciaCorrespondente"},
+                                               {&c.DigitoAgenciaCorrespondente, u"DigitoAgenciaCorrespondente"},
+                                               {&c.NumeroContaCorrespondente, u"NumeroContaCorrespondente"},
+                                               {&c.DigitoContaCorrespondente, u"DigitoContaCorrespondente"},
+                                               {&c.CIP, u"CIP"},
+                                               {&c.UsoBanco, u"UsoBanco"},
+                                               {&c.TipoContrato, u"TipoContrato"},
+                                               {&c.NumeroContrato, u"NumeroContrato"},
+                                               {&c.DigitoContrato, u"DigitoContrato"}})
+            texto(campo, conta + QString::fromUtf16(nomeCampo), *campo);
+    };
+    const TqxTitulo& t = ATitulo;
+    texto(&t.NossoNumero, QStringLiteral("NossoNumero"), t.NossoNumero);
+    texto(&t.Carteira, QStringLiteral("Carteira"), t.Carteira);
+    texto(&t.SeuNumero, QStringLiteral("SeuNumero"), t.SeuNumero);
+    texto(&t.NumeroDocumento, QStringLiteral("NumeroDocumento"), t.NumeroDocumento);
+    texto(&t.Parcela, QStringLiteral("Parcela"), t.Parcela);
+    texto(&t.DataJuliana, QStringLiteral("DataJuliana"), t.DataJuliana);
+    quantia(t.ValorDocumento, QStringLiteral("ValorDocumento"));
+    quantia(t.ValorDespesaCobranca, QStringLiteral("ValorDespesaCobranca"));
+    quantia(t.ValorAbatimento, QStringLiteral("ValorAbatimento"));
+    quantia(t.ValorDesconto, QStringLiteral("ValorDesconto"));
+    quantia(t.ValorMoraJuros, QStringLiteral("ValorMoraJuros"));
+    quantia(t.ValorIOF, QStringLiteral("ValorIOF"));
+    quantia(t.ValorOutrasDespesas, QStringLiteral("ValorOutrasDespesas"));
+    quantia(t.ValorOutrosCreditos, QStringLiteral("ValorOutrosCreditos"));
+    quantia(t.DescontoAbatimento, QStringLiteral("DescontoAbatimento"));
+    quantia(t.ValorCobrado, QStringLiteral("ValorCobrado"));
+    const TqxCedente& ced = t.Cedente();
+    texto(&ced.CodigoCedente, QStringLiteral("Cedente.CodigoCedente"), ced.CodigoCedente);
+    texto(&ced.DigitoCodigoCedente, QStringLiteral("Cedente.DigitoCodigoCedente"), ced.DigitoCodigoCedente);
+    texto(&ced.CodigoConvenio, QStringLiteral("Cedente.CodigoConvenio"), ced.CodigoConvenio);
+    texto(&ced.IdentificacaoEmpresa, QStringLiteral("Cedente.IdentificacaoEmpresa"), ced.IdentificacaoEmpresa);
+    texto(&ced.CodigoEmpresaBanco, QStringLiteral("Cedente.CodigoEmpresaBanco"), ced.CodigoEmpresaBanco);
+    pessoa(ced, QStringLiteral("Cedente"));
+    pessoa(t.Sacado(), QStringLiteral("Sacado"));
+    pessoa(t.SacadoAvalista(), QStringLiteral("SacadoAvalista"));
+    return campos;
+}
+
+QString digitosDe(const QString& v)
+{
+    QString d;
+    for (const QChar ch : v)
+        if (ch >= u'0' && ch <= u'9')
+            d += ch;
+    return d;
+}
+
+} // namespace
+
+QString CampoNoEndereco(const TqxTitulo& ATitulo, const void* origem)
+{
+    for (const Campo& c : camposDe(ATitulo))
+        if (c.endereco == origem)
+            return c.caminho;
+    return {};
+}
+
+QStringList CamposComOValor(const TqxTitulo& ATitulo, const QString& valor)
+{
+    QStringList caminhos;
+    for (const Campo& c : camposDe(ATitulo)) {
+        bool igual = false;
+        if (c.valor) {
+            igual = FormatarValor(*c.valor) == valor;
+        } else if (const QString v = c.texto.trimmed(); !v.isEmpty()) {
+            igual = AjustarCampo(v, static_cast<int>(v.size()), true, u' ') == valor || digitosDe(v) == valor;
+        }
+        if (igual)
+            caminhos << c.caminho;
+    }
+    return caminhos;
+}
+
+QString CampoDoTitulo(const TqxTitulo& ATitulo, const ECampoExcedido& e)
+{
+    if (QString campo = CampoNoEndereco(ATitulo, e.origem()); !campo.isEmpty())
+        return campo;
+    // A value made from a field (its digits, say): the one field it can have come from.
+    const QStringList caminhos = CamposComOValor(ATitulo, e.valor());
+    return caminhos.size() == 1 ? caminhos.front() : QString();
 }
 
 QString TqxTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3,

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "bankslips/core/Currency.h"
+#include "bankslips/core/ECampoExcedido.h"
 #include "bankslips/core/SlipEnums.h"
 #include "bankslips/core/TqxCedente.h"
 #include "bankslips/core/TqxCobCodBar.h"
@@ -122,5 +123,18 @@ private:
     std::optional<TqxPessoa> m_SacadoAvalista;
     const core::Clock* m_Relogio;
 };
+
+/// The path from the slip ("NossoNumero", "Cedente.CodigoCedente", "Sacado.Endereco.CEP") of its
+/// field at `origem`; empty when none is there.
+QString CampoNoEndereco(const TqxTitulo& ATitulo, const void* origem);
+/// The paths of the slip's fields whose value, cleaned as a field's (or its digits alone), is
+/// `valor`; an amount compared as the refusal writes it.
+QStringList CamposComOValor(const TqxTitulo& ATitulo, const QString& valor);
+/// The slip's field a refused value came from: the field given itself, or else the one field
+/// whose value is the one refused; empty when none is or several are.
+QString CampoDoTitulo(const TqxTitulo& ATitulo, const ECampoExcedido& e);
+
+/// The same, for a bank hook's slip argument.
+inline QString CampoDoArgumento(const ECampoExcedido& e, const TqxTitulo& t) { return CampoDoTitulo(t, e); }
 
 } // namespace bankslips

@@ -238,6 +238,9 @@ bool Cnab400ItauLayout::LerRetorno(TqxCobranca& ACobranca, const QStringList& AR
         raise(FormatarMensagem("Este não é um retorno de cobrança do banco %s - %s", {m_codigo, m_nome}));
     // A record cut short, the trailer too, would lose what it held without a word.
     cnab::exigirRegistrosInteiros(ARetorno, kLargura, ACobranca.NomeArquivo);
+    // The last record is the trailer only when it says so: taken on trust, a return cut after a
+    // detail would lose that slip.
+    const int trailer = static_cast<int>(cnab::exigirTrailer400(ARetorno, ACobranca.NomeArquivo));
 
     const cnab::RecordReader h(primeira, 1, ACobranca.NomeArquivo);
     const QString nomeCedente = h.Aparado(47, 76);
@@ -246,7 +249,7 @@ bool Cnab400ItauLayout::LerRetorno(TqxCobranca& ACobranca, const QStringList& AR
 
     TqxCedente& ced = t.Cedente();
     TqxContaBancaria& conta = ced.ContaBancaria();
-    for (int i = 1; i + 1 < ARetorno.size(); ++i) {
+    for (int i = 1; i < trailer; ++i) {
         if (!ARetorno[i].startsWith(u'1'))
             continue;
         const cnab::RecordReader r(ARetorno[i], i + 1, ACobranca.NomeArquivo);

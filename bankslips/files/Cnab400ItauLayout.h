@@ -19,10 +19,11 @@ public:
     /// or an occurrence the layout cannot send, leaving the records built so far in `ARemessa`.
     bool GerarRemessa(const TqxCobranca& ACobranca, QStringList& ARemessa) const;
     /// Checks the header of `ARetorno`, sets `DataArquivo` and `NumeroArquivo` of `ACobranca` and
-    /// replaces its `Titulos` with one slip per detail record (the last line, the trailer, is never
-    /// read); True. Throws core::Error on an empty return, a header of another layout or bank, a
-    /// record shorter than 400 characters (wherever it stands, the trailer too) and a record that
-    /// cannot be read.
+    /// replaces its `Titulos` with one slip per detail record (the trailer, the last record, is
+    /// only checked); True. Throws core::Error on an empty return, a header of another layout or
+    /// bank, a record shorter than 400 characters (wherever it stands, the trailer too), a last
+    /// record that is no trailer or whose sequence number does not count the records, and a record
+    /// that cannot be read.
     bool LerRetorno(TqxCobranca& ACobranca, const QStringList& ARetorno) const;
 
 private:

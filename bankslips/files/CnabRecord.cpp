@@ -36,6 +36,10 @@ bool allDigits(QStringView s)
     return true;
 }
 
+constexpr QChar kFimDeArquivo(0x1A);
+
+bool semRegistro(const QString& linha) { return linha.isEmpty() || linha == kFimDeArquivo; }
+
 bool allOf(QStringView s, QChar c)
 {
     for (QChar x : s)
@@ -64,18 +68,15 @@ QString AZ(const QString& value, int n) { return AjustarCampo(value, n, true, u'
 QString D6(core::TDateTime date) { return core::FormatDateTime(QStringLiteral("ddmmyy"), date); }
 QString D8(core::TDateTime date) { return core::FormatDateTime(QStringLiteral("ddmmyyyy"), date); }
 QString T6(core::TDateTime dateTime) { return core::FormatDateTime(QStringLiteral("hhnnss"), dateTime); }
-QString V13(Currency amount) { return Centavos(amount, 13); }
-QString V15(Currency amount) { return Centavos(amount, 15); }
+QString V13(const Currency& amount) { return Centavos(amount, 13); }
+QString V15(const Currency& amount) { return Centavos(amount, 15); }
 
-QString Centavos(Currency amount, int n)
+QString Centavos(const Currency& amount, int n)
 {
     const std::int64_t cents = amount.roundedCents();
     const QString digits = QString::number(cents);
     if (cents < 0 || digits.size() > n)
-        throw core::Error(QStringLiteral("O valor %1 não cabe no campo de %2 posições")
-                              .arg(FormatarValor(amount))
-                              .arg(n)
-                              .toStdString());
+        throw ECampoExcedido(FormatarValor(amount), n, &amount);
     return digits.rightJustified(n, u'0');
 }
 
@@ -92,11 +93,19 @@ RecordWriter& RecordWriter::put(int from, int to, const QString& field)
 
 RecordWriter& RecordWriter::N(int from, int to, const QString& value, Excesso excesso)
 {
-    return put(from, to, cnab::N(value, widthOf(from, to), excesso));
+    try {
+        return put(from, to, cnab::N(value, widthOf(from, to), excesso));
+    } catch (const ECampoExcedido& e) {
+        throw e.naPosicao(from, to);
+    }
 }
 RecordWriter& RecordWriter::N(int from, int to, long long value, Excesso excesso)
 {
-    return put(from, to, cnab::N(value, widthOf(from, to), excesso));
+    try {
+        return put(from, to, cnab::N(value, widthOf(from, to), excesso));
+    } catch (const ECampoExcedido& e) {
+        throw e.naPosicao(from, to);
+    }
 }
 RecordWriter& RecordWriter::A(int from, int to, const QString& value)
 {
@@ -126,15 +135,23 @@ RecordWriter& RecordWriter::T6(int from, int to, core::TDateTime dateTime)
     requireWidth(from, to, 6);
     return put(from, to, cnab::T6(dateTime));
 }
-RecordWriter& RecordWriter::V13(int from, int to, Currency amount)
+RecordWriter& RecordWriter::V13(int from, int to, const Currency& amount)
 {
     requireWidth(from, to, 13);
-    return put(from, to, cnab::V13(amount));
+    try {
+        return put(from, to, cnab::V13(amount));
+    } catch (const ECampoExcedido& e) {
+        throw e.naPosicao(from, to);
+    }
 }
-RecordWriter& RecordWriter::V15(int from, int to, Currency amount)
+RecordWriter& RecordWriter::V15(int from, int to, const Currency& amount)
 {
     requireWidth(from, to, 15);
-    return put(from, to, cnab::V15(amount));
+    try {
+        return put(from, to, cnab::V15(amount));
+    } catch (const ECampoExcedido& e) {
+        throw e.naPosicao(from, to);
+    }
 }
 RecordWriter& RecordWriter::brancos(int from, int to) { return put(from, to, QString(widthOf(from, to), u' ')); }
 RecordWriter& RecordWriter::zeros(int from, int to) { return put(from, to, QString(widthOf(from, to), u'0')); }
@@ -147,12 +164,17 @@ const QString& RecordWriter::text() const
     return m_text;
 }
 
+qsizetype ultimoRegistro(const QStringList& linhas)
+{
+    qsizetype ultima = linhas.size() - 1;
+    while (ultima >= 0 && semRegistro(linhas[ultima]))
+        --ultima;
+    return ultima;
+}
+
 void exigirRegistrosInteiros(const QStringList& linhas, int largura, const QString& fileName)
 {
-    constexpr QChar kFimDeArquivo(0x1A);
-    qsizetype ultima = linhas.size() - 1;
-    while (ultima >= 0 && (linhas[ultima].isEmpty() || linhas[ultima] == kFimDeArquivo))
-        --ultima;
+    const qsizetype ultima = ultimoRegistro(linhas);
     for (qsizetype i = 0; i <= ultima; ++i) {
         const QString& linha = linhas[i];
         qsizetype tamanho = linha.size();
@@ -168,6 +190,120 @@ void exigirRegistrosInteiros(const QStringList& linhas, int largura, const QStri
                 .arg(tamanho)
                 .toStdString());
     }
+}
+
+namespace {
+
+// The record type of a line: CNAB400 at position 1, CNAB240 at position 8.
+QChar tipoDoRegistro(const QString& linha, qsizetype posicao)
+{
+    return linha.size() > posicao ? linha[posicao] : QChar();
+}
+
+// "o a", "o a e o b", "o a, o b e o c".
+QString enumeracao(const QStringList& partes)
+{
+    QString texto;
+    for (qsizetype i = 0; i < partes.size(); ++i) {
+        if (i > 0)
+            texto += i + 1 == partes.size() ? QStringLiteral(" e ") : QStringLiteral(", ");
+        texto += partes[i];
+    }
+    return texto;
+}
+
+[[noreturn]] void incompleto(const QString& fileName, const QStringList& faltam)
+{
+    throw core::Error(
+        QStringLiteral("O retorno %1 está incompleto: %2 %3")
+            .arg(fileName, faltam.size() > 1 ? QStringLiteral("faltam") : QStringLiteral("falta"), enumeracao(faltam))
+            .toStdString());
+}
+
+// A count a trailer carries, checked when given: blanks are no count.
+void conferir(const RecordReader& trailer, int from, int to, long long encontrados, const char* registro,
+              const char* unidade)
+{
+    if (trailer.Aparado(from, to).isEmpty())
+        return;
+    const long long informados = trailer.Inteiro(from, to);
+    if (informados == encontrados)
+        return;
+    throw core::Error(QStringLiteral("O retorno %1 não confere com o trailer do %2: %3 %4 informados, %5 encontrados")
+                          .arg(trailer.fileName(), QString::fromUtf8(registro))
+                          .arg(informados)
+                          .arg(QString::fromUtf8(unidade))
+                          .arg(encontrados)
+                          .toStdString());
+}
+
+// Records between two lines, both included; empty lines are none.
+long long registrosEntre(const QStringList& linhas, qsizetype de, qsizetype ate)
+{
+    long long n = 0;
+    for (qsizetype i = de; i <= ate; ++i)
+        if (!semRegistro(linhas[i]))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+qsizetype exigirTrailer400(const QStringList& linhas, const QString& fileName)
+{
+    const qsizetype trailer = ultimoRegistro(linhas);
+    if (trailer < 1 || tipoDoRegistro(linhas[trailer], 0) != u'9')
+        incompleto(fileName, {QStringLiteral("o trailer do arquivo")});
+    conferir(RecordReader(linhas[trailer], int(trailer + 1), fileName), 395, 400, registrosEntre(linhas, 0, trailer),
+             "arquivo", "registros");
+    return trailer;
+}
+
+qsizetype exigirTrailers240(const QStringList& linhas, const QString& fileName)
+{
+    const qsizetype ultimo = ultimoRegistro(linhas);
+    const bool temTrailer = ultimo >= 1 && tipoDoRegistro(linhas[ultimo], 7) == u'9';
+    const qsizetype fim = temTrailer ? ultimo : ultimo + 1;
+
+    QStringList faltam;
+    const auto falta = [&faltam](const char* parte) {
+        const QString p = QString::fromUtf8(parte);
+        if (!faltam.contains(p))
+            faltam << p;
+    };
+    qsizetype lote = -1; // the open lot's header
+    long long lotes = 0;
+    for (qsizetype i = 1; i < fim; ++i) {
+        const QChar tipo = tipoDoRegistro(linhas[i], 7);
+        if (tipo == u'1') {
+            if (lote >= 0)
+                falta("o trailer do lote");
+            lote = i;
+        } else if (tipo == u'5') {
+            if (lote < 0) {
+                falta("o header do lote");
+                continue;
+            }
+            if (faltam.isEmpty())
+                conferir(RecordReader(linhas[i], int(i + 1), fileName), 18, 23, registrosEntre(linhas, lote, i), "lote",
+                         "registros");
+            ++lotes;
+            lote = -1;
+        }
+    }
+    if (lote >= 0)
+        falta("o trailer do lote");
+    else if (lotes == 0 && faltam.isEmpty())
+        falta("o lote");
+    if (!temTrailer)
+        falta("o trailer do arquivo");
+    if (!faltam.isEmpty())
+        incompleto(fileName, faltam);
+
+    const RecordReader trailer(linhas[ultimo], int(ultimo + 1), fileName);
+    conferir(trailer, 18, 23, lotes, "arquivo", "lotes");
+    conferir(trailer, 24, 29, registrosEntre(linhas, 0, ultimo), "arquivo", "registros");
+    return ultimo;
 }
 
 RecordReader::RecordReader(const QString& line, int lineNumber, const QString& fileName)

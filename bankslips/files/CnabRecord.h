@@ -36,17 +36,18 @@ QString D8(core::TDateTime date);
 /// T6: the time of day, "hhmmss" (24-hour clock).
 QString T6(core::TDateTime dateTime);
 /// V13: the amount in cents (half a cent away from zero), 13 digits. A negative amount or one
-/// that needs more digits raises core::Error.
-QString V13(Currency amount);
+/// that needs more digits raises ECampoExcedido.
+QString V13(const Currency& amount);
 /// V15: the same with 15 digits.
-QString V15(Currency amount);
+QString V15(const Currency& amount);
 /// The amount in cents with `n` digits, as V13 and V15.
-QString Centavos(Currency amount, int n);
+QString Centavos(const Currency& amount, int n);
 
 /// One record of a remittance, built in position order: each field names its first and last
 /// positions (1-based, both included), which must follow the field before it, and the finished
 /// record must be exactly as wide as declared. A layout written out of order is a programming
-/// error (std::logic_error), never a file with shifted fields.
+/// error (std::logic_error), never a file with shifted fields. A value wider than its field
+/// raises ECampoExcedido with the field's positions.
 class RecordWriter {
 public:
     explicit RecordWriter(int width);
@@ -61,8 +62,8 @@ public:
     RecordWriter& D6(int from, int to, core::TDateTime date);
     RecordWriter& D8(int from, int to, core::TDateTime date);
     RecordWriter& T6(int from, int to, core::TDateTime dateTime);
-    RecordWriter& V13(int from, int to, Currency amount);
-    RecordWriter& V15(int from, int to, Currency amount);
+    RecordWriter& V13(int from, int to, const Currency& amount);
+    RecordWriter& V15(int from, int to, const Currency& amount);
     /// Blanks from `from` to `to`.
     RecordWriter& brancos(int from, int to);
     /// Zeros from `from` to `to`.
@@ -83,6 +84,27 @@ private:
 /// end-of-file byte (0x1A) after the last record, on its line or ending it, is not counted.
 void exigirRegistrosInteiros(const QStringList& linhas, int largura, const QString& fileName);
 
+/// The line (0-based) of the last record of a return: the last line that is neither empty nor the
+/// DOS end-of-file byte alone; -1 when there is none.
+qsizetype ultimoRegistro(const QStringList& linhas);
+
+/// A CNAB400 return ends in its trailer: the last record, after the header, must be of type "9",
+/// and its sequence number (395-400), when it carries one, must count the records from the header
+/// to it. Otherwise raises core::Error "O retorno %s está incompleto: falta o trailer do arquivo"
+/// or "O retorno %s não confere com o trailer do arquivo: %d registros informados, %d
+/// encontrados": a return cut at a record boundary would lose its last slips without a word.
+/// Returns the trailer's line (0-based). The records must be whole (`exigirRegistrosInteiros`).
+qsizetype exigirTrailer400(const QStringList& linhas, const QString& fileName);
+
+/// A CNAB240 return holds lots, each a lot header (type "1") to a lot trailer (type "5"), and ends
+/// in the file trailer (type "9"). A lot without its header or trailer, or a file without lots or
+/// without its trailer, raises core::Error "O retorno %s está incompleto: falta ..." naming every
+/// part missing; a count a trailer carries (the lot trailer's records at 18-23, the file trailer's
+/// lots at 18-23 and records at 24-29) that disagrees with the records read raises "O retorno %s
+/// não confere com o trailer do lote|arquivo: %d registros|lotes informados, %d encontrados".
+/// Returns the file trailer's line (0-based). The records must be whole.
+qsizetype exigirTrailers240(const QStringList& linhas, const QString& fileName);
+
 /// One line of a return, read by 1-based positions (both ends included). A field that reaches
 /// past the end of the line, a number that is not one and a date that is no calendar day raise
 /// core::Error "Registro inválido na linha %d do arquivo %s: %s" with the line number, the file
@@ -94,6 +116,7 @@ public:
 
     const QString& line() const { return m_line; }
     int lineNumber() const { return m_lineNumber; }
+    const QString& fileName() const { return m_fileName; }
     /// The characters from `from` to `to` as they stand, blanks kept.
     QString Texto(int from, int to) const;
     /// The same, trimmed.

@@ -107,11 +107,15 @@ bool TqxCobranca::LerRetorno()
         raise(FormatarMensagem("O arquivo %s não foi localizado", {NomeArquivo}));
     const QStringList linhas = loadLines(NomeArquivo);
     if (linhas.size() < 3) {
-        // A return broken off in its header or first detail is refused as the bank's reader
-        // refuses a record cut short further on, and what the collection held stays.
+        // A return broken off in its header or first detail, or cut after them, is refused as the
+        // bank's reader refuses one cut further on, and what the collection held stays.
         if (const int largura = linhas.isEmpty() ? 0 : larguraDoRetorno(linhas.front())) {
             try {
                 cnab::exigirRegistrosInteiros(linhas, largura, NomeArquivo);
+                if (largura == 400)
+                    cnab::exigirTrailer400(linhas, NomeArquivo);
+                else
+                    cnab::exigirTrailers240(linhas, NomeArquivo);
             } catch (...) {
                 restaurar();
                 throw;
@@ -151,6 +155,34 @@ bool TqxCobranca::LerRetorno()
         throw;
     }
     return true;
+}
+
+QString CampoDoArgumento(const ECampoExcedido& e, const TqxCobranca& ACobranca)
+{
+    const TqxTituloList& titulos = ACobranca.Titulos();
+    const auto doTitulo = [](const QString& campo, int i) {
+        return campo + QStringLiteral(" do título %1").arg(i + 1);
+    };
+    for (int i = 0; i < titulos.Count(); ++i)
+        if (const QString campo = CampoNoEndereco(titulos.Items(i), e.origem()); !campo.isEmpty())
+            return doTitulo(campo, i);
+    // A value made from a field: named when one field, in one slip or in several, can have given it.
+    QString campo;
+    int titulo = -1;
+    int vezes = 0;
+    for (int i = 0; i < titulos.Count(); ++i) {
+        const QStringList caminhos = CamposComOValor(titulos.Items(i), e.valor());
+        for (const QString& c : caminhos) {
+            if (!campo.isEmpty() && c != campo)
+                return {};
+            campo = c;
+        }
+        if (!caminhos.isEmpty()) {
+            titulo = i;
+            ++vezes;
+        }
+    }
+    return campo.isEmpty() ? QString() : vezes == 1 ? doTitulo(campo, titulo) : campo;
 }
 
 // ---- The collection report -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "bankslips/core/ECampoExcedido.h"
 #include "bankslips/core/SlipEnums.h"
 #include "bankslips/core/TqxTituloList.h"
 #include "platform/core/FormatSettings.h"
@@ -51,8 +52,9 @@ public:
     /// when the file is missing or is no collection return of a known layout (with `Titulos`
     /// emptied and `LayoutArquivo` as measured), when the bank has no reader; and, with the
     /// collection holding exactly what it held before the call, when the bank's reader fails (a
-    /// record shorter than its layout among others) and when a file of fewer than three lines is
-    /// a return cut short in its header or first record.
+    /// record shorter than its layout among others, a return without its trailers or whose
+    /// trailers' counts disagree with its records) and when a file of fewer than three lines is a
+    /// return cut short in its header or first record or lacking its trailer.
     bool LerRetorno();
     /// The collection report, one text per entry (the instructions of a slip are one entry).
     QStringList GerarRelatorio() const;
@@ -68,5 +70,9 @@ private:
     std::unique_ptr<TqxTituloList> m_Titulos;
     const core::FormatSettings* m_formatSettings;
 };
+
+/// The slip's field of the collection a refused value came from, with the slip's place in the
+/// list ("NossoNumero do título 2"); empty when no field or several can have given it.
+QString CampoDoArgumento(const ECampoExcedido& e, const TqxCobranca& ACobranca);
 
 } // namespace bankslips

@@ -84,13 +84,32 @@ PastaPrivada::~PastaPrivada()
         ::close(m_fd);
 }
 
-void PastaPrivada::gravar(const QString& nome, const std::function<void(QIODevice&)>& write) const
+namespace {
+
+/// A plain file name of the folder: no separator, not "." or "..".
+void exigirNomeSimples(const QString& nome)
 {
-    const QString destino = m_caminho + QLatin1Char('/') + nome;
     if (nome.isEmpty() || nome.contains(QLatin1Char('/')) || nome == u"." || nome == u"..")
         throw core::Error(QStringLiteral("Nome de arquivo inválido: %1").arg(nome).toStdString());
-    const QByteArray final = QFile::encodeName(nome);
+}
 
+/// Removes a file of the folder on every way out until disarmed.
+struct Descarte {
+    int pasta;
+    QByteArray nome;
+    bool ativo = true;
+    ~Descarte()
+    {
+        if (ativo)
+            ::unlinkat(pasta, nome.constData(), 0);
+    }
+};
+
+} // namespace
+
+QByteArray PastaPrivada::escreverTemporario(const QString& destino, const QByteArray& final,
+                                            const std::function<void(QIODevice&)>& write) const
+{
     QByteArray temporario;
     int fd = -1;
     for (int tentativa = 0; fd < 0 && tentativa < 100; ++tentativa) {
@@ -102,18 +121,7 @@ void PastaPrivada::gravar(const QString& nome, const std::function<void(QIODevic
     if (fd < 0)
         falha(destino, EEXIST);
 
-    // Removes the new file on every way out but the rename.
-    struct Descarte {
-        int pasta;
-        const QByteArray& nome;
-        bool ativo = true;
-        ~Descarte()
-        {
-            if (ativo)
-                ::unlinkat(pasta, nome.constData(), 0);
-        }
-    } descarte{m_fd, temporario};
-
+    Descarte descarte{m_fd, temporario};
     QFile arquivo;
     if (!arquivo.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -127,9 +135,39 @@ void PastaPrivada::gravar(const QString& nome, const std::function<void(QIODevic
     if (::fsync(arquivo.handle()) != 0)
         falha(destino, errno);
     arquivo.close();
-    if (::renameat(m_fd, temporario.constData(), m_fd, final.constData()) != 0)
+    descarte.ativo = false;
+    return temporario;
+}
+
+void PastaPrivada::gravar(const QString& nome, const std::function<void(QIODevice&)>& write) const
+{
+    const QString destino = m_caminho + QLatin1Char('/') + nome;
+    exigirNomeSimples(nome);
+    const QByteArray final = QFile::encodeName(nome);
+    Descarte descarte{m_fd, escreverTemporario(destino, final, write)};
+    if (::renameat(m_fd, descarte.nome.constData(), m_fd, final.constData()) != 0)
         falha(destino, errno);
     descarte.ativo = false;
+}
+
+QString PastaPrivada::gravarNovo(const QString& nome, const std::function<void(QIODevice&)>& write) const
+{
+    exigirNomeSimples(nome);
+    const qsizetype ponto = nome.lastIndexOf(QLatin1Char('.'));
+    const QString raiz = ponto > 0 ? nome.left(ponto) : nome;
+    const QString extensao = ponto > 0 ? nome.mid(ponto) : QString();
+    // The complete file is given its name by a second link, which fails on any name taken; its
+    // hidden name goes on every way out.
+    Descarte descarte{m_fd, escreverTemporario(m_caminho + QLatin1Char('/') + nome, QFile::encodeName(nome), write)};
+    for (int n = 1; n <= 1000; ++n) {
+        const QString candidato = n == 1 ? nome : raiz + QLatin1Char('-') + QString::number(n) + extensao;
+        const QByteArray final = QFile::encodeName(candidato);
+        if (::linkat(m_fd, descarte.nome.constData(), m_fd, final.constData(), 0) == 0)
+            return candidato;
+        if (errno != EEXIST)
+            falha(m_caminho + QLatin1Char('/') + candidato, errno);
+    }
+    falha(m_caminho + QLatin1Char('/') + nome, EEXIST);
 }
 
 } // namespace bankslips

@@ -30,8 +30,20 @@ public:
     /// the new file is removed and the error propagates (core::Error "Não foi possível gravar o
     /// arquivo <path>: <reason>" for file failures).
     void gravar(const QString& nome, const std::function<void(QIODevice&)>& write) const;
+    /// Runs `write` on a new file of this folder (mode 0600, made exclusively) and, once it is
+    /// complete, gives it the first name free among `nome` and `nome` with "-2", "-3", ... before
+    /// its extension, taken exclusively: no file already there, a link included, is ever replaced
+    /// or followed, and two writers never get the same name. Returns the name given. Failures as
+    /// `gravar`; with no name free after a thousand, core::Error "Não foi possível gravar o
+    /// arquivo <path>: <reason>".
+    QString gravarNovo(const QString& nome, const std::function<void(QIODevice&)>& write) const;
 
 private:
+    /// Writes a new hidden file of the folder through `write` and returns its name; on failure
+    /// it is removed and the error propagates. `destino` names the file in the messages.
+    QByteArray escreverTemporario(const QString& destino, const QByteArray& final,
+                                  const std::function<void(QIODevice&)>& write) const;
+
     int m_fd = -1;
     QString m_caminho;
 };

@@ -243,7 +243,7 @@ private:
         if (const BankRuleClass* classe = BankRegistry::instance().FindClass(QString(u"TqxBanco" + code3.text()))) {
             if (auto hook = classe->MethodAddress<FormatarBoletoHook>(u"FormatarBoleto")) {
                 detail::RuleObject objeto(*classe);
-                hook(*objeto.rule, t, agencia, nossoNumero, carteira, especie, usoBanco);
+                CallHook(hook, *classe, *objeto.rule, t, agencia, nossoNumero, carteira, especie, usoBanco);
             }
         }
     }

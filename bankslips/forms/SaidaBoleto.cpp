@@ -125,12 +125,13 @@ QString SaidaBoleto::GerarPDF(const QString& Operacao, const QString& OrigemGera
     const std::unique_ptr<SlipForm> form = CriarFormulario(m_titulo, formato);
     MensagemInstrucao = form->control(QStringLiteral("txtInstrucoes")).Lines;
 
-    const report::Document paginas = ExportarRelatorioPDF(*form, pasta, nome, OrigemGeracao != u"A");
+    QString gravado;
+    const report::Document paginas = ExportarRelatorioPDF(*form, pasta, nome, OrigemGeracao != u"A", &gravado);
     if (Operacao.startsWith(u'I'))
         m_servicos.impressao.imprimir(paginas, impressoraDe(*form));
     else if (Operacao.startsWith(u'V'))
         m_servicos.visualizacao.visualizar(paginas);
-    return pasta.caminho() + QLatin1Char('/') + nome;
+    return pasta.caminho() + QLatin1Char('/') + gravado;
 }
 
 void SaidaBoleto::SelecionarImpressoraPDF(SlipForm& form) const
@@ -157,16 +158,19 @@ QString SaidaBoleto::MontarNomeArquivoPDF() const
 }
 
 report::Document SaidaBoleto::ExportarRelatorioPDF(SlipForm& form, const PastaPrivada& pasta, const QString& nome,
-                                                   bool selecionarImpressora) const
+                                                   bool selecionarImpressora, QString* nomeGravado) const
 {
     if (selecionarImpressora)
         SelecionarImpressoraPDF(form);
     report::Document paginas = form.Generate(m_titulo.Relogio().now());
-    pasta.gravar(nome, [&](QIODevice& arquivo) {
+    // The name says the slip and the second, which two slips may share: each file is a new one.
+    const QString gravado = pasta.gravarNovo(nome, [&](QIODevice& arquivo) {
         DocumentoPDF pdf(arquivo, paginas.title);
         pdf.adicionar(paginas);
         pdf.fechar();
     });
+    if (nomeGravado)
+        *nomeGravado = gravado;
     return paginas;
 }
 

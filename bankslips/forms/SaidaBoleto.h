@@ -59,7 +59,9 @@ public:
     void Visualizar();
     /// Prints the slip's form on the form's printer.
     void Imprimir();
-    /// Writes the slip as a PDF file in the private folder and returns its full path.
+    /// Writes the slip as a PDF file in the private folder and returns its full path: a file of
+    /// its own, never one that replaces another's (slips sharing their numbers in one second
+    /// get the name with "-2", "-3", ...).
     /// `MensagemInstrucao` receives the payer receipt's instruction lines. `Operacao` starting
     /// with "I" also prints the form and with "V" also previews it, after the file exists;
     /// `OrigemGeracao` other than "A" selects a PDF printer first.
@@ -72,10 +74,11 @@ public:
     /// ".pdf". The two slip fields keep only 0-9, A-Z, a-z, "_" and "-" (others become "_"), so
     /// that the name stays one plain name in its folder.
     QString MontarNomeArquivoPDF() const;
-    /// Prepares the form (choosing a PDF printer first when asked) and writes its pages as the
-    /// PDF `nome` in `pasta`. Returns the prepared pages.
+    /// Prepares the form (choosing a PDF printer first when asked) and writes its pages as a new
+    /// PDF in `pasta`, named `nome` or, when that is taken, as `PastaPrivada::gravarNovo` gives;
+    /// the name given goes to `nomeGravado` when asked. Returns the prepared pages.
     report::Document ExportarRelatorioPDF(SlipForm& form, const PastaPrivada& pasta, const QString& nome,
-                                          bool selecionarImpressora) const;
+                                          bool selecionarImpressora, QString* nomeGravado = nullptr) const;
 
 private:
     /// The form's printer's name: empty for the default one.

@@ -396,6 +396,22 @@ std::string removeLineBreaks(std::string_view text)
     return out;
 }
 
+std::string lineBreaksToBlanks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += ' ';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i] == '\n' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
 std::string removeInvalidXmlChars(std::string_view text)
 {
     std::string out;
@@ -523,8 +539,8 @@ FileStamp fileStamp(const std::string& path)
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return stamp;
     const auto desdeEpoca = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
-    stamp.changed = std::chrono::file_clock::from_sys(
-        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(desdeEpoca)));
+    stamp.changed = std::chrono::file_clock::from_sys(std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(desdeEpoca)));
     stamp.regular = S_ISREG(st.st_mode);
     if (stamp.regular)
         stamp.size = static_cast<std::uintmax_t>(st.st_size);

@@ -40,6 +40,8 @@ std::string leftChars(std::string_view text, std::size_t count);
 std::string collapseBlanks(std::string_view text);
 /// CR and LF removed.
 std::string removeLineBreaks(std::string_view text);
+/// Each line break (CR LF, CR or LF) made one blank, so the words on either side stay apart.
+std::string lineBreaksToBlanks(std::string_view text);
 /// The characters XML 1.0 does not allow removed: the C0 controls other than tab, LF and CR,
 /// and U+FFFE and U+FFFF (DEL and the C1 controls are allowed and stay). Takes UTF-8; a
 /// malformed byte stays as it is.

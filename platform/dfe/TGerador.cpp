@@ -187,7 +187,8 @@ void TGerador::wCampo(TTipoCampo tipo, std::string_view id, std::string_view tag
         texto = removeInvalidXmlChars(texto);
         if (Opcoes.RetirarAcentos)
             texto = removeAccents(texto);
-        texto = removeLineBreaks(texto);
+        // A line break stands between two words: gluing them would change the text.
+        texto = lineBreaksToBlanks(texto);
         if (Opcoes.RetirarEspacos)
             texto = trim(collapseBlanks(texto));
     }

@@ -31,6 +31,10 @@ struct ReadLimits {
     std::size_t maxReadFactor = 8;
     /// Whatever the answer's size, no more than this beyond reading each element once.
     std::size_t maxExtraReads = 1u << 18;
+    /// Whatever the answer's size, at least this beyond reading each element once (when the
+    /// factor allows any extra): a small answer whose few loads share one vehicle reads it at
+    /// every load, many times its own size, and stays far below what a fan-out builds.
+    std::size_t minExtraReads = 1u << 16;
 };
 
 /// A request: one value per parameter of the operation, in order. A var parameter's value is

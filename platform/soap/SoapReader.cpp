@@ -98,13 +98,17 @@ public:
     }
 
     /// Sets the work this answer may take from the document it came in: a multiple of reading
-    /// each element once, the extra capped.
+    /// each element once, the extra no less than the floor and no more than the cap.
     void budgetFor(xmlNodePtr root)
     {
         const std::size_t once = subtreeCost(root);
         const std::size_t factor = m_limits.maxReadFactor > 1 ? m_limits.maxReadFactor - 1 : 0;
         const std::size_t cap = m_limits.maxExtraReads;
-        const std::size_t extra = factor && once > cap / factor ? cap : std::min(once * factor, cap);
+        std::size_t extra = 0;
+        if (factor) {
+            const std::size_t multiple = once > cap / factor ? cap : once * factor;
+            extra = std::min(std::max(multiple, m_limits.minExtraReads), cap);
+        }
         m_budget = once + extra;
     }
 

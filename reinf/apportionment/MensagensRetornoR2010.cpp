@@ -2,6 +2,8 @@
 #include "reinf/apportionment/MensagensRetornoR2010.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -9,7 +11,6 @@
 #include <utility>
 
 #include "platform/db/Query.h"
-#include "platform/dfe/DFeUtil.h"
 #include "reinf/apportionment/TGenericReinf.h"
 
 namespace reinf {
@@ -114,19 +115,122 @@ std::optional<int> posicaoNota(QStringView local)
     return n;
 }
 
-QString decodificado(QStringView texto)
+// The character of a numeric reference's digits ("231", "xE3"), when they name one.
+std::optional<char32_t> caractereNumerico(const char16_t* d, qsizetype n)
 {
-    const QByteArray utf8 = texto.toUtf8();
-    return QString::fromStdString(dfe::decodeEntities(std::string_view(utf8.constData(), std::size_t(utf8.size()))));
+    const bool hex = n > 0 && (d[0] == u'x' || d[0] == u'X');
+    if (hex) {
+        ++d;
+        --n;
+    }
+    if (n <= 0)
+        return std::nullopt;
+    std::uint32_t cp = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = d[k];
+        int v = -1;
+        if (c >= u'0' && c <= u'9')
+            v = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            v = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            v = c - u'A' + 10;
+        if (v < 0)
+            return std::nullopt;
+        cp = cp * (hex ? 16 : 10) + std::uint32_t(v);
+        if (cp > 0x10FFFF)
+            return std::nullopt;
+    }
+    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF))
+        return std::nullopt;
+    return static_cast<char32_t>(cp);
 }
 
-void acrescentar(QString& mensagem, int& numero, const QString& descricao)
+bool nomeIgual(const char16_t* nome, qsizetype n, std::string_view literal)
 {
-    if (!mensagem.isEmpty())
-        mensagem += QLatin1Char('\r');
-    mensagem += QString::number(++numero);
-    mensagem += QLatin1String(" - ");
-    mensagem += descricao;
+    if (n != qsizetype(literal.size()))
+        return false;
+    for (qsizetype k = 0; k < n; ++k)
+        if (nome[k] != char16_t(literal[std::size_t(k)]))
+            return false;
+    return true;
+}
+
+/// The character the reference at `p[i]` ("&") stands for, and the reference's length: the same
+/// references as dfe::decodeEntities reads (the five named ones and the numeric ones, ";" within
+/// 12 characters); none for anything else, which stays as it stands.
+std::optional<std::pair<char32_t, qsizetype>> referencia(const char16_t* p, qsizetype n, qsizetype i)
+{
+    const qsizetype fim = std::min(n, i + 13);
+    qsizetype semi = i + 1;
+    while (semi < fim && p[semi] != u';')
+        ++semi;
+    if (semi >= fim)
+        return std::nullopt;
+    const char16_t* nome = p + i + 1;
+    const qsizetype tamanho = semi - i - 1;
+    std::optional<char32_t> c;
+    if (nomeIgual(nome, tamanho, "amp"))
+        c = U'&';
+    else if (nomeIgual(nome, tamanho, "lt"))
+        c = U'<';
+    else if (nomeIgual(nome, tamanho, "gt"))
+        c = U'>';
+    else if (nomeIgual(nome, tamanho, "quot"))
+        c = U'"';
+    else if (nomeIgual(nome, tamanho, "apos"))
+        c = U'\'';
+    else if (tamanho > 1 && nome[0] == u'#')
+        c = caractereNumerico(nome + 1, tamanho - 1);
+    if (!c)
+        return std::nullopt;
+    return std::pair{*c, semi - i + 1};
+}
+
+/// The description with its references decoded, written at `out` when `escrever`; returns its
+/// length.
+template <bool escrever> qsizetype decodificar(QStringView texto, char16_t* out)
+{
+    const char16_t* p = texto.utf16();
+    const qsizetype n = texto.size();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n;) {
+        if (p[i] != u'&') {
+            if constexpr (escrever)
+                out[w] = p[i];
+            ++w;
+            ++i;
+            continue;
+        }
+        const auto r = referencia(p, n, i);
+        if (!r) {
+            if constexpr (escrever)
+                out[w] = u'&';
+            ++w;
+            ++i;
+        } else if (QChar::requiresSurrogates(r->first)) {
+            if constexpr (escrever) {
+                out[w] = QChar::highSurrogate(r->first);
+                out[w + 1] = QChar::lowSurrogate(r->first);
+            }
+            w += 2;
+            i += r->second;
+        } else {
+            if constexpr (escrever)
+                out[w] = static_cast<char16_t>(r->first);
+            ++w;
+            i += r->second;
+        }
+    }
+    return w;
+}
+
+qsizetype digitos(int numero)
+{
+    qsizetype n = 1;
+    for (; numero >= 10; numero /= 10)
+        ++n;
+    return n;
 }
 
 } // namespace
@@ -138,10 +242,25 @@ std::vector<MensagensNotaR2010> agruparMensagensR2010(const QString& pXmlRetorno
     const auto texto = [&pXmlRetorno](const Elemento& e) {
         return QStringView(pXmlRetorno).mid(e.conteudo, e.tamanho);
     };
-    std::vector<MensagensNotaR2010> grupos;
-    std::vector<int> numeros;
-    MensagensNotaR2010 semLocal;
-    int numeroSemLocal = 0;
+
+    // First where each description stands, the group it goes to and how long it decodes, then
+    // each group's text written once at its exact size: grown message by message, a group was
+    // copied whenever it outgrew its room (the single group of a return without locations, of
+    // megabytes, again and again), and each description went through three copies of its own.
+    struct Ocorrencia {
+        std::size_t grupo;
+        qsizetype conteudo;
+        qsizetype tamanho;
+    };
+    struct Grupo {
+        int posicao;
+        int linhas = 0;
+        qsizetype tamanho = 0;
+    };
+    std::vector<Ocorrencia> ocorrencias;
+    std::vector<Grupo> grupos;
+    Grupo semLocal{0};
+    constexpr std::size_t kSemLocal = std::numeric_limits<std::size_t>::max();
 
     qsizetype inicio = 0;
     while (const auto d = procurar(descricao, inicio, pXmlRetorno.size())) {
@@ -154,21 +273,44 @@ std::vector<MensagensNotaR2010> agruparMensagensR2010(const QString& pXmlRetorno
             posicao = posicaoNota(texto(*l));
             de = l->fim;
         }
-        const QString mensagem = decodificado(texto(*d));
-        if (!posicao) {
-            acrescentar(semLocal.mensagem, numeroSemLocal, mensagem);
-        } else if (!grupos.empty() && grupos.back().posicao == *posicao) {
-            acrescentar(grupos.back().mensagem, numeros.back(), mensagem);
-        } else {
-            grupos.push_back({*posicao, {}});
-            numeros.push_back(0);
-            acrescentar(grupos.back().mensagem, numeros.back(), mensagem);
+        std::size_t grupo = kSemLocal;
+        if (posicao) {
+            if (grupos.empty() || grupos.back().posicao != *posicao)
+                grupos.push_back({*posicao});
+            grupo = grupos.size() - 1;
         }
+        Grupo& g = grupo == kSemLocal ? semLocal : grupos[grupo];
+        // "\r" between lines, "k - " and the description.
+        ++g.linhas;
+        g.tamanho += (g.linhas > 1 ? 1 : 0) + digitos(g.linhas) + 3 + decodificar<false>(texto(*d), nullptr);
+        ocorrencias.push_back({grupo, d->conteudo, d->tamanho});
         inicio = d->fim;
     }
-    if (numeroSemLocal > 0)
-        grupos.push_back(std::move(semLocal));
-    return grupos;
+    if (semLocal.linhas > 0)
+        grupos.push_back(semLocal);
+
+    std::vector<MensagensNotaR2010> mensagens(grupos.size());
+    std::vector<char16_t*> escrita(grupos.size());
+    std::vector<int> numeros(grupos.size(), 0);
+    for (std::size_t i = 0; i < grupos.size(); ++i) {
+        mensagens[i].posicao = grupos[i].posicao;
+        mensagens[i].mensagem = QString(grupos[i].tamanho, Qt::Uninitialized);
+        escrita[i] = reinterpret_cast<char16_t*>(mensagens[i].mensagem.data());
+    }
+    for (const Ocorrencia& o : ocorrencias) {
+        const std::size_t i = o.grupo == kSemLocal ? grupos.size() - 1 : o.grupo;
+        char16_t*& out = escrita[i];
+        if (numeros[i] > 0)
+            *out++ = u'\r';
+        char numero[12];
+        const char* const fimNumero = std::to_chars(numero, numero + sizeof numero, ++numeros[i]).ptr;
+        out = std::copy(static_cast<const char*>(numero), fimNumero, out);
+        *out++ = u' ';
+        *out++ = u'-';
+        *out++ = u' ';
+        out += decodificar<true>(QStringView(pXmlRetorno).mid(o.conteudo, o.tamanho), out);
+    }
+    return mensagens;
 }
 
 const char* const sqlNotasR2010 =

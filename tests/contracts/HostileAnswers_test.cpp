@@ -1,5 +1,6 @@
 // Answers are outside input: a table of malformed and hostile answers, each refused with a
 // message naming what was wrong, and the open points read the sound way.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -234,6 +235,109 @@ TEST_F(HostileAnswers, SharedMultiReferencesWithinTheBoundReadAtEveryReference)
     contracts::TestFreight::ICargasTesteProxy strict(again);
     strict.invoker().limits().maxReadFactor = 1;
     EXPECT_THROW(strict.BuscarCargas(0, 1), soap::Error);
+}
+
+// A vehicle as the freight platform writes it, with its registration fields (this catalogue's
+// vehicle declares only plate, tare and trailers; the others are kept as they came), and `reboques`
+// trailers of the same kind; `atributos` goes on the opening tag.
+std::string veiculo(const std::string& placa, int reboques, const std::string& atributos = {})
+{
+    static const char* const campos[] = {"AnoFabricacao",
+                                         "AnoModelo",
+                                         "Ativo",
+                                         "CapacidadeKG",
+                                         "CapacidadeM3",
+                                         "Codigo",
+                                         "Cor",
+                                         "DataAquisicao",
+                                         "KilometragemAtual",
+                                         "MaxGross",
+                                         "MotivoBloqueio",
+                                         "NumeroCartaoValePedagio",
+                                         "NumeroChassi",
+                                         "NumeroFrota",
+                                         "NumeroMotor",
+                                         "OrdemReboque",
+                                         "PossuiRastreador",
+                                         "RNTC",
+                                         "Renavam",
+                                         "TaraContainer",
+                                         "Tipo",
+                                         "TipoCarroceria",
+                                         "TipoPropriedade",
+                                         "TipoRodado",
+                                         "UF",
+                                         "VeiculoLiberado",
+                                         "DataValidadeGR",
+                                         "NumeroContainer",
+                                         "NumeroEquipamentoRastreador",
+                                         "DescricaoModeloVeiculo"};
+    std::string v = "<b:Veiculo" + atributos + "><b:Placa>" + placa + "</b:Placa><b:Tara>9000</b:Tara>";
+    for (const char* campo : campos)
+        v += std::string("<b:") + campo + ">1</b:" + campo + ">";
+    if (reboques > 0) {
+        v += "<b:Reboques>";
+        for (int i = 1; i <= reboques; ++i)
+            v += veiculo(placa.substr(0, 6) + std::to_string(i), 0);
+        v += "</b:Reboques>";
+    }
+    return v + "</b:Veiculo>";
+}
+
+// An answer of `cargas` loads whose one order each takes the same vehicle with three trailers:
+// once as one multi-reference that every load names, or written out at every load.
+std::string cargasComVeiculo(int cargas, bool compartilhado)
+{
+    std::string itens;
+    for (int i = 0; i < cargas; ++i)
+        itens += "<b:Carga><b:Codigo>" + std::to_string(i + 1) + "</b:Codigo><b:Pedidos><b:Pedido>"
+            + (compartilhado ? std::string("<b:Veiculo href=\"#v0\"/>") : veiculo("ABC1D23", 3))
+            + "</b:Pedido></b:Pedidos></b:Carga>";
+    return envelopeHead
+        + "<BuscarCargasResponse xmlns=\"http://tempuri.org/\"><BuscarCargasResult "
+          "xmlns:a=\"http://schemas.datacontract.org/2004/07/ZIV.WebService\"><a:Objeto><a:Itens "
+          "xmlns:b=\""
+        + cargaNamespace + "\">" + itens + "</a:Itens></a:Objeto></BuscarCargasResult></BuscarCargasResponse>"
+        + (compartilhado ? veiculo("ABC1D23", 3, " id=\"v0\" xmlns:b=\"" + cargaNamespace + "\"") : std::string())
+        + envelopeTail;
+}
+
+TEST_F(HostileAnswers, SmallAnswersOfLoadsSharingOneVehicleRead)
+{
+    for (const int cargas : {13, 20}) {
+        for (const bool compartilhado : {true, false}) {
+            SCOPED_TRACE(std::to_string(cargas) + (compartilhado ? " loads sharing" : " loads inline"));
+            const std::string body = cargasComVeiculo(cargas, compartilhado);
+            if (compartilhado) {
+                EXPECT_LT(body.size(), 8u * 1024);
+            }
+            Canned t(body);
+            auto r = contracts::TestFreight::ICargasTesteProxy(t).BuscarCargas(0, 1);
+            ASSERT_EQ(r->Objeto()->Itens().size(), static_cast<std::size_t>(cargas));
+            std::vector<const Dominio::ObjetosDeValor::Embarcador::Carga::Veiculo*> vistos;
+            for (std::size_t c = 0; c < r->Objeto()->Itens().size(); ++c) {
+                const auto* v = r->Objeto()->Itens()[c]->Pedidos()[0]->Veiculo();
+                ASSERT_NE(v, nullptr);
+                EXPECT_EQ(v->Placa(), "ABC1D23");
+                EXPECT_EQ(v->unknownElements().size(), 30u);
+                ASSERT_EQ(v->Reboques().size(), 3u);
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_EQ(v->Reboques()[i]->Placa(), "ABC1D2" + std::to_string(i + 1));
+                EXPECT_EQ(std::find(vistos.begin(), vistos.end(), v), vistos.end()) << "each load its own vehicle";
+                vistos.push_back(v);
+            }
+        }
+        // The multiple alone, without the floor, took the shared answer for a fan-out.
+        Canned t(cargasComVeiculo(cargas, true));
+        contracts::TestFreight::ICargasTesteProxy semPiso(t);
+        semPiso.invoker().limits().minExtraReads = 0;
+        try {
+            semPiso.BuscarCargas(0, 1);
+            ADD_FAILURE() << "read without the floor";
+        } catch (const soap::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("multi-referências repetidas"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(HostileAnswers, ArraysOfSharedValuesWithinTheBoundRead)

@@ -827,7 +827,7 @@ QString detalhe400(const char* ocorrencia, const char* credito = "160126")
     d.replace(324, 30, QStringLiteral("PAGADOR").leftJustified(30, u' '));
     return d;
 }
-QString trailer400() { return Linha(400).at(1, "9").at(395, "000003"); }
+QString trailer400(const char* registros = "000003") { return Linha(400).at(1, "9").at(395, registros); }
 
 struct RetornoCase {
     const char* nome;
@@ -927,7 +927,7 @@ TEST_F(Banco104Cnab, CasosDeRetorno)
          "Este não é um lote de retorno de cobrança",
          nullptr},
         {"099 and 013",
-         {header400(), detalhe400("099", "000000"), detalhe400("013"), detalhe400("021"), trailer400()},
+         {header400(), detalhe400("099", "000000"), detalhe400("013"), detalhe400("021"), trailer400("000005")},
          nullptr,
          [](const TqxCobranca& c) {
              EXPECT_EQ(c.LayoutArquivo, laCNAB400);
@@ -1049,7 +1049,7 @@ TEST_F(Banco104Cnab, TabelasDeCodigos)
     QStringList linhas400{header400()};
     for (const auto& [code, _] : ocorrencias400)
         linhas400 << detalhe400(code);
-    linhas400 << trailer400();
+    linhas400 << trailer400(QByteArray::number(linhas400.size() + 1).rightJustified(6, '0').constData());
 
     const std::vector<std::pair<const char*, TTipoOcorrencia>> ocorrencias240 = {
         {"02", toRetornoRegistroConfirmado},

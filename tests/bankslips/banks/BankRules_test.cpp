@@ -9,6 +9,7 @@
 #include "bankslips/SlipChecker.h"
 #include "bankslips/banks/BankRules.h"
 #include "bankslips/core/BankRegistry.h"
+#include "bankslips/core/FieldText.h"
 #include "bankslips/core/TqxTitulo.h"
 #include "platform/core/Errors.h"
 #include "tests/support/MessageOf.h"
@@ -241,6 +242,53 @@ TEST_F(BankRules, ArquivosIndisponiveisOuSemEfeito)
         EXPECT_FALSE(retorno(codigo));
         EXPECT_EQ(linhas, QStringList{"linha"});
     }
+}
+
+TEST_F(BankRules, RecusaDeLarguraNomeiaOCampoEOBanco)
+{
+    const auto formatar = [](TqxTitulo& t) {
+        QString a, n, c, e, u;
+        Dispatch<FormatarBoletoHook>(t.Cedente().ContaBancaria().Banco().Codigo(), u"FormatarBoleto",
+                                     {"sem classe", "sem hook"}, t, a, n, c, e, u);
+    };
+    const struct {
+        const char* nome;
+        const char* banco;
+        Campos campos;
+        std::function<void(TqxTitulo&)> chamar;
+        const char* mensagem;
+    } casos[] = {
+        {"341 beneficiary code on the slip",
+         "341",
+         {{"CC", "1234567"}},
+         formatar,
+         "O valor 1234567 não cabe no campo de 5 posições (campo Cedente.CodigoCedente, banco 341 - Banco Itaú S.A.)"},
+        {"341 our-number in its digit",
+         "341",
+         {{"NN", "123456789"}},
+         [](TqxTitulo& t) { t.CalcularDigitoNossoNumero(); },
+         "O valor 123456789 não cabe no campo de 8 posições (campo NossoNumero, banco 341 - Banco Itaú S.A.)"},
+        {"341 account in the barcode",
+         "341",
+         {{"Cta", "1234567"}},
+         [](TqxTitulo& t) { t.CodigoBarra(); },
+         "O valor 1234567 não cabe no campo de 5 posições (campo Cedente.ContaBancaria.NumeroConta, banco 341 - "
+         "Banco Itaú S.A.)"},
+        {"237 portfolio in the barcode",
+         "237",
+         {{"Cart", "123"}},
+         [](TqxTitulo& t) { t.CodigoBarra(); },
+         "O valor 123 não cabe no campo de 2 posições (campo Carteira, banco 237 - BRADESCO S.A.)"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.nome);
+        TqxTitulo t;
+        fill(t, k.banco, k.campos);
+        EXPECT_EQ(messageOf([&] { k.chamar(t); }), k.mensagem);
+    }
+    // Outside a bank's rule the refusal says only what it always said.
+    EXPECT_EQ(messageOf([] { AjustarCampo(QStringLiteral("1234567"), 5, false, u'0'); }),
+              "O valor 1234567 não cabe no campo de 5 posições");
 }
 
 TEST_F(BankRules, Banco229NaoERemapeado)

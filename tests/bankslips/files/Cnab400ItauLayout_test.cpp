@@ -597,10 +597,12 @@ TEST_F(Cnab400Itau, RemittanceFailuresWriteNoFile)
          "Ocorrência inválida em remessa - Nosso número: 0027714592 / Seu número: Referência com mais de vinte e "
          "cinco letras"},
         {"valor-negativo", [](TqxCobranca& c) { c.Titulos().Items(1).ValorAbatimento = Currency::fromCents(-1); },
-         "O valor -0,01 não cabe no campo de 13 posições"},
+         "O valor -0,01 não cabe no campo de 13 posições (campo ValorAbatimento do título 2, posições 206 a 218, banco "
+         "341 - Banco Itaú S.A.)"},
         // A cut our-number would register another slip at the bank.
         {"nosso-numero-longo", [](TqxCobranca& c) { c.Titulos().Items(1).NossoNumero = QStringLiteral("1027714592"); },
-         "O valor 1027714592 não cabe no campo de 8 posições"},
+         "O valor 1027714592 não cabe no campo de 8 posições (campo NossoNumero do título 2, posições 63 a 70, banco "
+         "341 - Banco Itaú S.A.)"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.caso);
@@ -732,10 +734,11 @@ TEST_F(Cnab400Itau, ReturnEdgeCases)
              EXPECT_EQ(c.Titulos().Items(0).NossoNumero, QStringLiteral("00000001"));
              EXPECT_EQ(c.Titulos().Items(1).NossoNumero, QStringLiteral("00000003"));
          }},
-        {"without trailer the last detail is lost",
-         {h, detalhe({{63, "00000001"}}), detalhe({{63, "00000002"}})},
-         1,
-         [](const TqxCobranca& c) { EXPECT_EQ(c.Titulos().Items(0).NossoNumero, QStringLiteral("00000001")); }},
+        {"a trailer counting its records",
+         {h, detalhe({{63, "00000001"}}), detalhe({{63, "00000002"}}),
+          QStringLiteral("9").leftJustified(394, u' ') + QStringLiteral("000004")},
+         2,
+         [](const TqxCobranca& c) { EXPECT_EQ(c.Titulos().Items(1).NossoNumero, QStringLiteral("00000002")); }},
         {"year 70 is 1970",
          {header400(QStringLiteral("341"), QStringLiteral("010170")), detalhe({{296, "311270"}}), kTrailer},
          1,
@@ -831,6 +834,17 @@ TEST_F(Cnab400Itau, ReturnFailures)
         {"short trailer",
          {h, detalhe({}), QStringLiteral("9").leftJustified(120, u' ')},
          "Registro inválido na linha 3 do arquivo r.ret: 400 posições esperadas, 120 encontradas"},
+        // Taken on trust, the last detail would be lost as the trailer.
+        {"no trailer",
+         {h, detalhe({{63, "00000001"}}), detalhe({{63, "00000002"}})},
+         "O retorno r.ret está incompleto: falta o trailer do arquivo"},
+        {"header alone", {h}, "O retorno r.ret está incompleto: falta o trailer do arquivo"},
+        {"a trailer counting other records",
+         {h, detalhe({}), QStringLiteral("9").leftJustified(394, u' ') + QStringLiteral("000002")},
+         "O retorno r.ret não confere com o trailer do arquivo: 2 registros informados, 3 encontrados"},
+        {"a trailer's count that is no number",
+         {h, detalhe({}), QStringLiteral("9").leftJustified(394, u' ') + QStringLiteral("00000X")},
+         "Registro inválido na linha 3 do arquivo r.ret: posições 395 a 400: \"00000X\""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.nome);

@@ -134,9 +134,17 @@ TEST_F(RemessaInscricoes, NumeroMaiorQueOCampoContinuaRecusado)
         c.NomeArquivo = dir.filePath(QStringLiteral("recusada.rem"));
         QString digitos = QString::fromLatin1(k.cnpjLongo);
         digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
-        EXPECT_EQ(
-            messageOf([&] { c.GerarRemessa(); }),
-            QStringLiteral("O valor %1 não cabe no campo de %2 posições").arg(digitos).arg(k.largura).toStdString());
+        const QString banco = QString::fromLatin1(k.banco) == u"341" ? QStringLiteral("341 - Banco Itaú S.A.")
+                                                                     : QStringLiteral("104 - Caixa Econ. Federal");
+        EXPECT_EQ(messageOf([&] { c.GerarRemessa(); }),
+                  QStringLiteral("O valor %1 não cabe no campo de %2 posições (campo Sacado.NumeroCPFCGC do título 1, "
+                                 "posições %3 a %4, banco %5)")
+                      .arg(digitos)
+                      .arg(k.largura)
+                      .arg(k.cnpjPagador.de)
+                      .arg(k.cnpjPagador.ate)
+                      .arg(banco)
+                      .toStdString());
         EXPECT_FALSE(QFile::exists(c.NomeArquivo));
     }
 }

@@ -1,11 +1,17 @@
-// Returns broken off in the middle of a record, as an interrupted transfer leaves them: the real
-// Itaú CNAB400 and Caixa CNAB240 returns cut in their header, first and last detail and trailer
-// are refused naming the line, and the collection keeps what it had read before; the same files
-// ending in a spare line break or in the DOS end-of-file byte read as they are.
+// Returns broken off, as an interrupted transfer leaves them: the real Itaú CNAB400 and Caixa
+// CNAB240 returns cut in their header, first and last detail and trailer are refused naming the
+// line; cut at any record boundary, or missing a record inside, they are refused naming the
+// trailer missing or the count that disagrees; the collection keeps what it had read before in
+// every case. The same files whole, or ending in a spare line break or in the DOS end-of-file
+// byte, read as they are.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QTemporaryDir>
 
 #include "bankslips/banks/BankRules.h"
@@ -115,6 +121,142 @@ TEST_F(RetornoCortado, RecusadoNaLinhaDoCorteEOQueFoiLidoAntesFica)
         EXPECT_EQ(c.NumeroArquivo, numero);
         EXPECT_EQ(c.DataArquivo, data);
         EXPECT_EQ(c.LayoutArquivo, layout);
+    }
+}
+
+// The lines of a file with their line ends, as they stand.
+QList<QByteArray> linhasDe(const QByteArray& bytes)
+{
+    QList<QByteArray> linhas;
+    for (qsizetype p = 0; p < bytes.size();) {
+        const qsizetype fim = bytes.indexOf('\n', p);
+        const qsizetype ate = fim < 0 ? bytes.size() : fim + 1;
+        linhas << bytes.mid(p, ate - p);
+        p = ate;
+    }
+    return linhas;
+}
+
+QByteArray juntas(const QList<QByteArray>& linhas)
+{
+    QByteArray b;
+    for (const QByteArray& l : linhas)
+        b += l;
+    return b;
+}
+
+struct Inteiro {
+    const char* arquivo;
+    int titulos;
+};
+
+const Inteiro inteiros[] = {
+    {"341-cnab400-retorno-A.ret", 4},
+    {"341-cnab400-retorno-B.ret", 52},
+    {"104-cnab240-retorno.ret", 9},
+};
+
+// What a CNAB240 return cut after `mantidas` of its 22 lines lacks: file header 0, lot header 1,
+// segments 2 to 19, lot trailer 20, file trailer 21.
+QString faltaNo104(int mantidas)
+{
+    if (mantidas == 21)
+        return QStringLiteral("falta o trailer do arquivo");
+    if (mantidas == 1)
+        return QStringLiteral("faltam o lote e o trailer do arquivo");
+    return QStringLiteral("faltam o trailer do lote e o trailer do arquivo");
+}
+
+TEST_F(RetornoCortado, CortadoEntreRegistrosERecusadoPeloTrailerEAColecaoFicaComoEstava)
+{
+    for (const Inteiro& a : inteiros)
+        if (!QFile::exists(cnabSample(a.arquivo)))
+            GTEST_SKIP() << "no reference files";
+
+    struct Caso {
+        std::string nome;
+        QByteArray bytes;
+        QString problema; // after "O retorno <file> "
+    };
+    std::vector<Caso> casos;
+    for (const Inteiro& a : inteiros) {
+        const QList<QByteArray> linhas = linhasDe(bytesOf(cnabSample(a.arquivo)));
+        const bool cnab240 = QByteArray(a.arquivo).contains("cnab240");
+        // Less 1, 2, ... lines, down to the header alone.
+        for (qsizetype menos = 1; menos < linhas.size(); ++menos) {
+            const int mantidas = int(linhas.size() - menos);
+            casos.push_back({std::string(a.arquivo) + " less " + std::to_string(menos) + " lines",
+                             juntas(linhas.mid(0, mantidas)),
+                             QStringLiteral("está incompleto: ")
+                                 + (cnab240 ? faltaNo104(mantidas) : QStringLiteral("falta o trailer do arquivo"))});
+        }
+        // A record lost inside, the trailers kept.
+        QList<QByteArray> semUm = linhas;
+        semUm.removeAt(cnab240 ? 7 : 2);
+        casos.push_back({std::string(a.arquivo) + " without a record inside", juntas(semUm),
+                         cnab240 ? QStringLiteral("não confere com o trailer do lote: 20 registros informados, 19 "
+                                                  "encontrados")
+                                 : QStringLiteral("não confere com o trailer do arquivo: %1 registros informados, %2 "
+                                                  "encontrados")
+                                       .arg(linhas.size())
+                                       .arg(linhas.size() - 1)});
+    }
+    // The CNAB240 file trailer miscounting its lots or records, the lot trailer its own.
+    const QList<QByteArray> l104 = linhasDe(bytesOf(cnabSample("104-cnab240-retorno.ret")));
+    const auto com = [&](int linha, int posicao, const char* texto) {
+        QList<QByteArray> l = l104;
+        l[linha].replace(posicao - 1, qstrlen(texto), texto);
+        return juntas(l);
+    };
+    casos.push_back({"104 file trailer counting 2 lots", com(21, 18, "000002"),
+                     QStringLiteral("não confere com o trailer do arquivo: 2 lotes informados, 1 encontrados")});
+    casos.push_back({"104 file trailer counting 23 records", com(21, 24, "000023"),
+                     QStringLiteral("não confere com o trailer do arquivo: 23 registros informados, 22 encontrados")});
+    casos.push_back({"104 lot trailer counting 18 records", com(20, 18, "000018"),
+                     QStringLiteral("não confere com o trailer do lote: 18 registros informados, 20 encontrados")});
+    // A pair cut between its T and its U, the U's place taken by the trailers.
+    {
+        QList<QByteArray> l = l104.mid(0, 19); // ... the ninth pair's T
+        l << l104[20] << l104[21];
+        casos.push_back({"104 cut inside the last pair", juntas(l),
+                         QStringLiteral("não confere com o trailer do lote: 20 registros informados, 19 encontrados")});
+    }
+
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        // A collection holding the slips of a whole file.
+        TqxCobranca c;
+        c.NomeArquivo = cnabSample("341-cnab400-retorno-A.ret");
+        ASSERT_TRUE(c.LerRetorno());
+        ASSERT_EQ(c.Titulos().Count(), 4);
+        const QString primeiro = c.Titulos().Items(0).NossoNumero;
+        const qint32 numero = c.NumeroArquivo;
+        const core::TDateTime data = c.DataArquivo;
+        c.LayoutArquivo = laCNAB240; // what changes shows
+        c.TipoMovimento = tmRetornoTeste;
+
+        c.NomeArquivo = gravar("cortado.ret", k.bytes);
+        EXPECT_EQ(messageOf([&] { c.LerRetorno(); }),
+                  (QStringLiteral("O retorno ") + c.NomeArquivo + u' ' + k.problema).toStdString());
+        ASSERT_EQ(c.Titulos().Count(), 4);
+        EXPECT_EQ(c.Titulos().Items(0).NossoNumero, primeiro);
+        EXPECT_EQ(c.NumeroArquivo, numero);
+        EXPECT_EQ(c.DataArquivo, data);
+        EXPECT_EQ(c.LayoutArquivo, laCNAB240);
+        EXPECT_EQ(c.TipoMovimento, tmRetornoTeste);
+    }
+}
+
+TEST_F(RetornoCortado, OsArquivosInteirosLemComoAntes)
+{
+    for (const Inteiro& a : inteiros) {
+        SCOPED_TRACE(a.arquivo);
+        if (!QFile::exists(cnabSample(a.arquivo)))
+            GTEST_SKIP() << "no reference files";
+        TqxCobranca c;
+        c.NomeArquivo = cnabSample(a.arquivo);
+        EXPECT_TRUE(c.LerRetorno());
+        EXPECT_EQ(c.Titulos().Count(), a.titulos);
     }
 }
 

@@ -250,7 +250,7 @@ TEST_F(Saida, AFolderMadeUnderATightUmaskIsStillOursToWrite)
     EXPECT_EQ(modeOf(privateFolder(base.path())), 0700);
 }
 
-TEST_F(Saida, ALinkPlantedAsTheFileIsReplacedAndItsTargetLeftAlone)
+TEST_F(Saida, ALinkPlantedAsTheFileIsLeftAloneAndTheSlipGetsAFileOfItsOwn)
 {
     const QString path = gerar();
     QTemporaryDir outra;
@@ -262,16 +262,40 @@ TEST_F(Saida, ALinkPlantedAsTheFileIsReplacedAndItsTargetLeftAlone)
     }
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::link(alvo, path));
-    EXPECT_EQ(gerar(), path); // the same second: the same name
-    EXPECT_FALSE(isLink(path));
-    EXPECT_EQ(modeOf(path), 0600);
+    const QString outro = gerar(); // the same second: the same first name, taken
+    EXPECT_EQ(outro, path.chopped(4) + QStringLiteral("-2.pdf"));
+    EXPECT_TRUE(isLink(path));
+    EXPECT_EQ(modeOf(outro), 0600);
     QFile f(alvo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "do not touch");
-    EXPECT_EQ(testing_support::pdfInfo(path).pages, 1);
+    EXPECT_EQ(testing_support::pdfInfo(outro).pages, 1);
 }
 
-TEST_F(Saida, TwoCallsInOneSecondLeaveOneFileTheSecond)
+TEST_F(Saida, SlipsSharingTheirNumbersInOneSecondGetAFileEach)
+{
+    // Two slips alike but for their amount, so for their typeable line, then a third.
+    titulo.ValorDocumento = Currency::fromCents(123456);
+    const QString linhaA = titulo.CodigoBarra()->LinhaDigitavel();
+    const QString a = gerar();
+    titulo.ValorDocumento = Currency::fromCents(654321);
+    const QString linhaB = titulo.CodigoBarra()->LinhaDigitavel();
+    ASSERT_NE(linhaA, linhaB);
+    const QString b = gerar();
+    const QString c = gerar();
+
+    EXPECT_EQ(b, a.chopped(4) + QStringLiteral("-2.pdf"));
+    EXPECT_EQ(c, a.chopped(4) + QStringLiteral("-3.pdf"));
+    EXPECT_EQ(pdfs(privateFolder(base.path())).size(), 3);
+    const QString textoA = testing_support::pdfText(a);
+    EXPECT_TRUE(textoA.contains(linhaA)) << textoA.toStdString();
+    EXPECT_FALSE(textoA.contains(linhaB));
+    EXPECT_TRUE(testing_support::pdfText(b).contains(linhaB));
+    for (const QString& p : {a, b, c})
+        EXPECT_EQ(modeOf(p), 0600) << p.toStdString();
+}
+
+TEST_F(Saida, AFileAlreadyUnderTheNameIsKept)
 {
     const QString path = gerar();
     {
@@ -279,9 +303,37 @@ TEST_F(Saida, TwoCallsInOneSecondLeaveOneFileTheSecond)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("stale");
     }
-    EXPECT_EQ(gerar(), path);
-    EXPECT_EQ(testing_support::pdfInfo(path).pages, 1);
-    EXPECT_EQ(pdfs(privateFolder(base.path())), QStringList{QFileInfo(path).fileName()});
+    const QString novo = gerar();
+    EXPECT_NE(novo, path);
+    EXPECT_EQ(testing_support::pdfInfo(novo).pages, 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "stale");
+    // No hidden file left behind either.
+    EXPECT_EQ(QDir(privateFolder(base.path())).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
+TEST(PastaPrivada, ANewFileTakesTheFirstFreeNameAndAFailedWriteTakesNone)
+{
+    QTemporaryDir base;
+    const PastaPrivada pasta(base.path());
+    EXPECT_EQ(pasta.gravarNovo(QStringLiteral("a.pdf"), [](QIODevice& d) { d.write("1"); }), "a.pdf");
+    EXPECT_EQ(pasta.gravarNovo(QStringLiteral("a.pdf"), [](QIODevice& d) { d.write("2"); }), "a-2.pdf");
+    EXPECT_EQ(pasta.gravarNovo(QStringLiteral("semextensao"), [](QIODevice& d) { d.write("3"); }), "semextensao");
+    EXPECT_EQ(pasta.gravarNovo(QStringLiteral("semextensao"), [](QIODevice& d) { d.write("4"); }), "semextensao-2");
+    EXPECT_THROW(pasta.gravarNovo(QStringLiteral("a.pdf"),
+                                  [](QIODevice& d) {
+                                      d.write("half");
+                                      throw core::Error("broken");
+                                  }),
+                 core::Error);
+    EXPECT_EQ(QDir(pasta.caminho()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{"a-2.pdf", "a.pdf", "semextensao", "semextensao-2"}));
+    QFile f(pasta.caminho() + QStringLiteral("/a.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "1");
+    for (const char* bad : {"", "x/y.pdf", "..", "."})
+        EXPECT_THROW(pasta.gravarNovo(QString::fromLatin1(bad), [](QIODevice&) {}), core::Error) << bad;
 }
 
 TEST(PastaPrivada, AWriteThatFailsLeavesTheOldFileAndNoTemporary)
@@ -438,9 +490,15 @@ public:
                       {QStringLiteral("d"), report::BandKind::Summary, 0, 500}},
                      {}};
         for (int band = 0; band < 4; ++band)
-            l.controls.push_back({band, SlipControl::Kind::Label, QStringLiteral("secao%1").arg(band),
-                                  QRectF(10, 10, 300, 20), QStringLiteral("Seção %1").arg(band + 1), 10, false,
-                                  Qt::AlignLeft, {}});
+            l.controls.push_back({band,
+                                  SlipControl::Kind::Label,
+                                  QStringLiteral("secao%1").arg(band),
+                                  QRectF(10, 10, 300, 20),
+                                  QStringLiteral("Seção %1").arg(band + 1),
+                                  10,
+                                  false,
+                                  Qt::AlignLeft,
+                                  {}});
         return l;
     }
 };

@@ -24,6 +24,7 @@ TEST(DFeUtil, DigitosEPreenchimento)
     EXPECT_EQ(trim(" \t a b \r\n"), "a b");
     EXPECT_EQ(collapseBlanks("a   b\t\tc"), "a b c");
     EXPECT_EQ(removeLineBreaks("a\r\nb\nc"), "abc");
+    EXPECT_EQ(lineBreaksToBlanks("a\r\nb\nc\rd\n\re"), "a b c d  e");
     // C0 controls but tab, LF and CR, and U+FFFE/U+FFFF go; DEL, C1 and other characters stay.
     EXPECT_EQ(removeInvalidXmlChars("\x01"
                                     "a\tb\r\n\x1C\x7F\xC2\x85\xEF\xBF\xBF\xEF\xBF\xBD\x1F"),

@@ -43,6 +43,14 @@ TEST(TGerador, RegraDosCampos)
          [](TGerador& g) { g.wCampo(T::tcStr, "C8", "nm", 1, 70, 1, "A  B\tC"); },
          "<nm>A B C</nm>",
          {}},
+        {"a line break, CR LF, CR or LF, one blank between the words; a tab one blank as before",
+         [](TGerador& g) { g.wCampo(T::tcStr, "C12", "obs", 1, 70, 1, "Linha1\r\nLinha2\tTab\rA\nB"); },
+         "<obs>Linha1 Linha2 Tab A B</obs>",
+         {}},
+        {"line breaks in a row and blanks around them one blank, at the ends none",
+         [](TGerador& g) { g.wCampo(T::tcStr, "C13", "obs", 1, 70, 1, "\r\nA \r\n\r\n B\n\rC\r\n"); },
+         "<obs>A B C</obs>",
+         {}},
         {"apostrophe escaped",
          [](TGerador& g) { g.wCampo(T::tcStr, "C9", "nm", 1, 70, 1, "O'Brien"); },
          "<nm>O&#39;Brien</nm>",
@@ -234,4 +242,10 @@ TEST(TGerador, OpcoesDeTexto)
     g.SetArquivoFormatoXML("<x/>");
     g.wTexto("<y/>");
     EXPECT_EQ(g.ArquivoFormatoXML(), "<x/>\n<y/>");
+
+    // Blanks kept as they come: each line break still one blank, a tab still a tab.
+    TGerador h;
+    h.Opcoes.RetirarEspacos = false;
+    h.wCampo(TTipoCampo::tcStr, "", "b", 0, 0, 1, "A\r\nB\tC\nD\rE");
+    EXPECT_EQ(h.ArquivoFormatoXML(), "<b>A B\tC D E</b>");
 }

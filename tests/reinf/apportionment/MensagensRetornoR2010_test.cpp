@@ -248,6 +248,31 @@ TEST(AgruparMensagensR2010, GroupsJumbledReturnsAsThePlainWalkDoes)
     EXPECT_GT(comPosicao, 100);
 }
 
+TEST(AgruparMensagensR2010, ReferencesDecodeAsTheDocumentKitReadsThem)
+{
+    // Decoded: the five names, decimal and hexadecimal numbers with leading zeros, a character
+    // beyond the first plane. Kept as written: no ";" within twelve characters, unknown names,
+    // zero, surrogates, beyond U+10FFFF, signs, an "&" inside another reference's reach.
+    const char* const descricoes[] = {
+        "&amp;&lt;&gt;&quot;&apos;",
+        "&#231;&#xE3;&#XE3;&#x0000e3;&#0000000231;",
+        "emoji &#x1F600; fim",
+        "&amp sem ponto e virgula",
+        "&#00000000000231; longo demais",
+        "&nbsp; &AMP; &#; &#x; &#0; &#xD800; &#1114112; &#x110000; &#+65; &#-65; &#x-41;",
+        "&a&amp; &&lt;&",
+        "fim &",
+        "&#4294967361;",
+    };
+    for (const char* d : descricoes) {
+        SCOPED_TRACE(d);
+        const std::string xml = std::string("<localErroAviso>/nfs[1]/x</localErroAviso><dscResp>") + d
+            + "</dscResp><dscResp>" + d + "</dscResp>";
+        EXPECT_EQ(grupos(xml), gruposDeReferencia(xml));
+    }
+    EXPECT_EQ(grupos("<dscResp>emoji &#x1F600;</dscResp>"), V{"0:1 - emoji \xF0\x9F\x98\x80"});
+}
+
 // The demo month: the cleaning supplier's services taken by the head office (invoices 1001 and,
 // added here, 999) and by the branch (invoice 1002).
 class BuscarNotaR2010 : public testing_support::LibraryFixture {

@@ -91,7 +91,7 @@ TEST(ReinfCampos, RegraDoCampo)
         {"e comercial escapado", Texto("t", &Amostra::texto, 1, 70, Obr),
          com([](Amostra& g) { g.texto = "A & B <C>"; }), "<t>A &amp; B &lt;C&gt;</t>", ""},
         {"acentos, brancos e quebras", Texto("t", &Amostra::texto, 1, 70, Obr),
-         com([](Amostra& g) { g.texto = "  Ação   em\r\ncurso  "; }), "<t>Acao emcurso</t>", ""},
+         com([](Amostra& g) { g.texto = "  Ação   em\r\ncurso  "; }), "<t>Acao em curso</t>", ""},
         {"texto longo escrito inteiro", Texto("t", &Amostra::texto, 1, 3, Obr),
          com([](Amostra& g) { g.texto = "ABCDE"; }), "<t>ABCDE</t>", "Tamanho maior que o máximo permitido [ABCDE]"},
         {"texto curto escrito inteiro", Texto("t", &Amostra::texto, 11, 11, Obr),

@@ -1,12 +1,14 @@
 // Text fields at their edges, in every event kind: control characters pasted into a name are left
-// out and the event still signs and validates against the authority's schema; a value that is no
-// UTF-8 at all (an INI file saved in Latin-1) is refused at generation, naming the event and field.
+// out and the event still signs and validates against the authority's schema; a line break (as a
+// text from the database carries it) is one blank between the words; a value that is no UTF-8 at
+// all (an INI file saved in Latin-1) is refused at generation, naming the event and field.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "reinf/model/EReinfException.h"
 #include "reinf/model/ReinfEventoReferencia.h"
+#include "reinf/model/ReinfGruposPagamento.h"
 #include "reinf/model/TEventos.h"
 
 using namespace reinf;
@@ -157,6 +159,47 @@ TEST_P(ReinfTextos, ValorQueNaoEUtf8ERecusadoNaGeracao)
     }
     EXPECT_TRUE(e.XML().empty());
     EXPECT_TRUE(e.XMLAssinado.empty());
+}
+
+// The event's ideEvento, whichever of the model's bases holds it.
+template <class... Classes> TIdeEvento* ideEventoEntre(TReinfEvento& e)
+{
+    TIdeEvento* ide = nullptr;
+    ((ide = ide ? ide : dynamic_cast<Classes*>(&e) ? &dynamic_cast<Classes&>(e).ideEvento : nullptr), ...);
+    return ide;
+}
+
+TIdeEvento* ideEventoDe(TReinfEvento& e)
+{
+    return ideEventoEntre<TReinfEventoPeriodico, pagamentos::TEventoPagamento, ReinfR1000::TevtInfoContri,
+                          ReinfR1050::TevtTabLig, ReinfR1070::TevtTabProcesso, ReinfR2030::TevtAssocDespRec,
+                          ReinfR2040::TevtAssocDespRep, ReinfR2070::TevtPgtosDivs, ReinfR2098::TevtReabreEvPer,
+                          ReinfR2099::TevtFechaEvPer, ReinfR3010::TevtEspDesportivo, ReinfR4099::TevtFech,
+                          ReinfR9000::TevtExclusao>(e);
+}
+
+TEST_P(ReinfTextos, QuebraDeLinhaViraUmEspacoEOEventoValida)
+{
+    const Caso& c = GetParam();
+    auto comp = novoComponente(TVersaoReinf::v2_01_02);
+    TEventos ev(comp.get());
+    TReinfEvento& e = ev.ReinfEventos().Colecao(c.tipo)->NovoEvento();
+    ASSERT_NO_THROW(e.LerArqIni(iniDoCaso(c))) << e.ErroValidacaoCompleto;
+    TIdeEvento* ide = ideEventoDe(e);
+    ASSERT_NE(ide, nullptr);
+
+    // The way the engine fills the model: from the database, where a text may hold line breaks.
+    ide->VerProc = "Linha1\r\nLinha2\tTab";
+    ASSERT_TRUE(e.GerarXML());
+    EXPECT_TRUE(contem(e.XML(), "<verProc>Linha1 Linha2 Tab</verProc>")) << e.XML();
+    ASSERT_NO_THROW(e.SetXML(e.XML())) << e.ErroValidacaoCompleto;
+    const std::string& assinado = e.XML();
+    std::string saida;
+    EXPECT_TRUE(xmlsecVerifica(assinado, TipoEventoToStrEvento(c.tipo), saida)) << saida;
+    if (TipoComSchema(c.tipo)) {
+        const TReinfSchema schema = TipoEventoToSchemaReinf(c.tipo);
+        EXPECT_TRUE(xmllintValida(assinado, xsdDoEvento(e, SchemaReinfToStr(schema)), saida)) << saida;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TodosOsTipos, ReinfTextos, testing::ValuesIn(casos), nomeDoCaso);
