@@ -591,6 +591,9 @@ struct Queda {
     Fala fala;
 };
 
+/// A case by its name: the test list stays the same from one build to the next.
+void PrintTo(const Queda& q, std::ostream* os) { *os << q.nome; }
+
 class TReinfApuracaoQuedas : public TReinfApuracaoTest, public testing::WithParamInterface<Queda> {};
 
 TEST_P(TReinfApuracaoQuedas, OSegundoEnvioTerminaComOsRecibosSemSegundoOriginal)
