@@ -168,7 +168,6 @@ bool TDFeWebService::Executar()
 
     std::string falha;
     bool resultado = false;
-    m_resposta = {};
     try {
         EnviarDados();
         try {

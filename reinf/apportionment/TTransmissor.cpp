@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <vector>
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include "platform/core/Errors.h"
@@ -136,6 +135,22 @@ QStringList idsDoLote(const std::string& lote)
         }
     }
     return ids;
+}
+
+/// What a row posted with its answer unknown says.
+QString mensagemSemResposta(const std::string& lote)
+{
+    return QStringLiteral("Lote enviado à Receita sem resposta registrada; o próximo envio reenvia o mesmo documento (")
+        + idsDoLote(lote).join(QStringLiteral(", ")) + QStringLiteral(").");
+}
+
+/// Of two receipt-query outcomes of one row's events, the one the row goes by: an event still in
+/// doubt before one the authority lacks, and that before one it holds.
+DesfechoEnvio::Acervo menosAssentado(DesfechoEnvio::Acervo a, DesfechoEnvio::Acervo b)
+{
+    using A = DesfechoEnvio::Acervo;
+    const auto peso = [](A x) { return x == A::MesmoId ? 0 : x == A::Nada ? 1 : 2; };
+    return peso(b) > peso(a) ? b : a;
 }
 
 /// The Id of the event a totalizer answers: the one it names, else its list item's.
@@ -373,11 +388,11 @@ void TTransmissor::verificarCertificado()
 
 void TTransmissor::anotarSemResposta(std::int64_t pIdEvento, const std::string& lote, const QString& veio)
 {
-    const QString mensagem = QStringLiteral("Lote enviado à Receita sem resposta registrada; o próximo envio "
-                                            "reenvia o mesmo documento (")
-        + idsDoLote(lote).join(QStringLiteral(", ")) + QStringLiteral(").")
-        + (veio.isEmpty() ? QString() : QStringLiteral(" Retorno: ") + trechoLegivel(veio));
-    TGenericReinf::getInstance().registrarMensagem(pIdEvento, mensagem);
+    TGenericReinf::getInstance().registrarMensagem(pIdEvento,
+                                                   mensagemSemResposta(lote)
+                                                       + (veio.isEmpty()
+                                                              ? QString()
+                                                              : QStringLiteral(" Retorno: ") + trechoLegivel(veio)));
 }
 
 int TTransmissor::enviarEvento(std::int64_t pIdEvento)
@@ -401,11 +416,8 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
     std::string postado;
     try {
         m_componente->Enviar(armazenado, [pIdEvento, &postado](const std::string& lote) {
-            const core::TDateTime agora = agoraDaSessao();
-            const QString mensagem = QStringLiteral("Lote enviado à Receita sem resposta registrada; o próximo envio "
-                                                    "reenvia o mesmo documento (")
-                + idsDoLote(lote).join(QStringLiteral(", ")) + QStringLiteral(").");
-            TGenericReinf::getInstance().registrarEnvio(pIdEvento, texto(lote), mensagem, agora);
+            TGenericReinf::getInstance().registrarEnvio(pIdEvento, texto(lote), mensagemSemResposta(lote),
+                                                        agoraDaSessao());
             postado = lote;
         });
     } catch (const std::exception& erro) {
@@ -585,9 +597,7 @@ int TTransmissor::resolverRecusa(std::int64_t pIdEvento, const Recusa& recusa)
                                                   : std::string("não deu resposta legível"))
                                  + "; o registro aguarda e não é enviado de novo por si. Confira o evento "
                                    "na Receita e use \"consultar\" no painel do registro.");
-        // Nothing held, one event still in doubt, other events: the row goes by the least settled.
-        if (desfecho.acervo == DesfechoEnvio::Acervo::MesmoId || a.acervo != DesfechoEnvio::Acervo::Nada)
-            desfecho.acervo = a.acervo;
+        desfecho.acervo = menosAssentado(desfecho.acervo, a.acervo);
     }
     const DestinoLinha destino = destinoDaLinha(desfecho);
     m_mensagemRetorno = mensagem;
@@ -612,18 +622,20 @@ std::string TTransmissor::documentoDaLinha(std::int64_t pIdEvento)
 
 int TTransmissor::consultarAguardando(std::int64_t pIdEvento)
 {
-    // Only a row waiting for the authority has something to ask without a protocol.
-    if (situacaoGravada(pIdEvento) != QLatin1String("P") || documentoDaLinha(pIdEvento).empty())
-        return -1;
-    Recusa recusa;
-    recusa.recusados = {std::string()};
+    // Only a row waiting for the authority, with what it posted, has something to ask without a
+    // protocol.
     auto q = TGenericReinf::getInstance().getDataSet(
-        QStringLiteral("SELECT MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = :ID_REINF_EVENTO"));
+        QStringLiteral("SELECT MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = :ID_REINF_EVENTO"
+                       "   AND SITUACAO_RFB = 'P' AND XML_ENVIO IS NOT NULL"));
     q->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(pIdEvento);
     q->Open();
+    if (q->IsEmpty())
+        return -1;
     // The first line is what the authority said; the lines of an earlier look at its receipts go.
-    const QString anterior = q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("MENSAGEM")).AsString();
+    const QString anterior = q->FieldByName(QStringLiteral("MENSAGEM")).AsString();
     q.reset();
+    Recusa recusa;
+    recusa.recusados = {std::string()};
     QStringList linhas = anterior.split(QLatin1Char('\r'));
     linhas.erase(std::remove_if(linhas.begin(), linhas.end(),
                                 [](const QString& l) { return l.startsWith(QStringLiteral("A Receita ")); }),
