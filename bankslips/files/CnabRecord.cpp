@@ -180,15 +180,29 @@ void exigirRegistrosInteiros(const QStringList& linhas, int largura, const QStri
         qsizetype tamanho = linha.size();
         if (i == ultima && linha.endsWith(kFimDeArquivo))
             --tamanho;
-        if (tamanho == 0 || tamanho >= largura)
+        if (tamanho == 0)
             continue;
-        throw core::Error(
-            QStringLiteral("Registro inválido na linha %1 do arquivo %2: %3 posições esperadas, %4 encontradas")
-                .arg(i + 1)
-                .arg(fileName)
-                .arg(largura)
-                .arg(tamanho)
-                .toStdString());
+        // A record longer than its layout has lost its place in it: what it meant cannot be told.
+        if (tamanho != largura)
+            throw core::Error(
+                QStringLiteral("Registro inválido na linha %1 do arquivo %2: %3 posições esperadas, %4 encontradas")
+                    .arg(i + 1)
+                    .arg(fileName)
+                    .arg(largura)
+                    .arg(tamanho)
+                    .toStdString());
+        // A control character (a NUL, say) is no text of a record: it would go into the slip's fields.
+        for (qsizetype p = 0; p < tamanho; ++p) {
+            const char16_t c = linha[p].unicode();
+            if (c < 0x20 || c == 0x7F)
+                throw core::Error(
+                    QStringLiteral("Registro inválido na linha %1 do arquivo %2: posição %3: caractere de controle %4")
+                        .arg(i + 1)
+                        .arg(fileName)
+                        .arg(p + 1)
+                        .arg(u"0x" + QString::number(c, 16).toUpper().rightJustified(2, u'0'))
+                        .toStdString());
+        }
     }
 }
 

@@ -79,9 +79,12 @@ private:
 };
 
 /// Raises core::Error "Registro inválido na linha %d do arquivo %s: %d posições esperadas, %d
-/// encontradas" for the first line of the file shorter than `largura`: a record cut short, as a
-/// transfer broken off leaves it, wherever it stands. Empty lines are no records, and the DOS
-/// end-of-file byte (0x1A) after the last record, on its line or ending it, is not counted.
+/// encontradas" for the first line of the file that is not `largura` wide: a record cut short, as
+/// a transfer broken off leaves it, or one too long, whose fields no longer stand where the layout
+/// reads them. A record holding a control character (a NUL, say) raises "Registro inválido na
+/// linha %d do arquivo %s: posição %d: caractere de controle 0x%02X". Empty lines are no records,
+/// and the DOS end-of-file byte (0x1A) after the last record, on its line or ending it, is not
+/// counted.
 void exigirRegistrosInteiros(const QStringList& linhas, int largura, const QString& fileName);
 
 /// The line (0-based) of the last record of a return: the last line that is neither empty nor the

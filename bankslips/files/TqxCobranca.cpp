@@ -50,6 +50,25 @@ int larguraDoRetorno(const QString& primeira)
     return 0;
 }
 
+// The first line of a return that is no return header, named by the positions that say so.
+[[noreturn]] void recusarHeader(const QString& primeira, const QString& fileName)
+{
+    const auto campo = [&primeira](int de, int ate) -> QString {
+        const QString texto = primeira.mid(de - 1, ate - de + 1);
+        return (de == ate ? QStringLiteral("posição %1: \"%2\"").arg(de).arg(texto)
+                          : QStringLiteral("posições %1 a %2: \"%3\"").arg(de).arg(ate).arg(texto))
+            + QStringLiteral(": não é o header de um retorno de cobrança");
+    };
+    QString problema;
+    if (primeira.size() == 400)
+        problema = campo(1, 19);
+    else if (primeira.size() == 240)
+        problema = QStringView(primeira).mid(3, 5) != u"00000" ? campo(4, 8) : campo(143, 143);
+    else
+        problema = QStringLiteral("240 ou 400 posições esperadas, %1 encontradas").arg(primeira.size());
+    raise(QStringLiteral("Registro inválido na linha 1 do arquivo %1: %2").arg(fileName, problema));
+}
+
 } // namespace
 
 TqxCobranca::TqxCobranca(QObject* AOwner)
@@ -108,18 +127,23 @@ bool TqxCobranca::LerRetorno()
     const QStringList linhas = loadLines(NomeArquivo);
     if (linhas.size() < 3) {
         // A return broken off in its header or first detail, or cut after them, is refused as the
-        // bank's reader refuses one cut further on, and what the collection held stays.
-        if (const int largura = linhas.isEmpty() ? 0 : larguraDoRetorno(linhas.front())) {
-            try {
-                cnab::exigirRegistrosInteiros(linhas, largura, NomeArquivo);
-                if (largura == 400)
-                    cnab::exigirTrailer400(linhas, NomeArquivo);
-                else
-                    cnab::exigirTrailers240(linhas, NomeArquivo);
-            } catch (...) {
-                restaurar();
-                throw;
-            }
+        // bank's reader refuses one cut further on, and so is a file that holds no return at all
+        // (nothing, or a trailer alone); what the collection held stays. Only a header and its
+        // trailer, a return without slips, answer False.
+        try {
+            if (cnab::ultimoRegistro(linhas) < 0)
+                raise(QStringLiteral("O retorno %1 está vazio: falta o header do arquivo na linha 1").arg(NomeArquivo));
+            const int largura = larguraDoRetorno(linhas.front());
+            if (largura == 0)
+                recusarHeader(linhas.front(), NomeArquivo);
+            cnab::exigirRegistrosInteiros(linhas, largura, NomeArquivo);
+            if (largura == 400)
+                cnab::exigirTrailer400(linhas, NomeArquivo);
+            else
+                cnab::exigirTrailers240(linhas, NomeArquivo);
+        } catch (...) {
+            restaurar();
+            throw;
         }
         return false;
     }

@@ -48,13 +48,14 @@ public:
     /// messages, the bank's own and those of the save; a failure never leaves a partial file.
     bool GerarRemessa();
     /// Reads the return `NomeArquivo` into `Titulos` through the rule class of the bank named in
-    /// its first line; False only when the file has fewer than three lines. Throws core::Error:
-    /// when the file is missing or is no collection return of a known layout (with `Titulos`
-    /// emptied and `LayoutArquivo` as measured), when the bank has no reader; and, with the
-    /// collection holding exactly what it held before the call, when the bank's reader fails (a
-    /// record shorter than its layout among others, a return without its trailers or whose
-    /// trailers' counts disagree with its records) and when a file of fewer than three lines is a
-    /// return cut short in its header or first record or lacking its trailer.
+    /// its first line; False only when the file is a return header and its trailer alone. Throws
+    /// core::Error: when the file is missing or is no collection return of a known layout (with
+    /// `Titulos` emptied and `LayoutArquivo` as measured), when the bank has no reader; and, with
+    /// the collection holding exactly what it held before the call, when the bank's reader fails
+    /// (a record shorter or longer than its layout or holding a control character, a return
+    /// without its trailers or whose trailers' counts disagree with its records) and when a file
+    /// of fewer than three lines is empty, begins with no return header, or is a return cut short
+    /// in its header or first record or lacking its trailer; each message names the line.
     bool LerRetorno();
     /// The collection report, one text per entry (the instructions of a slip are one entry).
     QStringList GerarRelatorio() const;

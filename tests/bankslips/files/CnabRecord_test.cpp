@@ -99,7 +99,7 @@ TEST(CnabRecord, ReaderFields)
               "Registro inválido na linha 7 do arquivo r.ret: posições 40 a 41: \"\"");
 }
 
-TEST(CnabRecord, RecordsCutShort)
+TEST(CnabRecord, RecordsOfAnotherWidthOrHoldingControlCharacters)
 {
     const QString r = QString(10, u'1');
     const QString z(1, QChar(0x1A));
@@ -110,7 +110,18 @@ TEST(CnabRecord, RecordsCutShort)
     };
     const Case cases[] = {
         {"whole", {r, r, r}, "(no error)"},
-        {"longer lines are no cut", {r, r + u'X', r}, "(no error)"},
+        {"a longer one, its fields shifted",
+         {r, r + u'X', r},
+         "Registro inválido na linha 2 do arquivo r.ret: 10 posições esperadas, 11 encontradas"},
+        {"a NUL inside",
+         {r, r, r.left(4) + QChar(0) + r.left(5)},
+         "Registro inválido na linha 3 do arquivo r.ret: posição 5: caractere de controle 0x00"},
+        {"a tab inside",
+         {r.left(9) + u'\t', r},
+         "Registro inválido na linha 1 do arquivo r.ret: posição 10: caractere de controle 0x09"},
+        {"an end-of-file byte inside a record",
+         {r.left(2) + z + r.left(7), r},
+         "Registro inválido na linha 1 do arquivo r.ret: posição 3: caractere de controle 0x1A"},
         {"empty lines are no records", {r, QString(), r, QString(), QString()}, "(no error)"},
         {"end-of-file byte on its line", {r, r, z}, "(no error)"},
         {"end-of-file byte ending the last record", {r, r + z}, "(no error)"},

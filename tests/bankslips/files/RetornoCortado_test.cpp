@@ -3,9 +3,11 @@
 // line; cut at any record boundary, or missing a record inside, they are refused naming the
 // trailer missing or the count that disagrees; the collection keeps what it had read before in
 // every case. The same files whole, or ending in a spare line break or in the DOS end-of-file
-// byte, read as they are.
+// byte, read as they are. A record one character too long or holding a NUL, and a file that is
+// empty or holds no return header, are refused naming line and position, and nothing is lost.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -285,6 +287,98 @@ TEST_F(RetornoCortado, FimDeLinhaOuDeArquivoDepoisDoTrailerLeComoAntes)
             EXPECT_TRUE(c.LerRetorno());
             EXPECT_EQ(c.Titulos().Count(), a->titulos);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Returns whole in length but not in content, and files that hold no return at all: refused
+// naming the record (line) and the position, the collection as it was.
+TEST_F(RetornoCortado, RegistroLongoOuComNulEArquivoSemRetornoSaoRecusadosEAColecaoFica)
+{
+    if (!QFile::exists(cnabSample(k341.arquivo)) || !QFile::exists(cnabSample(k104.arquivo)))
+        GTEST_SKIP() << "no reference files";
+    const QList<QByteArray> l341 = linhasDe(bytesOf(cnabSample(k341.arquivo)));
+    const QList<QByteArray> l104 = linhasDe(bytesOf(cnabSample(k104.arquivo)));
+    // The line `linha` (0-based) with `texto` put at `posicao` (1-based), or appended when 0.
+    const auto com = [](QList<QByteArray> l, int linha, int posicao, const QByteArray& texto) {
+        const qsizetype fim = l[linha].indexOf('\r');
+        if (posicao == 0)
+            l[linha].insert(fim, texto);
+        else
+            l[linha].replace(posicao - 1, texto.size(), texto);
+        return juntas(l);
+    };
+    struct Caso {
+        const char* nome;
+        QByteArray bytes;
+        QString problema; // after "... na linha "
+    };
+    const Caso casos[] = {
+        {"341 detail of 401 characters", com(l341, 2, 0, "X"),
+         QStringLiteral("3 do arquivo %1: 400 posições esperadas, 401 encontradas")},
+        {"104 segment of 241 characters", com(l104, 5, 0, "0"),
+         QStringLiteral("6 do arquivo %1: 240 posições esperadas, 241 encontradas")},
+        {"341 NUL inside an our-number", com(l341, 1, 65, QByteArray(1, '\0')),
+         QStringLiteral("2 do arquivo %1: posição 65: caractere de controle 0x00")},
+        {"104 NUL inside an our-number", com(l104, 2, 50, QByteArray(1, '\0')),
+         QStringLiteral("3 do arquivo %1: posição 50: caractere de controle 0x00")},
+        {"341 trailer alone", l341.last(),
+         QStringLiteral("1 do arquivo %1: posições 1 a 19: \"") + QString::fromLatin1(l341.last().left(19))
+             + QStringLiteral("\": não é o header de um retorno de cobrança")},
+        {"104 trailers alone", l104[20] + l104[21],
+         QStringLiteral("1 do arquivo %1: posições 4 a 8: \"00015\": não é o header de "
+                        "um retorno de cobrança")},
+        {"341 one detail alone", l341[1],
+         QStringLiteral("1 do arquivo %1: posições 1 a 19: \"") + QString::fromLatin1(l341[1].left(19))
+             + QStringLiteral("\": não é o header de um retorno de cobrança")},
+        {"a line of another width alone", "02RETORNO01COBRANCA\r\n",
+         QStringLiteral("1 do arquivo %1: 400 posições esperadas, 19 encontradas")},
+        {"a short line of no layout", "HELLO\r\n",
+         QStringLiteral("1 do arquivo %1: 240 ou 400 posições esperadas, 5 encontradas")},
+    };
+    const auto cheia = [] {
+        auto c = std::make_unique<TqxCobranca>();
+        c->NomeArquivo = cnabSample(k341.arquivo);
+        EXPECT_TRUE(c->LerRetorno());
+        c->LayoutArquivo = laCNAB240; // what changes shows
+        c->TipoMovimento = tmRetornoTeste;
+        return c;
+    };
+    const auto comoEstava = [](const TqxCobranca& c, const QString& primeiro, qint32 numero, core::TDateTime data) {
+        ASSERT_EQ(c.Titulos().Count(), k341.titulos);
+        EXPECT_EQ(c.Titulos().Items(0).NossoNumero, primeiro);
+        EXPECT_EQ(c.NumeroArquivo, numero);
+        EXPECT_EQ(c.DataArquivo, data);
+        EXPECT_EQ(c.LayoutArquivo, laCNAB240);
+        EXPECT_EQ(c.TipoMovimento, tmRetornoTeste);
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        const auto c = cheia();
+        const QString primeiro = c->Titulos().Items(0).NossoNumero;
+        const qint32 numero = c->NumeroArquivo;
+        const core::TDateTime data = c->DataArquivo;
+        c->NomeArquivo = gravar("recusado.ret", k.bytes);
+        EXPECT_EQ(messageOf([&] { c->LerRetorno(); }),
+                  (QStringLiteral("Registro inválido na linha ") + k.problema.arg(c->NomeArquivo)).toStdString());
+        comoEstava(*c, primeiro, numero, data);
+    }
+    // Empty, or line ends alone: no record at all.
+    for (const QByteArray& vazio : {QByteArray(), QByteArray("\r\n"), QByteArray("\r\n\x1A")}) {
+        SCOPED_TRACE(vazio.size());
+        const auto c = cheia();
+        const QString primeiro = c->Titulos().Items(0).NossoNumero;
+        const qint32 numero = c->NumeroArquivo;
+        const core::TDateTime data = c->DataArquivo;
+        c->NomeArquivo = gravar("vazio.ret", vazio);
+        EXPECT_EQ(messageOf([&] { c->LerRetorno(); }),
+                  (QStringLiteral("O retorno ") + c->NomeArquivo
+                   + QStringLiteral(" está vazio: falta o header do arquivo na linha 1"))
+                      .toStdString());
+        comoEstava(*c, primeiro, numero, data);
     }
 }
 
