@@ -18,6 +18,16 @@ namespace bankslips::banks {
 inline QString zeros(const QString& v, int n) { return AjustarCampo(v, n, false, u'0'); }
 /// The last n characters, "0" in front: only where the bank's rule takes them on purpose.
 inline QString ultimos(const QString& v, int n) { return AjustarCampo(v, n, false, u'0', Excesso::Cortar); }
+/// F/n, or F/largest for a number with more than n digits: a display box that shows in full the
+/// number its barcode carries in `largest` digits (a wider one is refused).
+inline QString zerosAte(const QString& v, int n, int largest)
+{
+    const QString inteiro = zeros(v, largest);
+    for (int i = 0; i < largest - n; ++i)
+        if (inteiro[i] != u'0')
+            return inteiro;
+    return inteiro.right(n);
+}
 /// F/n blank: right-aligned with blanks in front.
 inline QString brancos(const QString& v, int n) { return AjustarCampo(v, n, false, u' '); }
 /// F/n left: the first n characters, filled on the right.

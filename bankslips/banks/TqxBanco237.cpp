@@ -31,6 +31,10 @@ public:
         const QString bc = c.BancoCorrespondente.trimmed();
         if (bc == u"229" || bc == u"707")
             return campoLivre237(t, ced.CodigoCedente);
+        // The printed slip shows the our-number's digit, which this correspondent's rule takes
+        // from 9 digits: a longer number is refused here rather than when the slip prints.
+        if (bc == u"320")
+            CalcularDigitoNossoNumero(t);
         if (bc == u"422")
             return zeros(c.CodigoAgencia, 4) + zeros(t.Carteira, 2) + ano(t) + nossoNumero422(t)
                 + zeros(c.NumeroConta, 7) + u"0";

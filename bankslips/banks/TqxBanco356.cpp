@@ -32,9 +32,11 @@ public:
     {
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxTitulo& t = ATitulo;
+        // The box shows the 13 digits the barcode carries when the number needs them; leading
+        // zeros weigh nothing in the modulo-10 digit, so it is the barcode's for any number.
         AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"/" + zeros(c.NumeroConta, 7) + u"-"
-            + Modulo10(zeros(t.NossoNumero, 7) + zeros(c.CodigoAgencia, 4) + zeros(c.NumeroConta, 7));
-        ANossoNumero = zeros(t.NossoNumero, 7);
+            + Modulo10(zeros(t.NossoNumero, 13) + zeros(c.CodigoAgencia, 4) + zeros(c.NumeroConta, 7));
+        ANossoNumero = zerosAte(t.NossoNumero, 7, 13);
         ACarteira = zeros(t.Carteira, 2);
         AEspecieDocumento = QStringLiteral("DM");
         AUsoBanco = aparado(c.UsoBanco);

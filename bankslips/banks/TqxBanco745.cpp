@@ -32,7 +32,8 @@ public:
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoConvenio.trimmed(), 9);
-        ANossoNumero = zeros(t.NossoNumero, 10) + u"-" + dv(t);
+        // All 11 digits the barcode carries when the number needs them.
+        ANossoNumero = zerosAte(t.NossoNumero, 10, 11) + u"-" + dv(t);
         if (t.EspecieDocumento == edDuplicataMercantil)
             AEspecieDocumento = QStringLiteral("DM");
         else if (t.EspecieDocumento == edDuplicataMercantialIndicacao)

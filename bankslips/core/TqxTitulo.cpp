@@ -185,6 +185,10 @@ std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
     writeNumber(d + 9, cents, 10);
 
     const QString livre = Dispatch<TituloHook>(banco, freeFieldHook, codigoBarraMessages, *this);
+    // A slip that shows its our-number's digit must have one: a number the bank's digit rule
+    // cannot take is refused with its barcode, not later by the printed slip.
+    if (conta.ImprimirDigitoBoleto == 1)
+        CalcularDigitoNossoNumero();
     if (livre.size() != 25) { // not a federation code, but built as the rule says
         code.resize(19 + livre.size());
         d = reinterpret_cast<char16_t*>(code.data());

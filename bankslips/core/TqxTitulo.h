@@ -98,7 +98,9 @@ public:
     /// A new barcode, owned by the caller: bank, "9", due-date factor, amount in cents, the bank
     /// rule's free field, with the check digit at position 5. Throws core::Error when the due date
     /// has no factor (unset or before 03/07/2000), when the amount is below 0 or not below
-    /// 100.000.000,00, and the dispatch messages; a failed build leaves the slip as it was.
+    /// 100.000.000,00, and the dispatch messages; when the account's `ImprimirDigitoBoleto` is 1,
+    /// also what the our-number digit throws (the printed slip shows it). A failed build leaves
+    /// the slip as it was.
     std::unique_ptr<TqxCobCodBar> CodigoBarra();
 
     /// The sum of three decimal texts read with `fs`, written back with `FloatToStr` (up to 15
