@@ -45,6 +45,17 @@ TTipoInscricao inscricaoLida(QStringView code)
     return tiOutro;
 }
 
+// Whether the number has more significant characters than `n` (leading zeros are none).
+bool maisDigitosQue(const QString& numero, int n)
+{
+    constexpr int kBastante = 64;
+    const QString todo = AjustarCampo(numero, kBastante, false, u'0', Excesso::Cortar);
+    for (int i = 0; i < kBastante - n; ++i)
+        if (todo[i] != u'0')
+            return true;
+    return false;
+}
+
 // The digit of agency and account together.
 QString digitoConta(const TqxContaBancaria& conta)
 {
@@ -233,10 +244,14 @@ QString segmentoP(const TqxTitulo& t, int i)
         .N(23, 23, conta.DigitoAgencia)
         .N(24, 35, conta.NumeroConta)
         .N(36, 36, conta.DigitoConta)
-        .L(37, 37, digitoConta(conta))
-        .brancos(38, 46)
-        .N(47, 57, t.NossoNumero)
-        .L(58, 60, u"111")
+        .L(37, 37, digitoConta(conta));
+    // The barcode carries the our-number in 17 digits: one longer than the 11 at 47-57 goes in
+    // whole, ending where they end (41-57, zeros before), as the bank's current layout places it.
+    if (maisDigitosQue(t.NossoNumero, 11))
+        w.zeros(38, 40).N(41, 57, t.NossoNumero);
+    else
+        w.brancos(38, 46).N(47, 57, t.NossoNumero);
+    w.L(58, 60, u"111")
         .L(61, 61, emissao)
         .L(62, 62, distribuicao)
         .N(63, 73, t.SeuNumero)
