@@ -26,7 +26,7 @@ Settings Settings::fromEnvironment()
     s.reinfSoftHouseContato = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_CONTATO"));
     s.reinfSoftHouseTelefone = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_TELEFONE"));
     s.reinfSoftHouseEmail = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_EMAIL"));
-    if (env.contains(QStringLiteral("KAVRO_REINF_RESERVA_MINUTOS"))) {
+    if (!env.value(QStringLiteral("KAVRO_REINF_RESERVA_MINUTOS")).trimmed().isEmpty()) {
         // Anything but a whole number of minutes within a day is refused where it is used, never
         // replaced by the default in silence.
         s.reinfReservaMinutosTexto = env.value(QStringLiteral("KAVRO_REINF_RESERVA_MINUTOS"));

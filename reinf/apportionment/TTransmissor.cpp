@@ -438,6 +438,8 @@ bool TTransmissor::gravarNaLinha(std::int64_t pIdEvento, const QString* pSituaca
                        .arg(pIdEvento)
                        .arg(m_postado.situacao))
                     .toStdString());
+            // Taken over meanwhile: the action ends here, naming who took the month.
+            ReservaApuracao::renovar(m_idApuracaoReinf);
             return false;
         }
         guarda.reset();
@@ -492,8 +494,11 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
             postado = lote;
         });
     } catch (const std::exception& erro) {
-        if (!postado.empty())
+        if (!postado.empty()) {
             anotarSemResposta(pIdEvento, postado, texto(erro.what()));
+            // An exchange that outlived the claim: what ends the action is who took the month.
+            ReservaApuracao::renovar(m_idApuracaoReinf);
+        }
         throw;
     }
 
