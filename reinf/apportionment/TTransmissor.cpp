@@ -414,9 +414,9 @@ bool TTransmissor::gravarNaLinha(std::int64_t pIdEvento, const QString* pSituaca
     if (propria)
         base.StartTransaction();
     try {
-        // The check is an update of the row itself: it takes the write lock, so nobody can change
-        // the row between the check and the recording.
-        QString sql = QStringLiteral("UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = SITUACAO_RFB"
+        // The check reads the row inside the transaction that records: no other session can
+        // commit a change of it between the two.
+        QString sql = QStringLiteral("SELECT COUNT(*) N FROM KAVRO_FIS.REINF_EVENTO"
                                      " WHERE ID_REINF_EVENTO = :ID_REINF_EVENTO"
                                      "   AND NVL(SITUACAO_RFB, ' ') = NVL(:SITUACAO_RFB, ' ')");
         for (int i = 0; i < m_postado.ids.size(); ++i)
@@ -427,8 +427,10 @@ bool TTransmissor::gravarNaLinha(std::int64_t pIdEvento, const QString* pSituaca
         for (int i = 0; i < m_postado.ids.size(); ++i)
             guarda->ParamByName(QStringLiteral("ID_%1").arg(i))
                 .setAsString(QStringLiteral("%\"") + m_postado.ids[i] + QStringLiteral("\"%"));
-        if (guarda->ExecSQL() != 1) {
-            guarda.reset();
+        guarda->Open();
+        const bool nossa = guarda->FieldByName(QStringLiteral("N")).AsInteger() == 1;
+        guarda.reset();
+        if (!nossa) {
             if (propria)
                 base.Rollback();
             m_componente->GravaLog(
@@ -442,7 +444,6 @@ bool TTransmissor::gravarNaLinha(std::int64_t pIdEvento, const QString* pSituaca
             ReservaApuracao::renovar(m_idApuracaoReinf);
             return false;
         }
-        guarda.reset();
         gravar();
         if (propria)
             base.Commit();
@@ -810,7 +811,9 @@ int TTransmissor::consultar(std::int64_t pIdEvento, const QString& pNumeroProtoc
 {
     ResultadoDuravel duravel;
     // A later query: the batch it reads was posted before, and a refusal may be of an event held.
+    // What it records stands by the claim, not by what a send of this action left on the row.
     m_talvezRecebido = true;
+    m_postado = {};
     if (pNumeroProtocolo.trimmed().isEmpty())
         return consultarAguardando(pIdEvento);
     return consultarNoComponente(pIdEvento, pNumeroProtocolo);
