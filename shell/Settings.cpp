@@ -26,10 +26,18 @@ Settings Settings::fromEnvironment()
     s.reinfSoftHouseContato = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_CONTATO"));
     s.reinfSoftHouseTelefone = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_TELEFONE"));
     s.reinfSoftHouseEmail = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_EMAIL"));
+    if (!env.value(QStringLiteral("KAVRO_REINF_RESERVA_MINUTOS")).trimmed().isEmpty()) {
+        // Anything but a whole number of minutes within a day is refused where it is used, never
+        // replaced by the default in silence.
+        s.reinfReservaMinutosTexto = env.value(QStringLiteral("KAVRO_REINF_RESERVA_MINUTOS"));
+        bool numero = false;
+        const int minutos = s.reinfReservaMinutosTexto.trimmed().toInt(&numero);
+        s.reinfReservaMinutos = numero && minutos > 0 && minutos < 24 * 60 ? minutos : 0;
+    }
     bool numero = false;
-    const int minutos = env.value(QStringLiteral("KAVRO_REINF_RESERVA_MINUTOS")).toInt(&numero);
-    if (numero && minutos > 0)
-        s.reinfReservaMinutos = minutos;
+    const int segundos = env.value(QStringLiteral("KAVRO_TESTE_RESERVA_SEGUNDOS")).toInt(&numero);
+    if (numero && segundos > 0)
+        s.reinfReservaSegundosTeste = segundos;
     return s;
 }
 

@@ -33,15 +33,21 @@ struct Settings {
     QString reinfSoftHouseTelefone; ///< digits with area code
     QString reinfSoftHouseEmail;
 
-    /// Minutes after which a claim of an apportionment that its holder stopped renewing, and
-    /// whose process cannot be checked from here (another machine), may be taken over.
+    /// Minutes a claim of an apportionment that its holder stopped renewing is watched before it
+    /// may be taken over (1 to 1439); 0 when the environment gave something else.
     int reinfReservaMinutos = 10;
+    /// KAVRO_REINF_RESERVA_MINUTOS as the environment gave it (empty: unset), for the message
+    /// that refuses a value out of range.
+    QString reinfReservaMinutosTexto;
+    /// Test knob only: the same lease in seconds (KAVRO_TESTE_RESERVA_SEGUNDOS, 0: unused), so
+    /// tests with real processes need not wait minutes.
+    int reinfReservaSegundosTeste = 0;
 
     /// From the environment: KAVRO_ROLE_PASSWORD, KAVRO_SERVER_NAME, KAVRO_USER_NAME, KAVRO_PASSWORD,
     /// and KAVRO_REINF_SERVICOS, KAVRO_REINF_CAS, KAVRO_REINF_NS_SERVICO, KAVRO_REINF_NS_SCHEMAS,
     /// KAVRO_REINF_HOST_SOAP_PRODUCAO, _SOAP_HOMOLOGACAO, _REST_PRODUCAO, _REST_HOMOLOGACAO,
     /// KAVRO_REINF_SOFTHOUSE_CNPJ, _RAZAO, _CONTATO, _TELEFONE, _EMAIL, and KAVRO_REINF_RESERVA_MINUTOS
-    /// (a whole number above 0; anything else keeps the default).
+    /// (a whole number of minutes; anything outside 1 to 1439 leaves 0, and the claim refuses it).
     static Settings fromEnvironment();
 };
 

@@ -1,8 +1,10 @@
 // The claim of an apportionment: one row per apportionment being exchanged, written outside the
-// caller's transaction, taken over only from a holder that is gone.
+// caller's transaction, taken over only from a holder that is gone or that stopped renewing it.
 #include "reinf/apportionment/ReservaApuracao.h"
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -20,6 +22,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "reinf/apportionment/EReservaPerdida.h"
 #include "shell/LibraryContext.h"
 #include "shell/U_KAVRO.h"
 
@@ -36,6 +39,11 @@ constexpr int restricaoViolada = 19;
 /// Who writes a claim: this process on this machine.
 struct Processo {
     QString maquina;
+    /// The machine's identity ("/etc/machine-id", else "boot:" + the boot id) and the process
+    /// namespace its number belongs to ("pid:[<inode>]"): host names are shared by cloned images
+    /// and containers. Empty for a claim of an older version, "(...)" where it cannot be read.
+    QString idMaquina;
+    QString namespacePid;
     std::int64_t numero = 0;
     /// Boot and start time of the process ("<boot id>/<start ticks>"), "" when unknown: a live
     /// process of the same number but another start is another process.
@@ -48,7 +56,25 @@ struct Titular {
     Processo processo;
     core::TDateTime inicio;
     core::TDateTime renovacao;
+    /// Renewals and take-overs so far: any change of the claim moves it.
+    std::int64_t renovacoes = 0;
     QString acao;
+};
+
+bool mesmoEstado(const Titular& a, const Titular& b)
+{
+    return a.usuario == b.usuario && a.processo.maquina == b.processo.maquina
+        && a.processo.idMaquina == b.processo.idMaquina && a.processo.namespacePid == b.processo.namespacePid
+        && a.processo.numero == b.processo.numero && a.processo.inicio == b.processo.inicio
+        && a.inicio.value == b.inicio.value && a.renovacao.value == b.renovacao.value && a.renovacoes == b.renovacoes
+        && a.acao == b.acao;
+}
+
+/// A claim of another session as this context first saw it, and when on this process's own
+/// clock: a claim seen unchanged for a whole lease is abandoned, whatever the machines' clocks say.
+struct Observacao {
+    Titular visto;
+    std::chrono::steady_clock::time_point desde;
 };
 
 /// A claim held by this library context.
@@ -64,6 +90,10 @@ struct ReservaAtiva {
 /// The claims of one library context, by apportionment.
 struct Reservas {
     std::map<std::int64_t, ReservaAtiva> porApuracao;
+    /// Ended claims whose row could not be removed: removed by the next claim of this context.
+    std::map<std::int64_t, ReservaAtiva> liberacoesPendentes;
+    /// Claims of others this context was refused by.
+    std::map<std::int64_t, Observacao> observacoes;
 };
 
 std::map<std::int64_t, ReservaAtiva>* reservasDoContexto()
@@ -103,12 +133,31 @@ QString inicioDoProcesso(std::int64_t numero, bool* zumbi = nullptr)
     return QString::fromStdString(boot + "/" + campo);
 }
 
+QString idDestaMaquina()
+{
+    if (const QString id = QString::fromStdString(primeiraLinha("/etc/machine-id")).trimmed(); !id.isEmpty())
+        return id;
+    if (const QString boot = QString::fromStdString(primeiraLinha("/proc/sys/kernel/random/boot_id")).trimmed();
+        !boot.isEmpty())
+        return QStringLiteral("boot:") + boot;
+    return QStringLiteral("(sem identidade)");
+}
+
+QString namespaceDesteProcesso()
+{
+    std::error_code ec;
+    const std::filesystem::path alvo = std::filesystem::read_symlink("/proc/self/ns/pid", ec);
+    return ec || alvo.empty() ? QStringLiteral("(sem namespace)") : QString::fromStdString(alvo.string());
+}
+
 Processo esteProcesso()
 {
     Processo p;
     p.maquina = QSysInfo::machineHostName();
     if (p.maquina.isEmpty())
         p.maquina = QStringLiteral("(sem nome)");
+    p.idMaquina = idDestaMaquina();
+    p.namespacePid = namespaceDesteProcesso();
     p.numero = ::getpid();
     p.inicio = inicioDoProcesso(p.numero);
     return p;
@@ -133,32 +182,54 @@ Vida vidaNestaMaquina(const Processo& titular)
     return inicio == titular.inicio ? Vida::Vivo : Vida::Terminado;
 }
 
-bool mesmaMaquina(const Processo& a, const Processo& b)
+bool conhecida(const QString& identidade) { return !identidade.isEmpty() && !identidade.startsWith(QLatin1Char('(')); }
+
+/// The holder's process numbers are this process's own: same host name, same machine identity
+/// and same process namespace, each of them known.
+bool mesmosNumeros(const Processo& a, const Processo& b)
 {
-    return a.maquina.compare(b.maquina, Qt::CaseInsensitive) == 0;
+    return a.maquina.compare(b.maquina, Qt::CaseInsensitive) == 0 && conhecida(a.idMaquina)
+        && a.idMaquina == b.idMaquina && conhecida(a.namespacePid) && a.namespacePid == b.namespacePid;
 }
 
-/// Whether this process may take over the claim `titular` holds.
-bool podeTomar(const Titular& titular, const Processo& eu, core::TDateTime agora, double prazoDias)
+/// Whether this process may take over the claim `titular` holds. A holder whose process is seen
+/// gone is taken over at once; any other (alive, on another machine or in another namespace, or
+/// written by an older version) only once this context has seen its row unchanged for a whole
+/// lease on its own monotonic clock: a holder that renews moves its count, whatever its clock says.
+bool podeTomar(std::int64_t idApuracao, const Titular& titular, const Processo& eu, std::chrono::milliseconds prazo,
+               std::map<std::int64_t, Observacao>& observacoes)
 {
-    if (mesmaMaquina(titular.processo, eu)) {
+    if (mesmosNumeros(titular.processo, eu)) {
         // This process's number: a row of its own left behind (no claim of it is active here, or
         // it would be counted), or of a process gone whose number this one got.
-        if (titular.processo.numero == eu.numero)
+        if (titular.processo.numero == eu.numero || vidaNestaMaquina(titular.processo) == Vida::Terminado)
             return true;
-        switch (vidaNestaMaquina(titular.processo)) {
-        case Vida::Terminado: return true;
-        case Vida::Vivo: return false;
-        case Vida::Incerto: break;
-        }
     }
-    return titular.renovacao.value < (agora - prazoDias).value;
+    const auto agora = std::chrono::steady_clock::now();
+    const auto vista = observacoes.find(idApuracao);
+    if (vista == observacoes.end() || !mesmoEstado(vista->second.visto, titular)) {
+        observacoes[idApuracao] = Observacao{titular, agora};
+        return false;
+    }
+    return agora - vista->second.desde >= prazo;
 }
 
-double prazoDias()
+const QString variavelPrazo = QStringLiteral("KAVRO_REINF_RESERVA_MINUTOS");
+
+/// The lease: a whole number of minutes within a day, or the tests' own lease in seconds.
+std::chrono::milliseconds prazoDaReserva()
 {
-    const int minutos = shell::LibraryContext::instance().settings().reinfReservaMinutos;
-    return (minutos > 0 ? minutos : 10) / (24.0 * 60.0);
+    const shell::Settings& s = shell::LibraryContext::instance().settings();
+    if (s.reinfReservaSegundosTeste > 0)
+        return std::chrono::seconds(s.reinfReservaSegundosTeste);
+    if (s.reinfReservaMinutos <= 0 || s.reinfReservaMinutos >= 24 * 60)
+        throw core::Error((variavelPrazo + QStringLiteral(" = \"")
+                           + (s.reinfReservaMinutosTexto.isEmpty() ? QString::number(s.reinfReservaMinutos)
+                                                                   : s.reinfReservaMinutosTexto)
+                           + QString::fromUtf8("\" não é um prazo de reserva válido: informe um número inteiro de "
+                                               "minutos de 1 a 1439. Nada foi enviado."))
+                              .toStdString());
+    return std::chrono::minutes(s.reinfReservaMinutos);
 }
 
 db::Database& baseDeDados()
@@ -171,7 +242,8 @@ const QString tabela = QStringLiteral("KAVRO_FIS.REINF_APURACAO_RESERVA");
 std::optional<Titular> titularAtual(db::Database& base, std::int64_t idApuracao)
 {
     db::Query q(&base);
-    q.SQL().setText(QStringLiteral("SELECT USUARIO, MAQUINA, PROCESSO, INICIO_PROCESSO, INICIO, RENOVACAO, ACAO FROM ")
+    q.SQL().setText(QStringLiteral("SELECT USUARIO, MAQUINA, ID_MAQUINA, NAMESPACE_PROCESSO, PROCESSO, INICIO_PROCESSO,"
+                                   " INICIO, RENOVACAO, RENOVACOES, ACAO FROM ")
                     + tabela + QStringLiteral(" WHERE ID_REINF_APURACAO = :ID_REINF_APURACAO"));
     q.ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
     q.Open();
@@ -180,10 +252,13 @@ std::optional<Titular> titularAtual(db::Database& base, std::int64_t idApuracao)
     Titular t;
     t.usuario = q.FieldByName(QStringLiteral("USUARIO")).AsString();
     t.processo.maquina = q.FieldByName(QStringLiteral("MAQUINA")).AsString();
+    t.processo.idMaquina = q.FieldByName(QStringLiteral("ID_MAQUINA")).AsString();
+    t.processo.namespacePid = q.FieldByName(QStringLiteral("NAMESPACE_PROCESSO")).AsString();
     t.processo.numero = q.FieldByName(QStringLiteral("PROCESSO")).AsLargeInt();
     t.processo.inicio = q.FieldByName(QStringLiteral("INICIO_PROCESSO")).AsString();
     t.inicio = q.FieldByName(QStringLiteral("INICIO")).AsDateTime();
     t.renovacao = q.FieldByName(QStringLiteral("RENOVACAO")).AsDateTime();
+    t.renovacoes = q.FieldByName(QStringLiteral("RENOVACOES")).AsLargeInt();
     t.acao = q.FieldByName(QStringLiteral("ACAO")).AsString();
     return t;
 }
@@ -208,6 +283,8 @@ void ligarTitular(db::Query& q, const QString& usuario, const Processo& eu, core
 {
     q.ParamByName(QStringLiteral("USUARIO")).setAsString(usuario);
     q.ParamByName(QStringLiteral("MAQUINA")).setAsString(eu.maquina);
+    q.ParamByName(QStringLiteral("ID_MAQUINA")).setAsString(eu.idMaquina);
+    q.ParamByName(QStringLiteral("NAMESPACE_PROCESSO")).setAsString(eu.namespacePid);
     q.ParamByName(QStringLiteral("PROCESSO")).setAsInteger(eu.numero);
     q.ParamByName(QStringLiteral("INICIO_PROCESSO")).setAsString(eu.inicio);
     q.ParamByName(QStringLiteral("AGORA")).setAsDateTime(agora);
@@ -220,10 +297,11 @@ bool inserir(db::Database& base, std::int64_t idApuracao, const QString& usuario
 {
     db::Query q(&base);
     q.SQL().setText(QStringLiteral("INSERT INTO ") + tabela
-                    + QStringLiteral(" (ID_REINF_APURACAO, USUARIO, MAQUINA, PROCESSO, INICIO_PROCESSO, INICIO,"
-                                     " RENOVACAO, ACAO)"
-                                     " SELECT :ID_REINF_APURACAO, :USUARIO, :MAQUINA, :PROCESSO, :INICIO_PROCESSO,"
-                                     " :AGORA, :AGORA, :ACAO FROM dual WHERE NOT EXISTS (SELECT 1 FROM ")
+                    + QStringLiteral(" (ID_REINF_APURACAO, USUARIO, MAQUINA, ID_MAQUINA, NAMESPACE_PROCESSO, PROCESSO,"
+                                     " INICIO_PROCESSO, INICIO, RENOVACAO, RENOVACOES, ACAO)"
+                                     " SELECT :ID_REINF_APURACAO, :USUARIO, :MAQUINA, :ID_MAQUINA, :NAMESPACE_PROCESSO,"
+                                     " :PROCESSO, :INICIO_PROCESSO, :AGORA, :AGORA, 0, :ACAO FROM dual"
+                                     " WHERE NOT EXISTS (SELECT 1 FROM ")
                     + tabela + QStringLiteral(" r WHERE r.ID_REINF_APURACAO = :ID_REINF_APURACAO)"));
     q.ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
     ligarTitular(q, usuario, eu, agora, acao);
@@ -236,25 +314,27 @@ bool inserir(db::Database& base, std::int64_t idApuracao, const QString& usuario
     }
 }
 
-/// Takes the claim over from `antigo`, only as long as the row still holds exactly that claim;
-/// false when another claimant took it, or the holder renewed it, first.
+/// Takes the claim over from `antigo`, only as long as the row still holds exactly that claim (its
+/// count of renewals included); false when another claimant took it, or the holder renewed it, first.
 bool tomar(db::Database& base, std::int64_t idApuracao, const Titular& antigo, const QString& usuario,
            const Processo& eu, core::TDateTime agora, const QString& acao)
 {
     db::Query q(&base);
     q.SQL().setText(QStringLiteral("UPDATE ") + tabela
-                    + QStringLiteral(" SET USUARIO = :USUARIO, MAQUINA = :MAQUINA, PROCESSO = :PROCESSO,"
+                    + QStringLiteral(" SET USUARIO = :USUARIO, MAQUINA = :MAQUINA, ID_MAQUINA = :ID_MAQUINA,"
+                                     " NAMESPACE_PROCESSO = :NAMESPACE_PROCESSO, PROCESSO = :PROCESSO,"
                                      " INICIO_PROCESSO = :INICIO_PROCESSO, INICIO = :AGORA, RENOVACAO = :AGORA,"
-                                     " ACAO = :ACAO"
+                                     " RENOVACOES = RENOVACOES + 1, ACAO = :ACAO"
                                      " WHERE ID_REINF_APURACAO = :ID_REINF_APURACAO AND MAQUINA = :MAQUINA_ANTES"
                                      " AND PROCESSO = :PROCESSO_ANTES AND INICIO = :INICIO_ANTES"
-                                     " AND RENOVACAO = :RENOVACAO_ANTES"));
+                                     " AND RENOVACAO = :RENOVACAO_ANTES AND RENOVACOES = :RENOVACOES_ANTES"));
     q.ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
     ligarTitular(q, usuario, eu, agora, acao);
     q.ParamByName(QStringLiteral("MAQUINA_ANTES")).setAsString(antigo.processo.maquina);
     q.ParamByName(QStringLiteral("PROCESSO_ANTES")).setAsInteger(antigo.processo.numero);
     q.ParamByName(QStringLiteral("INICIO_ANTES")).setAsDateTime(antigo.inicio);
     q.ParamByName(QStringLiteral("RENOVACAO_ANTES")).setAsDateTime(antigo.renovacao);
+    q.ParamByName(QStringLiteral("RENOVACOES_ANTES")).setAsInteger(antigo.renovacoes);
     return q.ExecSQL() == 1;
 }
 
@@ -263,12 +343,50 @@ void ligarPropria(db::Query& q, std::int64_t idApuracao, const ReservaAtiva& r)
 {
     q.ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
     q.ParamByName(QStringLiteral("MAQUINA")).setAsString(r.processo.maquina);
+    q.ParamByName(QStringLiteral("ID_MAQUINA")).setAsString(r.processo.idMaquina);
+    q.ParamByName(QStringLiteral("NAMESPACE_PROCESSO")).setAsString(r.processo.namespacePid);
     q.ParamByName(QStringLiteral("PROCESSO")).setAsInteger(r.processo.numero);
     q.ParamByName(QStringLiteral("INICIO")).setAsDateTime(r.inicio);
 }
 
 const QString ondePropria = QStringLiteral(" WHERE ID_REINF_APURACAO = :ID_REINF_APURACAO AND MAQUINA = :MAQUINA"
+                                           " AND ID_MAQUINA = :ID_MAQUINA AND NAMESPACE_PROCESSO = :NAMESPACE_PROCESSO"
                                            " AND PROCESSO = :PROCESSO AND INICIO = :INICIO");
+
+/// Removes the row of an ended claim; false when the database refused (locked past its wait).
+bool remover(std::int64_t idApuracao, const ReservaAtiva& r)
+{
+    try {
+        db::Query q(r.base);
+        q.SQL().setText(QStringLiteral("DELETE FROM ") + tabela + ondePropria);
+        ligarPropria(q, idApuracao, r);
+        q.ExecSQL();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+/// One renewal of the context's own claim; throws EReservaPerdida, naming the new holder, when
+/// the row is no longer this claim.
+void renovarAtiva(std::int64_t idApuracao, const ReservaAtiva& r)
+{
+    db::Query q(r.base);
+    q.SQL().setText(QStringLiteral("UPDATE ") + tabela
+                    + QStringLiteral(" SET RENOVACAO = sysdate, RENOVACOES = RENOVACOES + 1") + ondePropria);
+    ligarPropria(q, idApuracao, r);
+    if (q.ExecSQL() == 1)
+        return;
+    const std::optional<Titular> atual = titularAtual(*r.base, idApuracao);
+    if (atual)
+        throw EReservaPerdida((QString::fromUtf8("A apuração %1 passou a ser usada por ").arg(idApuracao)
+                               + descricao(*atual) + QString::fromUtf8("; esta ação foi interrompida."))
+                                  .toStdString());
+    throw EReservaPerdida(
+        QString::fromUtf8("A reserva da apuração %1 foi desfeita por outra sessão; esta ação foi interrompida.")
+            .arg(idApuracao)
+            .toStdString());
+}
 
 } // namespace
 
@@ -280,9 +398,13 @@ ReservaApuracao::ReservaApuracao(std::int64_t pIdApuracao, const QString& pAcao)
         ++ativa->second.contagem;
         return;
     }
+    Reservas& contexto = shell::LibraryContext::instance().singleInstance<Reservas>();
+    // A release that failed is tried again before anything else: its row would hold the month.
+    for (auto p = contexto.liberacoesPendentes.begin(); p != contexto.liberacoesPendentes.end();)
+        p = remover(p->first, p->second) ? contexto.liberacoesPendentes.erase(p) : std::next(p);
+    const std::chrono::milliseconds prazo = prazoDaReserva();
     db::Database& base = baseDeDados();
     const Processo eu = esteProcesso();
-    const double prazo = prazoDias();
     const QString usuario = shell::UsuarioBanco();
     const bool tinhaTransacao = base.InTransaction();
     bool comitada = false;
@@ -291,7 +413,7 @@ ReservaApuracao::ReservaApuracao(std::int64_t pIdApuracao, const QString& pAcao)
         for (int tentativa = 1;; ++tentativa) {
             agora = shell::DataHoraServidor();
             const std::optional<Titular> atual = titularAtual(base, pIdApuracao);
-            if (atual && !podeTomar(*atual, eu, agora, prazo))
+            if (atual && !podeTomar(pIdApuracao, *atual, eu, prazo, contexto.observacoes))
                 throw emUso(pIdApuracao, *atual);
             if (tentativa > tentativas)
                 throw core::Error(QString::fromUtf8("A apuração %1 está em uso por outra sessão; aguarde o término e "
@@ -313,6 +435,8 @@ ReservaApuracao::ReservaApuracao(std::int64_t pIdApuracao, const QString& pAcao)
             base.StartTransaction();
         throw;
     }
+    contexto.observacoes.erase(pIdApuracao);
+    contexto.liberacoesPendentes.erase(pIdApuracao);
     ReservaAtiva& nova = reservas[pIdApuracao];
     nova.contagem = 1;
     nova.base = &base;
@@ -331,14 +455,10 @@ ReservaApuracao::~ReservaApuracao()
         return;
     const ReservaAtiva r = ativa->second;
     reservas->erase(ativa);
-    try {
-        db::Query q(r.base);
-        q.SQL().setText(QStringLiteral("DELETE FROM ") + tabela + ondePropria);
-        ligarPropria(q, m_idApuracao, r);
-        q.ExecSQL();
-    } catch (...) {
-        // The row stays: this process's next claim takes it over, other sessions once it is gone.
-    }
+    // A row that stays is removed by this context's next claim; others take it over after the
+    // lease, since nobody renews it any more.
+    if (!remover(m_idApuracao, r))
+        shell::LibraryContext::current()->singleInstance<Reservas>().liberacoesPendentes[m_idApuracao] = r;
     try {
         if (r.reabrirTransacao && !r.base->InTransaction())
             r.base->StartTransaction();
@@ -355,20 +475,41 @@ void ReservaApuracao::renovar(std::int64_t pIdApuracao)
     const auto ativa = reservas->find(pIdApuracao);
     if (ativa == reservas->end())
         return;
-    db::Query q(ativa->second.base);
-    q.SQL().setText(QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET RENOVACAO = sysdate") + ondePropria);
-    ligarPropria(q, pIdApuracao, ativa->second);
-    if (q.ExecSQL() == 1)
+    renovarAtiva(pIdApuracao, ativa->second);
+}
+
+void ReservaApuracao::gravarComReserva(std::int64_t pIdApuracao, const std::function<void()>& gravar)
+{
+    std::map<std::int64_t, ReservaAtiva>* reservas = reservasDoContexto();
+    const ReservaAtiva* ativa = nullptr;
+    if (reservas)
+        if (const auto r = reservas->find(pIdApuracao); r != reservas->end())
+            ativa = &r->second;
+    if (!ativa) {
+        gravar();
         return;
-    const std::optional<Titular> atual = titularAtual(*ativa->second.base, pIdApuracao);
-    if (atual)
-        throw core::Error((QString::fromUtf8("A apuração %1 passou a ser usada por ").arg(pIdApuracao)
-                           + descricao(*atual) + QString::fromUtf8("; esta ação foi interrompida."))
-                              .toStdString());
-    throw core::Error(
-        QString::fromUtf8("A reserva da apuração %1 foi desfeita por outra sessão; esta ação foi interrompida.")
-            .arg(pIdApuracao)
-            .toStdString());
+    }
+    db::Database& base = *ativa->base;
+    const bool propria = !base.InTransaction();
+    if (propria)
+        base.StartTransaction();
+    try {
+        // The renewal first: it takes the write lock, so no take-over can come between the check
+        // and what is recorded with it.
+        renovarAtiva(pIdApuracao, *ativa);
+        gravar();
+        if (propria)
+            base.Commit();
+    } catch (...) {
+        if (propria) {
+            try {
+                base.Rollback();
+            } catch (...) {
+                // the failure that brought us here is the one to report
+            }
+        }
+        throw;
+    }
 }
 
 } // namespace reinf

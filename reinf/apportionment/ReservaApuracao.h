@@ -2,6 +2,7 @@
 // The claim of an apportionment in the database while one session exchanges it with the authority:
 // a second session is refused at once instead of posting the same declarations again.
 #include <cstdint>
+#include <functional>
 
 #include <QString>
 
@@ -19,28 +20,38 @@ namespace reinf {
 /// ends. A refused claim leaves the caller's transaction as it was.
 ///
 /// Re-entrant within the library context: a nested claim of the same apportionment only counts,
-/// and the outermost one releases it. A row left by a holder that is gone is taken over: on this
-/// machine when its process no longer exists (or its number now belongs to another process), from
-/// another machine, or when the process cannot be checked, once the holder has not renewed it for
-/// longer than the lease (Settings::reinfReservaMinutos). A take-over names the old holder's values
-/// in its update, so of two sessions taking over at once only one succeeds.
+/// and the outermost one releases it. The holder is named by its host name, the machine's identity
+/// and its process namespace. A row left by a holder that is gone is taken over: at once when all
+/// three are this process's and its process no longer exists (or its number now belongs to another
+/// process); in every other case (another machine, a live holder that stopped renewing, a claim of
+/// an older version) once this context has seen the row unchanged, its count of renewals included,
+/// for a whole lease (Settings::reinfReservaMinutos) on its own monotonic clock, since the
+/// machines' clocks may differ by more than the lease. A take-over names the old holder's values in
+/// its update, so of two sessions taking over at once only one succeeds, and none while the holder
+/// renews.
 class ReservaApuracao {
 public:
     /// Claims the apportionment for `pAcao` ("Enviar Eventos", "Reabrir", "Excluir", "Consultar").
     /// Throws core::Error "A apuração <id> está em uso por <user> em <machine> (processo <pid>)
     /// desde <dd/mm/yyyy hh:nn:ss> (<action>); aguarde o término e tente de novo." when another
-    /// session holds it, and what the database throws.
+    /// session holds it, core::Error naming KAVRO_REINF_RESERVA_MINUTOS and its value when the
+    /// lease is not a whole number of minutes from 1 to 1439, and what the database throws.
     ReservaApuracao(std::int64_t pIdApuracao, const QString& pAcao);
     /// Releases the claim when this is the outermost one. Never throws: a row that cannot be
-    /// removed is taken over by this process's next claim, by others as a holder gone.
+    /// removed is removed by this context's next claim, and taken over by others after the lease.
     ~ReservaApuracao();
     ReservaApuracao(const ReservaApuracao&) = delete;
     ReservaApuracao& operator=(const ReservaApuracao&) = delete;
 
-    /// Renews the time of the claim this library context holds on the apportionment (one update of
-    /// its row); a no-op without such a claim. Throws core::Error, naming the new holder, when
-    /// another session took the claim over meanwhile: the action must not go on.
+    /// Renews the claim this library context holds on the apportionment (one update of its row,
+    /// moving its count); a no-op without such a claim. Throws EReservaPerdida, naming the new
+    /// holder, when another session took the claim over meanwhile: the action must not go on.
     static void renovar(std::int64_t pIdApuracao);
+    /// Runs `gravar` in one transaction with a renewal of the claim, the renewal first: what it
+    /// records stands only while the claim is still this context's. When it is not, nothing of
+    /// `gravar` runs or stays and EReservaPerdida names the new holder. Without a claim of the
+    /// apportionment in this context, runs `gravar` alone.
+    static void gravarComReserva(std::int64_t pIdApuracao, const std::function<void()>& gravar);
 
 private:
     std::int64_t m_idApuracao;

@@ -3,6 +3,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/StoredProc.h"
+#include "reinf/apportionment/EReservaPerdida.h"
 #include "reinf/apportionment/EventoApuracao.h"
 #include "reinf/apportionment/TGenericReinf.h"
 #include "reinf/apportionment/TTransmissor.h"
@@ -115,6 +116,8 @@ void TEvento9000::enviar()
             if (resultado != 0)
                 continue; // rejected or still open: sent again by a later action
             liberar(id, tipoExcluido);
+        } catch (const EReservaPerdida&) {
+            throw; // the month is another session's: no further exclusion goes
         } catch (const std::exception& erro) {
             // each exclusion on its own: the next one still goes, and the caller says what failed
             m_recusas.push_back(linha + QString::fromUtf8(erro.what()));

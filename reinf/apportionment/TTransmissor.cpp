@@ -18,6 +18,7 @@
 #include "platform/dfe/PfxCertificate.h"
 #include "platform/dfe/TDFeSSL.h"
 #include "reinf/apportionment/DestinoEnvio.h"
+#include "reinf/apportionment/EReservaPerdida.h"
 #include "reinf/apportionment/ReservaApuracao.h"
 #include "reinf/apportionment/TGenericReinf.h"
 #include "reinf/model/TEventos.h"
@@ -289,6 +290,7 @@ bool TTransmissor::novaFamilia() const
 void TTransmissor::configurarTransmissor(std::int64_t pIdApuracaoReinf)
 {
     m_idApuracaoReinf = pIdApuracaoReinf;
+    m_postado = {};
     {
         auto query = TGenericReinf::getInstance().getDataSet(QStringLiteral(
             "SELECT E.CGC, E.UF, KAVRO_FIS.PKG_REINF_APURACAO.BuscaCodigoVersaoREINF(SYSDATE) VERSAO, A.AMBIENTE,\n"
@@ -388,11 +390,76 @@ void TTransmissor::verificarCertificado()
 
 void TTransmissor::anotarSemResposta(std::int64_t pIdEvento, const std::string& lote, const QString& veio)
 {
-    TGenericReinf::getInstance().registrarMensagem(pIdEvento,
-                                                   mensagemSemResposta(lote)
-                                                       + (veio.isEmpty()
-                                                              ? QString()
-                                                              : QStringLiteral(" Retorno: ") + trechoLegivel(veio)));
+    gravarNaLinha(pIdEvento, nullptr, [&] {
+        TGenericReinf::getInstance().registrarMensagem(pIdEvento,
+                                                       mensagemSemResposta(lote)
+                                                           + (veio.isEmpty() ? QString()
+                                                                             : QStringLiteral(" Retorno: ")
+                                                                      + trechoLegivel(veio)));
+    });
+}
+
+bool TTransmissor::gravarNaLinha(std::int64_t pIdEvento, const QString* pSituacao, const std::function<void()>& gravar)
+{
+    if (m_postado.idEvento != pIdEvento || m_postado.ids.isEmpty()) {
+        // No batch of this action on the row: what is recorded stands only with the claim.
+        ReservaApuracao::gravarComReserva(m_idApuracaoReinf, gravar);
+        return true;
+    }
+    // The answer to a batch this session posted: recorded only while the row still holds that
+    // batch as this session left it. Another session that took the month over meanwhile may have
+    // settled it, or posted another document; a late answer never goes over that.
+    db::Database& base = baseDeDados();
+    const bool propria = !base.InTransaction();
+    if (propria)
+        base.StartTransaction();
+    try {
+        // The check reads the row inside the transaction that records: no other session can
+        // commit a change of it between the two.
+        QString sql = QStringLiteral("SELECT COUNT(*) N FROM KAVRO_FIS.REINF_EVENTO"
+                                     " WHERE ID_REINF_EVENTO = :ID_REINF_EVENTO"
+                                     "   AND NVL(SITUACAO_RFB, ' ') = NVL(:SITUACAO_RFB, ' ')");
+        for (int i = 0; i < m_postado.ids.size(); ++i)
+            sql += QStringLiteral(" AND XML_ENVIO LIKE :ID_%1").arg(i);
+        auto guarda = TGenericReinf::getInstance().getDataSet(sql);
+        guarda->ParamByName(QStringLiteral("ID_REINF_EVENTO")).setAsInteger(pIdEvento);
+        guarda->ParamByName(QStringLiteral("SITUACAO_RFB")).setAsString(m_postado.situacao);
+        for (int i = 0; i < m_postado.ids.size(); ++i)
+            guarda->ParamByName(QStringLiteral("ID_%1").arg(i))
+                .setAsString(QStringLiteral("%\"") + m_postado.ids[i] + QStringLiteral("\"%"));
+        guarda->Open();
+        const bool nossa = guarda->FieldByName(QStringLiteral("N")).AsInteger() == 1;
+        guarda.reset();
+        if (!nossa) {
+            if (propria)
+                base.Rollback();
+            m_componente->GravaLog(
+                (QStringLiteral("Resposta do lote (") + m_postado.ids.join(QStringLiteral(", "))
+                 + QString::fromUtf8(") não gravada no registro %1: o registro já não tem o lote enviado por esta "
+                                     "sessão na situação \"%2\"; outra sessão o tratou depois.")
+                       .arg(pIdEvento)
+                       .arg(m_postado.situacao))
+                    .toStdString());
+            // Taken over meanwhile: the action ends here, naming who took the month.
+            ReservaApuracao::renovar(m_idApuracaoReinf);
+            return false;
+        }
+        gravar();
+        if (propria)
+            base.Commit();
+    } catch (...) {
+        if (propria && base.InTransaction()) {
+            try {
+                base.Rollback();
+            } catch (...) {
+                // the failure that brought us here is the one to report
+            }
+        }
+        throw;
+    }
+    if (pSituacao)
+        m_postado.situacao = *pSituacao;
+    return true;
 }
 
 int TTransmissor::enviarEvento(std::int64_t pIdEvento)
@@ -407,22 +474,32 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
     verificarCertificado();
     // The claim of the apportionment is still ours (another session may have taken it over).
     ReservaApuracao::renovar(m_idApuracaoReinf);
+    m_postado = {};
     ResultadoDuravel duravel;
     if (armazenado.empty())
         m_componente->AssinarEventos();
     m_talvezRecebido = !armazenado.empty();
-    // Committed once the connection stands and before the batch's first byte leaves: a send that
-    // never reached the authority leaves the row as it was.
+    // Committed once the connection stands and before the batch's first byte leaves, in one
+    // transaction with the check that the claim is still ours: a send that never reached the
+    // authority leaves the row as it was, and a session whose month was taken over posts nothing.
     std::string postado;
     try {
-        m_componente->Enviar(armazenado, [pIdEvento, &postado](const std::string& lote) {
-            TGenericReinf::getInstance().registrarEnvio(pIdEvento, texto(lote), mensagemSemResposta(lote),
-                                                        agoraDaSessao());
+        m_componente->Enviar(armazenado, [this, pIdEvento, &postado](const std::string& lote) {
+            QString situacao;
+            ReservaApuracao::gravarComReserva(m_idApuracaoReinf, [&] {
+                TGenericReinf::getInstance().registrarEnvio(pIdEvento, texto(lote), mensagemSemResposta(lote),
+                                                            agoraDaSessao());
+                situacao = situacaoGravada(pIdEvento);
+            });
+            m_postado = {pIdEvento, idsDoLote(lote), situacao};
             postado = lote;
         });
     } catch (const std::exception& erro) {
-        if (!postado.empty())
+        if (!postado.empty()) {
             anotarSemResposta(pIdEvento, postado, texto(erro.what()));
+            // An exchange that outlived the claim: what ends the action is who took the month.
+            ReservaApuracao::renovar(m_idApuracaoReinf);
+        }
         throw;
     }
 
@@ -470,9 +547,12 @@ int TTransmissor::enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura)
     m_dataProcessamento = shell::DataPadrao(leitura.data);
     std::exception_ptr falhaGravacao;
     try {
-        TGenericReinf::getInstance().atualizarEvento(pIdEvento, leitura.protocolo, leitura.xmlRetorno,
-                                                     m_dataProcessamento, leitura.xmlEnvio, leitura.xmlRetorno,
-                                                     situacao, QString());
+        if (!gravarNaLinha(pIdEvento, &situacao, [&] {
+                TGenericReinf::getInstance().atualizarEvento(pIdEvento, leitura.protocolo, leitura.xmlRetorno,
+                                                             m_dataProcessamento, leitura.xmlEnvio, leitura.xmlRetorno,
+                                                             situacao, QString());
+            }))
+            return -1; // the row is another session's now
     } catch (...) {
         falhaGravacao = std::current_exception();
     }
@@ -482,6 +562,8 @@ int TTransmissor::enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura)
     } else if (novaFamilia()) {
         try {
             resultado = consultarNoComponente(pIdEvento, leitura.protocolo);
+        } catch (const EReservaPerdida&) {
+            throw; // the month is another session's: the action ends here
         } catch (...) {
             resultado = -1;
         }
@@ -494,7 +576,8 @@ int TTransmissor::enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura)
         m_mensagemRetorno = QStringLiteral("Lote recebido pela Receita (protocolo ") + leitura.protocolo
             + QStringLiteral("); o resultado vem pela consulta do protocolo: o link \"consultar\" do painel ou o "
                              "próximo \"Enviar\".");
-        TGenericReinf::getInstance().registrarMensagem(pIdEvento, m_mensagemRetorno);
+        gravarNaLinha(pIdEvento, nullptr,
+                      [&] { TGenericReinf::getInstance().registrarMensagem(pIdEvento, m_mensagemRetorno); });
     }
     return resultado;
 }
@@ -544,8 +627,11 @@ int TTransmissor::enviarVariosEventos(std::int64_t pIdEvento, const Leitura& lei
             resultado = resolverRecusa(pIdEvento, recusa);
             continue;
         }
-        TGenericReinf::getInstance().atualizarEvento(pIdEvento, protocolo, mensagem, m_dataProcessamento, xmlEnvio,
-                                                     xmlRetorno, situacao, recibo);
+        if (!gravarNaLinha(pIdEvento, &situacao, [&] {
+                TGenericReinf::getInstance().atualizarEvento(pIdEvento, protocolo, mensagem, m_dataProcessamento,
+                                                             xmlEnvio, xmlRetorno, situacao, recibo);
+            }))
+            return -1;
         if (novaFamilia() && !protocolo.isEmpty()) {
             const int consulta = consultarNoComponente(pIdEvento, protocolo);
             if (consulta > 0)
@@ -601,9 +687,13 @@ int TTransmissor::resolverRecusa(std::int64_t pIdEvento, const Recusa& recusa)
     }
     const DestinoLinha destino = destinoDaLinha(desfecho);
     m_mensagemRetorno = mensagem;
-    TGenericReinf::getInstance().atualizarEvento(pIdEvento, recusa.protocolo, mensagem, recusa.data, QString(),
-                                                 recusa.xmlRetorno, situacaoDoDestino(destino),
-                                                 destino == DestinoLinha::Autorizado ? recibo : QString());
+    const QString situacao = situacaoDoDestino(destino);
+    if (!gravarNaLinha(pIdEvento, &situacao, [&] {
+            TGenericReinf::getInstance().atualizarEvento(pIdEvento, recusa.protocolo, mensagem, recusa.data, QString(),
+                                                         recusa.xmlRetorno, situacao,
+                                                         destino == DestinoLinha::Autorizado ? recibo : QString());
+        }))
+        return -1;
     switch (destino) {
     case DestinoLinha::Autorizado: return 0;
     case DestinoLinha::AguardandoReceita: return 2;
@@ -721,7 +811,9 @@ int TTransmissor::consultar(std::int64_t pIdEvento, const QString& pNumeroProtoc
 {
     ResultadoDuravel duravel;
     // A later query: the batch it reads was posted before, and a refusal may be of an event held.
+    // What it records stands by the claim, not by what a send of this action left on the row.
     m_talvezRecebido = true;
+    m_postado = {};
     if (pNumeroProtocolo.trimmed().isEmpty())
         return consultarAguardando(pIdEvento);
     return consultarNoComponente(pIdEvento, pNumeroProtocolo);
@@ -822,8 +914,11 @@ int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& p
     // A status no map knows leaves the row where it was: still to send, or still to query.
     if (r.situacao.isEmpty())
         r.situacao = situacaoGravada(pIdEvento);
-    TGenericReinf::getInstance().atualizarEvento(pIdEvento, r.protocolo, r.mensagem, r.data, QString(), QString(),
-                                                 r.situacao, r.recibo);
+    if (!gravarNaLinha(pIdEvento, &r.situacao, [&] {
+            TGenericReinf::getInstance().atualizarEvento(pIdEvento, r.protocolo, r.mensagem, r.data, QString(),
+                                                         QString(), r.situacao, r.recibo);
+        }))
+        return -1;
     return r.status;
 }
 

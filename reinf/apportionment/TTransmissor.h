@@ -3,11 +3,13 @@
 // for an apportionment, signs and sends what an event class loaded, queries protocols and records
 // every answer on the event's row of KAVRO_FIS.REINF_EVENTO.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/core/TDateTime.h"
 #include "reinf/apportionment/DestinoEnvio.h"
@@ -101,6 +103,12 @@ private:
 
     /// Raises when the company's certificate is out of its validity (expired or not yet valid).
     void verificarCertificado();
+    /// Runs `gravar`, which records on row `pIdEvento`: for the row this send posted, only while
+    /// the row still holds that batch in the state this session left it (`pSituacao`, when not
+    /// null, is the state it leaves); false, nothing written and the reason logged, otherwise.
+    /// Any other row is recorded only while the claim of the apportionment is this session's
+    /// (EReservaPerdida otherwise).
+    bool gravarNaLinha(std::int64_t pIdEvento, const QString* pSituacao, const std::function<void()>& gravar);
     /// The row's message after a post whose answer is unknown, naming what came back.
     void anotarSemResposta(std::int64_t pIdEvento, const std::string& lote, const QString& veio);
     int enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura);
@@ -132,6 +140,13 @@ private:
     /// The exchange under way may meet an event the authority already holds (a stored batch
     /// posted again, or a query after the send).
     bool m_talvezRecebido = false;
+    /// The batch this action last posted: its row, its events' Ids and the state the row has.
+    struct Postado {
+        std::int64_t idEvento = 0;
+        QStringList ids;
+        QString situacao;
+    };
+    Postado m_postado;
 };
 
 } // namespace reinf

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -25,6 +26,8 @@
 #include "reinf/ReinfEventosTeste.h"
 #include "reinf/apportionment/ReservaApuracao.h"
 #include "reinf/apportionment/TReinfApuracao.h"
+#include "reinf/apportionment/TTransmissor.h"
+#include "reinf/service/TComponenteReinf.h"
 #include "support/FakeAuthority.h"
 #include "support/LibraryFixture.h"
 
@@ -53,6 +56,19 @@ constexpr const char* kVai = "KAVRO_RESERVA_VAI";
 /// "reservar": the claim is held until the file KAVRO_RESERVA_FIM + "-r" appears (unset: until
 /// the session is killed), then released and "liberou-r" written.
 constexpr const char* kFim = "KAVRO_RESERVA_FIM";
+
+/// "reservar": the claim renewed every few milliseconds while held; a renewal refused ends the
+/// hold with "perdeu" and the message in "resultado-r-fim".
+constexpr const char* kRenovar = "KAVRO_RESERVA_RENOVAR";
+/// "reservar": the release meets the database locked by another connection past its wait.
+constexpr const char* kTravarLiberacao = "KAVRO_RESERVA_TRAVAR_LIBERACAO";
+/// "enviar": the session stops itself (SIGSTOP) once its first batch is signed, before it is posted.
+constexpr const char* kPararAoAssinar = "KAVRO_RESERVA_PARAR_AO_ASSINAR";
+/// When set, a session looks at the claim once (and is refused) after the file KAVRO_RESERVA_OLHAR
+/// + "-r" appears and before it writes "pronto-r": it has seen the row when the round starts.
+constexpr const char* kOlhar = "KAVRO_RESERVA_OLHAR";
+/// The lease in seconds, the tests' own knob.
+constexpr const char* kSegundos = "KAVRO_TESTE_RESERVA_SEGUNDOS";
 
 std::string daRodada(const std::string& nome, int rodada) { return nome + "-" + std::to_string(rodada); }
 constexpr const char* kServicos = "KAVRO_RESERVA_SERVICOS";
@@ -124,13 +140,17 @@ struct Sessao {
     }
 };
 
-std::unique_ptr<Sessao> iniciarSessao(const fs::path& pasta, const std::map<std::string, std::string>& env)
+/// Runs the session under `antes` (a command that then runs this program, as `unshare` does) when given.
+std::unique_ptr<Sessao> iniciarSessao(const fs::path& pasta, const std::map<std::string, std::string>& env,
+                                      const std::vector<std::string>& antes = {})
 {
     auto s = std::make_unique<Sessao>();
     s->pasta = pasta;
     fs::create_directories(pasta);
     const std::string programa = fs::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args = {programa, "--gtest_filter=ReservaApuracaoFilho.Sessao"};
+    std::vector<std::string> args = antes;
+    args.push_back(programa);
+    args.push_back("--gtest_filter=ReservaApuracaoFilho.Sessao");
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e)
         vars.emplace_back(*e);
@@ -150,11 +170,44 @@ std::unique_ptr<Sessao> iniciarSessao(const fs::path& pasta, const std::map<std:
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_addopen(&acoes, 1, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&acoes, 1, 2);
-    const int rc = posix_spawn(&s->pid, programa.c_str(), &acoes, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawnp(&s->pid, args[0].c_str(), &acoes, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&acoes);
     if (rc != 0)
         throw std::runtime_error("posix_spawn: " + std::to_string(rc));
     return s;
+}
+
+/// Whether process `pid` is stopped (by a signal), waited for at most `limite`.
+bool esperarParado(pid_t pid, std::chrono::milliseconds limite)
+{
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    while (std::chrono::steady_clock::now() < fim) {
+        const std::string stat = lerTexto("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t p = stat.rfind(')');
+        if (p != std::string::npos && p + 2 < stat.size() && (stat[p + 2] == 'T' || stat[p + 2] == 't'))
+            return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return false;
+}
+
+/// This machine's identity and this process's namespace, as a claim names them.
+std::string estaIdentidade()
+{
+    std::string id;
+    std::ifstream("/etc/machine-id") >> id;
+    if (id.empty()) {
+        std::ifstream("/proc/sys/kernel/random/boot_id") >> id;
+        id = "boot:" + id;
+    }
+    return id;
+}
+std::string esteNamespace() { return fs::read_symlink("/proc/self/ns/pid").string(); }
+
+/// Separate process (and host-name) namespaces can be made here: as root, with unshare.
+bool comNamespaces()
+{
+    return ::geteuid() == 0 && std::system("unshare --pid --uts --fork --mount-proc -- true >/dev/null 2>&1") == 0;
 }
 
 /// A process number that belonged to a process of this machine now gone.
@@ -269,8 +322,9 @@ protected:
         handle = erpdb::openDatabase(QString::fromStdString(p.string()), options);
     }
 
-    /// A fresh library context on the connection (the lease in minutes as given; 0: the default).
-    void contexto(int prazoMinutos = 0)
+    /// A fresh library context on the connection (the lease in minutes as given, 0: the default;
+    /// or in seconds through the tests' knob).
+    void contexto(int prazoMinutos = 0, int prazoSegundos = 0)
     {
         context.reset();
         shell::Settings s;
@@ -278,8 +332,36 @@ protected:
         s.reinfArquivoCAs = QString::fromStdString(Pki::instancia().pki.caPem());
         if (prazoMinutos > 0)
             s.reinfReservaMinutos = prazoMinutos;
+        s.reinfReservaSegundosTeste = prazoSegundos;
         makeContext(s);
         attached();
+    }
+
+    /// The engine's send, waiting nothing between a closing and its query.
+    std::string enviarMes()
+    {
+        TReinfApuracao motor(marco);
+        motor.definirEspera([](std::chrono::milliseconds) {});
+        return erroDe([&] { motor.enviarApuracao(); });
+    }
+
+    /// Each declaration the fake holds, held once.
+    void cadaDeclaracaoUmaVez()
+    {
+        std::multiset<std::string> declaracoes;
+        for (const auto& a : fake->aceitos())
+            declaracoes.insert(a.tipoEvento + " " + a.declaracao);
+        EXPECT_FALSE(declaracoes.empty());
+        for (const auto& d : declaracoes)
+            EXPECT_EQ(declaracoes.count(d), 1u) << d;
+    }
+
+    std::size_t posts() const
+    {
+        std::size_t n = 0;
+        for (const auto& r : fake->requisicoes())
+            n += r.metodo == "POST";
+        return n;
     }
 
     db::Database& base() { return context->dataModule().Database1; }
@@ -317,15 +399,19 @@ protected:
         return r;
     }
     /// A claim row of someone else, as its session wrote it.
+    /// A claim row of someone else, as its session wrote it (an older version wrote no machine
+    /// identity nor namespace: null).
     void reservaDe(std::int64_t id, const std::string& maquina, std::int64_t processo,
                    const erpdb::SqlValue& inicioProcesso, const std::string& renovacao,
                    const std::string& usuario = "FISCAL", const std::string& inicio = "2026-12-15 11:38:07",
-                   const std::string& acao = "Enviar Eventos")
+                   const std::string& acao = "Enviar Eventos", const erpdb::SqlValue& idMaquina = std::monostate{},
+                   const erpdb::SqlValue& namespacePid = std::monostate{})
     {
         sql("DELETE FROM KAVRO_FIS.REINF_APURACAO_RESERVA WHERE ID_REINF_APURACAO = ?1", {id});
         sql("INSERT INTO KAVRO_FIS.REINF_APURACAO_RESERVA (ID_REINF_APURACAO, USUARIO, MAQUINA, PROCESSO,"
-            " INICIO_PROCESSO, INICIO, RENOVACAO, ACAO) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-            {id, usuario, maquina, processo, inicioProcesso, inicio, renovacao, acao});
+            " INICIO_PROCESSO, INICIO, RENOVACAO, ACAO, ID_MAQUINA, NAMESPACE_PROCESSO)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+            {id, usuario, maquina, processo, inicioProcesso, inicio, renovacao, acao, idMaquina, namespacePid});
     }
 
     /// Unsent events may go while their data stay: what is left to send is the table events, two
@@ -438,54 +524,157 @@ TEST_F(ReservaApuracaoTest, RecusadaDeixaATransacaoDoChamadorComoEstava)
     EXPECT_EQ(texto("SELECT CONTATO_NOME FROM KAVRO_FIS.REINF_APURACAO WHERE ID_REINF_APURACAO = ?1", {marco}), antes);
 }
 
-// Which rows left by others are taken over, and which refuse the claim (server clock 12:00:00).
+// Which rows left by others are taken over at once, and which only after this session saw them
+// unchanged for a whole lease (1 s here) on its own clock, whatever their renewal's date says
+// (server clock 12:00:00).
 TEST_F(ReservaApuracaoTest, TomadaSoDeQuemSeFoi)
 {
     const pid_t terminado = processoTerminado();
     const pid_t vivo = getppid(); // a live process of this machine that never held a claim
+    const std::string id = estaIdentidade();
+    const std::string ns = esteNamespace();
+    const erpdb::SqlValue nulo = std::monostate{};
     struct Caso {
         const char* nome;
         std::string maquina;
+        erpdb::SqlValue idMaquina;
+        erpdb::SqlValue namespacePid;
         std::int64_t processo;
         erpdb::SqlValue inicioProcesso;
         std::string renovacao;
-        int prazoMinutos; // 0: the default of 10
-        bool tomada;
+        bool tomadaJa; // else only after the lease
     };
     const std::vector<Caso> casos = {
-        {"outra máquina, renovada há 1 minuto", "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 11:59:00", 0,
+        {"outra máquina, renovada há 1 minuto", "estacao-fiscal", std::string("m2"), std::string("pid:[1]"), 4711,
+         std::string("b/1"), "2026-12-15 11:59:00", false},
+        {"outra máquina, renovada há 11 minutos pelo seu relógio", "estacao-fiscal", std::string("m2"),
+         std::string("pid:[1]"), 4711, std::string("b/1"), "2026-12-15 11:49:00", false},
+        {"outra máquina, renovada 'amanhã' pelo seu relógio", "estacao-fiscal", std::string("m2"),
+         std::string("pid:[1]"), 4711, std::string("b/1"), "2026-12-16 12:00:00", false},
+        {"esta máquina, processo terminado", estaMaquina(), id, ns, terminado, std::string("b/1"), agoraFixo, true},
+        {"esta máquina, número dado a outro processo", estaMaquina(), id, ns, vivo, std::string("outro-boot/1"),
+         agoraFixo, true},
+        {"esta máquina, processo vivo sem início gravado", estaMaquina(), id, ns, vivo, nulo, agoraFixo, false},
+        {"esta máquina, processo vivo que parou de renovar", estaMaquina(), id, ns, vivo, nulo, "2026-12-15 11:49:00",
          false},
-        {"outra máquina, há 9 minutos", "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 11:51:00", 0, false},
-        {"outra máquina, há 11 minutos", "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 11:49:00", 0, true},
-        {"outra máquina, há 11 minutos, prazo de 30", "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 11:49:00",
-         30, false},
-        {"esta máquina, processo terminado, renovada agora", estaMaquina(), terminado, std::string("b/1"), agoraFixo, 0,
-         true},
-        {"esta máquina, número dado a outro processo", estaMaquina(), vivo, std::string("outro-boot/1"), agoraFixo, 0,
-         true},
-        {"esta máquina, processo vivo sem início gravado", estaMaquina(), vivo, std::monostate{}, agoraFixo, 0, false},
-        {"o mesmo, há 11 minutos", estaMaquina(), vivo, std::monostate{}, "2026-12-15 11:49:00", 0, true},
-        {"deixada por este processo", estaMaquina(), ::getpid(), std::string("b/1"), agoraFixo, 0, true},
+        {"deixada por este processo", estaMaquina(), id, ns, ::getpid(), std::string("b/1"), agoraFixo, true},
+        // The same host name is no proof of the same machine or of the same process numbers.
+        {"mesmo nome, outra máquina, número terminado aqui", estaMaquina(), std::string("clone"), ns, terminado,
+         std::string("b/1"), agoraFixo, false},
+        {"mesmo nome e máquina, outro namespace, número terminado aqui", estaMaquina(), id, std::string("pid:[1]"),
+         terminado, std::string("b/1"), agoraFixo, false},
+        {"mesmo nome, outro namespace, o número deste processo", estaMaquina(), id, std::string("pid:[1]"), ::getpid(),
+         std::string("b/1"), agoraFixo, false},
+        {"de uma versão anterior, número terminado aqui", estaMaquina(), nulo, nulo, terminado, std::string("b/1"),
+         agoraFixo, false},
+    };
+    const std::string minha = "KAVRO|" + estaMaquina() + "|" + esteProcesso() + "|Consultar";
+    const auto tentar = [&](const Caso& c) {
+        return erroDe([&] {
+            ReservaApuracao r(marco, QStringLiteral("Consultar"));
+            EXPECT_EQ(reserva(marco), minha);
+        });
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        contexto(c.prazoMinutos);
-        reservaDe(marco, c.maquina, c.processo, c.inicioProcesso, c.renovacao);
-        const std::string erro = erroDe([&] {
-            ReservaApuracao r(marco, QStringLiteral("Consultar"));
-            EXPECT_EQ(reserva(marco), "KAVRO|" + estaMaquina() + "|" + esteProcesso() + "|Consultar");
-        });
-        if (c.tomada) {
+        contexto(0, 1);
+        reservaDe(marco, c.maquina, c.processo, c.inicioProcesso, c.renovacao, "FISCAL", "2026-12-15 11:38:07",
+                  "Enviar Eventos", c.idMaquina, c.namespacePid);
+        const std::string erro = tentar(c);
+        if (c.tomadaJa) {
             EXPECT_EQ(erro, "sem erro");
             EXPECT_EQ(reserva(marco), "");
-        } else {
-            EXPECT_NE(erro.find("está em uso por FISCAL em " + c.maquina + " (processo " + std::to_string(c.processo)
-                                + ")"),
-                      std::string::npos)
-                << erro;
-            EXPECT_EQ(reserva(marco), "FISCAL|" + c.maquina + "|" + std::to_string(c.processo) + "|Enviar Eventos");
+            continue;
         }
+        EXPECT_NE(erro.find("está em uso por FISCAL em " + c.maquina + " (processo " + std::to_string(c.processo)
+                            + ") desde 15/12/2026 11:38:07 (Enviar Eventos); aguarde o término e tente de novo."),
+                  std::string::npos)
+            << erro;
+        EXPECT_EQ(reserva(marco), "FISCAL|" + c.maquina + "|" + std::to_string(c.processo) + "|Enviar Eventos");
+        // Unchanged for a whole lease since this session first saw it: abandoned.
+        std::this_thread::sleep_for(1100ms);
+        EXPECT_EQ(tentar(c), "sem erro");
+        EXPECT_EQ(reserva(marco), "");
     }
+}
+
+// A claim that moves is never abandoned, however long ago its date says it was renewed; one that
+// stays the same is, once seen so for a whole lease; a lease of 30 minutes is not over at once.
+TEST_F(ReservaApuracaoTest, SoOQueNaoMudaPorUmPrazoInteiroETomado)
+{
+    contexto(0, 1);
+    reservaDe(marco, "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 09:00:00", "FISCAL", "2026-12-15 08:00:00",
+              "Enviar Eventos", std::string("m2"), std::string("pid:[1]"));
+    const auto tentar = [&] { return erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Enviar Eventos")); }); };
+    EXPECT_NE(tentar(), "sem erro");
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(1100ms);
+        // The holder renewed meanwhile (its clock still says 09:00): seen anew.
+        sql("UPDATE KAVRO_FIS.REINF_APURACAO_RESERVA SET RENOVACOES = RENOVACOES + 1");
+        EXPECT_NE(tentar(), "sem erro") << i;
+    }
+    std::this_thread::sleep_for(1100ms);
+    EXPECT_EQ(tentar(), "sem erro");
+
+    contexto(30);
+    reservaDe(marco, "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 09:00:00");
+    EXPECT_NE(tentar(), "sem erro");
+    EXPECT_NE(tentar(), "sem erro");
+}
+
+// The lease is a whole number of minutes within a day; anything else stops the action before any
+// exchange, naming the setting and its value.
+TEST_F(ReservaApuracaoTest, PrazoForaDaFaixaParaAAcao)
+{
+    struct Caso {
+        const char* valor;
+        bool aceito;
+    };
+    const std::vector<Caso> casos = {{"0", false},           {"-5", false},   {"abc", false}, {"1.5", false},
+                                     {"99999999999", false}, {"1440", false}, {"", true},     {"1", true},
+                                     {"1439", true},         {" 15 ", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string("\"") + c.valor + "\"");
+        qputenv("KAVRO_REINF_RESERVA_MINUTOS", c.valor);
+        shell::Settings s = shell::Settings::fromEnvironment();
+        qunsetenv("KAVRO_REINF_RESERVA_MINUTOS");
+        context.reset();
+        s.reinfIniServicos = QString::fromStdString(servicos);
+        s.reinfArquivoCAs = QString::fromStdString(Pki::instancia().pki.caPem());
+        makeContext(s);
+        attached();
+        const std::string erro = erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Enviar Eventos")); });
+        if (c.aceito) {
+            EXPECT_EQ(erro, "sem erro");
+            continue;
+        }
+        EXPECT_EQ(erro,
+                  std::string("KAVRO_REINF_RESERVA_MINUTOS = \"") + c.valor
+                      + "\" não é um prazo de reserva válido: informe um número inteiro de minutos de 1 a 1439."
+                        " Nada foi enviado.");
+        EXPECT_EQ(reserva(marco), "");
+        const std::size_t antes = fake->requisicoes().size();
+        EXPECT_NE(enviarMes().find("KAVRO_REINF_RESERVA_MINUTOS = \""), std::string::npos);
+        EXPECT_EQ(fake->requisicoes().size(), antes);
+    }
+    // Unset: ten minutes.
+    qunsetenv("KAVRO_REINF_RESERVA_MINUTOS");
+    EXPECT_EQ(shell::Settings::fromEnvironment().reinfReservaMinutos, 10);
+}
+
+// A release the database refused (locked past its wait) leaves the row: this session's next claim
+// removes it.
+TEST_F(ReservaApuracaoTest, LiberacaoQueFalhouEDesfeitaNaProximaReserva)
+{
+    std::optional<ReservaApuracao> r(std::in_place, marco, QStringLiteral("Consultar"));
+    sqlite3* outra = erpdb::openDatabase(QString::fromStdString(banco.string()));
+    erpdb::execute(outra, "BEGIN EXCLUSIVE", {});
+    r.reset(); // waits the database's busy time, then leaves the row
+    erpdb::execute(outra, "ROLLBACK", {});
+    db::closeNativeHandle(outra);
+    EXPECT_EQ(reservaVistaDeFora(marco), "KAVRO|" + estaMaquina() + "|" + esteProcesso());
+    ReservaApuracao outraApuracao(fevereiro, QStringLiteral("Consultar"));
+    EXPECT_EQ(reserva(marco), "");
 }
 
 TEST_F(ReservaApuracaoTest, RenovarAtualizaOuDizQueFoiTomada)
@@ -671,22 +860,29 @@ TEST_F(ReservaApuracaoTest, DoisEnviosAoMesmoTempo)
             EXPECT_EQ(s->esperar(), 0) << s->saida();
 }
 
-// Four sessions take over one claim left by a machine gone, at the same moment: one gets it, the
-// others are refused naming that one.
+// Four sessions that saw one claim left by a machine gone unchanged for a lease take it over at the
+// same moment: one gets it, the others are refused naming that one.
 TEST_F(ReservaApuracaoTest, TomadasSimultaneasSoUmaVence)
 {
     constexpr int rodadas = 3;
     const fs::path vai = pasta / "vai";
     const fs::path fim = pasta / "fim";
+    const fs::path olhar = pasta / "olhar";
     reservaDe(marco, "estacao-desligada", 4711, std::string("b/1"), "2026-12-15 11:00:00");
     std::vector<std::unique_ptr<Sessao>> sessoes;
-    for (int i = 0; i < 4; ++i)
-        sessoes.push_back(
-            iniciarSessao(pasta / std::to_string(i), ambienteSessao("reservar", banco, vai, fim, rodadas)));
+    for (int i = 0; i < 4; ++i) {
+        auto env = ambienteSessao("reservar", banco, vai, fim, rodadas);
+        env[kOlhar] = olhar.string();
+        env[kSegundos] = "1";
+        sessoes.push_back(iniciarSessao(pasta / std::to_string(i), env));
+    }
     for (int rodada = 1; rodada <= rodadas; ++rodada) {
         SCOPED_TRACE("rodada " + std::to_string(rodada));
+        // Each session sees the row left behind, and a whole lease passes with it unchanged.
+        gravarTexto(daRodada(olhar.string(), rodada), "");
         for (auto& s : sessoes)
             ASSERT_TRUE(esperarArquivo(s->pronto(rodada), 30s)) << s->saida();
+        std::this_thread::sleep_for(1100ms);
         gravarTexto(daRodada(vai.string(), rodada), "");
         for (auto& s : sessoes)
             ASSERT_TRUE(esperarArquivo(s->resultado(rodada), 30s)) << s->saida();
@@ -714,6 +910,230 @@ TEST_F(ReservaApuracaoTest, TomadasSimultaneasSoUmaVence)
         EXPECT_EQ(s->esperar(), 0) << s->saida();
 }
 
+// A holder that renews is never taken over by a session whose clock is ahead of its own by far more
+// than the lease (11 minutes against 1 second): only a count that stops moving counts.
+TEST_F(ReservaApuracaoTest, RenovadaNaoETomadaPorRelogioAdiantado)
+{
+    const fs::path vai = pasta / "vai";
+    const fs::path fim = pasta / "fim";
+    auto env = ambienteSessao("reservar", banco, vai, fim);
+    env[kRenovar] = "1";
+    env[kSegundos] = "1";
+    auto titular = iniciarSessao(pasta / "titular", env);
+    ASSERT_TRUE(esperarArquivo(titular->pronto(), 30s)) << titular->saida();
+    gravarTexto(daRodada(vai.string(), 1), "");
+    ASSERT_TRUE(esperarArquivo(titular->resultado(), 30s)) << titular->saida();
+    ASSERT_EQ(lerTexto(titular->resultado()).rfind("tomou", 0), 0u);
+    contexto(0, 1);
+    serverClock->advance(11.0 / (24 * 60));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const std::string erro = erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Enviar Eventos")); });
+        EXPECT_NE(erro.find("está em uso por KAVRO em " + estaMaquina() + " (processo " + std::to_string(titular->pid)
+                            + ") desde "),
+                  std::string::npos)
+            << erro;
+        std::this_thread::sleep_for(500ms);
+    }
+    gravarTexto(daRodada(fim.string(), 1), "");
+    ASSERT_TRUE(esperarArquivo(titular->liberou(), 30s)) << titular->saida();
+    EXPECT_FALSE(fs::exists(titular->pasta / "perdeu-1")) << lerTexto(titular->pasta / "perdeu-1");
+    EXPECT_EQ(erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Enviar Eventos")); }), "sem erro");
+    EXPECT_EQ(titular->esperar(), 0) << titular->saida();
+}
+
+// A live holder of this machine that stopped renewing is taken over after the lease like any
+// other: one suspended (it learns so at its next renewal), and one whose release the database
+// refused and that lives on.
+TEST_F(ReservaApuracaoTest, VivoQueNaoRenovaNaMesmaMaquinaETomadoDepoisDoPrazo)
+{
+    contexto(0, 1);
+    const std::string minha = "KAVRO|" + estaMaquina() + "|" + esteProcesso();
+    {
+        SCOPED_TRACE("suspenso");
+        const fs::path vai = pasta / "vai-s";
+        const fs::path fim = pasta / "fim-s";
+        auto env = ambienteSessao("reservar", banco, vai, fim);
+        env[kRenovar] = "1";
+        env[kSegundos] = "1";
+        auto titular = iniciarSessao(pasta / "suspenso", env);
+        ASSERT_TRUE(esperarArquivo(titular->pronto(), 30s)) << titular->saida();
+        gravarTexto(daRodada(vai.string(), 1), "");
+        ASSERT_TRUE(esperarArquivo(titular->resultado(), 30s)) << titular->saida();
+        gravarTexto(titular->pasta / "parar", "");
+        ASSERT_TRUE(esperarParado(titular->pid, 10s));
+        EXPECT_NE(erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Consultar")); }), "sem erro");
+        std::this_thread::sleep_for(1100ms);
+        std::optional<ReservaApuracao> tomada;
+        EXPECT_EQ(erroDe([&] { tomada.emplace(marco, QStringLiteral("Consultar")); }), "sem erro");
+        EXPECT_EQ(reservaVistaDeFora(marco), minha);
+        ::kill(titular->pid, SIGCONT);
+        ASSERT_TRUE(esperarArquivo(titular->pasta / "perdeu-1", 30s)) << titular->saida();
+        EXPECT_NE(lerTexto(titular->pasta / "perdeu-1")
+                      .find("passou a ser usada por KAVRO em " + estaMaquina() + " (processo " + esteProcesso() + ")"),
+                  std::string::npos)
+            << lerTexto(titular->pasta / "perdeu-1");
+        gravarTexto(daRodada(fim.string(), 1), "");
+        EXPECT_EQ(titular->esperar(), 0) << titular->saida();
+        EXPECT_EQ(reservaVistaDeFora(marco), minha); // its release took nothing of this claim
+    }
+    {
+        SCOPED_TRACE("liberação recusada");
+        const fs::path vai = pasta / "vai-l";
+        const fs::path fim = pasta / "fim-l";
+        auto env = ambienteSessao("reservar", banco, vai, fim);
+        env[kTravarLiberacao] = "1";
+        env[kSegundos] = "1";
+        auto titular = iniciarSessao(pasta / "travada", env);
+        ASSERT_TRUE(esperarArquivo(titular->pronto(), 30s)) << titular->saida();
+        gravarTexto(daRodada(vai.string(), 1), "");
+        ASSERT_TRUE(esperarArquivo(titular->resultado(), 30s)) << titular->saida();
+        gravarTexto(daRodada(fim.string(), 1), "");
+        ASSERT_TRUE(esperarArquivo(titular->liberou(), 30s)) << titular->saida();
+        const std::string dela = "KAVRO|" + estaMaquina() + "|" + std::to_string(titular->pid);
+        EXPECT_EQ(reservaVistaDeFora(marco), dela);
+        EXPECT_NE(erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Consultar")); }), "sem erro");
+        std::this_thread::sleep_for(1100ms);
+        EXPECT_EQ(erroDe([&] {
+                      ReservaApuracao r(marco, QStringLiteral("Consultar"));
+                      EXPECT_EQ(reservaVistaDeFora(marco), minha);
+                  }),
+                  "sem erro");
+        gravarTexto(titular->pasta / "sair", "");
+        EXPECT_EQ(titular->esperar(), 0) << titular->saida();
+    }
+}
+
+// A session stopped (SIGSTOP) once its first batch is signed, for longer than the lease, while
+// another session takes the month over and sends it: resumed, it posts nothing and its action ends
+// naming who took the month; the authority holds each declaration once.
+TEST_F(ReservaApuracaoTest, SessaoParadaAntesDePostarNaoPostaDepoisDaTomada)
+{
+    menosPeriodicos(handle);
+    contexto(0, 1);
+    const fs::path vai = pasta / "vai";
+    auto env = ambienteSessao("enviar", banco, vai);
+    env[kPararAoAssinar] = "1";
+    env[kSegundos] = "1";
+    auto parada = iniciarSessao(pasta / "parada", env);
+    ASSERT_TRUE(esperarArquivo(parada->pronto(), 30s)) << parada->saida();
+    gravarTexto(daRodada(vai.string(), 1), "");
+    ASSERT_TRUE(esperarParado(parada->pid, 30s)) << parada->saida();
+    EXPECT_EQ(posts(), 0u);
+    EXPECT_NE(enviarMes().find("está em uso por KAVRO em " + estaMaquina() + " (processo " + std::to_string(parada->pid)
+                               + ")"),
+              std::string::npos);
+    std::this_thread::sleep_for(1100ms);
+    std::optional<ReservaApuracao> minha(std::in_place, marco, QStringLiteral("Enviar Eventos"));
+    EXPECT_EQ(enviarMes(), "sem erro");
+    const std::size_t postados = posts();
+    EXPECT_GT(postados, 0u);
+    ::kill(parada->pid, SIGCONT);
+    ASSERT_TRUE(esperarArquivo(parada->resultado(), 30s)) << parada->saida();
+    const std::string r = lerTexto(parada->resultado());
+    EXPECT_EQ(r.rfind("recusada\n", 0), 0u) << r;
+    EXPECT_NE(r.find("A apuração " + std::to_string(marco) + " passou a ser usada por KAVRO em " + estaMaquina()
+                     + " (processo " + esteProcesso() + ")"),
+              std::string::npos)
+        << r;
+    EXPECT_EQ(posts(), postados);
+    cadaDeclaracaoUmaVez();
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                     " AND COALESCE(SITUACAO_RFB, ' ') <> 'A'",
+                     {marco}),
+              0);
+    minha.reset();
+    EXPECT_EQ(parada->esperar(), 0) << parada->saida();
+}
+
+// A session stopped while it waits for the answer to its first batch; another session takes the
+// month over, settles that row by the authority's receipts and sends the rest. The late answer
+// then reaches a row that is no longer as the first session left it: nothing of it is written.
+TEST_F(ReservaApuracaoTest, RespostaAtrasadaNaoMudaALinhaDaOutraSessao)
+{
+    menosPeriodicos(handle);
+    contexto(0, 1);
+    fake->roteiro({testsupport::PassoRoteiro::aceitar(1500), testsupport::PassoRoteiro::aceitar()});
+    const fs::path vai = pasta / "vai";
+    auto env = ambienteSessao("enviar", banco, vai);
+    env[kSegundos] = "1";
+    auto lenta = iniciarSessao(pasta / "lenta", env);
+    ASSERT_TRUE(esperarArquivo(lenta->pronto(), 30s)) << lenta->saida();
+    gravarTexto(daRodada(vai.string(), 1), "");
+    const auto limite = std::chrono::steady_clock::now() + 30s;
+    while (posts() == 0 && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(1ms);
+    ::kill(lenta->pid, SIGSTOP);
+    ASSERT_TRUE(esperarParado(lenta->pid, 10s));
+    ASSERT_EQ(posts(), 1u);
+    const std::int64_t linha = numero("SELECT MIN(ID_REINF_EVENTO) FROM KAVRO_FIS.REINF_EVENTO"
+                                      " WHERE ID_REINF_APURACAO = ?1 AND XML_ENVIO IS NOT NULL",
+                                      {marco});
+    ASSERT_GT(linha, 0);
+    EXPECT_NE(enviarMes(), "sem erro");
+    std::this_thread::sleep_for(1100ms);
+    std::optional<ReservaApuracao> minha(std::in_place, marco, QStringLiteral("Enviar Eventos"));
+    EXPECT_EQ(enviarMes(), "sem erro");
+    const auto comoEsta = [&] {
+        return texto("SELECT SITUACAO_RFB || '|' || COALESCE(NUMERO_RECIBO, '') || '|' || COALESCE(NUMERO_PROTOCOLO,"
+                     " '') || '|' || COALESCE(MENSAGEM, '') || '|' || LENGTH(XML_ENVIO) || '|' ||"
+                     " COALESCE(LENGTH(XML_RETORNO), 0) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1",
+                     {linha});
+    };
+    const std::string assentada = comoEsta();
+    EXPECT_EQ(assentada.rfind("A|", 0), 0u) << assentada;
+    const std::size_t postados = posts();
+    ::kill(lenta->pid, SIGCONT);
+    ASSERT_TRUE(esperarArquivo(lenta->resultado(), 30s)) << lenta->saida();
+    const std::string r = lerTexto(lenta->resultado());
+    EXPECT_NE(r.find("passou a ser usada por KAVRO em " + estaMaquina() + " (processo " + esteProcesso() + ")"),
+              std::string::npos)
+        << r;
+    EXPECT_EQ(comoEsta(), assentada);
+    EXPECT_EQ(posts(), postados);
+    cadaDeclaracaoUmaVez();
+    minha.reset();
+    EXPECT_EQ(lenta->esperar(), 0) << lenta->saida();
+}
+
+// Two senders on one machine under one host name, each in a process namespace of its own (where
+// both are process 1): one sends the month, the other is refused naming it.
+TEST_F(ReservaApuracaoTest, MesmoNomeEmOutroNamespaceERecusado)
+{
+    if (!comNamespaces())
+        GTEST_SKIP() << "separate process namespaces need root and unshare";
+    menosPeriodicos(handle);
+    fake->roteiro({testsupport::PassoRoteiro::aceitar(300), testsupport::PassoRoteiro::aceitar()});
+    const fs::path vai = pasta / "vai";
+    const std::vector<std::string> isolado = {"unshare", "--pid",        "--uts",
+                                              "--fork",  "--mount-proc", "--",
+                                              "sh",      "-c",           "hostname kavro-clone && exec \"$0\" \"$@\""};
+    std::vector<std::unique_ptr<Sessao>> sessoes;
+    for (const char* nome : {"a", "b"})
+        sessoes.push_back(iniciarSessao(pasta / nome, ambienteSessao("enviar", banco, vai), isolado));
+    for (auto& s : sessoes)
+        ASSERT_TRUE(esperarArquivo(s->pronto(), 30s)) << s->saida();
+    gravarTexto(daRodada(vai.string(), 1), "");
+    std::multiset<std::string> tipos;
+    std::string recusa;
+    for (auto& s : sessoes) {
+        ASSERT_TRUE(esperarArquivo(s->resultado(), 60s)) << s->saida();
+        const std::string r = lerTexto(s->resultado());
+        tipos.insert(r.substr(0, r.find('\n')));
+        if (r.rfind("recusada", 0) == 0)
+            recusa = r;
+    }
+    EXPECT_EQ(tipos, (std::multiset<std::string>{"enviou", "recusada"}));
+    EXPECT_NE(recusa.find("está em uso por KAVRO em kavro-clone (processo 1) desde "), std::string::npos) << recusa;
+    cadaDeclaracaoUmaVez();
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                     " AND COALESCE(SITUACAO_RFB, ' ') <> 'A'",
+                     {marco}),
+              0);
+    for (auto& s : sessoes)
+        EXPECT_EQ(s->esperar(), 0) << s->saida();
+}
+
 // ---- the second session --------------------------------------------------------------------------
 
 class ReservaApuracaoFilho : public testing_support::LibraryFixture {};
@@ -729,6 +1149,8 @@ TEST_F(ReservaApuracaoFilho, Sessao)
     shell::Settings configuracao;
     configuracao.reinfIniServicos = QString::fromStdString(ambiente(kServicos));
     configuracao.reinfArquivoCAs = QString::fromStdString(ambiente(kCas));
+    if (const std::string segundos = ambiente(kSegundos); !segundos.empty())
+        configuracao.reinfReservaSegundosTeste = std::stoi(segundos);
     const std::int64_t id = std::stoll(ambiente(kApuracao));
     const std::string modo = ambiente(kModo);
     const int rodadas = std::stoi(ambiente(kRodadas));
@@ -746,6 +1168,18 @@ TEST_F(ReservaApuracaoFilho, Sessao)
         attached();
         TReinfApuracao motor(id);
         motor.definirEspera([](std::chrono::milliseconds) {});
+        if (!ambiente(kPararAoAssinar).empty())
+            reinf::TTransmissor::getInstance().vComponenteReinf().OnTransmissaoEventos =
+                [parou = false](const std::string&, reinf::TEventosReinf tipo) mutable {
+                    if (tipo == reinf::TEventosReinf::erEnvioLote && !parou) {
+                        parou = true;
+                        ::raise(SIGSTOP); // signed, not yet posted
+                    }
+                };
+        if (const std::string olhar = ambiente(kOlhar); !olhar.empty()) {
+            ASSERT_TRUE(esperarArquivo(daRodada(olhar, rodada), 60s));
+            EXPECT_NE(erroDe([&] { ReservaApuracao r(id, QStringLiteral("Consultar")); }), "sem erro");
+        }
         gravarTexto(pastaTroca / daRodada("pronto", rodada), "");
         ASSERT_TRUE(esperarArquivo(daRodada(ambiente(kVai), rodada), 60s));
         if (modo == "enviar") {
@@ -764,7 +1198,38 @@ TEST_F(ReservaApuracaoFilho, Sessao)
         gravarTexto(pastaTroca / daRodada("resultado", rodada),
                     erro.empty() ? std::string("tomou\n") : "recusada\n" + erro);
         const std::string fim = ambiente(kFim);
-        ASSERT_TRUE(esperarArquivo(fim.empty() ? pastaTroca / "nunca" : fs::path(daRodada(fim, rodada)), 60s));
+        const fs::path ate = fim.empty() ? pastaTroca / "nunca" : fs::path(daRodada(fim, rodada));
+        if (!ambiente(kRenovar).empty()) {
+            const auto limite = std::chrono::steady_clock::now() + 60s;
+            bool parou = false;
+            while (!fs::exists(ate) && std::chrono::steady_clock::now() < limite) {
+                // Suspended between two renewals: a process stopped inside a write would hold the
+                // database itself, not only the claim.
+                if (!parou && fs::exists(pastaTroca / "parar")) {
+                    parou = true;
+                    ::raise(SIGSTOP);
+                }
+                const std::string perdeu = erroDe([&] { ReservaApuracao::renovar(id); });
+                if (perdeu != "sem erro") {
+                    gravarTexto(pastaTroca / daRodada("perdeu", rodada), perdeu);
+                    break;
+                }
+                std::this_thread::sleep_for(20ms);
+            }
+        }
+        ASSERT_TRUE(esperarArquivo(ate, 60s));
+        if (!ambiente(kTravarLiberacao).empty()) {
+            // Another connection holds the database past the release's wait.
+            sqlite3* outra = erpdb::openDatabase(QString::fromStdString(banco));
+            erpdb::execute(outra, "BEGIN EXCLUSIVE");
+            reserva.reset();
+            erpdb::execute(outra, "ROLLBACK");
+            db::closeNativeHandle(outra);
+            gravarTexto(pastaTroca / daRodada("liberou", rodada), "");
+            // Alive, and never renewing what it left.
+            ASSERT_TRUE(esperarArquivo(pastaTroca / "sair", 60s));
+            continue;
+        }
         reserva.reset();
         gravarTexto(pastaTroca / daRodada("liberou", rodada), "");
     }
