@@ -6,6 +6,7 @@
 #include <charconv>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include <QStringList>
@@ -579,6 +580,24 @@ int TTransmissor::resolverRecusa(std::int64_t pIdEvento, const Recusa& recusa)
     QString mensagem = recusa.mensagem;
     for (const std::string& id : ids) {
         const Acervo a = consultarAcervo(lote, id);
+        if (a.exclusao) {
+            const std::string excluido = a.reciboExcluido.toStdString();
+            if (a.acervo == DesfechoEnvio::Acervo::MesmoId)
+                acrescentarLinha(mensagem, "A Receita já tem excluído o evento de recibo " + excluido + ".");
+            else if (a.acervo == DesfechoEnvio::Acervo::Nada)
+                acrescentarLinha(mensagem,
+                                 "O evento de recibo " + excluido + " segue ativo na Receita: a exclusão " + id
+                                     + " não foi recebida.");
+            else
+                acrescentarLinha(mensagem,
+                                 "A Receita pode já ter recebido a exclusão " + id
+                                     + " e a consulta de recibos não disse se o evento de recibo " + excluido
+                                     + " está excluído; o registro aguarda e não é enviado de novo por si. Confira na "
+                                       "Receita a situação do evento de recibo "
+                                     + excluido + " e use \"consultar\" no painel do registro.");
+            desfecho.acervo = menosAssentado(desfecho.acervo, a.acervo);
+            continue;
+        }
         if (a.acervo == DesfechoEnvio::Acervo::MesmoId) {
             recibo = a.recibo;
             acrescentarLinha(mensagem, "A Receita já tem o evento " + id + " (recibo " + a.recibo.toStdString() + ").");
@@ -645,20 +664,12 @@ int TTransmissor::consultarAguardando(std::int64_t pIdEvento)
     return resolverRecusa(pIdEvento, recusa);
 }
 
-TTransmissor::Acervo TTransmissor::consultarAcervo(const std::string& lote, const std::string& idEvento)
+std::optional<std::vector<TTransmissor::Recibo>> TTransmissor::listarRecibos(const std::string& evento)
 {
-    Acervo a;
-    a.acervo = DesfechoEnvio::Acervo::Indisponivel;
-    // The keys of the query are the event's own, read from what was posted.
-    const std::string evento = eventoDoLote(lote, idEvento);
     bool ok = false;
     const TTipoEvento tipo = StringXMLToTipoEvento(ok, evento);
     if (evento.empty() || !ok)
-        return a;
-    if (tipo == TTipoEvento::teR9000 || tipo == TTipoEvento::teR2070) {
-        a.semConsulta = true;
-        return a;
-    }
+        return std::nullopt;
     const auto campo = [&evento](std::initializer_list<const char*> tags) {
         for (const char* tag : tags)
             if (std::string v = dfe::elementContent(evento, tag); !v.empty())
@@ -672,46 +683,110 @@ TTransmissor::Acervo TTransmissor::consultarAcervo(const std::string& lote, cons
         if (!m_componente->ConsultaReciboEvento(campo({"perApur"}), tipo, estabelecimento, campo({"cnpjPrestador"}),
                                                 campo({"nrInscTomador"}), core::TDateTime(),
                                                 campo({"cpfBenef", "cnpjBenef"}), campo({"cnpjFont"})))
-            return a;
+            return std::nullopt;
     } catch (...) {
-        return a; // no answer: the row waits and says so
+        return std::nullopt; // no answer: the row waits and says so
     }
     auto& op = m_componente->WebServices().ConsultarReciboEvento();
-    // Only a readable list of receipts says what the authority holds; an empty one is "nothing".
-    if (op.RetWS.find("retornoRecibosChaveEvento") == std::string::npos)
+    if (!op.RetornoLido())
+        return std::nullopt;
+    // The list's status as its schema documents it: 0 none found, 1 one or more found, 3 an
+    // error; any other code, or none, says nothing of what the authority holds.
+    const auto ler = [](const auto& total) -> std::optional<std::vector<Recibo>> {
+        const std::string c = dfe::trim(total.IdeStatus.cdRetorno);
+        if (c != "0" && c != "1")
+            return std::nullopt;
+        std::vector<Recibo> recibos;
+        for (int i = 0; i < total.RetornoEventos.Count(); ++i) {
+            const auto& item = total.RetornoEventos.Items(i);
+            recibos.push_back({item.id, dfe::trim(item.nrRecibo), item.iniValid, dfe::trim(item.situacaoEvento)});
+        }
+        return recibos;
+    };
+    return novaFamilia() ? ler(op.RetConsulta_R9011().evtTotalContrib) : ler(op.RetConsulta_R5011().evtTotalContrib);
+}
+
+TTransmissor::Acervo TTransmissor::consultarAcervo(const std::string& lote, const std::string& idEvento)
+{
+    Acervo a;
+    a.acervo = DesfechoEnvio::Acervo::Indisponivel;
+    // The keys of the query are the event's own, read from what was posted.
+    const std::string evento = eventoDoLote(lote, idEvento);
+    bool ok = false;
+    const TTipoEvento tipo = StringXMLToTipoEvento(ok, evento);
+    if (evento.empty() || !ok)
         return a;
-    const bool tabela = tipo == TTipoEvento::teR1000 || tipo == TTipoEvento::teR1050 || tipo == TTipoEvento::teR1070;
-    const std::string iniValid = campo({"iniValid"});
-    const auto ler = [&](const auto& total) {
-        if (dfe::trim(total.IdeStatus.cdRetorno) != "0")
-            return;
-        a.acervo = DesfechoEnvio::Acervo::Nada;
-        const auto& recibos = total.RetornoEventos;
-        for (int i = 0; i < recibos.Count(); ++i) {
-            const auto& item = recibos.Items(i);
-            if (item.id == idEvento) {
-                if (dfe::trim(item.nrRecibo).empty())
-                    a.acervo = DesfechoEnvio::Acervo::Indisponivel;
-                else {
-                    a.acervo = DesfechoEnvio::Acervo::MesmoId;
-                    a.recibo = texto(dfe::trim(item.nrRecibo));
-                }
-                return;
-            }
-            // A table's events differ by their validity: another period's is no event of these keys.
-            if (tabela && !iniValid.empty() && !item.iniValid.empty() && item.iniValid != iniValid)
-                continue;
-            if (a.acervo == DesfechoEnvio::Acervo::Nada) {
-                a.acervo = DesfechoEnvio::Acervo::OutroEvento;
-                a.outroId = texto(item.id);
+    if (tipo == TTipoEvento::teR9000)
+        return consultarExclusao(evento);
+    if (tipo == TTipoEvento::teR2070) {
+        a.semConsulta = true;
+        return a;
+    }
+    const auto recibos = listarRecibos(evento);
+    if (!recibos)
+        return a;
+    // R-1050 and R-1070 are asked by the contributor alone: the list holds every entity or
+    // process, so only the row's own Id tells anything of it.
+    const bool porId = tipo == TTipoEvento::teR1050 || tipo == TTipoEvento::teR1070;
+    const std::string iniValid = dfe::elementContent(evento, "iniValid");
+    a.acervo = DesfechoEnvio::Acervo::Nada;
+    for (const Recibo& item : *recibos) {
+        if (item.id == idEvento) {
+            if (item.nrRecibo.empty())
+                a.acervo = DesfechoEnvio::Acervo::Indisponivel;
+            else {
+                a.acervo = DesfechoEnvio::Acervo::MesmoId;
                 a.recibo = texto(item.nrRecibo);
             }
+            return a;
         }
-    };
-    if (novaFamilia())
-        ler(op.RetConsulta_R9011().evtTotalContrib);
-    else
-        ler(op.RetConsulta_R5011().evtTotalContrib);
+        if (porId)
+            continue;
+        // R-1000's events differ by their validity: another period's is no event of these keys.
+        if (tipo == TTipoEvento::teR1000 && !iniValid.empty() && !item.iniValid.empty() && item.iniValid != iniValid)
+            continue;
+        if (a.acervo == DesfechoEnvio::Acervo::Nada) {
+            a.acervo = DesfechoEnvio::Acervo::OutroEvento;
+            a.outroId = texto(item.id);
+            a.recibo = texto(item.nrRecibo);
+        }
+    }
+    return a;
+}
+
+TTransmissor::Acervo TTransmissor::consultarExclusao(const std::string& exclusao)
+{
+    // An exclusion has no receipt of its own to ask for: the event it excludes tells, by its
+    // state in the list, whether the authority took it.
+    Acervo a;
+    a.acervo = DesfechoEnvio::Acervo::Indisponivel;
+    a.exclusao = true;
+    const std::string excluido =
+        dfe::trim(dfe::elementContent(dfe::elementContent(exclusao, "infoExclusao"), "nrRecEvt"));
+    a.reciboExcluido = texto(excluido);
+    if (excluido.empty())
+        return a;
+    auto q = TGenericReinf::getInstance().getDataSet(
+        QStringLiteral("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE NUMERO_RECIBO = :NUMERO_RECIBO"
+                       "   AND XML_ENVIO IS NOT NULL"));
+    q->ParamByName(QStringLiteral("NUMERO_RECIBO")).setAsString(a.reciboExcluido);
+    q->Open();
+    const std::string lote =
+        q->IsEmpty() ? std::string() : q->FieldByName(QStringLiteral("XML_ENVIO")).AsString().toStdString();
+    q.reset();
+    for (const QString& id : idsDoLote(lote)) {
+        const auto recibos = listarRecibos(eventoDoLote(lote, id.toStdString()));
+        if (!recibos)
+            return a;
+        for (const Recibo& item : *recibos) {
+            if (item.nrRecibo != excluido)
+                continue;
+            // 3 "Excluído": the exclusion went through; 1 or 2: the event still stands.
+            a.acervo = item.situacaoEvento == "3" ? DesfechoEnvio::Acervo::MesmoId : DesfechoEnvio::Acervo::Nada;
+            return a;
+        }
+    }
+    // Not listed under its keys: the list does not say, and the row waits.
     return a;
 }
 

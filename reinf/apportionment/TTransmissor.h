@@ -4,6 +4,7 @@
 // every answer on the event's row of KAVRO_FIS.REINF_EVENTO.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,16 @@ private:
         QString recibo; ///< the event's receipt (MesmoId) or the other event's (OutroEvento)
         QString outroId;
         bool semConsulta = false; ///< the kind has no receipt query
+        /// An exclusion, told by the state of the event it excludes (its receipt here).
+        bool exclusao = false;
+        QString reciboExcluido;
+    };
+    /// One event of a receipt list.
+    struct Recibo {
+        std::string id;
+        std::string nrRecibo;
+        std::string iniValid;
+        std::string situacaoEvento;
     };
 
     /// Raises when the company's certificate is out of its validity (expired or not yet valid).
@@ -113,6 +124,10 @@ private:
     int consultarAguardando(std::int64_t pIdEvento);
     /// The receipt query on the keys of event `idEvento` of `lote`.
     Acervo consultarAcervo(const std::string& lote, const std::string& idEvento);
+    /// What the authority holds of the event an exclusion excludes.
+    Acervo consultarExclusao(const std::string& exclusao);
+    /// The receipt list for the keys of `evento`; none when the query gave no readable list.
+    std::optional<std::vector<Recibo>> listarRecibos(const std::string& evento);
     std::string documentoDaLinha(std::int64_t pIdEvento);
     bool novaFamilia() const;
 
