@@ -652,7 +652,7 @@ struct FakeAuthority::Impl {
             inicio("evtTotalContrib");
             juntar(out, "<infoRecEv><nrProtEntr>", protocolo, "</nrProtEntr><nrRecArqBase>", rec, "</nrRecArqBase>");
             tempos();
-            out += "</infoRecEv><infoTotalContrib><indExistInfo>1</indExistInfo><identEscritDCTF>1"
+            out += "</infoRecEv><infoTotalContrib><indExistInfo>1</indExistInfo><identEscritDCTF>00000001"
                    "</identEscritDCTF></infoTotalContrib></evtTotalContrib>";
         } else if (tpEv == "R-4099") {
             inicio("evtRetCons");

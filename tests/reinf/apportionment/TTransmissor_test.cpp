@@ -1041,11 +1041,14 @@ TEST_F(TTransmissorTest, FamiliaAntigaLoteDeVariosEventosGravaCadaUmNaLinha)
         EXPECT_TRUE(ev.schemaValido) << ev.falhas;
     }
     const std::string retorno = componente().WebServices().EnvioLote().RetWS;
-    // The receipts the fake gave the two accepted events, in the order of the return.
+    // The receipts the fake gave the two accepted events, in the order of the return (a refused
+    // one has none: its schema allows no empty receipt).
     std::vector<std::string> recibos;
-    for (auto p = retorno.find("<nrRecArqBase>"); p != std::string::npos; p = retorno.find("<nrRecArqBase>", p + 1)) {
-        const auto inicio = p + 14;
-        recibos.push_back(retorno.substr(inicio, retorno.find('<', inicio) - inicio));
+    for (auto p = retorno.find("<evento "); p != std::string::npos; p = retorno.find("<evento ", p + 1)) {
+        const std::string evento = retorno.substr(p, retorno.find("</evento>", p) - p);
+        const auto r = evento.find("<nrRecArqBase>");
+        recibos.push_back(r == std::string::npos ? std::string()
+                                                 : evento.substr(r + 14, evento.find('<', r + 14) - r - 14));
     }
     ASSERT_EQ(recibos.size(), 3u);
     ASSERT_FALSE(recibos[0].empty());
