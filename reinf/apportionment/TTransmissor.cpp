@@ -396,6 +396,24 @@ void TTransmissor::anotarSemResposta(std::int64_t pIdEvento, const std::string& 
                                                               : QStringLiteral(" Retorno: ") + trechoLegivel(veio)));
 }
 
+bool TTransmissor::enviadoMaisDeUmaVez()
+{
+    return m_componente->WebServices().EnvioLote().UltimaResposta().vezesEnviada > 1;
+}
+
+int TTransmissor::resolverSemResposta(std::int64_t pIdEvento, const QString& veio)
+{
+    Recusa semResposta;
+    semResposta.mensagem = mensagemSemResposta(documentoDaLinha(pIdEvento))
+        + (veio.isEmpty() ? QString() : QStringLiteral(" Retorno: ") + trechoLegivel(veio));
+    // Recorded as its answer: a row the authority turns out to lack is made anew by the next
+    // send, not posted again.
+    semResposta.xmlRetorno = veio.isEmpty() ? semResposta.mensagem : veio;
+    semResposta.data = agoraDaSessao();
+    semResposta.recusados = {std::string()};
+    return resolverRecusa(pIdEvento, semResposta);
+}
+
 int TTransmissor::enviarEvento(std::int64_t pIdEvento)
 {
     // A batch posted before whose answer never came goes again as it stood, never made anew: the
@@ -422,20 +440,33 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
             postado = lote;
         });
     } catch (const std::exception& erro) {
-        if (!postado.empty())
+        if (!postado.empty()) {
             anotarSemResposta(pIdEvento, postado, texto(erro.what()));
+            // A batch posted before, its answer lost again: what the authority holds decides.
+            if (m_talvezRecebido || enviadoMaisDeUmaVez())
+                resolverSemResposta(pIdEvento, texto(erro.what()));
+        }
         throw;
     }
+    // A request the transport sent again by itself: the authority may hold its first copy.
+    if (enviadoMaisDeUmaVez())
+        m_talvezRecebido = true;
 
     auto& envio = m_componente->WebServices().EnvioLote();
     // Only the authority's batch answer with its status is an answer; an error page, garbage or
     // other XML says nothing of what it did with the batch.
     if (dfe::trim(envio.RetWS).empty() || dfe::elementContent(envio.RetWS, "status").empty() || !envio.RetornoLido()) {
         const int http = envio.UltimaResposta().status;
-        anotarSemResposta(pIdEvento, postado,
-                          (http ? QStringLiteral("HTTP %1 ").arg(http) : QString())
-                              + (envio.RetornoWS.empty() ? QStringLiteral("sem conteúdo") : texto(envio.RetornoWS)));
-        return -1;
+        const QString veio = (http ? QStringLiteral("HTTP %1 ").arg(http) : QString())
+            + (envio.RetornoWS.empty() ? QStringLiteral("sem conteúdo") : texto(envio.RetornoWS));
+        anotarSemResposta(pIdEvento, postado, veio);
+        if (m_talvezRecebido && resolverSemResposta(pIdEvento, veio) == 0)
+            return 0;
+        // Every later batch would meet the same: the send stops here, saying what came back.
+        throw core::Error("A Receita não deu resposta legível ao lote ("
+                          + idsDoLote(postado).join(QStringLiteral(", ")).toStdString()
+                          + "); o envio parou aqui e o registro guarda o lote para o próximo envio. Retorno: "
+                          + trechoLegivel(veio).toStdString());
     }
     Leitura leitura;
     leitura.xmlEnvio = texto(envio.DadosMsg);

@@ -114,6 +114,10 @@ private:
     void verificarCertificado();
     /// The row's message after a post whose answer is unknown, naming what came back.
     void anotarSemResposta(std::int64_t pIdEvento, const std::string& lote, const QString& veio);
+    /// A batch posted before whose answer is unknown again, decided by what the authority holds.
+    int resolverSemResposta(std::int64_t pIdEvento, const QString& veio);
+    /// The last batch went out more than once (the transport repeated it by itself).
+    bool enviadoMaisDeUmaVez();
     int enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura);
     int enviarVariosEventos(std::int64_t pIdEvento, const Leitura& leitura);
     int consultarNoComponente(std::int64_t pIdEvento, const QString& pNumeroProtocolo);

@@ -316,6 +316,7 @@ struct FakeAuthority::Impl {
     std::string codigoIdRecebido = kOcorrenciaIdRecebido;
     std::string textoIdRecebido = "Evento com o mesmo identificador já recebido";
     bool recusarIdNaRecepcao = false;
+    bool recusarIdEmTexto = false;
     ValidadorRespostas validador;
     std::vector<std::string> foraDoSchema;
 
@@ -799,9 +800,12 @@ struct FakeAuthority::Impl {
             std::vector<EventoGuardado> recebidos;
             for (const auto& ev : r.eventos)
                 recebidos.push_back(receber(ev));
-            if (recusarIdNaRecepcao && std::any_of(recebidos.begin(), recebidos.end(), [](const EventoGuardado& g) {
-                    return g.idRecebido;
-                })) {
+            const bool idRecebido =
+                std::any_of(recebidos.begin(), recebidos.end(), [](const EventoGuardado& g) { return g.idRecebido; });
+            // A front of the authority that speaks no XML: a plain text, what a client cannot read.
+            if (recusarIdEmTexto && idRecebido)
+                return {422, "text/plain", textoIdRecebido};
+            if (recusarIdNaRecepcao && idRecebido) {
                 PassoRoteiro recusa;
                 for (const auto& g : recebidos)
                     if (g.idRecebido)
@@ -1288,12 +1292,13 @@ void FakeAuthority::esquecerRecebidos()
     d->lotes.clear();
 }
 
-void FakeAuthority::recusaDeIdRecebido(std::string codigo, std::string texto, bool naRecepcao)
+void FakeAuthority::recusaDeIdRecebido(std::string codigo, std::string texto, bool naRecepcao, bool emTexto)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->codigoIdRecebido = std::move(codigo);
     d->textoIdRecebido = std::move(texto);
     d->recusarIdNaRecepcao = naRecepcao;
+    d->recusarIdEmTexto = emTexto;
 }
 
 void FakeAuthority::reciboNaRecusaDeId(bool nomear)

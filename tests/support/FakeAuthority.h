@@ -226,8 +226,9 @@ public:
     void reciboNaRecusaDeId(bool nomear);
     /// The code and text with which an Id received before is refused (an authority speaks its
     /// own words; default kOcorrenciaIdRecebido), and whether the refusal comes at the batch's
-    /// reception (a 422 batch answer without protocol) instead of in the batch's result.
-    void recusaDeIdRecebido(std::string codigo, std::string texto, bool naRecepcao = false);
+    /// reception (a 422 batch answer without protocol) instead of in the batch's result; `emTexto`:
+    /// at reception as an HTTP 422 whose body is the text alone (text/plain).
+    void recusaDeIdRecebido(std::string codigo, std::string texto, bool naRecepcao = false, bool emTexto = false);
 
     /// Writes a service table with both environments' eight addresses on this fake, leaving
     /// out the section named in `semSecao` (e.g. "Reinf_P"); returns the file's path.

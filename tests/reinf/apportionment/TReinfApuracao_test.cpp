@@ -572,12 +572,14 @@ struct Fala {
     const char* texto;
     bool nomeiaRecibo;
     bool naRecepcao; ///< refused at the batch's reception instead of in its result
+    bool emTexto = false; ///< refused at reception as an HTTP 422 plain text
 };
 
 const Fala falas[] = {
     {"CodigoDoFake", testsupport::kOcorrenciaIdRecebido, "Evento com o mesmo identificador já recebido", true, false},
     {"OutroCodigoSemRecibo", "E409", "Identificador repetido", false, false},
     {"RecusaNaRecepcao", "MS9999", "Lote com evento de identificador já utilizado", false, true},
+    {"Http422EmTexto", "", "Evento ja recebido", false, true, true},
 };
 
 /// Where the first action's exchange with the authority breaks, at the first batch of a kind.
@@ -601,7 +603,7 @@ TEST_P(TReinfApuracaoQuedas, OSegundoEnvioTerminaComOsRecibosSemSegundoOriginal)
     if (outroServidor)
         GTEST_SKIP() << "scripted answers need the fake";
     const Queda& q = GetParam();
-    fake->recusaDeIdRecebido(q.fala.codigo, q.fala.texto, q.fala.naRecepcao);
+    fake->recusaDeIdRecebido(q.fala.codigo, q.fala.texto, q.fala.naRecepcao, q.fala.emTexto);
     fake->reciboNaRecusaDeId(q.fala.nomeiaRecibo);
     apurarEFechar();
     const std::int64_t linha = primeiro(q.tipo);
@@ -638,7 +640,12 @@ TEST_P(TReinfApuracaoQuedas, OSegundoEnvioTerminaComOsRecibosSemSegundoOriginal)
                      " AND NUMERO_RECIBO IS NULL AND TIPO_EVENTO NOT IN ('R2099', 'R4099')",
                      {marco}),
               0);
-    EXPECT_EQ(motor->Evento2099().Status(), 0);
+    // The closing the second action sent ended authorized (R-2099 went in the first one when the
+    // fall came at R-4099).
+    if (std::string(q.tipo) == "R4099")
+        EXPECT_EQ(motor->Evento4099().Status(), 0);
+    else
+        EXPECT_EQ(motor->Evento2099().Status(), 0);
     // Every row's event went under one Id only, and the fake holds each declaration once.
     std::map<std::string, std::set<std::string>> idsPorLinha;
     std::map<std::string, std::set<std::string>> idsPorDeclaracao;
@@ -728,16 +735,30 @@ std::vector<Queda> quedas()
          },
          false, false, false},
     };
-    const std::pair<const char*, const char*> tipos[] = {{"R1000", "R-1000"}, {"R2010", "R-2010"}, {"R2099", "R-2099"}};
+    // Every kind of the demo month; three of them at every point, the others where the process
+    // dies once the authority kept the batch.
+    const std::pair<const char*, const char*> tipos[] = {{"R1000", "R-1000"}, {"R1050", "R-1050"}, {"R1070", "R-1070"},
+                                                         {"R2010", "R-2010"}, {"R2050", "R-2050"}, {"R2055", "R-2055"},
+                                                         {"R2060", "R-2060"}, {"R4010", "R-4010"}, {"R4020", "R-4020"},
+                                                         {"R4040", "R-4040"}, {"R4080", "R-4080"}, {"R2099", "R-2099"},
+                                                         {"R4099", "R-4099"}};
+    const std::set<std::string> todosOsPontos = {"R1000", "R2010", "R2099"};
     std::vector<Queda> r;
     for (const auto& [tipo, tipoFake] : tipos)
         for (const Ponto& p : pontos)
             for (const Fala& f : falas) {
+                const std::string ponto = p.nome;
+                if (!todosOsPontos.contains(tipo)) {
+                    if (ponto == "ProcessoEncerradoAntesDeGravarAResposta" && &f != &falas[2])
+                        r.push_back({std::string(tipo) + "_" + p.nome + "_" + f.nome, tipo, p.roteiro(tipoFake),
+                                     p.falhaGravacao, p.acaoFalha, p.reenvia, f});
+                    continue;
+                }
                 // Each way of speaking where the batch is posted again; the others under one.
                 if (!p.reenvia && &f != &falas[1])
                     continue;
-                if (p.reenvia && &f != &falas[1] && std::string(p.nome) != "LoteRecebidoRespostaPerdida"
-                    && std::string(p.nome) != "Html504DepoisDeTomarOLote")
+                if (p.reenvia && &f != &falas[1] && ponto != "LoteRecebidoRespostaPerdida"
+                    && ponto != "Html504DepoisDeTomarOLote" && ponto != "ProcessoEncerradoAntesDeGravarAResposta")
                     continue;
                 r.push_back({std::string(tipo) + "_" + p.nome + "_" + f.nome, tipo, p.roteiro(tipoFake),
                              p.falhaGravacao, p.acaoFalha, p.reenvia, f});

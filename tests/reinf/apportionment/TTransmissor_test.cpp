@@ -218,6 +218,19 @@ protected:
         return transmissor().enviarEvento(id);
     }
 
+    /// A send whose batch got no readable answer: it stops with an error naming what came back.
+    std::string enviarSemRespostaLegivel(std::int64_t id)
+    {
+        std::string erro = "sem erro";
+        try {
+            enviar(id);
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        EXPECT_EQ(erro.rfind("A Receita não deu resposta legível ao lote (", 0), 0u) << erro;
+        return erro;
+    }
+
     std::vector<testsupport::RequisicaoRecebida> requisicoes() const
     {
         return fake ? fake->requisicoes() : std::vector<testsupport::RequisicaoRecebida>{};
@@ -368,7 +381,13 @@ TEST_F(TTransmissorTest, ErrosDeHttpEConteudoIlegivel)
         carregar(id, reinf::EnumTipoEvento::teR1000);
         fake->roteiro(c.roteiro);
         const auto antes = fake->requisicoes().size();
-        EXPECT_EQ(enviar(id), -1);
+        if (c.mensagemEHtml)
+            EXPECT_NE(enviarSemRespostaLegivel(id).find(c.roteiro[0].tipo == testsupport::TipoResposta::Lixo
+                                                            ? "Retorno: HTTP 200 <html><body>Servico indisponivel"
+                                                            : "Retorno: HTTP 500 " + html),
+                      std::string::npos);
+        else
+            EXPECT_EQ(enviar(id), -1);
         const Linha r = linha(id);
         EXPECT_EQ(r.situacao, c.situacao);
         EXPECT_EQ(r.recibo, "");
@@ -687,7 +706,7 @@ TEST_F(TTransmissorTest, ReenvioRecusadoSemOIdNaReceita)
     const auto id = evento(320, "R1000");
     carregar(id, reinf::EnumTipoEvento::teR1000);
     fake->roteiro({PassoRoteiro::erroHttp(504, "<html><body>504 Gateway Time-out</body></html>")});
-    EXPECT_EQ(enviar(id), -1);
+    enviarSemRespostaLegivel(id);
     ASSERT_TRUE(semResposta(linha(id)));
     EXPECT_NE(linha(id).mensagem.find("Retorno: HTTP 504 <html><body>504 Gateway Time-out</body></html>"),
               std::string::npos)
