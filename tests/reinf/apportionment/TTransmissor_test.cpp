@@ -152,9 +152,10 @@ protected:
     }
 
     /// Configures for the apportionment and loads one event of the kind for row `id`.
-    void carregar(std::int64_t id, reinf::EnumTipoEvento tipo)
+    void carregar(std::int64_t id, reinf::EnumTipoEvento tipo, bool configurar = true)
     {
-        transmissor().configurarTransmissor(apuracao);
+        if (configurar)
+            transmissor().configurarTransmissor(apuracao);
         transmissor().limparTransmissor();
         using reinf::EnumTipoEvento;
         const auto cabecalho = [](auto& e) {
@@ -696,6 +697,51 @@ TEST_F(TTransmissorTest, ReenvioRecusadoDecididoPeloQueAReceitaTem)
             postados.insert(e.id);
     EXPECT_EQ(postados.size(), 3u);
     EXPECT_EQ(fake->aceitos().size(), 3u);
+}
+
+// A kept connection that the authority closes once it took the batch, before any answer: the
+// transport posts it again on a new connection, and the refusal of that copy as "already
+// received" is decided by the receipt query, not recorded as a rejection.
+TEST_F(TTransmissorTest, LoteRepetidoPeloTransporteContaComoEnviadoAntes)
+{
+    EXIGE_FAKE();
+    fake.reset();
+    testsupport::OpcoesFake o;
+    o.caClientes = Pki::instancia().pki.caPem();
+    o.certServidor = servidor().certPem;
+    o.chaveServidor = servidor().chavePem;
+    o.pastaSchemas = reinfteste::pastaSchemas().string();
+    o.manterConexoes = true;
+    fake = std::make_unique<FakeAuthority>(o);
+    fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-transmissor").string());
+    fake->recusaDeIdRecebido("E409", "Identificador repetido");
+    fake->reciboNaRecusaDeId(false);
+
+    carregar(evento(450, "R1000"), reinf::EnumTipoEvento::teR1000);
+    ASSERT_EQ(enviar(450), 0);
+    // The next batch rides the same connection; the fake keeps it and closes without a word.
+    fake->roteiro({PassoRoteiro::aceitar().semResposta(), PassoRoteiro::aceitar()});
+    carregar(evento(451, "R1000"), reinf::EnumTipoEvento::teR1000, /*configurar=*/false);
+    const auto antes = fake->requisicoes().size();
+    EXPECT_EQ(enviar(451), 0);
+    const auto reqs = fake->requisicoes();
+    ASSERT_GE(reqs.size(), antes + 2);
+    const auto& primeiro = reqs[antes];
+    const auto& segundo = reqs[antes + 1];
+    ASSERT_EQ(primeiro.eventos.size(), 1u);
+    ASSERT_EQ(segundo.eventos.size(), 1u);
+    EXPECT_EQ(primeiro.conexao, reqs[antes - 1].conexao); // a reused connection
+    EXPECT_NE(segundo.conexao, primeiro.conexao);
+    EXPECT_EQ(segundo.eventos[0].id, primeiro.eventos[0].id);
+    const Linha r = linha(451);
+    EXPECT_EQ(r.situacao, "A") << r.mensagem;
+    const auto aceitos = fake->aceitos();
+    ASSERT_EQ(std::count_if(aceitos.begin(), aceitos.end(),
+                            [&](const testsupport::EventoAceito& a) { return a.id == primeiro.eventos[0].id; }),
+              1);
+    EXPECT_EQ(r.recibo, std::find_if(aceitos.begin(), aceitos.end(), [&](const testsupport::EventoAceito& a) {
+                            return a.id == primeiro.eventos[0].id;
+                        })->recibo);
 }
 
 TEST_F(TTransmissorTest, ReenvioRecusadoSemOIdNaReceita)
