@@ -1283,6 +1283,12 @@ std::vector<EventoAceito> FakeAuthority::aceitos() const
     return d->aceitos;
 }
 
+void FakeAuthority::guardarAceito(EventoAceito evento)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->aceitos.push_back(std::move(evento));
+}
+
 void FakeAuthority::esquecerRecebidos()
 {
     std::lock_guard<std::mutex> lock(d->mutex);

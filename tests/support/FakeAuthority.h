@@ -218,6 +218,8 @@ public:
     std::string ultimoProtocolo() const;
     /// The events the fake accepted and holds, in order of acceptance (excluded ones leave).
     std::vector<EventoAceito> aceitos() const;
+    /// Holds an event as if it came from elsewhere (another system, the authority's portal).
+    void guardarAceito(EventoAceito evento);
     /// Forgets every event it received and holds, as a new authority would: a benchmark sends the
     /// same month again and again.
     void esquecerRecebidos();

@@ -345,6 +345,40 @@ void autorizarAteFechamentos(TReinfApuracaoTest& t, std::int64_t marco)
 }
 
 const Cenario cenarios[] = {
+    {"Servico404ParaNoPrimeiroLote",
+     [](TReinfApuracaoTest& t) {
+         // A service address with a path too many: every POST is answered 404.
+         t.apurarEFechar();
+         t.fake->roteiro({PassoRoteiro::erroHttp(404, "rota desconhecida")});
+         const std::string erro = erroDe([&] { t.motor->enviarApuracao(); });
+         EXPECT_NE(erro.find("A Receita não deu resposta legível ao lote ("), std::string::npos) << erro;
+         EXPECT_NE(erro.find("Retorno: HTTP 404 rota desconhecida"), std::string::npos) << erro;
+         EXPECT_EQ(t.pedidos().size(), 1u);
+         // The row keeps its batch, to be posted again as it stands.
+         EXPECT_EQ(t.numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                            " AND XML_ENVIO IS NOT NULL AND NUMERO_PROTOCOLO IS NULL AND XML_RETORNO IS NULL",
+                            {t.marco}),
+                   1);
+     }},
+    {"R1070RecusadoComOutroProcessoNaReceitaFicaNE",
+     [](TReinfApuracaoTest& t) {
+         t.apurarEFechar();
+         const std::int64_t segunda = t.primeiro("R1070");
+         // The authority holds another process of the contributor, sent from elsewhere.
+         t.fake->guardarAceito({"ID1112223330000002024030100000000099", "R-1070", "", "", "1-00-9999-9999-000099"});
+         t.fake->roteiro({PassoRoteiro::fechar().para("R-1070"), PassoRoteiro::aceitar()});
+         (void)erroDe([&] { t.motor->enviarApuracao(); });
+         ASSERT_FALSE(reinf::TGenericReinf::getInstance().envioSemResposta(segunda).isEmpty());
+         // Posted again and refused for itself: the other process the authority holds is no
+         // event of this one, and the row is rejected, to be made anew.
+         t.fake->roteiro(
+             {PassoRoteiro::aceitar().para("R-1070"),
+              PassoRoteiro::rejeitar({{"MS1234", "Processo inválido", "/Reinf/evtTabProcesso"}}).para("R-1070"),
+              PassoRoteiro::aceitar()});
+         (void)erroDe([&] { t.motor->enviarApuracao(); });
+         EXPECT_EQ(t.situacao(segunda), "NE")
+             << t.texto("SELECT MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {segunda});
+     }},
     {"SegundoEnvioNaoEnviaNada",
      [](TReinfApuracaoTest& t) {
          t.apurarEFechar();
