@@ -403,6 +403,12 @@ const Cenario cenarios[] = {
          EXPECT_EQ(t.motor->Evento4099().Status(), 0);
          EXPECT_EQ(t.situacao(t.primeiro("R2010")), "NE");
          EXPECT_EQ(t.situacao(t.primeiro("R2099")), "NE");
+         // The closing row says which row holds it back and what to do.
+         const std::string mensagem =
+             t.texto("SELECT MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {t.primeiro("R2099")});
+         EXPECT_EQ(mensagem,
+                   "Fechamento não enviado: aguarda os registros R2010 " + std::to_string(t.primeiro("R2010"))
+                       + " (não autorizado: corrija-o e envie de novo). Depois use \"Enviar\" de novo.");
      }},
     {"R2099ProcessandoDepoisAceito",
      [](TReinfApuracaoTest& t) {

@@ -744,6 +744,52 @@ TEST_F(TTransmissorTest, LoteRepetidoPeloTransporteContaComoEnviadoAntes)
                         })->recibo);
 }
 
+// An exclusion has no receipt of its own to ask for: a re-post refused, or without a readable
+// answer, ends by the state the receipt list gives the event it excludes.
+TEST_F(TTransmissorTest, ExclusaoReenviadaTerminaPeloEstadoDoEventoExcluido)
+{
+    EXIGE_FAKE();
+    fake->recusaDeIdRecebido("E409", "Identificador repetido");
+    fake->reciboNaRecusaDeId(false);
+    struct Caso {
+        const char* nome;
+        PassoRoteiro primeiroEnvio; ///< what becomes of the exclusion's first post
+        PassoRoteiro reenvio; ///< what answers its re-post
+        const char* situacao;
+    };
+    const Caso casos[] = {
+        // The authority took the exclusion: the excluded event is listed as excluded (3).
+        {"TomadaESemResposta", PassoRoteiro::aceitar().semResposta(), PassoRoteiro::aceitar(), "A"},
+        // It never took it and refuses the re-post for itself: the event is still active.
+        {"PerdidaERecusada", PassoRoteiro::fechar(), PassoRoteiro::rejeitar({{"MS1234", "Exclusão inválida"}}), "NE"},
+    };
+    std::int64_t id = 470;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::int64_t excluido = evento(++id, "R1000");
+        fake->roteiro({});
+        carregar(excluido, reinf::EnumTipoEvento::teR1000);
+        ASSERT_EQ(enviar(excluido), 0);
+        const std::string recibo = linha(excluido).recibo;
+        ASSERT_FALSE(recibo.empty());
+
+        const std::int64_t exclusao = evento(++id, "R9000");
+        carregar(exclusao, reinf::EnumTipoEvento::teR9000);
+        auto& info = eventos().R9000().Items(0).evtExclusao().infoExclusao;
+        info.tpEvento = "R-1000";
+        info.nrRecEvt = recibo;
+        fake->roteiro({c.primeiroEnvio, PassoRoteiro::aceitar()});
+        EXPECT_ANY_THROW(enviar(exclusao));
+        ASSERT_FALSE(reinf::TGenericReinf::getInstance().envioSemResposta(exclusao).isEmpty());
+        fake->roteiro({PassoRoteiro::aceitar(), c.reenvio, PassoRoteiro::aceitar()});
+        transmissor().limparTransmissor();
+        (void)erroDe([&] { enviar(exclusao); });
+        const Linha r = linha(exclusao);
+        EXPECT_EQ(r.situacao, c.situacao) << r.mensagem;
+        EXPECT_NE(r.mensagem.find(recibo), std::string::npos) << r.mensagem;
+    }
+}
+
 TEST_F(TTransmissorTest, ReenvioRecusadoSemOIdNaReceita)
 {
     EXIGE_FAKE();
