@@ -58,12 +58,19 @@ std::size_t coletar(char* dados, std::size_t tamanho, std::size_t n, void* desti
 struct Partida {
     const std::function<void()>* gancho = nullptr;
     bool enviada = false;
+    int vezes = 0;
     std::exception_ptr falha;
 };
 
 int antesDaRequisicao(void* dados, char*, char*, int, int)
 {
     auto* partida = static_cast<Partida*>(dados);
+    // libcurl posts again on a new connection when a reused one closed before any answer: the
+    // server may hold the first copy. The hook ran for it; the caller learns it by the count.
+    if (partida->enviada) {
+        ++partida->vezes;
+        return CURL_PREREQFUNC_OK;
+    }
     if (partida->gancho && *partida->gancho) {
         try {
             (*partida->gancho)();
@@ -73,6 +80,7 @@ int antesDaRequisicao(void* dados, char*, char*, int, int)
         }
     }
     partida->enviada = true;
+    partida->vezes = 1;
     return CURL_PREREQFUNC_OK;
 }
 
@@ -405,6 +413,7 @@ HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
     resposta.codigoInterno = static_cast<int>(rc);
     resposta.status = static_cast<int>(status);
     resposta.enviada = partida.enviada;
+    resposta.vezesEnviada = partida.vezes;
     resposta.falhaAntesDeEnviar = partida.falha;
     resposta.respostaExcedida = coleta.excedida;
     if (coleta.excedida) {

@@ -31,7 +31,9 @@ struct HttpRequisicao {
     std::string proxyPass;
     /// Runs once the connection (and its TLS) stands, right before the request's first byte goes:
     /// what it records happened only if the request may have reached the server. An exception
-    /// it throws ends the exchange with nothing sent and comes back in `falhaAntesDeEnviar`.
+    /// it throws ends the exchange with nothing sent and comes back in `falhaAntesDeEnviar`. It
+    /// runs once per exchange: a request the transport sends again by itself (a reused connection
+    /// that closed before any answer) goes without it and is counted in `vezesEnviada`.
     std::function<void()> antesDeEnviar;
     /// Bytes of the reply body kept at most; a longer reply ends the exchange with an error.
     std::size_t limiteResposta = kLimiteRespostaPadrao;
@@ -47,6 +49,9 @@ struct HttpResposta {
     /// The request went out, whole or in part: the server may have taken it. False when the
     /// exchange ended before (no connection, TLS refused, a bad address, the hook's failure).
     bool enviada = false;
+    /// How many times the request went out (libcurl repeats it on a new connection when a reused
+    /// one closed before any answer): above 1, the server may hold an earlier copy.
+    int vezesEnviada = 0;
     /// The reply passed `limiteResposta`; the body holds only its first bytes.
     bool respostaExcedida = false;
     /// What `antesDeEnviar` threw (nothing was sent then).

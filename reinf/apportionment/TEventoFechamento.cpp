@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include "reinf/apportionment/TGenericReinf.h"
 #include "reinf/apportionment/TTransmissor.h"
 #include "shell/U_KAVRO.h"
 
@@ -51,6 +52,7 @@ bool TEventoFechamento::enviarPrimeiro(const std::function<void(std::int64_t)>& 
         // caller names them, or the closing would stay back with nothing said. A status this
         // action's query of a waiting closing gave stays: it is the closing's outcome.
         m_retidoPor = linhasEmProcessamentoAntes();
+        anotarRetencao();
         return false;
     }
     FStatus = -1;
@@ -86,6 +88,49 @@ std::vector<TEventoFechamento::LinhaEmProcessamento> TEventoFechamento::linhasEm
         linhas.push_back({QString::fromStdString(texto(c("tipo_evento"))), inteiro(c("id_reinf_evento")),
                           QString::fromStdString(texto(c("numero_protocolo")))});
     return linhas;
+}
+
+void TEventoFechamento::anotarRetencao() const
+{
+    // The closing row held back says by which rows, and what moves each on.
+    auto q = consulta(QStringLiteral("SELECT e.id_reinf_evento, g.tipo_evento, g.id_reinf_evento id_retido,"
+                                     "       g.situacao_rfb, g.numero_protocolo"
+                                     "  FROM KAVRO_FIS.REINF_EVENTO e, KAVRO_FIS.REINF_EVENTO g"
+                                     " WHERE e.id_reinf_apuracao = :ID_REINF_APURACAO AND e.situacao_rfb = 'NE'"
+                                     "   AND e.tipo_evento = :TIPO_EVENTO"
+                                     "   AND g.id_reinf_apuracao = e.id_reinf_apuracao"
+                                     "   AND g.id_reinf_evento < e.id_reinf_evento"
+                                     "   AND g.situacao_rfb <> 'A' AND g.tipo_evento IN (%1)"
+                                     " ORDER BY e.id_reinf_evento, g.id_reinf_evento")
+                          .arg(listaTipos(m_tiposBloqueio)));
+    q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(FIdReinfApuracao);
+    q->ParamByName(QStringLiteral("TIPO_EVENTO")).setAsString(m_tipoEvento);
+    q->Open();
+    std::int64_t fechamento = 0;
+    QStringList retidos;
+    const Colunas c(*q);
+    for (; !q->Eof(); q->Next()) {
+        if (fechamento == 0)
+            fechamento = inteiro(c("id_reinf_evento"));
+        if (inteiro(c("id_reinf_evento")) != fechamento)
+            break;
+        const QString situacao = QString::fromStdString(texto(c("situacao_rfb")));
+        const bool comProtocolo = !texto(c("numero_protocolo")).empty();
+        retidos << QString::fromStdString(texto(c("tipo_evento"))) + QLatin1Char(' ')
+                + QString::number(inteiro(c("id_retido"))) + QStringLiteral(" (")
+                + (situacao == QLatin1String("P") ? (
+                       comProtocolo ? QStringLiteral("em processamento: consulte o protocolo")
+                                    : QStringLiteral("aguardando a Receita: consulte os recibos no painel do registro"))
+                                                  : QStringLiteral("não autorizado: corrija-o e envie de novo"))
+                + QLatin1Char(')');
+    }
+    q.reset();
+    if (fechamento == 0)
+        return;
+    TGenericReinf::getInstance().registrarMensagem(fechamento,
+                                                   QStringLiteral("Fechamento não enviado: aguarda os registros ")
+                                                       + retidos.join(QStringLiteral(", "))
+                                                       + QStringLiteral(". Depois use \"Enviar\" de novo."));
 }
 
 void TEventoFechamento::consultar(std::int64_t pIdEvento, const QString& pNumeroProtocolo)

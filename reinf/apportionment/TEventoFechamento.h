@@ -72,6 +72,8 @@ protected:
 private:
     /// The rows in "P" of the gate kinds before the kind's first pending row.
     std::vector<LinhaEmProcessamento> linhasEmProcessamentoAntes() const;
+    /// The held-back closing row's message: the rows that hold it back and what to do with each.
+    void anotarRetencao() const;
 
     const QString m_tipoEvento;
     const std::vector<QString> m_tiposBloqueio;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include <QStringList>
@@ -462,6 +463,24 @@ bool TTransmissor::gravarNaLinha(std::int64_t pIdEvento, const QString* pSituaca
     return true;
 }
 
+bool TTransmissor::enviadoMaisDeUmaVez()
+{
+    return m_componente->WebServices().EnvioLote().UltimaResposta().vezesEnviada > 1;
+}
+
+int TTransmissor::resolverSemResposta(std::int64_t pIdEvento, const QString& veio)
+{
+    Recusa semResposta;
+    semResposta.mensagem = mensagemSemResposta(documentoDaLinha(pIdEvento))
+        + (veio.isEmpty() ? QString() : QStringLiteral(" Retorno: ") + trechoLegivel(veio));
+    // Recorded as its answer: a row the authority turns out to lack is made anew by the next
+    // send, not posted again.
+    semResposta.xmlRetorno = veio.isEmpty() ? semResposta.mensagem : veio;
+    semResposta.data = agoraDaSessao();
+    semResposta.recusados = {std::string()};
+    return resolverRecusa(pIdEvento, semResposta);
+}
+
 int TTransmissor::enviarEvento(std::int64_t pIdEvento)
 {
     // A batch posted before whose answer never came goes again as it stood, never made anew: the
@@ -499,19 +518,31 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
             anotarSemResposta(pIdEvento, postado, texto(erro.what()));
             // An exchange that outlived the claim: what ends the action is who took the month.
             ReservaApuracao::renovar(m_idApuracaoReinf);
+            // A batch posted before, its answer lost again: what the authority holds decides.
+            if (m_talvezRecebido || enviadoMaisDeUmaVez())
+                resolverSemResposta(pIdEvento, texto(erro.what()));
         }
         throw;
     }
+    // A request the transport sent again by itself: the authority may hold its first copy.
+    if (enviadoMaisDeUmaVez())
+        m_talvezRecebido = true;
 
     auto& envio = m_componente->WebServices().EnvioLote();
     // Only the authority's batch answer with its status is an answer; an error page, garbage or
     // other XML says nothing of what it did with the batch.
     if (dfe::trim(envio.RetWS).empty() || dfe::elementContent(envio.RetWS, "status").empty() || !envio.RetornoLido()) {
         const int http = envio.UltimaResposta().status;
-        anotarSemResposta(pIdEvento, postado,
-                          (http ? QStringLiteral("HTTP %1 ").arg(http) : QString())
-                              + (envio.RetornoWS.empty() ? QStringLiteral("sem conteúdo") : texto(envio.RetornoWS)));
-        return -1;
+        const QString veio = (http ? QStringLiteral("HTTP %1 ").arg(http) : QString())
+            + (envio.RetornoWS.empty() ? QStringLiteral("sem conteúdo") : texto(envio.RetornoWS));
+        anotarSemResposta(pIdEvento, postado, veio);
+        if (m_talvezRecebido && resolverSemResposta(pIdEvento, veio) == 0)
+            return 0;
+        // Every later batch would meet the same: the send stops here, saying what came back.
+        throw core::Error("A Receita não deu resposta legível ao lote ("
+                          + idsDoLote(postado).join(QStringLiteral(", ")).toStdString()
+                          + "); o envio parou aqui e o registro guarda o lote para o próximo envio. Retorno: "
+                          + trechoLegivel(veio).toStdString());
     }
     Leitura leitura;
     leitura.xmlEnvio = texto(envio.DadosMsg);
@@ -665,6 +696,24 @@ int TTransmissor::resolverRecusa(std::int64_t pIdEvento, const Recusa& recusa)
     QString mensagem = recusa.mensagem;
     for (const std::string& id : ids) {
         const Acervo a = consultarAcervo(lote, id);
+        if (a.exclusao) {
+            const std::string excluido = a.reciboExcluido.toStdString();
+            if (a.acervo == DesfechoEnvio::Acervo::MesmoId)
+                acrescentarLinha(mensagem, "A Receita já tem excluído o evento de recibo " + excluido + ".");
+            else if (a.acervo == DesfechoEnvio::Acervo::Nada)
+                acrescentarLinha(mensagem,
+                                 "O evento de recibo " + excluido + " segue ativo na Receita: a exclusão " + id
+                                     + " não foi recebida.");
+            else
+                acrescentarLinha(mensagem,
+                                 "A Receita pode já ter recebido a exclusão " + id
+                                     + " e a consulta de recibos não disse se o evento de recibo " + excluido
+                                     + " está excluído; o registro aguarda e não é enviado de novo por si. Confira na "
+                                       "Receita a situação do evento de recibo "
+                                     + excluido + " e use \"consultar\" no painel do registro.");
+            desfecho.acervo = menosAssentado(desfecho.acervo, a.acervo);
+            continue;
+        }
         if (a.acervo == DesfechoEnvio::Acervo::MesmoId) {
             recibo = a.recibo;
             acrescentarLinha(mensagem, "A Receita já tem o evento " + id + " (recibo " + a.recibo.toStdString() + ").");
@@ -735,20 +784,12 @@ int TTransmissor::consultarAguardando(std::int64_t pIdEvento)
     return resolverRecusa(pIdEvento, recusa);
 }
 
-TTransmissor::Acervo TTransmissor::consultarAcervo(const std::string& lote, const std::string& idEvento)
+std::optional<std::vector<TTransmissor::Recibo>> TTransmissor::listarRecibos(const std::string& evento)
 {
-    Acervo a;
-    a.acervo = DesfechoEnvio::Acervo::Indisponivel;
-    // The keys of the query are the event's own, read from what was posted.
-    const std::string evento = eventoDoLote(lote, idEvento);
     bool ok = false;
     const TTipoEvento tipo = StringXMLToTipoEvento(ok, evento);
     if (evento.empty() || !ok)
-        return a;
-    if (tipo == TTipoEvento::teR9000 || tipo == TTipoEvento::teR2070) {
-        a.semConsulta = true;
-        return a;
-    }
+        return std::nullopt;
     const auto campo = [&evento](std::initializer_list<const char*> tags) {
         for (const char* tag : tags)
             if (std::string v = dfe::elementContent(evento, tag); !v.empty())
@@ -762,46 +803,110 @@ TTransmissor::Acervo TTransmissor::consultarAcervo(const std::string& lote, cons
         if (!m_componente->ConsultaReciboEvento(campo({"perApur"}), tipo, estabelecimento, campo({"cnpjPrestador"}),
                                                 campo({"nrInscTomador"}), core::TDateTime(),
                                                 campo({"cpfBenef", "cnpjBenef"}), campo({"cnpjFont"})))
-            return a;
+            return std::nullopt;
     } catch (...) {
-        return a; // no answer: the row waits and says so
+        return std::nullopt; // no answer: the row waits and says so
     }
     auto& op = m_componente->WebServices().ConsultarReciboEvento();
-    // Only a readable list of receipts says what the authority holds; an empty one is "nothing".
-    if (op.RetWS.find("retornoRecibosChaveEvento") == std::string::npos)
+    if (!op.RetornoLido())
+        return std::nullopt;
+    // The list's status as its schema documents it: 0 none found, 1 one or more found, 3 an
+    // error; any other code, or none, says nothing of what the authority holds.
+    const auto ler = [](const auto& total) -> std::optional<std::vector<Recibo>> {
+        const std::string c = dfe::trim(total.IdeStatus.cdRetorno);
+        if (c != "0" && c != "1")
+            return std::nullopt;
+        std::vector<Recibo> recibos;
+        for (int i = 0; i < total.RetornoEventos.Count(); ++i) {
+            const auto& item = total.RetornoEventos.Items(i);
+            recibos.push_back({item.id, dfe::trim(item.nrRecibo), item.iniValid, dfe::trim(item.situacaoEvento)});
+        }
+        return recibos;
+    };
+    return novaFamilia() ? ler(op.RetConsulta_R9011().evtTotalContrib) : ler(op.RetConsulta_R5011().evtTotalContrib);
+}
+
+TTransmissor::Acervo TTransmissor::consultarAcervo(const std::string& lote, const std::string& idEvento)
+{
+    Acervo a;
+    a.acervo = DesfechoEnvio::Acervo::Indisponivel;
+    // The keys of the query are the event's own, read from what was posted.
+    const std::string evento = eventoDoLote(lote, idEvento);
+    bool ok = false;
+    const TTipoEvento tipo = StringXMLToTipoEvento(ok, evento);
+    if (evento.empty() || !ok)
         return a;
-    const bool tabela = tipo == TTipoEvento::teR1000 || tipo == TTipoEvento::teR1050 || tipo == TTipoEvento::teR1070;
-    const std::string iniValid = campo({"iniValid"});
-    const auto ler = [&](const auto& total) {
-        if (dfe::trim(total.IdeStatus.cdRetorno) != "0")
-            return;
-        a.acervo = DesfechoEnvio::Acervo::Nada;
-        const auto& recibos = total.RetornoEventos;
-        for (int i = 0; i < recibos.Count(); ++i) {
-            const auto& item = recibos.Items(i);
-            if (item.id == idEvento) {
-                if (dfe::trim(item.nrRecibo).empty())
-                    a.acervo = DesfechoEnvio::Acervo::Indisponivel;
-                else {
-                    a.acervo = DesfechoEnvio::Acervo::MesmoId;
-                    a.recibo = texto(dfe::trim(item.nrRecibo));
-                }
-                return;
-            }
-            // A table's events differ by their validity: another period's is no event of these keys.
-            if (tabela && !iniValid.empty() && !item.iniValid.empty() && item.iniValid != iniValid)
-                continue;
-            if (a.acervo == DesfechoEnvio::Acervo::Nada) {
-                a.acervo = DesfechoEnvio::Acervo::OutroEvento;
-                a.outroId = texto(item.id);
+    if (tipo == TTipoEvento::teR9000)
+        return consultarExclusao(evento);
+    if (tipo == TTipoEvento::teR2070) {
+        a.semConsulta = true;
+        return a;
+    }
+    const auto recibos = listarRecibos(evento);
+    if (!recibos)
+        return a;
+    // R-1050 and R-1070 are asked by the contributor alone: the list holds every entity or
+    // process, so only the row's own Id tells anything of it.
+    const bool porId = tipo == TTipoEvento::teR1050 || tipo == TTipoEvento::teR1070;
+    const std::string iniValid = dfe::elementContent(evento, "iniValid");
+    a.acervo = DesfechoEnvio::Acervo::Nada;
+    for (const Recibo& item : *recibos) {
+        if (item.id == idEvento) {
+            if (item.nrRecibo.empty())
+                a.acervo = DesfechoEnvio::Acervo::Indisponivel;
+            else {
+                a.acervo = DesfechoEnvio::Acervo::MesmoId;
                 a.recibo = texto(item.nrRecibo);
             }
+            return a;
         }
-    };
-    if (novaFamilia())
-        ler(op.RetConsulta_R9011().evtTotalContrib);
-    else
-        ler(op.RetConsulta_R5011().evtTotalContrib);
+        if (porId)
+            continue;
+        // R-1000's events differ by their validity: another period's is no event of these keys.
+        if (tipo == TTipoEvento::teR1000 && !iniValid.empty() && !item.iniValid.empty() && item.iniValid != iniValid)
+            continue;
+        if (a.acervo == DesfechoEnvio::Acervo::Nada) {
+            a.acervo = DesfechoEnvio::Acervo::OutroEvento;
+            a.outroId = texto(item.id);
+            a.recibo = texto(item.nrRecibo);
+        }
+    }
+    return a;
+}
+
+TTransmissor::Acervo TTransmissor::consultarExclusao(const std::string& exclusao)
+{
+    // An exclusion has no receipt of its own to ask for: the event it excludes tells, by its
+    // state in the list, whether the authority took it.
+    Acervo a;
+    a.acervo = DesfechoEnvio::Acervo::Indisponivel;
+    a.exclusao = true;
+    const std::string excluido =
+        dfe::trim(dfe::elementContent(dfe::elementContent(exclusao, "infoExclusao"), "nrRecEvt"));
+    a.reciboExcluido = texto(excluido);
+    if (excluido.empty())
+        return a;
+    auto q = TGenericReinf::getInstance().getDataSet(
+        QStringLiteral("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE NUMERO_RECIBO = :NUMERO_RECIBO"
+                       "   AND XML_ENVIO IS NOT NULL"));
+    q->ParamByName(QStringLiteral("NUMERO_RECIBO")).setAsString(a.reciboExcluido);
+    q->Open();
+    const std::string lote =
+        q->IsEmpty() ? std::string() : q->FieldByName(QStringLiteral("XML_ENVIO")).AsString().toStdString();
+    q.reset();
+    for (const QString& id : idsDoLote(lote)) {
+        const auto recibos = listarRecibos(eventoDoLote(lote, id.toStdString()));
+        if (!recibos)
+            return a;
+        for (const Recibo& item : *recibos) {
+            if (item.nrRecibo != excluido)
+                continue;
+            // 3 "Excluído": the exclusion went through; 1 or 2: the event still stands.
+            a.acervo = item.situacaoEvento == "3" ? DesfechoEnvio::Acervo::MesmoId : DesfechoEnvio::Acervo::Nada;
+            return a;
+        }
+    }
+    // Not listed under its keys: the list does not say, and the row waits.
     return a;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,16 @@ private:
         QString recibo; ///< the event's receipt (MesmoId) or the other event's (OutroEvento)
         QString outroId;
         bool semConsulta = false; ///< the kind has no receipt query
+        /// An exclusion, told by the state of the event it excludes (its receipt here).
+        bool exclusao = false;
+        QString reciboExcluido;
+    };
+    /// One event of a receipt list.
+    struct Recibo {
+        std::string id;
+        std::string nrRecibo;
+        std::string iniValid;
+        std::string situacaoEvento;
     };
 
     /// Raises when the company's certificate is out of its validity (expired or not yet valid).
@@ -111,6 +122,10 @@ private:
     bool gravarNaLinha(std::int64_t pIdEvento, const QString* pSituacao, const std::function<void()>& gravar);
     /// The row's message after a post whose answer is unknown, naming what came back.
     void anotarSemResposta(std::int64_t pIdEvento, const std::string& lote, const QString& veio);
+    /// A batch posted before whose answer is unknown again, decided by what the authority holds.
+    int resolverSemResposta(std::int64_t pIdEvento, const QString& veio);
+    /// The last batch went out more than once (the transport repeated it by itself).
+    bool enviadoMaisDeUmaVez();
     int enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura);
     int enviarVariosEventos(std::int64_t pIdEvento, const Leitura& leitura);
     int consultarNoComponente(std::int64_t pIdEvento, const QString& pNumeroProtocolo);
@@ -121,6 +136,10 @@ private:
     int consultarAguardando(std::int64_t pIdEvento);
     /// The receipt query on the keys of event `idEvento` of `lote`.
     Acervo consultarAcervo(const std::string& lote, const std::string& idEvento);
+    /// What the authority holds of the event an exclusion excludes.
+    Acervo consultarExclusao(const std::string& exclusao);
+    /// The receipt list for the keys of `evento`; none when the query gave no readable list.
+    std::optional<std::vector<Recibo>> listarRecibos(const std::string& evento);
     std::string documentoDaLinha(std::int64_t pIdEvento);
     bool novaFamilia() const;
 

@@ -383,6 +383,7 @@ void TConsultarReciboEvento::Clear()
     Status = TStatusReinf::stConsultaLote;
     ArqEnv = "ped-con";
     ArqResp = "con";
+    m_retornoLido = false;
     LimparLeitores();
 }
 
@@ -439,11 +440,11 @@ bool TConsultarReciboEvento::TratarResposta()
 {
     if (NovaFamilia()) {
         RetWS = RetornoWS;
-        ler(*m_r9011, RetWS);
+        m_retornoLido = ler(*m_r9011, RetWS);
     } else {
         const std::string op = "ConsultaReciboEvento" + tpEventoStr;
         RetWS = conteudoDoPrimeiro(RetornoWS, op + "Result", op + "Response");
-        ler(*m_r5011, RetWS);
+        m_retornoLido = ler(*m_r5011, RetWS);
     }
     Anunciar(RetWS, TEventosReinf::erRetornoConsulta);
     return true;

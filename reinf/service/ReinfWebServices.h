@@ -173,6 +173,9 @@ public:
     std::string cnpjFonte;
 
     ReinfConsulta::TReinfConsulta& Consulta() { return m_consulta; }
+    /// Whether the last execution's answer was read to its end (false before an execution and
+    /// after a failed one).
+    bool RetornoLido() const { return m_retornoLido; }
 
 protected:
     void DefinirURL() override;
@@ -185,6 +188,7 @@ protected:
 
 private:
     ReinfConsulta::TReinfConsulta m_consulta;
+    bool m_retornoLido = false;
 };
 
 /// Holder of the three operations.

@@ -34,6 +34,8 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include <gtest/gtest.h>
+
 #include "platform/dfe/DFeUtil.h"
 #include "platform/dfe/Xmlsec_p.h"
 
@@ -186,6 +188,108 @@ struct LoteGuardado {
     std::vector<EventoGuardado> eventos;
 };
 
+/// The published schema of each answer the fake gives, by the namespace of its Reinf element.
+std::string schemaDaResposta(const std::string& nameSpace)
+{
+    static const std::string raiz = std::string(KAVRO_SHARED_DIR) + "/reference/reinf-xsd/";
+    static const std::map<std::string, std::string> schemas = {
+        {"retornoLoteEventosAssincrono/v1_00_00", "comunicacao/v1_00_00/retornoLoteEventosAssincrono-v1_00_00.xsd"},
+        {"retornoLoteEventos/v1_05_01", "comunicacao/v1_05_01/retornoLoteEventos-v1_05_01.xsd"},
+        {"retornoRecibosChaveEvento/v1_05_01", "comunicacao/v1_05_01/retornoRecibosChaveEvento-v1_05_01.xsd"},
+        {"evtTotal/v1_05_01", "comunicacao/v1_05_01/retorno5001TotalizadorEvento-v1_05_01.xsd"},
+        {"evtTotalContrib/v1_05_01", "comunicacao/v1_05_01/retorno5011TotalizadorContribuinte-v1_05_01.xsd"},
+        {"evtTotal/v2_01_02", "2_01_02/R-9001-evtTotal-v2_01_02d.xsd"},
+        {"evtRet/v2_01_02", "2_01_02/R-9005-evtRet-v2_01_02d.xsd"},
+        {"evtTotalContrib/v2_01_02", "2_01_02/R-9011-evtTotalContrib-v2_01_02d.xsd"},
+        {"evtRetCons/v2_01_02", "2_01_02/R-9015-evtRetCons-v2_01_02d.xsd"},
+    };
+    const std::string prefixo = "http://www.reinf.esocial.gov.br/schemas/";
+    if (nameSpace.rfind(prefixo, 0) != 0)
+        return {};
+    const auto it = schemas.find(nameSpace.substr(prefixo.size()));
+    return it == schemas.end() ? std::string() : raiz + it->second;
+}
+
+/// The Reinf elements of an answer, outer ones first: each starts at a "<Reinf" and ends at its
+/// own "</Reinf>".
+std::vector<std::string_view> elementosReinf(std::string_view texto)
+{
+    std::vector<std::string_view> out;
+    for (auto p = texto.find("<Reinf"); p != std::string_view::npos; p = texto.find("<Reinf", p + 1)) {
+        if (p + 6 >= texto.size() || (texto[p + 6] != ' ' && texto[p + 6] != '>'))
+            continue;
+        int nivel = 0;
+        for (auto q = p; q != std::string_view::npos;) {
+            const auto abre = texto.find("<Reinf", q + 1);
+            const auto fecha = texto.find("</Reinf>", q + 1);
+            if (fecha == std::string_view::npos)
+                break;
+            if (abre != std::string_view::npos && abre < fecha) {
+                ++nivel;
+                q = abre;
+                continue;
+            }
+            if (nivel == 0) {
+                out.push_back(texto.substr(p, fecha + 8 - p));
+                break;
+            }
+            --nivel;
+            q = fecha;
+        }
+    }
+    return out;
+}
+
+/// Validates answers against the published schemas, each schema parsed once.
+class ValidadorRespostas {
+public:
+    /// Why the answer's Reinf elements (the answer and the totalizers inside it) do not validate;
+    /// empty when they all do or none has a published schema.
+    std::string erros(std::string_view resposta)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::string out;
+        for (std::string_view reinf : elementosReinf(resposta)) {
+            std::string erro;
+            dfe::detail::XmlDocPtr doc = dfe::detail::parseXml(std::string(reinf), erro);
+            if (!doc) {
+                out += "resposta não é XML: " + erro + "; ";
+                continue;
+            }
+            xmlNode* raiz = xmlDocGetRootElement(doc.get());
+            const std::string ns = raiz->ns && raiz->ns->href ? reinterpret_cast<const char*>(raiz->ns->href) : "";
+            const std::string xsd = schemaDaResposta(ns);
+            if (xsd.empty())
+                continue;
+            xmlSchema* schema = carregar(xsd);
+            if (!schema) {
+                out += "schema ilegível: " + xsd + "; ";
+                continue;
+            }
+            dfe::detail::SchemaValidPtr valid(xmlSchemaNewValidCtxt(schema));
+            std::string mensagens;
+            xmlSchemaSetValidStructuredErrors(valid.get(), coletarErroSchema, &mensagens);
+            if (xmlSchemaValidateDoc(valid.get(), doc.get()) != 0)
+                out += ns + ": " + mensagens;
+        }
+        return out;
+    }
+
+private:
+    xmlSchema* carregar(const std::string& xsd)
+    {
+        auto it = m_schemas.find(xsd);
+        if (it == m_schemas.end()) {
+            dfe::detail::SchemaParserPtr parser(xmlSchemaNewParserCtxt(xsd.c_str()));
+            it = m_schemas.emplace(xsd, dfe::detail::SchemaPtr(parser ? xmlSchemaParse(parser.get()) : nullptr)).first;
+        }
+        return it->second.get();
+    }
+
+    std::mutex m_mutex;
+    std::map<std::string, dfe::detail::SchemaPtr> m_schemas;
+};
+
 } // namespace
 
 struct FakeAuthority::Impl {
@@ -207,10 +311,14 @@ struct FakeAuthority::Impl {
     std::unordered_map<std::string, LoteGuardado> lotes;
     std::unordered_map<std::string, IdRecebido> ids;
     std::vector<EventoAceito> aceitos;
+    std::vector<EventoAceito> excluidos; ///< listed by the receipt query as excluded
     bool nomearRecibo = true;
     std::string codigoIdRecebido = kOcorrenciaIdRecebido;
     std::string textoIdRecebido = "Evento com o mesmo identificador já recebido";
     bool recusarIdNaRecepcao = false;
+    bool recusarIdEmTexto = false;
+    ValidadorRespostas validador;
+    std::vector<std::string> foraDoSchema;
 
     /// The next step for a request carrying events of these kinds; a step aimed at another kind
     /// waits, and the request is accepted.
@@ -375,7 +483,31 @@ struct FakeAuthority::Impl {
 
     // ---- answers ------------------------------------------------------------------------------
 
-    std::string recibo() { return "1-00-1234-5678-" + std::to_string(++sequencia); }
+    std::string recibo() { return "1-00-1234-5678-" + dfe::padLeft(std::to_string(++sequencia), 6); }
+
+    /// The signature the authority puts on its own documents, in the form the schemas ask; its
+    /// values are fillers, since nothing checks the authority's signature.
+    static std::string assinatura(std::string_view id)
+    {
+        std::string out;
+        juntar(out,
+               "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
+               "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
+               "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/><Reference URI=\"#",
+               id,
+               "\"><Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+               "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod "
+               "Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue>AAAA</DigestValue></Reference>"
+               "</SignedInfo><SignatureValue>AAAA</SignatureValue><KeyInfo><X509Data><X509Certificate>AAAA"
+               "</X509Certificate></X509Data></KeyInfo></Signature>");
+        return out;
+    }
+
+    /// A protocol of the old family's closing, which its schema wants 49 characters long.
+    static std::string protocoloDe49(const std::string& protocolo)
+    {
+        return protocolo.size() == 49 ? protocolo : dfe::padLeft(protocolo, 49, '0').substr(0, 49);
+    }
 
     // ---- what the fake holds (the mutex is held by the caller) -------------------------------------
 
@@ -393,7 +525,12 @@ struct FakeAuthority::Impl {
             r.recibo = recibo();
         // An accepted exclusion takes the excluded event out: its declaration may be sent anew.
         if (!r.evento.reciboExcluido.empty())
-            std::erase_if(aceitos, [&](const EventoAceito& a) { return a.recibo == r.evento.reciboExcluido; });
+            std::erase_if(aceitos, [&](const EventoAceito& a) {
+                if (a.recibo != r.evento.reciboExcluido)
+                    return false;
+                excluidos.push_back(a);
+                return true;
+            });
         if (std::none_of(aceitos.begin(), aceitos.end(), [&](const EventoAceito& a) { return a.id == r.evento.id; }))
             aceitos.push_back({r.evento.id, r.evento.tipo, r.evento.perApur, r.evento.declaracao, r.recibo});
     }
@@ -473,16 +610,18 @@ struct FakeAuthority::Impl {
                          const Resultado& res)
     {
         const bool aceito = res.aceito;
-        return "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas + "evtTotal/" + versao + "\"><evtTotal id=\"ID9"
-            + (idEvento.size() > 3 ? idEvento.substr(3) : idEvento)
+        const std::string id = "ID9" + (idEvento.size() > 3 ? idEvento.substr(3) : idEvento);
+        return "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas + "evtTotal/" + versao + "\"><evtTotal id=\"" + id
             + "\"><ideEvento><perApur>2024-01</perApur></ideEvento><ideContri><tpInsc>1</tpInsc>"
               "<nrInsc>12345678</nrInsc></ideContri><ideRecRetorno><ideStatus><cdRetorno>"
             + (aceito ? "0" : "1") + "</cdRetorno><descRetorno>" + (aceito ? "SUCESSO" : "ERRO") + "</descRetorno>"
             + regOcorrs(res.ocorrencias) + "</ideStatus></ideRecRetorno><infoRecEv><nrProtEntr>"
-            + (aceito ? "1.2.202403.0000" + std::to_string(sequencia) : "")
+            + protocoloDe49("1.2.202403.0000" + std::to_string(sequencia))
             + "</nrProtEntr><dhProcess>2024-03-05T14:07:11</dhProcess><tpEv>" + tpEv + "</tpEv><idEv>" + idEvento
-            + "</idEv><hash>AAAA</hash></infoRecEv><infoTotal><nrRecArqBase>" + res.recibo
-            + "</nrRecArqBase></infoTotal></evtTotal></Reinf>";
+            + "</idEv><hash>AAAA</hash></infoRecEv><infoTotal>"
+            + (res.recibo.empty() ? std::string() : "<nrRecArqBase>" + res.recibo + "</nrRecArqBase>")
+            + "<ideEstab><tpInsc>1</tpInsc><nrInsc>12345678000190</nrInsc></ideEstab></infoTotal></evtTotal>"
+            + assinatura(id) + "</Reinf>";
     }
 
     /// The totalizer of one event of the new family, by its kind, appended to `out`.
@@ -495,9 +634,9 @@ struct FakeAuthority::Impl {
         const std::string_view idSemPrefixo =
             ev.id.size() > 3 ? std::string_view(ev.id).substr(3) : std::string_view(ev.id);
         const std::string_view tpEv = ev.tipo.empty() ? std::string_view("R-1000") : std::string_view(ev.tipo);
+        const std::string id = "ID9" + std::string(idSemPrefixo);
         const auto inicio = [&](std::string_view stem) {
-            juntar(out, "<Reinf xmlns=\"", opcoes.nameSpaceSchemas, stem, "/v2_01_02\"><", stem, " id=\"ID9",
-                   idSemPrefixo, "\">");
+            juntar(out, "<Reinf xmlns=\"", opcoes.nameSpaceSchemas, stem, "/v2_01_02\"><", stem, " id=\"", id, "\">");
             juntar(out, "<ideEvento><perApur>", ev.perApur.empty() ? std::string_view("2024-01") : ev.perApur,
                    "</perApur></ideEvento><ideContri><tpInsc>1</tpInsc><nrInsc>", nrInsc,
                    "</nrInsc></ideContri><ideRecRetorno><ideStatus><cdRetorno>", aceito ? "0" : "1",
@@ -514,24 +653,26 @@ struct FakeAuthority::Impl {
             inicio("evtTotalContrib");
             juntar(out, "<infoRecEv><nrProtEntr>", protocolo, "</nrProtEntr><nrRecArqBase>", rec, "</nrRecArqBase>");
             tempos();
-            out += "</infoRecEv><infoTotalContrib><indExistInfo>1</indExistInfo><identEscritDCTF>1"
-                   "</identEscritDCTF></infoTotalContrib></evtTotalContrib></Reinf>";
+            out += "</infoRecEv><infoTotalContrib><indExistInfo>1</indExistInfo><identEscritDCTF>00000001"
+                   "</identEscritDCTF></infoTotalContrib></evtTotalContrib>";
         } else if (tpEv == "R-4099") {
             inicio("evtRetCons");
             juntar(out, "<infoRecEv><nrRecArqBase>", rec, "</nrRecArqBase><nrProtLote>", protocolo, "</nrProtLote>");
             tempos();
-            out += "<fechRet>0</fechRet></infoRecEv></evtRetCons></Reinf>";
+            out += "<fechRet>0</fechRet></infoRecEv></evtRetCons>";
         } else if (r40 || tpEv == "R-9000") {
             inicio("evtRet");
             juntar(out, "<infoRecEv><nrRecArqBase>", rec, "</nrRecArqBase><nrProtLote>", protocolo, "</nrProtLote>");
             tempos();
-            out += "</infoRecEv></evtRet></Reinf>";
+            out += "</infoRecEv></evtRet>";
         } else {
             inicio("evtTotal");
             juntar(out, "<infoRecEv><nrRecArqBase>", rec, "</nrRecArqBase><nrProtEntr>", protocolo, "</nrProtEntr>");
             tempos();
-            juntar(out, "</infoRecEv><infoTotal><nrRecArqBase>", rec, "</nrRecArqBase></infoTotal></evtTotal></Reinf>");
+            // The receipt travels in infoRecEv: this layout's infoTotal has no leaf for it.
+            out += "</infoRecEv></evtTotal>";
         }
+        juntar(out, assinatura(id), "</Reinf>");
     }
 
     struct Resposta {
@@ -583,8 +724,9 @@ struct FakeAuthority::Impl {
                     + opcoes.nameSpaceSchemas
                     + "retornoLoteEventos/v1_05_01\"><retornoLoteEventos id=\"ID0000000000000001\">"
                       "<ideTransmissor><IdTransmissor>12345678000190</IdTransmissor></ideTransmissor>"
-                    + status + "<retornoEventos>" + eventos
-                    + "</retornoEventos></retornoLoteEventos></Reinf>"
+                    + status + "<retornoEventos>" + eventos + "</retornoEventos></retornoLoteEventos>"
+                    + assinatura("ID0000000000000001")
+                    + "</Reinf>"
                       "</ReceberLoteEventosResult></ReceberLoteEventosResponse></s:Body></s:Envelope>"};
     }
 
@@ -595,14 +737,11 @@ struct FakeAuthority::Impl {
         const bool aceito = p.tipo != TipoResposta::Rejeitar;
         std::string conteudo;
         if (op.rfind("ConsultaReciboEvento", 0) == 0) {
-            conteudo = "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas
-                + "retornoRecibosChaveEvento/v1_05_01\"><retornoRecibosChaveEvento><ideStatus><cdRetorno>0"
-                  "</cdRetorno><descRetorno>SUCESSO</descRetorno></ideStatus><retornoEventos><evento id=\"ID1"
-                  "\"><iniValid>2024-01</iniValid><dtHoraRecebimento>2024-03-05T14:07:11</dtHoraRecebimento>"
-                  "<nrProtocolo>1.2.3</nrProtocolo><nrRecibo>"
-                + recibo()
-                + "</nrRecibo><situacaoEvento>1</situacaoEvento><aplicacaoRecepcao>1</aplicacaoRecepcao>"
-                  "</evento></retornoEventos></retornoRecibosChaveEvento></Reinf>";
+            conteudo = listaDeRecibos("<evento id=\"ID1\"><dtHoraRecebimento>20240305140711</dtHoraRecebimento>"
+                                      "<nrProtocolo>1.2.3</nrProtocolo><nrRecibo>"
+                                      + recibo()
+                                      + "</nrRecibo><situacaoEvento>1</situacaoEvento><aplicacaoRecepcao>1"
+                                        "</aplicacaoRecepcao><iniValid>2024-01</iniValid></evento>");
             return {200, "text/xml", envelopeSoap(op + "Response", op + "Result", conteudo)};
         }
         conteudo = "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas
@@ -612,11 +751,13 @@ struct FakeAuthority::Impl {
               "<cdRetorno>"
             + std::string(aceito ? "0" : "1") + "</cdRetorno><descRetorno>" + (aceito ? "SUCESSO" : "ERRO")
             + "</descRetorno>" + regOcorrs(p.ocorrencias) + "</ideStatus></ideRecRetorno><infoRecEv><nrProtEntr>"
-            + elemento(r.corpo, "numeroProtocoloFechamento")
+            + protocoloDe49(elemento(r.corpo, "numeroProtocoloFechamento"))
             + "</nrProtEntr><dhProcess>2024-03-05T14:07:11</dhProcess><tpEv>2099</tpEv><idEv>ID1</idEv>"
               "<hash>AAAA</hash></infoRecEv><infoTotalContrib><nrRecArqBase>"
             + (aceito ? recibo() : "")
-            + "</nrRecArqBase><indExistInfo>1</indExistInfo></infoTotalContrib></evtTotalContrib></Reinf>";
+            + "</nrRecArqBase><indExistInfo>1</indExistInfo><identEscritDCTF>1</identEscritDCTF></infoTotalContrib>"
+              "</evtTotalContrib>"
+            + assinatura("ID1123456780000002024030514071100001") + "</Reinf>";
         return {200, "text/xml", envelopeSoap(op + "Response", op + "Result", conteudo)};
     }
 
@@ -659,9 +800,12 @@ struct FakeAuthority::Impl {
             std::vector<EventoGuardado> recebidos;
             for (const auto& ev : r.eventos)
                 recebidos.push_back(receber(ev));
-            if (recusarIdNaRecepcao && std::any_of(recebidos.begin(), recebidos.end(), [](const EventoGuardado& g) {
-                    return g.idRecebido;
-                })) {
+            const bool idRecebido =
+                std::any_of(recebidos.begin(), recebidos.end(), [](const EventoGuardado& g) { return g.idRecebido; });
+            // A front of the authority that speaks no XML: a plain text, what a client cannot read.
+            if (recusarIdEmTexto && idRecebido)
+                return {422, "text/plain", textoIdRecebido};
+            if (recusarIdNaRecepcao && idRecebido) {
                 PassoRoteiro recusa;
                 for (const auto& g : recebidos)
                     if (g.idRecebido)
@@ -734,8 +878,14 @@ struct FakeAuthority::Impl {
 
     /// The receipts of the held events of the path's kind (and period, where the path has one);
     /// an empty list when it holds none.
-    Resposta restRecibo(const std::string& caminho)
+    Resposta restRecibo(const std::string& caminho, const PassoRoteiro& p)
     {
+        // A status of the step's own (3 "Erro", say), no event listed.
+        if (p.tipo == TipoResposta::StatusLote)
+            return {200, "application/xml",
+                    "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas
+                        + "retornoRecibosChaveEvento/v1_05_01\"><ideStatus><cdRetorno>" + std::to_string(p.status)
+                        + "</cdRetorno><descRetorno>" + p.corpo + "</descRetorno></ideStatus></Reinf>"};
         std::vector<std::string> partes;
         for (std::size_t a = 0; a <= caminho.size();) {
             const auto b = std::min(caminho.find('/', a), caminho.size());
@@ -753,27 +903,50 @@ struct FakeAuthority::Impl {
         std::string eventos;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            for (const EventoAceito& a : aceitos) {
+            const auto dasChaves = [&](const EventoAceito& a) {
                 if (dfe::replaceAll(a.tipoEvento, "-", "") != tipo || (!perApur.empty() && a.perApur != perApur))
-                    continue;
-                if (!a.declaracao.empty() && std::any_of(chaves.begin(), chaves.end(), [&a](const std::string& c) {
-                        return a.declaracao.find("|" + c) == std::string::npos;
-                    }))
-                    continue;
-                eventos += "<evento id=\"" + a.id + "\"><iniValid>" + a.perApur
-                    + "</iniValid><dtHoraRecebimento>2024-03-05T14:07:11</dtHoraRecebimento><nrProtocolo>1.2.3"
-                      "</nrProtocolo><nrRecibo>"
-                    + a.recibo
-                    + "</nrRecibo><situacaoEvento>1</situacaoEvento><aplicacaoRecepcao>1"
-                      "</aplicacaoRecepcao><tpEntLig/></evento>";
-            }
+                    return false;
+                return a.declaracao.empty() || std::all_of(chaves.begin(), chaves.end(), [&a](const std::string& c) {
+                           return a.declaracao.find("|" + c) != std::string::npos;
+                       });
+            };
+            for (const EventoAceito& a : aceitos)
+                if (dasChaves(a))
+                    eventos += reciboListado(a, "1");
+            for (const EventoAceito& a : excluidos)
+                if (dasChaves(a))
+                    eventos += reciboListado(a, "3");
         }
-        return {200, "application/xml",
-                "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas
-                    + "retornoRecibosChaveEvento/v1_01_00\">"
-                      "<retornoRecibosChaveEvento><ideStatus><cdRetorno>0</cdRetorno><descRetorno>SUCESSO</descRetorno>"
-                      "</ideStatus><retornoEventos>"
-                    + eventos + "</retornoEventos></retornoRecibosChaveEvento></Reinf>"};
+        return {200, "application/xml", listaDeRecibos(eventos)};
+    }
+
+    /// One event of a receipt list, in the schema's order; `situacao` 1 active, 3 excluded.
+    static std::string reciboListado(const EventoAceito& a, const char* situacao)
+    {
+        std::string out;
+        juntar(out, "<evento id=\"", a.id, "\"><dtHoraRecebimento>20240305140711</dtHoraRecebimento><nrProtocolo>1.2.3",
+               "</nrProtocolo><nrRecibo>", a.recibo, "</nrRecibo><situacaoEvento>", situacao,
+               "</situacaoEvento><aplicacaoRecepcao>1</aplicacaoRecepcao>");
+        if (!a.perApur.empty())
+            juntar(out, "<iniValid>", a.perApur, "</iniValid>");
+        out += "</evento>";
+        return out;
+    }
+
+    /// The receipt-list answer: 1 "one or more events found" with the list, 0 "none found"
+    /// without one, as the schema documents the codes.
+    std::string listaDeRecibos(const std::string& eventos) const
+    {
+        std::string out;
+        juntar(out, "<Reinf xmlns=\"", opcoes.nameSpaceSchemas,
+               "retornoRecibosChaveEvento/v1_05_01\"><ideStatus><cdRetorno>", eventos.empty() ? "0" : "1",
+               "</cdRetorno><descRetorno>",
+               eventos.empty() ? "Nenhum evento encontrado" : "Um ou mais eventos encontrados",
+               "</descRetorno></ideStatus>");
+        if (!eventos.empty())
+            juntar(out, "<retornoEventos>", eventos, "</retornoEventos>");
+        out += "</Reinf>";
+        return out;
     }
 
     Resposta responder(RequisicaoRecebida& r, const PassoRoteiro& p)
@@ -805,8 +978,23 @@ struct FakeAuthority::Impl {
         if (r.metodo == "GET" && c.rfind("/consulta/lotes/", 0) == 0)
             return restConsulta(c.substr(16), p);
         if (r.metodo == "GET" && c.rfind("/consulta/reciboevento/", 0) == 0)
-            return restRecibo(c.substr(23));
+            return restRecibo(c.substr(23), p);
         return {404, "text/plain", "rota desconhecida"};
+    }
+
+    /// Records an answer its schema refuses, and fails the running test unless told not to.
+    void conferirSchema(const std::string& pedido, const std::string& corpo)
+    {
+        const std::string erros = validador.erros(corpo);
+        if (erros.empty())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            foraDoSchema.push_back(pedido + ": " + erros);
+        }
+        if (opcoes.falharForaDoSchema)
+            ADD_FAILURE() << "FakeAuthority: resposta fora do schema publicado (" << pedido << "): " << erros << "\n"
+                          << corpo.substr(0, 4000);
     }
 
     // ---- connection -------------------------------------------------------------------------------
@@ -964,6 +1152,10 @@ struct FakeAuthority::Impl {
         Resposta resposta;
         if (p.tipo != TipoResposta::Fechar)
             resposta = responder(r, p);
+        // What the fake says in the authority's own forms must be what their schemas allow;
+        // the error pages and garbage a step asks for are no such form.
+        if (p.tipo != TipoResposta::Fechar && p.tipo != TipoResposta::ErroHttp && p.tipo != TipoResposta::Lixo)
+            conferirSchema(r.metodo + " " + r.caminho, resposta.corpo);
         const bool semResposta = p.tipo == TipoResposta::Fechar || p.perderResposta;
         r.statusRespondido = semResposta ? 0 : resposta.status;
         {
@@ -1071,6 +1263,14 @@ int FakeAuthority::falhasTls() const
     return d->falhasTls;
 }
 
+std::vector<std::string> FakeAuthority::respostasForaDoSchema() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->foraDoSchema;
+}
+
+std::string FakeAuthority::errosDeSchema(const std::string& resposta) const { return d->validador.erros(resposta); }
+
 std::string FakeAuthority::ultimoProtocolo() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
@@ -1083,20 +1283,28 @@ std::vector<EventoAceito> FakeAuthority::aceitos() const
     return d->aceitos;
 }
 
+void FakeAuthority::guardarAceito(EventoAceito evento)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->aceitos.push_back(std::move(evento));
+}
+
 void FakeAuthority::esquecerRecebidos()
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->ids.clear();
     d->aceitos.clear();
+    d->excluidos.clear();
     d->lotes.clear();
 }
 
-void FakeAuthority::recusaDeIdRecebido(std::string codigo, std::string texto, bool naRecepcao)
+void FakeAuthority::recusaDeIdRecebido(std::string codigo, std::string texto, bool naRecepcao, bool emTexto)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->codigoIdRecebido = std::move(codigo);
     d->textoIdRecebido = std::move(texto);
     d->recusarIdNaRecepcao = naRecepcao;
+    d->recusarIdEmTexto = emTexto;
 }
 
 void FakeAuthority::reciboNaRecusaDeId(bool nomear)

@@ -18,7 +18,7 @@ enum class TipoResposta {
     ErroHttp, ///< the step's HTTP status and body as they stand
     Lixo, ///< HTTP 200 with a body that is not XML
     Fechar, ///< the connection closed without any answer
-    StatusLote, ///< the batch answered with the step's cdResposta and text, no event listed
+    StatusLote, ///< the batch (or the receipt list) answered with the step's code and text, no event listed
 };
 
 struct Ocorrencia {
@@ -185,6 +185,9 @@ struct OpcoesFake {
     /// Keeps each connection open for the client's next request, as the authority's servers do
     /// (unless the client asks "Connection: close"); off, every answer closes its connection.
     bool manterConexoes = false;
+    /// An answer that its published schema refuses (each is validated as the fake gives it) fails
+    /// the running test; off, it is only recorded (respostasForaDoSchema).
+    bool falharForaDoSchema = true;
     /// The server stops by itself after this many seconds.
     int vidaMaximaSegundos = 120;
 };
@@ -206,10 +209,17 @@ public:
     std::vector<RequisicaoRecebida> requisicoes() const;
     /// TLS hand-shakes that failed (no client certificate, untrusted peer ...).
     int falhasTls() const;
+    /// The answers given that their published schema refused: the request and why.
+    std::vector<std::string> respostasForaDoSchema() const;
+    /// Why a text in the authority's forms does not validate against their published schemas
+    /// (the answer and each totalizer inside it); empty when it does. Not while the fake serves.
+    std::string errosDeSchema(const std::string& resposta) const;
     /// The protocol the fake gave the last REST batch.
     std::string ultimoProtocolo() const;
     /// The events the fake accepted and holds, in order of acceptance (excluded ones leave).
     std::vector<EventoAceito> aceitos() const;
+    /// Holds an event as if it came from elsewhere (another system, the authority's portal).
+    void guardarAceito(EventoAceito evento);
     /// Forgets every event it received and holds, as a new authority would: a benchmark sends the
     /// same month again and again.
     void esquecerRecebidos();
@@ -218,8 +228,9 @@ public:
     void reciboNaRecusaDeId(bool nomear);
     /// The code and text with which an Id received before is refused (an authority speaks its
     /// own words; default kOcorrenciaIdRecebido), and whether the refusal comes at the batch's
-    /// reception (a 422 batch answer without protocol) instead of in the batch's result.
-    void recusaDeIdRecebido(std::string codigo, std::string texto, bool naRecepcao = false);
+    /// reception (a 422 batch answer without protocol) instead of in the batch's result; `emTexto`:
+    /// at reception as an HTTP 422 whose body is the text alone (text/plain).
+    void recusaDeIdRecebido(std::string codigo, std::string texto, bool naRecepcao = false, bool emTexto = false);
 
     /// Writes a service table with both environments' eight addresses on this fake, leaving
     /// out the section named in `semSecao` (e.g. "Reinf_P"); returns the file's path.

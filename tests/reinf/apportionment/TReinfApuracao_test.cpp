@@ -345,6 +345,40 @@ void autorizarAteFechamentos(TReinfApuracaoTest& t, std::int64_t marco)
 }
 
 const Cenario cenarios[] = {
+    {"Servico404ParaNoPrimeiroLote",
+     [](TReinfApuracaoTest& t) {
+         // A service address with a path too many: every POST is answered 404.
+         t.apurarEFechar();
+         t.fake->roteiro({PassoRoteiro::erroHttp(404, "rota desconhecida")});
+         const std::string erro = erroDe([&] { t.motor->enviarApuracao(); });
+         EXPECT_NE(erro.find("A Receita não deu resposta legível ao lote ("), std::string::npos) << erro;
+         EXPECT_NE(erro.find("Retorno: HTTP 404 rota desconhecida"), std::string::npos) << erro;
+         EXPECT_EQ(t.pedidos().size(), 1u);
+         // The row keeps its batch, to be posted again as it stands.
+         EXPECT_EQ(t.numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                            " AND XML_ENVIO IS NOT NULL AND NUMERO_PROTOCOLO IS NULL AND XML_RETORNO IS NULL",
+                            {t.marco}),
+                   1);
+     }},
+    {"R1070RecusadoComOutroProcessoNaReceitaFicaNE",
+     [](TReinfApuracaoTest& t) {
+         t.apurarEFechar();
+         const std::int64_t segunda = t.primeiro("R1070");
+         // The authority holds another process of the contributor, sent from elsewhere.
+         t.fake->guardarAceito({"ID1112223330000002024030100000000099", "R-1070", "", "", "1-00-9999-9999-000099"});
+         t.fake->roteiro({PassoRoteiro::fechar().para("R-1070"), PassoRoteiro::aceitar()});
+         (void)erroDe([&] { t.motor->enviarApuracao(); });
+         ASSERT_FALSE(reinf::TGenericReinf::getInstance().envioSemResposta(segunda).isEmpty());
+         // Posted again and refused for itself: the other process the authority holds is no
+         // event of this one, and the row is rejected, to be made anew.
+         t.fake->roteiro(
+             {PassoRoteiro::aceitar().para("R-1070"),
+              PassoRoteiro::rejeitar({{"MS1234", "Processo inválido", "/Reinf/evtTabProcesso"}}).para("R-1070"),
+              PassoRoteiro::aceitar()});
+         (void)erroDe([&] { t.motor->enviarApuracao(); });
+         EXPECT_EQ(t.situacao(segunda), "NE")
+             << t.texto("SELECT MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {segunda});
+     }},
     {"SegundoEnvioNaoEnviaNada",
      [](TReinfApuracaoTest& t) {
          t.apurarEFechar();
@@ -369,6 +403,12 @@ const Cenario cenarios[] = {
          EXPECT_EQ(t.motor->Evento4099().Status(), 0);
          EXPECT_EQ(t.situacao(t.primeiro("R2010")), "NE");
          EXPECT_EQ(t.situacao(t.primeiro("R2099")), "NE");
+         // The closing row says which row holds it back and what to do.
+         const std::string mensagem =
+             t.texto("SELECT MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {t.primeiro("R2099")});
+         EXPECT_EQ(mensagem,
+                   "Fechamento não enviado: aguarda os registros R2010 " + std::to_string(t.primeiro("R2010"))
+                       + " (não autorizado: corrija-o e envie de novo). Depois use \"Enviar\" de novo.");
      }},
     {"R2099ProcessandoDepoisAceito",
      [](TReinfApuracaoTest& t) {
@@ -572,12 +612,14 @@ struct Fala {
     const char* texto;
     bool nomeiaRecibo;
     bool naRecepcao; ///< refused at the batch's reception instead of in its result
+    bool emTexto = false; ///< refused at reception as an HTTP 422 plain text
 };
 
 const Fala falas[] = {
     {"CodigoDoFake", testsupport::kOcorrenciaIdRecebido, "Evento com o mesmo identificador já recebido", true, false},
     {"OutroCodigoSemRecibo", "E409", "Identificador repetido", false, false},
     {"RecusaNaRecepcao", "MS9999", "Lote com evento de identificador já utilizado", false, true},
+    {"Http422EmTexto", "", "Evento ja recebido", false, true, true},
 };
 
 /// Where the first action's exchange with the authority breaks, at the first batch of a kind.
@@ -601,7 +643,7 @@ TEST_P(TReinfApuracaoQuedas, OSegundoEnvioTerminaComOsRecibosSemSegundoOriginal)
     if (outroServidor)
         GTEST_SKIP() << "scripted answers need the fake";
     const Queda& q = GetParam();
-    fake->recusaDeIdRecebido(q.fala.codigo, q.fala.texto, q.fala.naRecepcao);
+    fake->recusaDeIdRecebido(q.fala.codigo, q.fala.texto, q.fala.naRecepcao, q.fala.emTexto);
     fake->reciboNaRecusaDeId(q.fala.nomeiaRecibo);
     apurarEFechar();
     const std::int64_t linha = primeiro(q.tipo);
@@ -638,7 +680,12 @@ TEST_P(TReinfApuracaoQuedas, OSegundoEnvioTerminaComOsRecibosSemSegundoOriginal)
                      " AND NUMERO_RECIBO IS NULL AND TIPO_EVENTO NOT IN ('R2099', 'R4099')",
                      {marco}),
               0);
-    EXPECT_EQ(motor->Evento2099().Status(), 0);
+    // The closing the second action sent ended authorized (R-2099 went in the first one when the
+    // fall came at R-4099).
+    if (std::string(q.tipo) == "R4099")
+        EXPECT_EQ(motor->Evento4099().Status(), 0);
+    else
+        EXPECT_EQ(motor->Evento2099().Status(), 0);
     // Every row's event went under one Id only, and the fake holds each declaration once.
     std::map<std::string, std::set<std::string>> idsPorLinha;
     std::map<std::string, std::set<std::string>> idsPorDeclaracao;
@@ -728,16 +775,30 @@ std::vector<Queda> quedas()
          },
          false, false, false},
     };
-    const std::pair<const char*, const char*> tipos[] = {{"R1000", "R-1000"}, {"R2010", "R-2010"}, {"R2099", "R-2099"}};
+    // Every kind of the demo month; three of them at every point, the others where the process
+    // dies once the authority kept the batch.
+    const std::pair<const char*, const char*> tipos[] = {{"R1000", "R-1000"}, {"R1050", "R-1050"}, {"R1070", "R-1070"},
+                                                         {"R2010", "R-2010"}, {"R2050", "R-2050"}, {"R2055", "R-2055"},
+                                                         {"R2060", "R-2060"}, {"R4010", "R-4010"}, {"R4020", "R-4020"},
+                                                         {"R4040", "R-4040"}, {"R4080", "R-4080"}, {"R2099", "R-2099"},
+                                                         {"R4099", "R-4099"}};
+    const std::set<std::string> todosOsPontos = {"R1000", "R2010", "R2099"};
     std::vector<Queda> r;
     for (const auto& [tipo, tipoFake] : tipos)
         for (const Ponto& p : pontos)
             for (const Fala& f : falas) {
+                const std::string ponto = p.nome;
+                if (!todosOsPontos.contains(tipo)) {
+                    if (ponto == "ProcessoEncerradoAntesDeGravarAResposta" && &f != &falas[2])
+                        r.push_back({std::string(tipo) + "_" + p.nome + "_" + f.nome, tipo, p.roteiro(tipoFake),
+                                     p.falhaGravacao, p.acaoFalha, p.reenvia, f});
+                    continue;
+                }
                 // Each way of speaking where the batch is posted again; the others under one.
                 if (!p.reenvia && &f != &falas[1])
                     continue;
-                if (p.reenvia && &f != &falas[1] && std::string(p.nome) != "LoteRecebidoRespostaPerdida"
-                    && std::string(p.nome) != "Html504DepoisDeTomarOLote")
+                if (p.reenvia && &f != &falas[1] && ponto != "LoteRecebidoRespostaPerdida"
+                    && ponto != "Html504DepoisDeTomarOLote" && ponto != "ProcessoEncerradoAntesDeGravarAResposta")
                     continue;
                 r.push_back({std::string(tipo) + "_" + p.nome + "_" + f.nome, tipo, p.roteiro(tipoFake),
                              p.falhaGravacao, p.acaoFalha, p.reenvia, f});

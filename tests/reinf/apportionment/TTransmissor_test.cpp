@@ -152,9 +152,10 @@ protected:
     }
 
     /// Configures for the apportionment and loads one event of the kind for row `id`.
-    void carregar(std::int64_t id, reinf::EnumTipoEvento tipo)
+    void carregar(std::int64_t id, reinf::EnumTipoEvento tipo, bool configurar = true)
     {
-        transmissor().configurarTransmissor(apuracao);
+        if (configurar)
+            transmissor().configurarTransmissor(apuracao);
         transmissor().limparTransmissor();
         using reinf::EnumTipoEvento;
         const auto cabecalho = [](auto& e) {
@@ -216,6 +217,19 @@ protected:
     {
         idAcompanhado = id;
         return transmissor().enviarEvento(id);
+    }
+
+    /// A send whose batch got no readable answer: it stops with an error naming what came back.
+    std::string enviarSemRespostaLegivel(std::int64_t id)
+    {
+        std::string erro = "sem erro";
+        try {
+            enviar(id);
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        EXPECT_EQ(erro.rfind("A Receita não deu resposta legível ao lote (", 0), 0u) << erro;
+        return erro;
     }
 
     std::vector<testsupport::RequisicaoRecebida> requisicoes() const
@@ -368,7 +382,13 @@ TEST_F(TTransmissorTest, ErrosDeHttpEConteudoIlegivel)
         carregar(id, reinf::EnumTipoEvento::teR1000);
         fake->roteiro(c.roteiro);
         const auto antes = fake->requisicoes().size();
-        EXPECT_EQ(enviar(id), -1);
+        if (c.mensagemEHtml)
+            EXPECT_NE(enviarSemRespostaLegivel(id).find(c.roteiro[0].tipo == testsupport::TipoResposta::Lixo
+                                                            ? "Retorno: HTTP 200 <html><body>Servico indisponivel"
+                                                            : "Retorno: HTTP 500 " + html),
+                      std::string::npos);
+        else
+            EXPECT_EQ(enviar(id), -1);
         const Linha r = linha(id);
         EXPECT_EQ(r.situacao, c.situacao);
         EXPECT_EQ(r.recibo, "");
@@ -679,6 +699,97 @@ TEST_F(TTransmissorTest, ReenvioRecusadoDecididoPeloQueAReceitaTem)
     EXPECT_EQ(fake->aceitos().size(), 3u);
 }
 
+// A kept connection that the authority closes once it took the batch, before any answer: the
+// transport posts it again on a new connection, and the refusal of that copy as "already
+// received" is decided by the receipt query, not recorded as a rejection.
+TEST_F(TTransmissorTest, LoteRepetidoPeloTransporteContaComoEnviadoAntes)
+{
+    EXIGE_FAKE();
+    fake.reset();
+    testsupport::OpcoesFake o;
+    o.caClientes = Pki::instancia().pki.caPem();
+    o.certServidor = servidor().certPem;
+    o.chaveServidor = servidor().chavePem;
+    o.pastaSchemas = reinfteste::pastaSchemas().string();
+    o.manterConexoes = true;
+    fake = std::make_unique<FakeAuthority>(o);
+    fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-transmissor").string());
+    fake->recusaDeIdRecebido("E409", "Identificador repetido");
+    fake->reciboNaRecusaDeId(false);
+
+    carregar(evento(450, "R1000"), reinf::EnumTipoEvento::teR1000);
+    ASSERT_EQ(enviar(450), 0);
+    // The next batch rides the same connection; the fake keeps it and closes without a word.
+    fake->roteiro({PassoRoteiro::aceitar().semResposta(), PassoRoteiro::aceitar()});
+    carregar(evento(451, "R1000"), reinf::EnumTipoEvento::teR1000, /*configurar=*/false);
+    const auto antes = fake->requisicoes().size();
+    EXPECT_EQ(enviar(451), 0);
+    const auto reqs = fake->requisicoes();
+    ASSERT_GE(reqs.size(), antes + 2);
+    const auto& primeiro = reqs[antes];
+    const auto& segundo = reqs[antes + 1];
+    ASSERT_EQ(primeiro.eventos.size(), 1u);
+    ASSERT_EQ(segundo.eventos.size(), 1u);
+    EXPECT_EQ(primeiro.conexao, reqs[antes - 1].conexao); // a reused connection
+    EXPECT_NE(segundo.conexao, primeiro.conexao);
+    EXPECT_EQ(segundo.eventos[0].id, primeiro.eventos[0].id);
+    const Linha r = linha(451);
+    EXPECT_EQ(r.situacao, "A") << r.mensagem;
+    const auto aceitos = fake->aceitos();
+    ASSERT_EQ(std::count_if(aceitos.begin(), aceitos.end(),
+                            [&](const testsupport::EventoAceito& a) { return a.id == primeiro.eventos[0].id; }),
+              1);
+    EXPECT_EQ(r.recibo, std::find_if(aceitos.begin(), aceitos.end(), [&](const testsupport::EventoAceito& a) {
+                            return a.id == primeiro.eventos[0].id;
+                        })->recibo);
+}
+
+// An exclusion has no receipt of its own to ask for: a re-post refused, or without a readable
+// answer, ends by the state the receipt list gives the event it excludes.
+TEST_F(TTransmissorTest, ExclusaoReenviadaTerminaPeloEstadoDoEventoExcluido)
+{
+    EXIGE_FAKE();
+    fake->recusaDeIdRecebido("E409", "Identificador repetido");
+    fake->reciboNaRecusaDeId(false);
+    struct Caso {
+        const char* nome;
+        PassoRoteiro primeiroEnvio; ///< what becomes of the exclusion's first post
+        PassoRoteiro reenvio; ///< what answers its re-post
+        const char* situacao;
+    };
+    const Caso casos[] = {
+        // The authority took the exclusion: the excluded event is listed as excluded (3).
+        {"TomadaESemResposta", PassoRoteiro::aceitar().semResposta(), PassoRoteiro::aceitar(), "A"},
+        // It never took it and refuses the re-post for itself: the event is still active.
+        {"PerdidaERecusada", PassoRoteiro::fechar(), PassoRoteiro::rejeitar({{"MS1234", "Exclusão inválida"}}), "NE"},
+    };
+    std::int64_t id = 470;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::int64_t excluido = evento(++id, "R1000");
+        fake->roteiro({});
+        carregar(excluido, reinf::EnumTipoEvento::teR1000);
+        ASSERT_EQ(enviar(excluido), 0);
+        const std::string recibo = linha(excluido).recibo;
+        ASSERT_FALSE(recibo.empty());
+
+        const std::int64_t exclusao = evento(++id, "R9000");
+        carregar(exclusao, reinf::EnumTipoEvento::teR9000);
+        auto& info = eventos().R9000().Items(0).evtExclusao().infoExclusao;
+        info.tpEvento = "R-1000";
+        info.nrRecEvt = recibo;
+        fake->roteiro({c.primeiroEnvio, PassoRoteiro::aceitar()});
+        EXPECT_ANY_THROW(enviar(exclusao));
+        ASSERT_FALSE(reinf::TGenericReinf::getInstance().envioSemResposta(exclusao).isEmpty());
+        fake->roteiro({PassoRoteiro::aceitar(), c.reenvio, PassoRoteiro::aceitar()});
+        transmissor().limparTransmissor();
+        (void)erroDe([&] { enviar(exclusao); });
+        const Linha r = linha(exclusao);
+        EXPECT_EQ(r.situacao, c.situacao) << r.mensagem;
+        EXPECT_NE(r.mensagem.find(recibo), std::string::npos) << r.mensagem;
+    }
+}
+
 TEST_F(TTransmissorTest, ReenvioRecusadoSemOIdNaReceita)
 {
     EXIGE_FAKE();
@@ -687,7 +798,7 @@ TEST_F(TTransmissorTest, ReenvioRecusadoSemOIdNaReceita)
     const auto id = evento(320, "R1000");
     carregar(id, reinf::EnumTipoEvento::teR1000);
     fake->roteiro({PassoRoteiro::erroHttp(504, "<html><body>504 Gateway Time-out</body></html>")});
-    EXPECT_EQ(enviar(id), -1);
+    enviarSemRespostaLegivel(id);
     ASSERT_TRUE(semResposta(linha(id)));
     EXPECT_NE(linha(id).mensagem.find("Retorno: HTTP 504 <html><body>504 Gateway Time-out</body></html>"),
               std::string::npos)
@@ -1041,11 +1152,14 @@ TEST_F(TTransmissorTest, FamiliaAntigaLoteDeVariosEventosGravaCadaUmNaLinha)
         EXPECT_TRUE(ev.schemaValido) << ev.falhas;
     }
     const std::string retorno = componente().WebServices().EnvioLote().RetWS;
-    // The receipts the fake gave the two accepted events, in the order of the return.
+    // The receipts the fake gave the two accepted events, in the order of the return (a refused
+    // one has none: its schema allows no empty receipt).
     std::vector<std::string> recibos;
-    for (auto p = retorno.find("<nrRecArqBase>"); p != std::string::npos; p = retorno.find("<nrRecArqBase>", p + 1)) {
-        const auto inicio = p + 14;
-        recibos.push_back(retorno.substr(inicio, retorno.find('<', inicio) - inicio));
+    for (auto p = retorno.find("<evento "); p != std::string::npos; p = retorno.find("<evento ", p + 1)) {
+        const std::string evento = retorno.substr(p, retorno.find("</evento>", p) - p);
+        const auto r = evento.find("<nrRecArqBase>");
+        recibos.push_back(r == std::string::npos ? std::string()
+                                                 : evento.substr(r + 14, evento.find('<', r + 14) - r - 14));
     }
     ASSERT_EQ(recibos.size(), 3u);
     ASSERT_FALSE(recibos[0].empty());

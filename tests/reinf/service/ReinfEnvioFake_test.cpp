@@ -120,7 +120,7 @@ TEST(ReinfEnvioFake, R1000Em2_01_02ChegaARecepcaoEConsultaELida)
     EXPECT_EQ(ret.Status.cdStatus, 2);
     ASSERT_EQ(ret.evento.Count(), 1);
     EXPECT_EQ(ret.evento.Items(0).evtTotal.IdeStatus.cdRetorno, "0");
-    EXPECT_EQ(ret.evento.Items(0).evtTotal.InfoTotal.nrRecArqBase.rfind("1-00-1234-5678-", 0), 0u);
+    EXPECT_EQ(ret.evento.Items(0).evtTotal.InfoRecEv.nrRecArqBase.rfind("1-00-1234-5678-", 0), 0u);
 
     // What the component announced, in order.
     ASSERT_EQ(c.anuncios.size(), 4u);
@@ -160,19 +160,22 @@ TEST(ReinfEnvioFake, R1000Em1_05_01PorSoapComAAcaoCerta)
     EXPECT_NE(c.log.back().find("Versão Layout: 1_05_01 \r\nAmbiente: 1 \r\nStatus Código: 0 \r\n"), std::string::npos)
         << c.log.back();
 
-    ASSERT_TRUE(c.comp->Consultar("1.2.202403.0000099"));
+    // A closing's protocol of this family is 49 characters long, as its schema has it.
+    const std::string protocolo = "1.2.202403." + std::string(36, '0') + "99";
+    ASSERT_TRUE(c.comp->Consultar(protocolo));
     reqs = fake->requisicoes();
     ASSERT_EQ(reqs.size(), 2u);
     EXPECT_EQ(reqs[1].caminho, "/WsREINFConsultas/ConsultasReinf.svc");
     EXPECT_EQ(reqs[1].soapAction, NS + "ConsultasReinf/ConsultaResultadoFechamento2099");
     EXPECT_NE(reqs[1].corpo.find("<v1:ConsultaResultadoFechamento2099><v1:tpInsc>1</v1:tpInsc><v1:nrInsc>12345678"
-                                 "</v1:nrInsc><v1:numeroProtocoloFechamento>1.2.202403.0000099"),
+                                 "</v1:nrInsc><v1:numeroProtocoloFechamento>"
+                                 + protocolo),
               std::string::npos)
         << reqs[1].corpo;
     EXPECT_EQ(reqs[1].corpo.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope", 0), 0u);
     auto& r5011 = c.comp->WebServices().Consultar().RetConsulta_R5011();
     EXPECT_EQ(r5011.evtTotalContrib.Id, "ID1123456780000002024030514071100001");
-    EXPECT_EQ(r5011.evtTotalContrib.InfoRecEv.nrProtEntr, "1.2.202403.0000099");
+    EXPECT_EQ(r5011.evtTotalContrib.InfoRecEv.nrProtEntr, protocolo);
     EXPECT_THROW(c.comp->WebServices().Consultar().RetConsulta_R9011(), EReinfException);
 }
 
@@ -291,6 +294,44 @@ TEST(ReinfEnvioFake, ConsultaDeRecibosNasDuasFamilias)
         auto& r5011 = c.comp->WebServices().ConsultarReciboEvento().RetConsulta_R5011();
         ASSERT_EQ(r5011.evtTotalContrib.RetornoEventos.Count(), 1);
     }
+}
+
+// The receipt list as its schema documents cdRetorno: 1 with the events found, 0 without any;
+// each answer validated as the fake gives it, and a form the schemas refuse is caught.
+TEST(ReinfEnvioFake, RespostasValidadasPelosSchemasPublicados)
+{
+    auto fake = novoFake();
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    auto& op = c.comp->WebServices().ConsultarReciboEvento();
+    ASSERT_TRUE(c.comp->ConsultaReciboEvento("", TTipoEvento::teR1000, "", "", "", core::TDateTime(), "", ""));
+    EXPECT_EQ(op.RetConsulta_R9011().evtTotalContrib.IdeStatus.cdRetorno, "0");
+    EXPECT_EQ(op.RetornoWS.find("retornoEventos"), std::string::npos) << op.RetornoWS;
+    c.adicionarR1000();
+    ASSERT_TRUE(c.comp->Enviar());
+    ASSERT_TRUE(c.comp->Consultar(fake->ultimoProtocolo()));
+    ASSERT_TRUE(c.comp->ConsultaReciboEvento("", TTipoEvento::teR1000, "", "", "", core::TDateTime(), "", ""));
+    EXPECT_TRUE(op.RetornoLido());
+    const auto& lista = op.RetConsulta_R9011().evtTotalContrib;
+    EXPECT_EQ(lista.IdeStatus.cdRetorno, "1");
+    ASSERT_EQ(lista.RetornoEventos.Count(), 1);
+    EXPECT_EQ(lista.RetornoEventos.Items(0).dtHoraRecebimento.size(), 14u);
+    EXPECT_EQ(lista.RetornoEventos.Items(0).situacaoEvento, "1");
+    EXPECT_EQ(fake->errosDeSchema(op.RetornoWS), "");
+    EXPECT_EQ(fake->respostasForaDoSchema(), std::vector<std::string>{});
+
+    // The forms the schemas refuse: the list inside an element of its own, an ISO date, a
+    // totalizer without the authority's signature.
+    const std::string antiga =
+        dfe::replaceAll(dfe::replaceAll(op.RetornoWS, "<ideStatus>", "<retornoRecibosChaveEvento><ideStatus>"),
+                        "</Reinf>", "</retornoRecibosChaveEvento></Reinf>");
+    EXPECT_NE(fake->errosDeSchema(antiga), "");
+    EXPECT_NE(fake->errosDeSchema(dfe::replaceAll(op.RetornoWS, "20240305140711", "2024-03-05T14:07:11")), "");
+    const std::string consulta = c.comp->WebServices().Consultar().RetornoWS;
+    ASSERT_NE(consulta.find("<Signature"), std::string::npos);
+    EXPECT_EQ(fake->errosDeSchema(consulta), "");
+    const std::string semAssinatura =
+        consulta.substr(0, consulta.find("<Signature")) + consulta.substr(consulta.find("</Signature>") + 12);
+    EXPECT_NE(fake->errosDeSchema(semAssinatura).find("evtTotal/v2_01_02"), std::string::npos);
 }
 
 TEST(ReinfEnvioFake, ServidorDeAutoridadeDesconhecidaERecusado)
