@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStyleOption>
 #include <QTabWidget>
 #include <QTableView>
@@ -93,8 +94,16 @@ QStringList cortados(QWidget* raiz)
     };
     QList<QWidget*> todos = raiz->findChildren<QWidget*>();
     todos.prepend(raiz);
-    const auto rolado = [raiz](const QWidget* w) {
+    // The form's own content scrolls as a whole: what lies in it must stay inside it.
+    const auto conteudo = [raiz](const QWidget* w) -> const QWidget* {
         for (const QWidget* p = w->parentWidget(); p && p != raiz; p = p->parentWidget())
+            if (p->objectName() == QLatin1String("pnlConteudo"))
+                return p;
+        return raiz;
+    };
+    const auto rolado = [raiz, conteudo](const QWidget* w) {
+        const QWidget* limite = conteudo(w);
+        for (const QWidget* p = w->parentWidget(); p && p != raiz && p != limite; p = p->parentWidget())
             if (qobject_cast<const QAbstractScrollArea*>(p))
                 return true;
         return false;
@@ -108,16 +117,17 @@ QStringList cortados(QWidget* raiz)
             || qobject_cast<QComboBox*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<QLineEdit*>(w)
             || qobject_cast<ui::GridView*>(w);
         if (w != raiz && comTexto && !rolado(w)) {
-            const QRect naJanela(w->mapTo(raiz, QPoint(0, 0)), w->size());
-            if (!raiz->rect().contains(naJanela))
+            const QWidget* limite = conteudo(w);
+            const QRect naJanela(w->mapTo(limite, QPoint(0, 0)), w->size());
+            if (!limite->rect().contains(naJanela))
                 cortes << QStringLiteral("%1 reaches past the window: %2,%3 %4x%5 in %6x%7")
                               .arg(nome(w))
                               .arg(naJanela.x())
                               .arg(naJanela.y())
                               .arg(naJanela.width())
                               .arg(naJanela.height())
-                              .arg(raiz->width())
-                              .arg(raiz->height());
+                              .arg(limite->width())
+                              .arg(limite->height());
         }
         const QFontMetrics fm = w->fontMetrics();
         if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
@@ -288,13 +298,15 @@ protected:
 };
 
 const QSize minimo(850, 600);
+// A screen of 850 x 600 less a title bar: the content scrolls, whole.
+const QSize menor(850, 560);
 const QSize maximizado(1920, 1040);
 
 TEST_F(Layout, EveryTextOfTheDetailFormIsWholeAtTheMinimumAndMaximised)
 {
     naForma([&](TF_ApuracaoReinfDetalhes& d) {
-        ASSERT_EQ(d.minimumSize(), minimo);
-        for (const QSize tamanho : {minimo, maximizado}) {
+        ASSERT_LE(d.minimumHeight(), menor.height());
+        for (const QSize tamanho : {minimo, menor, maximizado}) {
             dimensiona(d, tamanho);
             const QString medida = QStringLiteral("%1x%2").arg(tamanho.width()).arg(tamanho.height());
             emCadaAba(d.pgctrlApuracao, [&](const QString& aba) { confere(d, medida + " " + aba); });
