@@ -36,7 +36,7 @@ std::vector<ui::TranslatedText> translations()
                                   {QString::fromUtf8(pt), QString::fromUtf8(es), QString::fromUtf8(en)}};
     };
     return {
-        par("IDS_0", "Listagem ", "Listado", "Report"),
+        par("IDS_0", "Listagem ", "Listado ", "Report "),
         par("B_Novo", "&Novo", "&Nuevo", "&New"),
         par("Novo1", "&Novo", "&Nuevo", "&New"),
         par("B_Altera", "&Altera", "&Edita", "&Edit"),

@@ -99,8 +99,8 @@ TEST_F(TFEntryGrid5, BuildsTheTemplateWithItsTextsInThreeLanguages)
         const char *ids0, *novo, *altera, *exclui, *localiza, *pesquisa, *filtro, *imprime, *sair;
     };
     const Idioma idiomas[] = {
-        {2, "Listado", "&Nuevo", "&Edita", "&Borra", "&Localiza", "Bus&ca", "&Filtro", "&Imprime", "&Salir"},
-        {3, "Report", "&New", "&Edit", "&Delete", "&Find", "&Search", "&Filter", "&Print", "E&xit"},
+        {2, "Listado ", "&Nuevo", "&Edita", "&Borra", "&Localiza", "Bus&ca", "&Filtro", "&Imprime", "&Salir"},
+        {3, "Report ", "&New", "&Edit", "&Delete", "&Find", "&Search", "&Filter", "&Print", "E&xit"},
         {1, "Listagem ", "&Novo", "&Altera", "&Exclui", "&Localiza", "&Pesquisa", "&Filtro", "&Imprime", "&Sair"},
     };
     for (const Idioma& i : idiomas) {
