@@ -293,7 +293,7 @@ TEST_F(TFEntryGrid5, PrintingOpensTheListingPreviewTitledWithTheCaption)
     });
     volta(lista.get(), lista->View);
     tecla(Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(textos.contains("ReportInconsistências")) << textos.join('|').toStdString();
+    EXPECT_TRUE(textos.contains("Report Inconsistências")) << textos.join('|').toStdString();
     EXPECT_TRUE(textos.contains("Documento 10"));
     lista->hide();
     form->hide();
