@@ -40,11 +40,11 @@ std::vector<ui::TranslatedText> translations()
 {
     return {
         {QStringLiteral("IDS_0"),
-         {QStringLiteral("Deseja excluir registro?"), QStringLiteral("Desea borrar el registro?"),
+         {QStringLiteral("Deseja excluir registro?"), QStringLiteral("¿Desea borrar el registro?"),
           QStringLiteral("Do you delete record?")}},
         {QStringLiteral("IDS_1"),
-         {QStringLiteral("Dados alterados. Deseja gravar o registro?"), QStringLiteral("Desea gravar el registro?"),
-          QStringLiteral("Do you save record?")}},
+         {QStringLiteral("Dados alterados. Deseja gravar o registro?"),
+          QStringLiteral("Datos modificados. ¿Desea grabar el registro?"), QStringLiteral("Do you save record?")}},
         // Why an entry operation or a save was refused.
         {QStringLiteral("SemDireitoIncluir"),
          {QStringLiteral("Usuário sem permissão para incluir registros."),
@@ -60,6 +60,8 @@ std::vector<ui::TranslatedText> translations()
           QStringLiteral("User not allowed to delete records.")}},
         {QStringLiteral("B_Novo"), {QStringLiteral("&Novo"), QStringLiteral("&Nuevo"), QStringLiteral("&New")}},
         {QStringLiteral("Novo1"), {QStringLiteral("&Novo"), QStringLiteral("&Nuevo"), QStringLiteral("&New")}},
+        {QStringLiteral("B_Grava"), {QStringLiteral("&Grava"), QStringLiteral("&Graba"), QStringLiteral("&Save")}},
+        {QStringLiteral("Grava1"), {QStringLiteral("&Grava"), QStringLiteral("&Graba"), QStringLiteral("&Save")}},
         {QStringLiteral("B_Sair"), {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")}},
         {QStringLiteral("Sair1"), {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")}},
         {QStringLiteral("Adiciona1"), {QStringLiteral("&Adiciona"), QStringLiteral("&Añade"), QStringLiteral("&Adds")}},

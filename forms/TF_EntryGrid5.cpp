@@ -36,13 +36,21 @@ std::vector<ui::TranslatedText> translations()
                                   {QString::fromUtf8(pt), QString::fromUtf8(es), QString::fromUtf8(en)}};
     };
     return {
-        par("IDS_0", "Listagem ", "Listado", "Report"),   par("B_Novo", "&Novo", "&Nuevo", "&New"),
-        par("Novo1", "&Novo", "&Nuevo", "&New"),          par("B_Altera", "&Altera", "&Edita", "&Edit"),
-        par("Altera1", "&Altera", "&Edita", "&Edit"),     par("B_Exclui", "&Exclui", "&Borra", "&Delete"),
-        par("Exclui1", "&Exclui", "&Borra", "&Delete"),   par("B_Localiza", "&Localiza", "En&contra", "&Find"),
-        par("B_Filtro", "&Filtro", "&Filtro", "&Filter"), par("Filtro1", "&Filtro", "&Filtro", "&Filter"),
-        par("B_Print", "&Imprime", "&Imprime", "&Print"), par("Imprime1", "&Imprime", "&Imprime", "&Print"),
-        par("B_Sair", "&Sair", "&Salir", "E&xit"),        par("Sair1", "&Sair", "&Salir", "E&xit"),
+        par("IDS_0", "Listagem ", "Listado ", "Report "),
+        par("B_Novo", "&Novo", "&Nuevo", "&New"),
+        par("Novo1", "&Novo", "&Nuevo", "&New"),
+        par("B_Altera", "&Altera", "&Edita", "&Edit"),
+        par("Altera1", "&Altera", "&Edita", "&Edit"),
+        par("B_Exclui", "&Exclui", "&Borra", "&Delete"),
+        par("Exclui1", "&Exclui", "&Borra", "&Delete"),
+        par("B_Localiza", "&Localiza", "&Localiza", "&Find"),
+        par("B_Filtro", "&Filtro", "&Filtro", "&Filter"),
+        par("Filtro1", "&Filtro", "&Filtro", "&Filter"),
+        par("B_Print", "&Imprime", "&Imprime", "&Print"),
+        par("Imprime1", "&Imprime", "&Imprime", "&Print"),
+        par("B_Pesquisa_Principal", "&Pesquisa", "Bus&ca", "&Search"),
+        par("B_Sair", "&Sair", "&Salir", "E&xit"),
+        par("Sair1", "&Sair", "&Salir", "E&xit"),
     };
 }
 

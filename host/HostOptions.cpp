@@ -1,6 +1,8 @@
 // The host program's command line.
 #include "host/HostOptions.h"
 
+#include <locale.h>
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +20,36 @@ QString programName(const QStringList& arguments)
 {
     const QString name = QFileInfo(arguments.value(0)).fileName();
     return name.isEmpty() ? QStringLiteral("kavro-host") : name;
+}
+
+int languageArgument(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const ParsedOptions parsed = parseHostOptions(arguments, QString());
+    return parsed.options ? parsed.options->language : 1;
+}
+
+QByteArray timeLocaleName(int language)
+{
+    switch (language) {
+    case 2: return QByteArrayLiteral("es_ES.UTF-8");
+    case 3: return QByteArrayLiteral("en_US.UTF-8");
+    default: return QByteArrayLiteral("pt_BR.UTF-8");
+    }
+}
+
+void setTimeLocale(int language)
+{
+    if (!qEnvironmentVariableIsEmpty("LC_ALL"))
+        return;
+    // A locale the system lacks would make the C library refuse the whole environment.
+    const QByteArray name = timeLocaleName(language);
+    if (locale_t installed = newlocale(LC_TIME_MASK, name.constData(), locale_t(0))) {
+        freelocale(installed);
+        qputenv("LC_TIME", name);
+    }
 }
 
 ParsedOptions parseHostOptions(const QStringList& arguments, const QString& executableDir)

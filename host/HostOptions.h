@@ -2,6 +2,7 @@
 // The host program's command line.
 #include <optional>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -38,5 +39,18 @@ QString programName(const QStringList& arguments);
 
 /// The default database folder: the user's data folder + "/kavro-reinf/demo".
 QString defaultDataDir();
+
+/// The session's language the command line asks for (1 when it asks for none or is wrong), read
+/// before the application object exists.
+int languageArgument(int argc, char* argv[]);
+
+/// The locale name whose date and time formats the session's language takes ("pt_BR.UTF-8" for
+/// 1 and any other number, "es_ES.UTF-8" for 2, "en_US.UTF-8" for 3).
+QByteArray timeLocaleName(int language);
+
+/// Makes the process's date and time formats (LC_TIME) those of the language, unless LC_ALL
+/// decides every category or the system lacks that locale. Qt reads them once, when the application object starts: its file
+/// dialogs then show dates as the session reads them. Numbers and the rest stay as they are.
+void setTimeLocale(int language);
 
 } // namespace host

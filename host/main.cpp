@@ -220,6 +220,7 @@ template <typename Fn> Fn symbol(void* library, const char* name) { return reint
 
 int main(int argc, char* argv[])
 {
+    host::setTimeLocale(host::languageArgument(argc, argv));
     HostApplication app(argc, argv);
     QApplication::setApplicationName(host::programName(QApplication::arguments()));
     QApplication::setApplicationDisplayName(QStringLiteral("Kavro"));

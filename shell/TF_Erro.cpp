@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
@@ -128,8 +129,12 @@ TF_Erro::TF_Erro(db::Session& session, QWidget* parent)
 
 TF_Erro::~TF_Erro() = default;
 
-void TF_Erro::Translate(QObject*, const std::exception& E)
+void TF_Erro::Translate(QObject* Sender, const std::exception& E)
 {
+    // Nested errors keep their own origin; the outer one gets its own back.
+    const QPointer<QObject> anterior = m_origem;
+    m_origem = Sender;
+    const auto restaura = qScopeGuard([this, anterior] { m_origem = anterior; });
     const QString raw = mensagemBruta(E);
     if (raw.contains(QLatin1String("CTB_ONLINE")))
         inconsistencias(raw);
@@ -165,10 +170,24 @@ void TF_Erro::mostraTraduzida(const QString& raw, const QString& falhas)
     exibeSobreJanela();
 }
 
+QWidget* TF_Erro::janelaDaOrigem() const
+{
+    for (QObject* o = m_origem.data(); o; o = o->parent())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->window() != this && w->window()->isVisible())
+            return w->window();
+    return nullptr;
+}
+
 void TF_Erro::exibeSobreJanela()
 {
-    QWidget* janela = QApplication::activeModalWidget();
-    if (!janela || janela == this)
+    // The window whose handler failed, unless a modal window stands over it: the active window
+    // may not be that one yet (a question that just closed gives the focus back later).
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == this)
+        modal = nullptr;
+    QWidget* origem = janelaDaOrigem();
+    QWidget* janela = modal && origem != modal && !modal->isAncestorOf(origem) ? modal : origem;
+    if (!janela)
         janela = QApplication::activeWindow();
     if (janela == this)
         janela = nullptr;

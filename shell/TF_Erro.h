@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include "platform/ui/ExceptionHandler.h"
@@ -75,10 +76,13 @@ private:
     void executa(const QString& block);
     /// Shows the dialog modally over the window the user works in, owned by it meanwhile.
     void exibeSobreJanela();
+    /// The shown window the failed handler belongs to (its own, or the first shown one above it).
+    QWidget* janelaDaOrigem() const;
 
     db::Session& m_session;
     JanelaInconsistenciasFactory m_janela;
     QString sMensagemTecnica;
+    QPointer<QObject> m_origem; ///< the handler's object while its error is shown
 };
 
 /// The message a raw text becomes in Translate: the text of an error as the database sees it.

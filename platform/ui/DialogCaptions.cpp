@@ -14,15 +14,15 @@ struct Captions {
     const char* texts[3];
 }; // Portuguese, Spanish, English
 
-// The Spanish table leaves "Confirm", "Warning" and "&Abort" untranslated, as the original
-// translation data did; untranslated entries show the platform's English caption.
+// Portuguese keeps the platform's English captions where the original translation had none; the
+// Spanish column is complete.
 Captions titleCaptions(MsgDlgType type)
 {
     switch (type) {
-    case MsgDlgType::Warning: return {{"Advertência", "Warning", "Warning"}};
+    case MsgDlgType::Warning: return {{"Advertência", "Advertencia", "Warning"}};
     case MsgDlgType::Error: return {{"Erro", "Error", "Error"}};
     case MsgDlgType::Information: return {{"Informação", "Información", "Information"}};
-    case MsgDlgType::Confirmation: return {{"Confirmação", "Confirm", "Confirm"}};
+    case MsgDlgType::Confirmation: return {{"Confirmação", "Confirmación", "Confirm"}};
     case MsgDlgType::Custom: return {{"", "", ""}};
     }
     return {{"", "", ""}};
@@ -31,17 +31,17 @@ Captions titleCaptions(MsgDlgType type)
 Captions buttonCaptions(MsgDlgBtn button)
 {
     switch (button) {
-    case MsgDlgBtn::Yes: return {{"&Sim", "&Si", "&Yes"}};
+    case MsgDlgBtn::Yes: return {{"&Sim", "&Sí", "&Yes"}};
     case MsgDlgBtn::No: return {{"&Não", "&No", "&No"}};
     case MsgDlgBtn::OK: return {{"OK", "OK", "OK"}};
     case MsgDlgBtn::Cancel: return {{"Cancela", "Cancela", "Cancel"}};
-    case MsgDlgBtn::Abort: return {{"&Aborta", "&Abort", "&Abort"}};
-    case MsgDlgBtn::Retry: return {{"&Retry", "&Retry", "&Retry"}};
-    case MsgDlgBtn::Ignore: return {{"&Ignore", "&Ignore", "&Ignore"}};
-    case MsgDlgBtn::All: return {{"&All", "&All", "&All"}};
-    case MsgDlgBtn::NoToAll: return {{"N&o to All", "N&o to All", "N&o to All"}};
-    case MsgDlgBtn::YesToAll: return {{"Yes to &All", "Yes to &All", "Yes to &All"}};
-    case MsgDlgBtn::Help: return {{"&Help", "&Help", "&Help"}};
+    case MsgDlgBtn::Abort: return {{"&Aborta", "&Aborta", "&Abort"}};
+    case MsgDlgBtn::Retry: return {{"&Retry", "&Reintenta", "&Retry"}};
+    case MsgDlgBtn::Ignore: return {{"&Ignore", "&Ignora", "&Ignore"}};
+    case MsgDlgBtn::All: return {{"&All", "&Todos", "&All"}};
+    case MsgDlgBtn::NoToAll: return {{"N&o to All", "N&o a todos", "N&o to All"}};
+    case MsgDlgBtn::YesToAll: return {{"Yes to &All", "Sí a &todos", "Yes to &All"}};
+    case MsgDlgBtn::Help: return {{"&Help", "&Ayuda", "&Help"}};
     }
     return {{"", "", ""}};
 }

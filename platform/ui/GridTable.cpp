@@ -37,6 +37,31 @@ void GridTable::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+bool GridTable::focusNextPrevChild(bool next)
+{
+    // A grid that takes no typing has no cells to tab through; in one that does, the table's own
+    // navigation wraps from the last cell to the first: either way Tab would never leave.
+    if (!m_view.m_editing || (state() != EditingState && atEdge(next)))
+        return QWidget::focusNextPrevChild(next);
+    return QTableView::focusNextPrevChild(next);
+}
+
+bool GridTable::atEdge(bool next) const
+{
+    const QModelIndex current = currentIndex();
+    if (!model() || model()->rowCount() == 0 || !current.isValid())
+        return true;
+    int first = -1, last = -1;
+    for (int c = 0; c < model()->columnCount(); ++c)
+        if (!isColumnHidden(c)) {
+            if (first < 0)
+                first = c;
+            last = c;
+        }
+    return next ? current.row() == model()->rowCount() - 1 && current.column() == last
+                : current.row() == 0 && current.column() == first;
+}
+
 void GridTable::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());

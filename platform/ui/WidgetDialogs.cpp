@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "platform/ui/DialogCaptions.h"
 
@@ -72,6 +74,23 @@ MsgDlgButtons buttonsOf(MessageButtons buttons)
     return MsgDlgBtn::OK;
 }
 
+// The box sizes itself to its own title, but the window manager shows the application's name
+// after it ("Confirmação — Kavro"): without room for the whole, the title bar cuts it.
+void roomForTitle(QMessageBox& box)
+{
+    QString shown = box.windowTitle();
+    const QString name = QGuiApplication::applicationDisplayName();
+    if (!name.isEmpty() && !shown.endsWith(name))
+        shown += QStringLiteral(" \u2014 ") + name;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true); // title bars often are
+    // Besides the text: the window's icon and its buttons.
+    const int width = QFontMetrics(font).horizontalAdvance(shown) + 120;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 DialogResult run(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                  MsgDlgButtons buttons, int language)
 {
@@ -97,6 +116,7 @@ DialogResult run(QWidget* parent, QMessageBox::Icon icon, const QString& title, 
     box.setDefaultButton(qobject_cast<QPushButton*>(first));
     if (escape)
         box.setEscapeButton(escape);
+    roomForTitle(box);
     box.exec();
     for (const auto& [button, result] : results)
         if (box.clickedButton() == button)
@@ -172,6 +192,7 @@ QString WidgetDialogs::chooseCaption(const QString& title, const QString& text, 
         box.setDefaultButton(qobject_cast<QPushButton*>(buttons.constFirst()));
         box.setEscapeButton(buttons.constLast());
     }
+    roomForTitle(box);
     box.exec();
     const qsizetype chosen = buttons.indexOf(box.clickedButton());
     return chosen < 0 ? QString() : captions.at(chosen);

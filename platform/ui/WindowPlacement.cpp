@@ -62,8 +62,12 @@ void fitOnScreen(QWidget* window, bool centre)
     if (size != window->size())
         window->resize(size);
     QRect frame(outer.topLeft(), size + margins);
-    if (centre)
-        frame.moveCenter(area.center());
+    if (centre) {
+        // Over the window it belongs to when that one shows, as a dialog over what raised it.
+        const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        frame.moveCenter(owner && owner->isVisible() && !owner->isMinimized() ? owner->frameGeometry().center()
+                                                                              : area.center());
+    }
     frame = placeInside(frame, area);
     if (frame.topLeft() != outer.topLeft())
         window->move(frame.topLeft());

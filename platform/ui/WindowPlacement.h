@@ -18,8 +18,9 @@ QRect placeInside(QRect frame, const QRect& area);
 QSize fitSize(const QSize& size, const QSize& minimum, const QSize& maximum, const QSize& room);
 
 /// Fits the top-level `window` into the available area of its screen: shrinks it where it can
-/// (lowering its minimum size when that is larger than the screen), optionally centres it first,
-/// and moves its frame inside the area.
+/// (lowering its minimum size when that is larger than the screen), optionally centres it first
+/// (over the window it belongs to when that one shows, else on the screen), and moves its frame
+/// inside the area.
 void fitOnScreen(QWidget* window, bool centre);
 
 } // namespace ui

@@ -35,23 +35,30 @@ QString condicaoAguardaReceita(const QString& e)
 
 QString legendaAguardandoReceita() { return QStringLiteral("Aguardando Receita"); }
 
+QString condicaoLegendaAguardando(const QString& e)
+{
+    // A "P" row with no protocol was posted but never got one back: nothing is processing it yet.
+    return QStringLiteral(
+               "((%1.SITUACAO_RFB = 'P' AND %1.NUMERO_PROTOCOLO IS NULL) OR (%1.SITUACAO_RFB = 'NE' AND %2))")
+        .arg(e, TGenericReinf::condicaoSemResposta(e));
+}
+
 QString colunasSituacaoRegistro()
 {
     const QString e = QStringLiteral("E");
     return QString::fromUtf8("COALESCE(E.SITUACAO_RFB, 'NE') SITUACAO_RFB,\n"
-                             "       CASE WHEN E.SITUACAO_RFB = 'P' THEN 'Processamento'"
+                             "       CASE WHEN %1 THEN '%3' WHEN E.SITUACAO_RFB = 'P' THEN 'Processamento'"
                              " WHEN E.SITUACAO_RFB = 'A' THEN 'Autorizado'\n"
-                             "            WHEN %1 THEN '%3' ELSE 'Não Enviado' END SITUACAO_RFB_DESC,\n"
+                             "            ELSE 'Não Enviado' END SITUACAO_RFB_DESC,\n"
                              "       CASE WHEN %2 THEN 1 ELSE 0 END AGUARDANDO_RECEITA")
-        .arg(TGenericReinf::condicaoSemResposta(e), condicaoAguardaReceita(e), legendaAguardandoReceita());
+        .arg(condicaoLegendaAguardando(e), condicaoAguardaReceita(e), legendaAguardandoReceita());
 }
 
 QString colunasSituacaoCodigo()
 {
     return colunasSituacaoRegistro()
-        + QStringLiteral(",\n       CASE WHEN E.SITUACAO_RFB = 'NE' AND %1 THEN '%2'"
-                         " ELSE COALESCE(E.SITUACAO_RFB, 'NE') END SIT_EVENTO")
-              .arg(TGenericReinf::condicaoSemResposta(QStringLiteral("E")), legendaAguardandoReceita());
+        + QStringLiteral(",\n       CASE WHEN %1 THEN '%2' ELSE COALESCE(E.SITUACAO_RFB, 'NE') END SIT_EVENTO")
+              .arg(condicaoLegendaAguardando(QStringLiteral("E")), legendaAguardandoReceita());
 }
 
 bool aguardaReceita(db::Dataset& grade)

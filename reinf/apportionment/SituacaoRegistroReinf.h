@@ -43,6 +43,9 @@ QString colunasSituacaoCodigo();
 
 /// The caption of a row posted whose answer is unknown.
 QString legendaAguardandoReceita();
+/// SQL condition on event alias `e`: the row reads legendaAguardandoReceita, posted with no answer
+/// recorded or "P" without a protocol.
+QString condicaoLegendaAguardando(const QString& e);
 
 /// Whether the current row of a grid dataset waits for the authority (its `AGUARDANDO_RECEITA`);
 /// false for an empty or closed dataset or one without the column.

@@ -19,8 +19,10 @@ namespace reinf {
 
 namespace {
 
-/// One per library context: the folder goes when the library is unloaded.
+/// One per library context. The folder outlives the run: a desktop program opens its file after
+/// the open call returned, maybe after the program exited.
 struct PastaPrivada {
+    PastaPrivada() { pasta.setAutoRemove(false); }
     QTemporaryDir pasta{QDir(shell::DiretorioTemporario()).filePath(QStringLiteral("kavro-reinf-XXXXXX"))};
 };
 

@@ -7,7 +7,8 @@
 
 namespace reinf {
 
-/// The folder (mode 0700) of this library context, created on first use and removed with it.
+/// The folder (mode 0700) of this library context, created on first use and kept when the
+/// context goes, so a program the file was handed to still finds it.
 /// Throws core::Error when it cannot be created.
 QString pastaPrivada();
 

@@ -11,10 +11,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -135,7 +138,7 @@ const DefinicaoPainel definicoesPaineis[18] = {
     {T::teR2020, "R2020", 0, 4, "R-2020 - Serviços Prestados", false, false},
     {T::teR2030, "R2030", 0, 5, "R-2030 -  Recebidos por Associação Desportiva", false, false},
     {T::teR2040, "R2040", 1, 0, "R-2040 -  Repassados p Associação Desportiva ", false, false},
-    {T::teR2050, "R2050", 1, 1, "R-2050 - Produção Produtor Rural PJ / Agroindustria", true, false},
+    {T::teR2050, "R2050", 1, 1, "R-2050 - Produção Produtor Rural PJ / Agroindústria", true, false},
     {T::teR2055, "R2055", 1, 2, "  R-2055 - Aquisição de Produção Rural", true, false},
     {T::teR2060, "R2060", 1, 3, "R-2060 - CPRB ", true, false},
     {T::teR2070, "R2070", 1, 4, "R-2070 - DIRF", false, false},
@@ -241,7 +244,9 @@ TF_ApuracaoReinfDetalhes::TF_ApuracaoReinfDetalhes(shell::LibraryContext& contex
 {
     setObjectName(QStringLiteral("F_ApuracaoReinfDetalhes"));
     setWindowTitle(QStringLiteral("Apuração Reinf Detalhes"));
-    setMinimumSize(850, 600);
+    // Designed at 850 x 600; below that (a screen of that size less the title bar) the content
+    // scrolls instead of falling off the window.
+    resize(850, 600);
     // A sizeable window, opened maximized.
     setWindowFlags((windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint) | Qt::WindowMaximizeButtonHint);
     setWindowState(Qt::WindowMaximized);
@@ -268,13 +273,26 @@ TF_ApuracaoReinfDetalhes::TF_ApuracaoReinfDetalhes(shell::LibraryContext& contex
     btnConsultar->setToolTip(QString::fromUtf8("A consulta só pode ser realizada na situação Em Processamento"));
     ToolBar1->addWidget(btnConsultar)->setVisible(false);
 
-    auto* layout = new QVBoxLayout(clientArea());
-    pnlTop = cria<QWidget>(clientArea(), "pnlTop");
+    auto* externo = new QVBoxLayout(clientArea());
+    externo->setContentsMargins(0, 0, 0, 0);
+    scbConteudo = new QScrollArea(clientArea());
+    scbConteudo->setObjectName(QStringLiteral("scbConteudo"));
+    scbConteudo->setFrameShape(QFrame::NoFrame);
+    scbConteudo->setWidgetResizable(true);
+    externo->addWidget(scbConteudo);
+    auto* conteudo = new QWidget;
+    conteudo->setObjectName(QStringLiteral("pnlConteudo"));
+    scbConteudo->setWidget(conteudo);
+    auto* layout = new QVBoxLayout(conteudo);
+    // Thin margins: at the designed size the content fits without scrolling, and with a vertical
+    // scroll bar the rows of buttons still hold their texts.
+    layout->setContentsMargins(4, 4, 4, 4);
+    pnlTop = cria<QWidget>(conteudo, "pnlTop");
     new QHBoxLayout(pnlTop);
     pnlTop->layout()->setSpacing(10);
     layout->addWidget(pnlTop);
     montaCabecalho(pnlTop);
-    pgctrlApuracao = new QTabWidget(clientArea());
+    pgctrlApuracao = new QTabWidget(conteudo);
     pgctrlApuracao->setObjectName(QStringLiteral("pgctrlApuracao"));
     layout->addWidget(pgctrlApuracao, 1);
     tbParametros = pagina(pgctrlApuracao, "tbParametros", "Dados do Contribuinte");
@@ -922,7 +940,7 @@ void TF_ApuracaoReinfDetalhes::montaParametros()
     edtContatoEmail = campo<ui::DbEdit>(grpbxContato, 2, 0, "E-mail", "edtContatoEmail");
     static_cast<QHBoxLayout*>(meio->layout())->setStretchFactor(grpbxContato, 3);
     grpbxUltimaAlteracao = cria<QGroupBox>(meio, "grpbxUltimaAlteracao");
-    grpbxUltimaAlteracao->setTitle(QString::fromUtf8("Ultima Alteração"));
+    grpbxUltimaAlteracao->setTitle(QString::fromUtf8("Última Alteração"));
     new QGridLayout(grpbxUltimaAlteracao);
     edtUsuarioAlteracao = campo<ui::DbEdit>(grpbxUltimaAlteracao, 0, 0, "Usuário:", "edtUsuarioAlteracao");
     edtDataAlteracao = campo<ui::DbEdit>(grpbxUltimaAlteracao, 1, 0, "Data:", "edtDataAlteracao");
@@ -934,7 +952,7 @@ void TF_ApuracaoReinfDetalhes::montaParametros()
     static_cast<QHBoxLayout*>(meio->layout())->setStretchFactor(grpbxUltimaAlteracao, 1);
 
     grpbxEntidade1050 = cria<QGroupBox>(tbParametros, "grpbxEntidade1050");
-    grpbxEntidade1050->setTitle(QStringLiteral(" Entidade Ligadas "));
+    grpbxEntidade1050->setTitle(QStringLiteral("Entidades Ligadas"));
     new QVBoxLayout(grpbxEntidade1050);
     static_cast<QVBoxLayout*>(tbParametros->layout())->setStretchFactor(grpbxEntidade1050, 1);
     pnlR1050Acoes = cria<QWidget>(grpbxEntidade1050, "pnlR1050Acoes");
@@ -950,7 +968,7 @@ void TF_ApuracaoReinfDetalhes::montaApuracao()
     pnlBotaoApurar = cria<QWidget>(tbApuracao, "pnlBotaoApurar");
     new QHBoxLayout(pnlBotaoApurar);
     btnApurar = cria<QPushButton>(pnlBotaoApurar, "btnApurar", "Apurar");
-    cria<QLabel>(pnlBotaoApurar, "lblUltimaApuracao", "Ultima Apuração:");
+    cria<QLabel>(pnlBotaoApurar, "lblUltimaApuracao", "Última Apuração:");
     edtDataApuracao = cria<ui::DbEdit>(pnlBotaoApurar, "edtDataApuracao");
     edtUsuarioApuracao = cria<ui::DbEdit>(pnlBotaoApurar, "edtUsuarioApuracao");
     pgctrlEventos = new QTabWidget(tbApuracao);
@@ -969,7 +987,7 @@ void TF_ApuracaoReinfDetalhes::montaApuracao()
     tbServicosPrestados = indisponivel("tbServicosPrestados", "Serviços Prestados");
     tbRecebidoAssociacao = indisponivel("tbRecebidoAssociacao", "Recebido Associação Desportiva");
     tbRepassadoAssociacao = indisponivel("tbRepassadoAssociacao", "Repassado Associação Desportiva");
-    tbProducaoRural = pagina(pgctrlEventos, "tbProducaoRural", "Produção Produtor Rural PJ / Agroindustria");
+    tbProducaoRural = pagina(pgctrlEventos, "tbProducaoRural", "Produção Produtor Rural PJ / Agroindústria");
     btnAdicionar2050 = cria<QPushButton>(tbProducaoRural, "btnAdicionar2050", "Adicionar");
     btnExcluir2050Receita = cria<QPushButton>(tbProducaoRural, "btnExcluir2050Receita", "Retificar Evento");
     tbAquisicaoProducaoRural = pagina(pgctrlEventos, "tbAquisicaoProducaoRural", "Aquisição Produção Rural");
@@ -1037,6 +1055,21 @@ void TF_ApuracaoReinfDetalhes::montaApuracao()
     BtnExcluirR4080 = cria<QPushButton>(pnlR4080Acoes, "BtnExcluirR4080", "Excluir");
 }
 
+namespace {
+
+/// A box showing a date and time as the database gives it ("dd/mm/yyyy hh:nn:ss"), never cut.
+void mostraDataHoraInteira(QLineEdit* e)
+{
+    QStyleOptionFrame opcao;
+    opcao.initFrom(e);
+    const int moldura = 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, e);
+    // The line edit's own margin of 2 each side, and the cursor.
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + moldura
+                       + e->textMargins().left() + e->textMargins().right() + 2 * 2 + 4);
+}
+
+} // namespace
+
 void TF_ApuracaoReinfDetalhes::montaFechamento()
 {
     auto* faixa = cria<QWidget>(tbFechamento, "pnlFaixaFechamento");
@@ -1051,7 +1084,7 @@ void TF_ApuracaoReinfDetalhes::montaFechamento()
     };
     QFrame* fechamento = coluna("pnlUltimoFechamento");
     auto* g = static_cast<QGridLayout*>(fechamento->layout());
-    g->addWidget(new QLabel(QStringLiteral("Ultimo Fechamento:"), fechamento), 0, 0, 1, 2);
+    g->addWidget(new QLabel(QString::fromUtf8("Último Fechamento:"), fechamento), 0, 0, 1, 2);
     edtUsuarioFechamento = new ui::DbEdit(fechamento);
     edtUsuarioFechamento->setObjectName(QStringLiteral("edtUsuarioFechamento"));
     edtDataFechamento = new ui::DbEdit(fechamento);
@@ -1064,13 +1097,15 @@ void TF_ApuracaoReinfDetalhes::montaFechamento()
 
     QFrame* transmissao = coluna("pnlUltimaTransmissao");
     g = static_cast<QGridLayout*>(transmissao->layout());
-    g->addWidget(new QLabel(QString::fromUtf8("Ultima Transmissão:"), transmissao), 0, 0, 1, 2);
+    g->addWidget(new QLabel(QString::fromUtf8("Última Transmissão:"), transmissao), 0, 0, 1, 2);
     edtDataTransmissao = new ui::DbEdit(transmissao);
     edtDataTransmissao->setObjectName(QStringLiteral("edtDataTransmissao"));
     edtUsuarioTransmissao = new ui::DbEdit(transmissao);
     edtUsuarioTransmissao->setObjectName(QStringLiteral("edtUsuarioTransmissao"));
     g->addWidget(edtDataTransmissao, 1, 0);
     g->addWidget(edtUsuarioTransmissao, 1, 1);
+    for (ui::DbEdit* e : {edtDataFechamento, edtDataTransmissao, edtDataAlteracao, edtDataApuracao})
+        mostraDataHoraInteira(e);
     btnEnviar = new QPushButton(QStringLiteral("Enviar Eventos"), transmissao);
     btnEnviar->setObjectName(QStringLiteral("btnEnviar"));
     btnEnviar->setEnabled(false); // until the dashboard has seen the state

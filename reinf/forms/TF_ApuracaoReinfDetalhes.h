@@ -24,6 +24,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QToolButton;
 
@@ -213,6 +214,8 @@ public:
 
     // --- components
     QToolButton* btnConsultar = nullptr;
+    /// Holds the header and the pages: they scroll when the window is smaller than they need.
+    QScrollArea* scbConteudo = nullptr;
     QWidget* pnlTop = nullptr;
     ui::DbEdit* edtRazaoSocial = nullptr;
     ui::DbDateEdit* edtCompetencia = nullptr;

@@ -79,12 +79,12 @@ TF_ApuracaoReinfDetalhesR2060::TF_ApuracaoReinfDetalhesR2060(shell::LibraryConte
     linhaEmpresa(corpo, linha);
 
     const Grupo lista = grupoDaLista(corpo, dsr2060Atividade,
-                                     {"Tipos de Atividade Economica",
+                                     {"Tipos de Atividade Econômica",
                                       {"btnAdicionarAtividade", "btnAlterarAtividade", "btnRemoverAtividade"},
                                       {QString(), QString::fromUtf8("Ajustes da Contribuição")},
                                       120,
                                       false,
-                                      {{"codigo_atividade_economica", "Código da Atividade Economica", 0, false},
+                                      {{"codigo_atividade_economica", "Código da Atividade Econômica", 0, false},
                                        {"valor_contrib_receita_bruta", "Valor da CPRB", 0, true},
                                        {"valor_contribuicao_suspensa", "Total da CPRB Suspensa", 0, true},
                                        {"valor_receita_atividade", "Valor Receita da Atividade", 1, true},

@@ -81,7 +81,7 @@ TF_ApuracaoReinfDetalhesR2060Detalhes::TF_ApuracaoReinfDetalhesR2060Detalhes(she
     : DialogoProcessos(context, pOwner, dsr2060Atividade), m_mesAjuste(mesAjuste)
 {
     setObjectName(QStringLiteral("TF_ApuracaoReinfDetalhesR2060Detalhes"));
-    setWindowTitle(QStringLiteral("R-2060 - Atividade Economica"));
+    setWindowTitle(QStringLiteral("R-2060 - Atividade Econômica"));
     auto* corpo = new QVBoxLayout(clientArea());
     auto* campos = new QGridLayout;
     const auto editor = [&](ui::DbEdit* e, const char* nome, const char* campo, const char* titulo, int coluna) {
@@ -92,7 +92,7 @@ TF_ApuracaoReinfDetalhesR2060Detalhes::TF_ApuracaoReinfDetalhesR2060Detalhes(she
         campos->addWidget(e, 1, coluna);
     };
     edtAtividade = new ui::DbEdit(clientArea());
-    editor(edtAtividade, "edtAtividade", "codigo_atividade_economica", "Atividade Economica", 0);
+    editor(edtAtividade, "edtAtividade", "codigo_atividade_economica", "Atividade Econômica", 0);
     edtValorReceita = new ui::DbCurrencyEdit(clientArea());
     editor(edtValorReceita, "edtValorReceita", "valor_receita_atividade", "Valor Receita da Atividade", 1);
     edtValorCprb = new ui::DbCurrencyEdit(clientArea());

@@ -1,11 +1,11 @@
 // The event data grids of the contributor and apportionment pages: linked entities (R-1050),
 // services taken (R-2010), rural production sold and bought (R-2050, R-2055) and the
 // contribution on gross revenue (R-2060), with their queries, update objects and handlers.
-#include <QStringList>
 #include <QDate>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "platform/core/Errors.h"
@@ -170,16 +170,16 @@ void TF_ApuracaoReinfDetalhes::avisaExclusoesRecusadas()
         linhas << l;
     FReinf->Evento9000().esquecerRecusas();
     // The exclusion's row keeps its event, authorized at the authority: the user must know.
-    context().dialogs().messageBox(QString::fromUtf8("A Receita não aceitou a exclusão:\r") + linhas.join(QLatin1Char('\r')),
+    context().dialogs().messageBox(QString::fromUtf8("A Receita não aceitou a exclusão:\r")
+                                       + linhas.join(QLatin1Char('\r')),
                                    QString::fromUtf8("Exclusão na Receita"), ui::MessageIcon::Warning,
                                    ui::MessageButtons::OK);
 }
 
 void TF_ApuracaoReinfDetalhes::montaGradesEventos()
 {
-    for (db::Query* q :
-         {&qry1050, &qryServicosTomados, &qry2050, &qry2055, &qry2060, &Qr_R4010, &Qr_R4020, &Qr_R4040, &Qr_R4080,
-          &Qr_NaturezaRendimentos}) {
+    for (db::Query* q : {&qry1050, &qryServicosTomados, &qry2050, &qry2055, &qry2060, &Qr_R4010, &Qr_R4020, &Qr_R4040,
+                         &Qr_R4080, &Qr_NaturezaRendimentos}) {
         q->setSession(&context().session());
         q->setDatabaseName(QStringLiteral("Data_Base"));
     }
@@ -199,7 +199,9 @@ void TF_ApuracaoReinfDetalhes::montaGradesEventos()
     // The entry dialogs belong to the application object, not to this form.
     CriaDialogoR2050 = [](TF_ApuracaoReinfDetalhes& d, bool permite, double empresa) {
         return forms::FormPtr<forms::TF_DetailGrid5>(
-            forms::Create<TF_ApuracaoReinfDetalhesR2050>(d.context(), d.context().application().owner(), d.dsr2050, permite, empresa).release());
+            forms::Create<TF_ApuracaoReinfDetalhesR2050>(d.context(), d.context().application().owner(), d.dsr2050,
+                                                         permite, empresa)
+                .release());
     };
     CriaDialogoR2060 = [](TF_ApuracaoReinfDetalhes& d, bool, double empresa) {
         // New adjustments are dated with the apportionment's month.
@@ -208,7 +210,9 @@ void TF_ApuracaoReinfDetalhes::montaGradesEventos()
                   .toString(QStringLiteral("yyyy-MM"))
             : QString();
         return forms::FormPtr<forms::TF_DetailGrid5>(
-            forms::Create<TF_ApuracaoReinfDetalhesR2060>(d.context(), d.context().application().owner(), d.dsr2060, empresa, mes).release());
+            forms::Create<TF_ApuracaoReinfDetalhesR2060>(d.context(), d.context().application().owner(), d.dsr2060,
+                                                         empresa, mes)
+                .release());
     };
     montaGradesApuracao();
     montaGradesRetencao();
@@ -724,7 +728,7 @@ void TF_ApuracaoReinfDetalhes::qry1050BeforePost(db::Dataset& DataSet)
           {{"CLASSIFICACAO", "Não foi informada a Classificação"},
            {"CNPJ", "Não foi informado o CNPJ"},
            {"DATA_INICIO_VIGENCIA", "Não foi informado o Início da Vigência"}},
-          "Entidade Ligadas");
+          "Entidades Ligadas");
 }
 
 void TF_ApuracaoReinfDetalhes::qry1050AfterScroll(db::Dataset& DataSet)

@@ -12,6 +12,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
 #include "reinf/apportionment/MensagensRetornoR2010.h"
+#include "reinf/apportionment/SituacaoRegistroReinf.h"
 #include "reinf/forms/ArquivoPrivado.h"
 #include "shell/LibraryContext.h"
 
@@ -111,9 +112,10 @@ const CarregadorRetorno* carregadorDe(EnumTipoEvento tipo)
 
 QString sqlDe(const CarregadorRetorno& c)
 {
-    return QStringLiteral("SELECT e.id_reinf_evento, e.situacao_rfb,"
-                          " CASE WHEN e.situacao_rfb = 'P' THEN 'Em Processamento' ELSE 'Com Erro' END situacao,"
+    return QStringLiteral("SELECT e.id_reinf_evento, e.situacao_rfb, CASE WHEN %1 THEN '%2'"
+                          " WHEN e.situacao_rfb = 'P' THEN 'Em Processamento' ELSE 'Com Erro' END situacao,"
                           " e.mensagem, e.xml_envio, e.xml_retorno")
+               .arg(condicaoLegendaAguardando(QStringLiteral("e")), legendaAguardandoReceita())
         + QString::fromUtf8(c.colunas) + QStringLiteral(" FROM kavro_fis.reinf_evento e") + QString::fromUtf8(c.juncao)
         + QStringLiteral(" WHERE e.id_reinf_apuracao = :id_reinf_apuracao AND e.tipo_evento = '")
         + TGenericReinf::getInstance().tipoEventoStr(c.tipo)
@@ -313,7 +315,7 @@ void TF_ReinfRetorno::acaoXml(const QString& campo, const QString& titulo)
             throw core::Error("Não foi possível gravar o arquivo " + caminho->toStdString() + ": "
                               + arquivo.errorString().toStdString());
     } else if (escolha == visualizar) {
-        const QString arquivo = gravarArquivoPrivado(QStringLiteral("reinf.txt"), xml.toUtf8());
+        const QString arquivo = gravarArquivoPrivado(QStringLiteral("reinf.xml"), xml.toUtf8());
         // Without a program for text files the desktop opens nothing: the user still learns
         // where the text is.
         if (!AbrirArquivo(arquivo))

@@ -273,12 +273,13 @@ TEST_F(TFDetailGrid5, BuildsTheTemplateWithItsTextsInThreeLanguages)
 
     struct Idioma {
         int idioma;
-        const char *novo, *sair, *adiciona, *exclui, *ids0, *ids1;
+        const char *novo, *grava, *sair, *adiciona, *exclui, *ids0, *ids1;
     };
     const Idioma idiomas[] = {
-        {2, "&Nuevo", "&Salir", "&Añade", "&Borra", "Desea borrar el registro?", "Desea gravar el registro?"},
-        {3, "&New", "E&xit", "&Adds", "&Delete", "Do you delete record?", "Do you save record?"},
-        {1, "&Novo", "&Sair", "&Adiciona", "&Exclui", "Deseja excluir registro?",
+        {2, "&Nuevo", "&Graba", "&Salir", "&Añade", "&Borra", "¿Desea borrar el registro?",
+         "Datos modificados. ¿Desea grabar el registro?"},
+        {3, "&New", "&Save", "E&xit", "&Adds", "&Delete", "Do you delete record?", "Do you save record?"},
+        {1, "&Novo", "&Grava", "&Sair", "&Adiciona", "&Exclui", "Deseja excluir registro?",
          "Dados alterados. Deseja gravar o registro?"},
     };
     for (const Idioma& i : idiomas) {
@@ -292,7 +293,8 @@ TEST_F(TFDetailGrid5, BuildsTheTemplateWithItsTextsInThreeLanguages)
         EXPECT_EQ(dlg->Exclui1->text(), i.exclui);
         EXPECT_EQ(dlg->siLang_F_DetailGrid5->text("IDS_0"), i.ids0);
         EXPECT_EQ(dlg->siLang_F_DetailGrid5->text("IDS_1"), i.ids1);
-        EXPECT_EQ(dlg->B_Grava->text(), "&Grava"); // not in the table: Portuguese in every language
+        EXPECT_EQ(dlg->B_Grava->text(), i.grava);
+        EXPECT_EQ(dlg->Grava1->text(), i.grava);
         EXPECT_EQ(dlg->Modifica1->text(), "&Modifica");
     }
 }

@@ -96,12 +96,12 @@ TEST_F(TFEntryGrid5, BuildsTheTemplateWithItsTextsInThreeLanguages)
 
     struct Idioma {
         int idioma;
-        const char *ids0, *novo, *altera, *exclui, *localiza, *filtro, *imprime, *sair;
+        const char *ids0, *novo, *altera, *exclui, *localiza, *pesquisa, *filtro, *imprime, *sair;
     };
     const Idioma idiomas[] = {
-        {2, "Listado", "&Nuevo", "&Edita", "&Borra", "En&contra", "&Filtro", "&Imprime", "&Salir"},
-        {3, "Report", "&New", "&Edit", "&Delete", "&Find", "&Filter", "&Print", "E&xit"},
-        {1, "Listagem ", "&Novo", "&Altera", "&Exclui", "&Localiza", "&Filtro", "&Imprime", "&Sair"},
+        {2, "Listado ", "&Nuevo", "&Edita", "&Borra", "&Localiza", "Bus&ca", "&Filtro", "&Imprime", "&Salir"},
+        {3, "Report ", "&New", "&Edit", "&Delete", "&Find", "&Search", "&Filter", "&Print", "E&xit"},
+        {1, "Listagem ", "&Novo", "&Altera", "&Exclui", "&Localiza", "&Pesquisa", "&Filtro", "&Imprime", "&Sair"},
     };
     for (const Idioma& i : idiomas) {
         SCOPED_TRACE(i.idioma);
@@ -120,7 +120,7 @@ TEST_F(TFEntryGrid5, BuildsTheTemplateWithItsTextsInThreeLanguages)
         EXPECT_EQ(form->Imprime1->text(), i.imprime);
         EXPECT_EQ(form->B_Sair->text(), i.sair);
         EXPECT_EQ(form->Sair1->text(), i.sair);
-        EXPECT_EQ(form->B_Pesquisa_Principal->text(), "&Pesquisa"); // not translated
+        EXPECT_EQ(form->B_Pesquisa_Principal->text(), i.pesquisa);
     }
 }
 
@@ -293,7 +293,7 @@ TEST_F(TFEntryGrid5, PrintingOpensTheListingPreviewTitledWithTheCaption)
     });
     volta(lista.get(), lista->View);
     tecla(Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(textos.contains("ReportInconsistências")) << textos.join('|').toStdString();
+    EXPECT_TRUE(textos.contains("Report Inconsistências")) << textos.join('|').toStdString();
     EXPECT_TRUE(textos.contains("Documento 10"));
     lista->hide();
     form->hide();

@@ -22,8 +22,8 @@ TEST(DialogCaptions, TitlesPerLanguage)
         {MsgDlgType::Warning, 1, "Advertência"},
         {MsgDlgType::Error, 2, "Error"},
         {MsgDlgType::Information, 2, "Información"},
-        {MsgDlgType::Warning, 2, "Warning"},
-        {MsgDlgType::Confirmation, 2, "Confirm"},
+        {MsgDlgType::Warning, 2, "Advertencia"},
+        {MsgDlgType::Confirmation, 2, "Confirmación"},
         {MsgDlgType::Confirmation, 3, "Confirm"},
         {MsgDlgType::Information, 3, "Information"},
         {MsgDlgType::Warning, 7, "Advertência"},
@@ -43,11 +43,11 @@ TEST(DialogCaptions, ButtonsPerLanguage)
         const char* expected;
     };
     const Case cases[] = {
-        {MsgDlgBtn::Yes, 1, "&Sim"},     {MsgDlgBtn::No, 1, "&Não"},       {MsgDlgBtn::Cancel, 1, "Cancela"},
-        {MsgDlgBtn::OK, 1, "OK"},        {MsgDlgBtn::Abort, 1, "&Aborta"}, {MsgDlgBtn::Retry, 1, "&Retry"},
-        {MsgDlgBtn::Yes, 2, "&Si"},      {MsgDlgBtn::No, 2, "&No"},        {MsgDlgBtn::Cancel, 2, "Cancela"},
-        {MsgDlgBtn::Abort, 2, "&Abort"}, {MsgDlgBtn::Yes, 3, "&Yes"},      {MsgDlgBtn::Cancel, 3, "Cancel"},
-        {MsgDlgBtn::No, 0, "&Não"},
+        {MsgDlgBtn::Yes, 1, "&Sim"},      {MsgDlgBtn::No, 1, "&Não"},          {MsgDlgBtn::Cancel, 1, "Cancela"},
+        {MsgDlgBtn::OK, 1, "OK"},         {MsgDlgBtn::Abort, 1, "&Aborta"},    {MsgDlgBtn::Retry, 1, "&Retry"},
+        {MsgDlgBtn::Yes, 2, "&Sí"},       {MsgDlgBtn::No, 2, "&No"},           {MsgDlgBtn::Cancel, 2, "Cancela"},
+        {MsgDlgBtn::Abort, 2, "&Aborta"}, {MsgDlgBtn::Retry, 2, "&Reintenta"}, {MsgDlgBtn::Help, 2, "&Ayuda"},
+        {MsgDlgBtn::Yes, 3, "&Yes"},      {MsgDlgBtn::Cancel, 3, "Cancel"},    {MsgDlgBtn::No, 0, "&Não"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.button)) + "/" + std::to_string(c.language));

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "platform/core/Errors.h"
 #include "platform/ui/GridFixture.h"
@@ -169,6 +170,55 @@ TEST_F(Grid, AHandlerMayMoveTheFocusToAnotherColumn)
     settle();
     EXPECT_EQ(grid->FocusedColumn(), &column("colData"));
     EXPECT_EQ(grid->FocusedRow(), 2);
+}
+
+TEST_F(Grid, TabLeavesAGridThatTakesNoTypingAndLeavesAnEditingOneAtItsEnds)
+{
+    QWidget janela;
+    // In the focus chain's order.
+    auto* antes = new QLineEdit(&janela);
+    grid->setParent(&janela);
+    auto* depois = new QLineEdit(&janela);
+    auto* layout = new QVBoxLayout(&janela);
+    layout->addWidget(antes);
+    layout->addWidget(grid.get());
+    layout->addWidget(depois);
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    QTableView* table = grid->tableView();
+    const auto naCelula = [&](int linha, int coluna) {
+        table->setFocus();
+        table->setCurrentIndex(grid->model()->index(linha, coluna));
+        settle();
+        ASSERT_TRUE(table->hasFocus());
+    };
+
+    // Not editing: the first Tab goes on, Shift+Tab back.
+    grid->setEditing(false);
+    naCelula(1, 3);
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_TRUE(depois->hasFocus()) << (QApplication::focusWidget()
+                                            ? QApplication::focusWidget()->metaObject()->className()
+                                            : "none");
+    naCelula(1, 3);
+    QTest::keyClick(table, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(antes->hasFocus());
+
+    // Editing: Tab walks the cells, and leaves from the last one instead of going round.
+    grid->setEditing(true);
+    naCelula(1, 3);
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_TRUE(table->hasFocus());
+    EXPECT_EQ(table->currentIndex().column(), 4);
+    naCelula(4, 5);
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_TRUE(depois->hasFocus());
+    naCelula(0, 0);
+    QTest::keyClick(table, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(antes->hasFocus());
+
+    grid->setParent(nullptr); // the fixture owns it
 }
 
 TEST_F(Grid, EditingIsSwitchedAtRunTime)

@@ -97,12 +97,53 @@ TEST_F(WidgetDialogsTest, ConfirmationInPortugueseAndSpanish)
 
     language = 2;
     Seen spanish;
-    OnModal<QMessageBox> answerSpanish(answerWith("&Si", spanish));
+    OnModal<QMessageBox> answerSpanish(answerWith("&Sí", spanish));
     EXPECT_EQ(dialogs.messageDlg("?", ui::MsgDlgType::Information,
                                  ui::MsgDlgBtn::Yes | ui::MsgDlgBtn::No | ui::MsgDlgBtn::Cancel),
               ui::DialogResult::Yes);
     EXPECT_EQ(spanish.title, QStringLiteral("Información"));
     EXPECT_EQ(spanish.buttons.size(), 3);
+}
+
+TEST_F(WidgetDialogsTest, TheTitleBarHoldsTheTitleAndTheApplicationsName)
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kavro"));
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const auto largura = [](const std::function<void()>& abre) {
+        int w = 0;
+        OnModal<QMessageBox> answer([&w](QMessageBox& box) {
+            w = box.width();
+            box.reject();
+        });
+        abre();
+        return w;
+    };
+    const struct {
+        const char* titulo;
+        std::function<void()> abre;
+    } casos[] = {
+        {"Salvar dados contribuinte",
+         [&] {
+             dialogs.messageBox("?", "Salvar dados contribuinte", ui::MessageIcon::Question, ui::MessageButtons::OK);
+         }},
+        {"XML Retorno Reinf",
+         [&] {
+             dialogs.chooseCaption("XML Retorno Reinf", "?", {"A", "B"});
+         }},
+        {"Confirmación",
+         [&] {
+             language = 2;
+             dialogs.messageDlg("?", ui::MsgDlgType::Confirmation, ui::MsgDlgBtn::OK);
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        // What the title bar shows, with room for the window's icon and buttons.
+        EXPECT_GE(largura(c.abre),
+                  QFontMetrics(font).horizontalAdvance(QString::fromUtf8(c.titulo) + " \u2014 Kavro") + 100);
+    }
+    QGuiApplication::setApplicationDisplayName(QString());
 }
 
 TEST_F(WidgetDialogsTest, MessageBoxWithTheCallersCaption)

@@ -1,6 +1,8 @@
 // The responsible person and the competence of an apportionment row on the demo month.
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include "erpdb/DemoDatabase.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
@@ -172,9 +174,55 @@ TEST_F(DadosApuracao, TheProtocolListHoldsTheLatestContributorAndNoExcludedRow)
                    + protocolos.FieldByName("USUARIO_TRANSMISSAO").AsString());
         EXPECT_FALSE(protocolos.FieldByName("USUARIO_EMISSAO").AsString().isEmpty());
     }
+    // The authorized exclusion is listed itself; the row it excludes is not.
     EXPECT_EQ(vistos,
-              (QStringList{"1|R1000|P-1000-b||ENVIO", "5|R2060|P-2060|Cnpj: " + QString::fromStdString(cnpj) + "|ENVIO",
-                           "6|R2099|P-2099||ENVIO"}));
+              (QStringList{"1|R1000|P-1000-b||ENVIO", "8|R2060|P-2060|Cnpj: " + QString::fromStdString(cnpj) + "|ENVIO",
+                           "10|R2099|P-2099||ENVIO", "16|R9000|P-9000||ENVIO"}));
+}
+
+TEST_F(DadosApuracao, TheProtocolListOfASentMonthHoldsEveryAuthorizedEvent)
+{
+    lista.Cancel();
+    const auto fevereiro =
+        std::get<std::int64_t>(rows("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
+                                    " AND DATA_INICIAL = '2024-02-01 00:00:00'")
+                                   .at(0)
+                                   .at(0));
+    // What the closing panel shows green: every authorized event with its protocol.
+    QStringList autorizados;
+    for (const auto& r : rows("SELECT TIPO_EVENTO, ID_REINF_EVENTO, NUMERO_PROTOCOLO FROM KAVRO_FIS.REINF_EVENTO"
+                              " WHERE ID_REINF_APURACAO = ?1 AND SITUACAO_RFB = 'A' ORDER BY 1, 2",
+                              {fevereiro}))
+        autorizados << QString::fromStdString(erpdb::asText(r.at(0)) + "|" + erpdb::asText(r.at(1)) + "|"
+                                              + erpdb::asText(r.at(2)));
+    for (const char* tipo : {"R1000", "R2010", "R2099", "R4010", "R4020", "R4099"})
+        EXPECT_TRUE(autorizados.filter(QString::fromUtf8(tipo) + "|").size() > 0) << tipo;
+
+    db::Query protocolos(context->session(), "Data_Base");
+    protocolos.SQL().setText(reinf::sqlProtocolos().join('\n'));
+    protocolos.ParamByName("id_reinf_apuracao").setAsFloat(double(fevereiro));
+    protocolos.Open();
+    QStringList listados;
+    QString tipoAnterior;
+    QStringList grupos;
+    int ordemAnterior = 0;
+    for (; !protocolos.Eof(); protocolos.Next()) {
+        const QString tipo = protocolos.FieldByName("TIPO_EVENTO").AsString();
+        const QString linha = tipo + "|" + protocolos.FieldByName("ID_REINF_EVENTO").AsString() + "|"
+            + protocolos.FieldByName("NUMERO_PROTOCOLO").AsString();
+        if (!listados.contains(linha))
+            listados << linha;
+        // One group per kind: a kind's lines stand together, in the kinds' order.
+        EXPECT_GE(protocolos.FieldByName("ORDEM").AsInteger(), ordemAnterior) << linha.toStdString();
+        ordemAnterior = protocolos.FieldByName("ORDEM").AsInteger();
+        if (tipo != tipoAnterior)
+            grupos << tipo;
+        tipoAnterior = tipo;
+    }
+    listados.sort();
+    EXPECT_EQ(listados, autorizados);
+    EXPECT_EQ(grupos.size(), QSet<QString>(grupos.begin(), grupos.end()).size()) << grupos.join(' ').toStdString();
+    EXPECT_LT(grupos.indexOf("R2099"), grupos.indexOf("R4010"));
 }
 
 } // namespace

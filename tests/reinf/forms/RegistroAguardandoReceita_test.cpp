@@ -38,6 +38,11 @@ constexpr Espera esperas[] = {
      "Aguardando Receita", "Aguardando Receita", "NE"},
     {"em processamento", "UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'P', NUMERO_PROTOCOLO = '1.2.202403.1'",
      "Processamento", "P", "P"},
+    // Posted, its fate unknown, and kept as "P" without the protocol the authority never gave.
+    {"P sem protocolo",
+     "UPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'P', XML_ENVIO = '<Reinf/>', NUMERO_PROTOCOLO = NULL,"
+     " XML_RETORNO = NULL",
+     "Aguardando Receita", "Aguardando Receita", "P"},
 };
 
 class AguardandoReceita : public browse_forms::BrowseFixture {

@@ -419,7 +419,7 @@ TEST_F(Detalhes, R1050AddChecksDefaultsAndDeletesAuthorizedAndSharedRows)
         EXPECT_EQ(d.qry1050.FieldByName("OPERACAO").AsInteger(), 1);
         EXPECT_THROW(d.qry1050.Post(), core::Abort);
         EXPECT_EQ(script->texts(), QStringList{"Não foi informado o CNPJ"});
-        EXPECT_EQ(script->shown().at(0).caption, "Entidade Ligadas");
+        EXPECT_EQ(script->shown().at(0).caption, "Entidades Ligadas");
         d.qry1050.FieldByName("CNPJ").setValue(QString("11555666000107"));
         d.qry1050.FieldByName("DATA_INICIO_VIGENCIA").setValue(core::EncodeDate(2024, 3, 1));
         d.qry1050.FieldByName("OPERACAO").Clear();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStyleOption>
 #include <QTabWidget>
 #include <QTableView>
@@ -93,8 +94,16 @@ QStringList cortados(QWidget* raiz)
     };
     QList<QWidget*> todos = raiz->findChildren<QWidget*>();
     todos.prepend(raiz);
-    const auto rolado = [raiz](const QWidget* w) {
+    // The form's own content scrolls as a whole: what lies in it must stay inside it.
+    const auto conteudo = [raiz](const QWidget* w) -> const QWidget* {
         for (const QWidget* p = w->parentWidget(); p && p != raiz; p = p->parentWidget())
+            if (p->objectName() == QLatin1String("pnlConteudo"))
+                return p;
+        return raiz;
+    };
+    const auto rolado = [raiz, conteudo](const QWidget* w) {
+        const QWidget* limite = conteudo(w);
+        for (const QWidget* p = w->parentWidget(); p && p != raiz && p != limite; p = p->parentWidget())
             if (qobject_cast<const QAbstractScrollArea*>(p))
                 return true;
         return false;
@@ -108,16 +117,17 @@ QStringList cortados(QWidget* raiz)
             || qobject_cast<QComboBox*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<QLineEdit*>(w)
             || qobject_cast<ui::GridView*>(w);
         if (w != raiz && comTexto && !rolado(w)) {
-            const QRect naJanela(w->mapTo(raiz, QPoint(0, 0)), w->size());
-            if (!raiz->rect().contains(naJanela))
+            const QWidget* limite = conteudo(w);
+            const QRect naJanela(w->mapTo(limite, QPoint(0, 0)), w->size());
+            if (!limite->rect().contains(naJanela))
                 cortes << QStringLiteral("%1 reaches past the window: %2,%3 %4x%5 in %6x%7")
                               .arg(nome(w))
                               .arg(naJanela.x())
                               .arg(naJanela.y())
                               .arg(naJanela.width())
                               .arg(naJanela.height())
-                              .arg(raiz->width())
-                              .arg(raiz->height());
+                              .arg(limite->width())
+                              .arg(limite->height());
         }
         const QFontMetrics fm = w->fontMetrics();
         if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
@@ -215,7 +225,8 @@ void emCadaAba(QTabWidget* abas, const std::function<void(const QString&)>& pass
 {
     for (int i = 0; i < abas->count(); ++i) {
         abas->setCurrentIndex(i);
-        QApplication::processEvents();
+        for (int k = 0; k < 3; ++k)
+            QApplication::processEvents();
         const QString aqui = abas->tabText(i);
         const auto filhas = abas->widget(i)->findChildren<QTabWidget*>();
         QTabWidget* interna = nullptr;
@@ -272,7 +283,10 @@ protected:
     {
         w.setWindowState(Qt::WindowNoState);
         w.resize(tamanho);
-        QApplication::processEvents();
+        // The scrolled content takes its size after the window's layout ran, and lays itself out
+        // in turn.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
         ASSERT_EQ(w.size(), tamanho);
     }
 
@@ -293,7 +307,8 @@ const QSize maximizado(1920, 1040);
 TEST_F(Layout, EveryTextOfTheDetailFormIsWholeAtTheMinimumAndMaximised)
 {
     naForma([&](TF_ApuracaoReinfDetalhes& d) {
-        ASSERT_EQ(d.minimumSize(), minimo);
+        // Designed at 850 x 600, it may shrink below (its content then scrolls).
+        ASSERT_LT(d.minimumHeight(), minimo.height());
         for (const QSize tamanho : {minimo, maximizado}) {
             dimensiona(d, tamanho);
             const QString medida = QStringLiteral("%1x%2").arg(tamanho.width()).arg(tamanho.height());

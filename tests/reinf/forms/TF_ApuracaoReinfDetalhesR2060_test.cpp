@@ -107,7 +107,7 @@ TEST_F(R2060, AdjustmentsAndProcessesAreCheckedDatedAndStoredOnSair)
 {
     noEstabelecimento([&](TF_ApuracaoReinfDetalhesR2060& r) {
         naAtividade(r, [&](TF_ApuracaoReinfDetalhesR2060Detalhes& k) {
-            EXPECT_EQ(k.windowTitle(), "R-2060 - Atividade Economica");
+            EXPECT_EQ(k.windowTitle(), "R-2060 - Atividade Econômica");
             std::vector<core::Variant> respostas;
             k.Pesquisa = [&](const QString&) {
                 core::Variant v = respostas.front();

@@ -321,13 +321,20 @@ TEST_F(Contribuinte, TheProtocolReportListsTheLatestContributorAndNoExcludedRowI
     EXPECT_TRUE(texto.contains(QString::fromStdString(r1000)));
     EXPECT_FALSE(texto.contains("P-1000-ANTIGO"));
     EXPECT_FALSE(texto.contains("P-2060-EXCLUIDO"));
-    EXPECT_FALSE(texto.contains("P-9000"));
+    // The authorized exclusion is one of the month's events: listed, while the row it excludes is not.
+    EXPECT_TRUE(texto.contains("P-9000"));
+    // Every authorized event of the month, the 4000 series too.
+    const auto serie4000 = rows("SELECT NUMERO_PROTOCOLO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = "
+                                + fevereiro + " AND TIPO_EVENTO IN ('R4010', 'R4020', 'R4099')");
+    EXPECT_GE(serie4000.size(), 3u);
+    for (const auto& linha : serie4000)
+        EXPECT_TRUE(texto.contains(QString::fromStdString(erpdb::asText(linha.at(0))))) << erpdb::asText(linha.at(0));
     // The groups in ORDEM order, each kind once.
     QStringList grupos;
     for (const QString& linha : texto.split('\n'))
         if (linha.trimmed().startsWith("Evento:"))
             grupos << linha.simplified().section(' ', 1, 1);
-    EXPECT_EQ(grupos, (QStringList{"R1000", "R2010", "R2060", "R2099"}));
+    EXPECT_EQ(grupos, (QStringList{"R1000", "R2010", "R2060", "R2099", "R4010", "R4020", "R4099", "R9000"}));
     EXPECT_EQ(testing_support::pdfInfo(salvo).size, "595 x 842");
 }
 

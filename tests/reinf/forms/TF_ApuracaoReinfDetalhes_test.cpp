@@ -121,7 +121,9 @@ TEST_F(Detalhes, NovoOpensTheRealFormAndTheCprbTabStoresTheRowWithItsCompetenceO
     quandoAbrir<TF_ApuracaoReinfDetalhes>([&](TF_ApuracaoReinfDetalhes& d) {
         aberta = true;
         EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Apuração Reinf Detalhes"));
-        EXPECT_EQ(d.minimumSize(), QSize(850, 600));
+        // Designed at 850 x 600, it may shrink below: its content then scrolls.
+        EXPECT_LE(d.minimumWidth(), 850);
+        EXPECT_LT(d.minimumHeight(), 600);
         EXPECT_TRUE(d.windowState() & Qt::WindowMaximized);
         EXPECT_NE(d.FReinf, nullptr);
         EXPECT_EQ(d.V_OnValidade, "N");

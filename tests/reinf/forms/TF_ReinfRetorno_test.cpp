@@ -204,6 +204,8 @@ TEST_F(Retorno, EveryKindListsItsPendingEventsWithTheirCounterpart)
     sql("UPDATE KAVRO_FIS.REINF_EVENTO SET MENSAGEM = 'MS0001 - Erro ' || TIPO_EVENTO WHERE ID_REINF_APURACAO = ?1",
         {marco});
     grava(eventos("R1000").at(0), "P", "Lote aguardando processamento", "<Reinf/>", erpdb::SqlValue());
+    sql("UPDATE KAVRO_FIS.REINF_EVENTO SET NUMERO_PROTOCOLO = '1.2.202403.7' WHERE ID_REINF_EVENTO = ?1",
+        {eventos("R1000").at(0)});
     const std::string cnpj1 = erpdb::asText(rows("SELECT CGC FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")[0][0]);
     const std::string razao1 =
         erpdb::asText(rows("SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")[0][0]);
@@ -245,6 +247,30 @@ TEST_F(Retorno, EveryKindListsItsPendingEventsWithTheirCounterpart)
         EXPECT_EQ(linhas(), c.linhas);
     }
     EXPECT_EQ(erros(), QStringList());
+}
+
+TEST_F(Retorno, ARowWaitingForTheAuthorityReadsAguardandoReceita)
+{
+    // Posted with no answer recorded, "P" without protocol, "P" with one, and a refusal.
+    const auto ids = eventos("R4010");
+    ASSERT_EQ(ids.size(), 2u);
+    const auto r4020 = eventos("R4020");
+    ASSERT_EQ(r4020.size(), 1u);
+    grava(ids.at(0), "NE", "Lote enviado à Receita sem resposta registrada", "<Reinf/>", erpdb::SqlValue());
+    grava(ids.at(1), "P", erpdb::SqlValue(), "<Reinf/>", erpdb::SqlValue());
+    grava(r4020.at(0), "NE", "MS0001 - Erro", "<Reinf/>", "<retorno/>");
+    mostra(marco, T::teR4010);
+    std::vector<std::string> situacoes;
+    for (const std::string& l : linhas())
+        situacoes.push_back(l.substr(0, l.find('|')));
+    EXPECT_EQ(situacoes, (std::vector<std::string>{"Aguardando Receita", "Aguardando Receita"}));
+    EXPECT_EQ(janela->cxGrid1->displayedText(0, *janela->cxGrid1DBTableView1SITUACAO), "Aguardando Receita");
+
+    sql("UPDATE KAVRO_FIS.REINF_EVENTO SET NUMERO_PROTOCOLO = '1.2.202403.9' WHERE ID_REINF_EVENTO = ?1", {ids.at(1)});
+    mostra(marco, T::teR4010);
+    EXPECT_EQ(linhas().at(1).substr(0, linhas().at(1).find('|')), "Em Processamento");
+    mostra(marco, T::teR4020);
+    EXPECT_EQ(linhas().at(0).substr(0, linhas().at(0).find('|')), "Com Erro");
 }
 
 TEST_F(Retorno, TheR2010MessagesAreTiedToTheirInvoices)
@@ -385,6 +411,13 @@ protected:
         mostra(marco, T::teR4010);
         janela->cxGrid1->setFocusedRow(0);
     }
+    // The private folder stays after the run, for the program the file went to: the tests clear it.
+    void TearDown() override
+    {
+        for (const QString& a : abertos)
+            QDir(QFileInfo(a).absolutePath()).removeRecursively();
+        Retorno::TearDown();
+    }
     QString le(const QString& caminho)
     {
         QFile f(caminho);
@@ -461,7 +494,7 @@ TEST_F(AcoesXml, VisualizarWritesOnePrivateFileAndNeverFollowsALink)
     clicaReticencias(janela->cxGrid1DBTableView1BOTA_XML_ENVIO, 0);
     ASSERT_EQ(abertos.size(), 1);
     const QString arquivo = abertos[0];
-    EXPECT_EQ(QFileInfo(arquivo).fileName(), "reinf.txt");
+    EXPECT_EQ(QFileInfo(arquivo).fileName(), "reinf.xml");
     EXPECT_EQ(le(arquivo), envio);
     const QString pasta = QFileInfo(arquivo).absolutePath();
     EXPECT_NE(QDir(pasta).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
@@ -489,6 +522,19 @@ TEST_F(AcoesXml, VisualizarWritesOnePrivateFileAndNeverFollowsALink)
     EXPECT_EQ(le(arquivo), "<retorno>ação</retorno>");
     EXPECT_EQ(le(alvo), "intocado");
     EXPECT_EQ(erros(), QStringList());
+}
+
+TEST_F(AcoesXml, TheFileVisualizarHandedOverOutlivesTheLibrary)
+{
+    script->answerCaption(QStringLiteral("Visualizar"));
+    clicaReticencias(janela->cxGrid1DBTableView1BOTA_XML_ENVIO, 0);
+    ASSERT_EQ(abertos.size(), 1);
+    const QString arquivo = abertos[0];
+    // The program that opens it may read it after this one ended.
+    janela.reset();
+    context.reset();
+    EXPECT_EQ(le(arquivo), envio);
+    EXPECT_TRUE(QDir(QFileInfo(arquivo).absolutePath()).removeRecursively());
 }
 
 TEST_F(AcoesXml, VisualizarWithoutAProgramForTheFileSaysWhereItWasSaved)
