@@ -266,9 +266,11 @@ void writeShellScript(const QString& folder)
 void refuseUnwritable(sqlite3* handle, const QString& folder)
 {
     const std::string where = "Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": ";
-    if (access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-        throw SqlError(where + "a pasta não pode ser gravada (" + std::strerror(errno)
+    if (access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        const std::string why = std::strerror(errno);
+        throw SqlError(where + "a pasta não pode ser gravada (" + why
                        + "): nenhuma alteração poderia ser gravada no banco de dados");
+    }
     const std::vector<db::FileFault> faults = db::unwritableFiles(handle);
     if (faults.empty())
         return;
