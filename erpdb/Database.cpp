@@ -10,7 +10,11 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "erpdb/Routines.h"
 #include "erpdb/SchemaFiles.h"
@@ -257,6 +261,28 @@ void writeShellScript(const QString& folder)
     file.write(text.toUtf8());
 }
 
+// SQLite opens a file it cannot write read only, and a folder it cannot write lets it read but
+// not change: either would only show at the first change, naming no file. Refused at the opening.
+void refuseUnwritable(sqlite3* handle, const QString& folder)
+{
+    const std::string where = "Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": ";
+    if (access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        const std::string why = std::strerror(errno);
+        throw SqlError(where + "a pasta não pode ser gravada (" + why
+                       + "): nenhuma alteração poderia ser gravada no banco de dados");
+    }
+    const std::vector<db::FileFault> faults = db::unwritableFiles(handle);
+    if (faults.empty())
+        return;
+    std::string files;
+    for (std::size_t i = 0; i < faults.size(); ++i)
+        files += (i ? ", " : "") + QFileInfo(QString::fromStdString(faults[i].file)).fileName().toStdString() + " ("
+            + faults[i].why + ")";
+    throw SqlError(where
+                   + (faults.size() == 1 ? "o arquivo " + files + " não pode ser gravado"
+                                         : "os arquivos " + files + " não podem ser gravados"));
+}
+
 // The handle of a folder (in memory when empty) with its schemas attached and its schema files
 // applied; ExistingOnly creates nothing and wants the schema version a created folder has.
 Handle openAttached(const QString& folder, db::OpenMode mode,
@@ -300,6 +326,8 @@ Handle openAttached(const QString& folder, db::OpenMode mode,
         if (!what.empty())
             throw SqlError(incomplete(folder, what));
     }
+    if (mode == db::OpenMode::ExistingOnly)
+        refuseUnwritable(handle.get(), folder);
     applySchemaFiles(handle.get(), notice);
     return handle;
 }

@@ -50,7 +50,7 @@ int createDatabase(const QString& folder);
 /// folder, a missing file, a schema's file of 0 bytes that should hold tables or an erp.db without
 /// its schema version is an error naming the folder and what is wrong; a file SQLite cannot read
 /// is named in the error, and a database of a schema version above lastSchemaVersion() is refused
-/// unchanged. The version is read and the pending files applied under one write lock of the
+/// unchanged; so is a folder or a file that cannot be written, named with why. The version is read and the pending files applied under one write lock of the
 /// database, so connections opening an older folder together upgrade it once: the others wait
 /// and find it upgraded. The caller owns the handle and closes it with db::closeNativeHandle.
 /// Throws SqlError.

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/db/NativeHandle.h"
+
 namespace erpdb {
 
 namespace {
@@ -15,7 +17,22 @@ struct StatementDeleter {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-[[noreturn]] void fail(sqlite3* handle) { throw SqlError(sqlite3_errmsg(handle), sqlite3_extended_errcode(handle)); }
+// SQLite's message, naming the file when one cannot be written or is damaged (SQLite does not
+// say which of the attached files it was).
+std::string messageOf(sqlite3* handle, const std::string& raw)
+{
+    switch (sqlite3_extended_errcode(handle) & 0xff) {
+    case SQLITE_READONLY: return db::withFiles(raw, db::unwritableFiles(handle));
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return db::withFiles(raw, db::damagedFiles(handle));
+    default: return raw;
+    }
+}
+
+[[noreturn]] void fail(sqlite3* handle)
+{
+    throw SqlError(messageOf(handle, sqlite3_errmsg(handle)), sqlite3_extended_errcode(handle));
+}
 
 void bind(sqlite3* handle, sqlite3_stmt* raw, const std::vector<SqlValue>& binds)
 {
@@ -65,7 +82,7 @@ void executeScript(sqlite3* handle, std::string_view sql)
     const std::string text(sql);
     char* message = nullptr;
     if (sqlite3_exec(handle, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string copy = message ? message : sqlite3_errmsg(handle);
+        std::string copy = messageOf(handle, message ? message : sqlite3_errmsg(handle));
         sqlite3_free(message);
         throw SqlError(copy, sqlite3_extended_errcode(handle));
     }

@@ -2,6 +2,12 @@
 #include "platform/db/NativeHandle.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Statement.h"
@@ -83,6 +89,87 @@ bool isNativeHandle(sqlite3* handle)
     int rc = sqlite3_prepare_v2(handle, sql.c_str(), -1, &stmt, nullptr);
     sqlite3_finalize(stmt);
     return rc == SQLITE_OK;
+}
+
+namespace {
+
+// Every file of the connection with its schema name, memory and temporary databases aside.
+template <class Fn> void forEachFile(sqlite3* handle, Fn fn)
+{
+    for (int i = 0; const char* name = sqlite3_db_name(handle, i); ++i) {
+        const char* file = sqlite3_db_filename(handle, name);
+        if (file && *file)
+            fn(name, std::string(file));
+    }
+}
+
+// The check's finding on one line, without the heading that names the schema ("*** in database
+// main ***"): the file is named beside it.
+std::string oneLine(const std::string& finding)
+{
+    std::string text;
+    std::size_t start = 0;
+    while (start <= finding.size()) {
+        const std::size_t end = std::min(finding.find('\n', start), finding.size());
+        const std::string line = finding.substr(start, end - start);
+        if (!line.empty() && line.rfind("***", 0) != 0)
+            text += (text.empty() ? "" : "; ") + line;
+        start = end + 1;
+    }
+    return text.empty() ? finding : text;
+}
+
+} // namespace
+
+std::vector<FileFault> unwritableFiles(sqlite3* handle)
+{
+    std::vector<FileFault> faults;
+    forEachFile(handle, [&](const char* name, const std::string& file) {
+        if (access(file.c_str(), W_OK) != 0)
+            faults.push_back({file, std::strerror(errno)});
+        else if (sqlite3_db_readonly(handle, name) == 1)
+            faults.push_back({file, "aberto somente para leitura"});
+        else {
+            // The journal of a change is made beside the file.
+            const std::string folder = std::filesystem::path(file).parent_path().string();
+            if (access(folder.c_str(), W_OK | X_OK) != 0)
+                faults.push_back({file, "a pasta " + folder + " não pode ser gravada: " + std::strerror(errno)});
+        }
+    });
+    return faults;
+}
+
+std::vector<FileFault> damagedFiles(sqlite3* handle)
+{
+    std::vector<FileFault> faults;
+    forEachFile(handle, [&](const char*, const std::string& file) {
+        sqlite3* probe = nullptr;
+        std::string result;
+        int rc = sqlite3_open_v2(file.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(
+                probe, "PRAGMA quick_check(1)",
+                [](void* out, int, char** values, char**) {
+                    *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                    return 0;
+                },
+                &result, nullptr);
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+            faults.push_back({file, sqlite3_errmsg(probe)});
+        else if (rc == SQLITE_OK && result != "ok")
+            faults.push_back({file, oneLine(result)});
+        sqlite3_close_v2(probe);
+    });
+    return faults;
+}
+
+std::string withFiles(const std::string& message, const std::vector<FileFault>& faults)
+{
+    std::string text = message;
+    for (std::size_t i = 0; i < faults.size(); ++i)
+        text += (i ? ", " : ": ") + faults[i].file + " (" + faults[i].why + ")";
+    return text;
 }
 
 } // namespace db

@@ -1,6 +1,8 @@
 #pragma once
 // Opening and closing SQLite connections that the data-access layer recognises as its own.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QString>
 
@@ -40,5 +42,25 @@ void disableQuotedTextFallback(sqlite3* handle);
 
 /// True when the handle was opened by openNativeHandle.
 bool isNativeHandle(sqlite3* handle);
+
+/// A database file of a connection and what is wrong with it.
+struct FileFault {
+    std::string file; ///< the file's path as SQLite holds it
+    std::string why;
+};
+
+/// The files of the connection (main and attached; memory databases aside) that cannot be
+/// written: one SQLite opened read only (mode, owner or a read-only file system; why from the
+/// system), and every file of a folder where SQLite cannot make the journal of a change.
+std::vector<FileFault> unwritableFiles(sqlite3* handle);
+
+/// The files of the connection SQLite finds damaged: each checked on a read-only connection of
+/// its own (PRAGMA quick_check), for a "database disk image is malformed" that does not say which.
+/// A file busy elsewhere is not counted.
+std::vector<FileFault> damagedFiles(sqlite3* handle);
+
+/// `message` followed by the files `faults` names, with why ("message: file (why), file (why)");
+/// `message` itself when there are none.
+std::string withFiles(const std::string& message, const std::vector<FileFault>& faults);
 
 } // namespace db

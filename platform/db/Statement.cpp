@@ -10,6 +10,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/NativeHandle.h"
 #include "platform/db/OracleDialect.h"
 #include "platform/db/Params.h"
 #include "platform/db/Savepoint.h"
@@ -52,13 +53,22 @@ std::string lockedFiles(sqlite3* handle)
     return text.empty() ? main : text;
 }
 
-// SQLite's message of the last failure, naming the file when it is a lock.
+// SQLite's message of the last failure, naming the file when it is a lock, a file that cannot be
+// written or a damaged one: SQLite itself does not say which of the attached files it was.
 std::string messageOf(sqlite3* handle, int code)
 {
     std::string raw = sqlite3_errmsg(handle);
-    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
         if (const std::string files = lockedFiles(handle); !files.empty())
             raw += ": " + files;
+        break;
+    case SQLITE_READONLY: raw = withFiles(raw, unwritableFiles(handle)); break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: raw = withFiles(raw, damagedFiles(handle)); break;
+    default: break;
+    }
     return raw;
 }
 

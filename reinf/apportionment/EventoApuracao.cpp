@@ -100,7 +100,14 @@ std::string texto(const db::Field& campo)
         if (d == std::trunc(d))
             return std::to_string(static_cast<std::int64_t>(d));
     }
-    return campo.AsString().toStdString();
+    std::string t = campo.AsString().toStdString();
+    // The data layer reads bytes that are not UTF-8 as U+FFFD. Such a text goes to the event as a
+    // byte that is not UTF-8 either, so the event's writer refuses it naming its field, as it does
+    // the same bytes given directly, instead of sending the replacement character.
+    static constexpr std::string_view substituto = "\xEF\xBF\xBD";
+    for (std::size_t i = t.find(substituto); i != std::string::npos; i = t.find(substituto, i + 1))
+        t.replace(i, substituto.size(), "\xFF");
+    return t;
 }
 
 double valor(const db::Field& campo) { return campo.IsNull() ? 0.0 : campo.AsFloat(); }

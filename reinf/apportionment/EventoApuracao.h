@@ -63,7 +63,8 @@ void lerCabecalho(db::Query& q, TReinf& evento, TIdeEvento& ideEvento, TideContr
 /// Fills the header of a periodic event from the current row.
 void lerCabecalhoPeriodico(db::Query& q, TReinf& evento, TIdeEvento2& ideEvento, TideContri& ideContri);
 
-/// A column's text; a whole number without decimals ("0012" stays as stored when it is text).
+/// A column's text; a whole number without decimals ("0012" stays as stored when it is text). A
+/// text the database held as bytes that are not UTF-8 stays not UTF-8, for the writer to refuse.
 std::string texto(const db::Field& campo);
 /// A column's amount; empty counts 0.
 double valor(const db::Field& campo);

@@ -22,6 +22,7 @@
 #include "reinf/apportionment/EReservaPerdida.h"
 #include "reinf/apportionment/ReservaApuracao.h"
 #include "reinf/apportionment/TGenericReinf.h"
+#include "reinf/model/EReinfException.h"
 #include "reinf/model/TEventos.h"
 #include "reinf/service/ReinfWebServices.h"
 #include "reinf/service/TComponenteReinf.h"
@@ -310,8 +311,11 @@ void TTransmissor::configurarTransmissor(std::int64_t pIdApuracaoReinf)
         m_versaoLayout = versao.IsNull() ? -1 : versao.AsInteger();
         m_uf = query->FieldByName(QStringLiteral("UF")).AsString();
         m_caminhoCertificado = query->FieldByName(QStringLiteral("CAMINHO_CERTIFICADO")).AsString();
+        if (m_caminhoCertificado.trimmed().isEmpty())
+            throw core::Error("Nenhum arquivo de certificado configurado para a empresa "
+                              "(KAVRO_NFE.PARAMETROS.CAMINHO_CERTIFICADO)! Verifique!");
         std::error_code ec;
-        if (m_caminhoCertificado.isEmpty() || !std::filesystem::is_regular_file(m_caminhoCertificado.toStdString(), ec))
+        if (!std::filesystem::is_regular_file(m_caminhoCertificado.toStdString(), ec))
             throw core::Error(("Certificado não encontrado (" + m_caminhoCertificado + ")! Verifique!").toStdString());
         apagar(m_senhaCertificado);
         m_senhaCertificado = query->FieldByName(QStringLiteral("SENHA_CERTIFICADO")).AsString().toStdString();
@@ -495,8 +499,15 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
     ReservaApuracao::renovar(m_idApuracaoReinf);
     m_postado = {};
     ResultadoDuravel duravel;
-    if (armazenado.empty())
-        m_componente->AssinarEventos();
+    if (armazenado.empty()) {
+        try {
+            m_componente->AssinarEventos();
+        } catch (const EReinfTextoInvalido& e) {
+            // The writer names the kind and the field; the row they came from is ours to name.
+            throw EReinfTextoInvalido(std::string(e.what()) + " (registro " + std::to_string(pIdEvento)
+                                      + " de KAVRO_FIS.REINF_EVENTO)");
+        }
+    }
     m_talvezRecebido = !armazenado.empty();
     // Committed once the connection stands and before the batch's first byte leaves, in one
     // transaction with the check that the claim is still ours: a send that never reached the

@@ -45,8 +45,9 @@ public:
 
     /// Loads the apportionment's company, layout, environment and certificate settings and applies
     /// them to the component. Throws core::Error "Não foi possivel localizar parametros NFe para a
-    /// empresa correspondente! Verifique!" without a row, and "Certificado não encontrado (" + path
-    /// + ")! Verifique!" when no file is at the certificate path; nothing is applied then. A service
+    /// empresa correspondente! Verifique!" without a row, "Nenhum arquivo de certificado configurado
+    /// ..." for an empty certificate path and "Certificado não encontrado (" + path + ")! Verifique!"
+    /// when no file is at it; nothing is applied then. A service
     /// table named by the installation (KAVRO_REINF_SERVICOS) that is missing or unreadable raises
     /// dfe::EDFeException naming the file, once the rest is applied.
     void configurarTransmissor(std::int64_t pIdApuracaoReinf);

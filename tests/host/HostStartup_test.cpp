@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,17 +37,64 @@ struct HostRun {
     QString session; // the session's user and company as the probe read them ("USER=...", "EMPRESA=...")
 };
 
+// What a run of the host as another user loads, copied into a folder of the test that user can
+// enter: the build tree may lie where no one else can (a clone in root's home folder, mode 700).
+// The host, the probe library and the shared objects of the build tree the host links.
+class ReachableCopy {
+public:
+    ReachableCopy()
+    {
+        EXPECT_EQ(chmod(QFile::encodeName(m_temp.path()).constData(), 0755), 0);
+        host = copy(hostPath);
+        probe = copy(probePath);
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {hostPath});
+        EXPECT_TRUE(ldd.waitForFinished(60000));
+        const QString tree = QDir(QStringLiteral(KAVRO_BINARY_DIR)).absolutePath() + '/';
+        for (const QString& line : QString::fromUtf8(ldd.readAllStandardOutput()).split('\n')) {
+            const QString library = line.section(QStringLiteral("=> "), 1).section(' ', 0, 0);
+            if (library.startsWith(tree))
+                copy(library);
+        }
+    }
+    QString folder() const { return m_temp.path(); }
+    QString host, probe;
+
+private:
+    QString copy(const QString& file)
+    {
+        const QString to = m_temp.filePath(QFileInfo(file).fileName());
+        EXPECT_TRUE(QFile::copy(file, to)) << file.toStdString();
+        EXPECT_EQ(chmod(QFile::encodeName(to).constData(), 0755), 0);
+        return to;
+    }
+    QTemporaryDir m_temp;
+};
+
+// Run as the user nobody: in the child, before the host starts.
+void becomeNobody()
+{
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+        _exit(120);
+}
+
 // A run of the host with the probe library (unless the arguments name another), started and not
 // yet waited for.
 class HostProcess {
 public:
     // `dataDir` null: none given; `wait`: how long the probe waits in DBSync (milliseconds).
+    // `copy`: the host and probe run from there, in that folder (a run as another user).
     HostProcess(const std::optional<QString>& dataDir, const QStringList& arguments, const QString& failIn = {},
-                int wait = 0, const QString& workingDir = {}, std::function<void()> inChild = {})
+                int wait = 0, const QString& workingDir = {}, std::function<void()> inChild = {},
+                const ReachableCopy* copy = nullptr)
     {
         if (inChild)
             m_host.setChildProcessModifier(inChild);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (copy) {
+            env.insert(QStringLiteral("LD_LIBRARY_PATH"), copy->folder());
+            m_host.setWorkingDirectory(copy->folder());
+        }
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("KAVRO_PROBE_OUT"), m_out);
         if (!failIn.isEmpty())
@@ -60,8 +108,8 @@ public:
         if (dataDir)
             all << "--data-dir" << *dataDir;
         if (!arguments.contains("--library"))
-            all << "--library" << probePath;
-        m_host.start(hostPath, all + arguments);
+            all << "--library" << (copy ? copy->probe : probePath);
+        m_host.start(copy ? copy->host : hostPath, all + arguments);
     }
     HostRun finish()
     {
@@ -213,6 +261,33 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
          std::nullopt,
          true,
          soundAgain},
+        {"a KAVRO.db whose users' pages are damaged",
+         [](const QString& folder) {
+             copyDemoDatabase(folder);
+             const QString file = QDir(folder).filePath("KAVRO.db");
+             std::vector<std::int64_t> pages;
+             std::int64_t size = 0;
+             {
+                 db::OwnedHandle h(db::openNativeHandle(file));
+                 size = std::get<std::int64_t>(erpdb::select(h.get(), "PRAGMA page_size").at(0).at(0));
+                 for (const auto& row : erpdb::select(h.get(),
+                                                      "SELECT rootpage FROM sqlite_master"
+                                                      " WHERE tbl_name = 'USUARIO' AND rootpage > 0"))
+                     pages.push_back(std::get<std::int64_t>(row[0]));
+                 ASSERT_FALSE(pages.empty());
+             }
+             QFile damaged(file);
+             ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+             for (const std::int64_t page : pages) {
+                 ASSERT_TRUE(damaged.seek((page - 1) * size));
+                 damaged.write(QByteArray(qsizetype(size), '\x5A'));
+             }
+         },
+         {},
+         1,
+         {"kavro-host: database disk image is malformed: ", "/KAVRO.db (Page "},
+         std::nullopt,
+         true},
         {"a database of a schema version above this program's",
          [](const QString& folder) {
              copyDemoDatabase(folder);
@@ -473,13 +548,12 @@ TEST(HostStartup, TheDataFolderGivenIsUsedAsItIs)
         const std::optional<FolderMode> before =
             QFileInfo::exists(folder) ? std::optional(modeOf(folder)) : std::nullopt;
         const QStringList entries = entriesOf(folder);
-        std::function<void()> asNobody;
+        std::optional<ReachableCopy> copy;
         if (c.asNobody)
-            asNobody = [] {
-                if (setgid(65534) != 0 || setuid(65534) != 0)
-                    _exit(120);
-            };
-        const HostRun run = HostProcess(folder, {}, {}, 0, {}, asNobody).finish();
+            copy.emplace();
+        const HostRun run = HostProcess(folder, {}, {}, 0, {}, c.asNobody ? becomeNobody : std::function<void()>(),
+                                        copy ? &*copy : nullptr)
+                                .finish();
         EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
         EXPECT_EQ(modeOf(folder), c.mode ? *c.mode : *before);
         if (c.exitCode != 0) {
@@ -496,6 +570,92 @@ TEST(HostStartup, TheDataFolderGivenIsUsedAsItIs)
     }
     for (const QString& name : entriesOf(temp.path()))
         EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+}
+
+// A database the host could read but not change is refused at the start, naming the file or the
+// folder and what is wrong, and left as it was (no journal made beside it). As root, mode bits stop
+// no write: the host then runs as the user nobody, on files another user owns.
+TEST(HostStartup, ADatabaseThatCannotBeWrittenIsRefusedAtTheStart)
+{
+    const bool root = geteuid() == 0;
+    const auto change = [](const QString& path, mode_t mode, uid_t owner = uid_t(-1)) {
+        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+        if (owner != uid_t(-1)) {
+            ASSERT_EQ(chown(QFile::encodeName(path).constData(), owner, gid_t(-1)), 0) << path.toStdString();
+        }
+    };
+    // Everything nobody's when the test runs as root, so that only what a case changes is wrong.
+    const auto giveAway = [&](const QString& folder) {
+        if (!root)
+            return;
+        change(folder, 0755, 65534);
+        for (const QString& name : entriesOf(folder))
+            change(QDir(folder).filePath(name), 0644, 65534);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder)> prepare;
+        bool onlyAsRoot;
+        QString error; // after "Banco de dados em <folder>: "
+    };
+    const Case cases[] = {
+        {"a folder of mode 555",
+         [&](const QString& f) {
+             giveAway(f);
+             change(f, 0555);
+         },
+         false,
+         QStringLiteral("a pasta não pode ser gravada (Permission denied): nenhuma alteração poderia ser "
+                        "gravada no banco de dados\n")},
+        {"a folder of another user",
+         [&](const QString& f) {
+             giveAway(f);
+             change(f, 0755, 0);
+         },
+         true, QStringLiteral("a pasta não pode ser gravada (Permission denied)")},
+        {"a KAVRO_FIS.db of mode 444",
+         [&](const QString& f) {
+             giveAway(f);
+             change(QDir(f).filePath("KAVRO_FIS.db"), 0444);
+         },
+         false, QStringLiteral("o arquivo KAVRO_FIS.db (Permission denied) não pode ser gravado\n")},
+        {"an erp.db and a KAVRO_NFE.db of another user",
+         [&](const QString& f) {
+             giveAway(f);
+             change(QDir(f).filePath("erp.db"), 0644, 0);
+             change(QDir(f).filePath("KAVRO_NFE.db"), 0664, 0);
+         },
+         true,
+         QStringLiteral("os arquivos erp.db (Permission denied), KAVRO_NFE.db (Permission denied) não podem ser "
+                        "gravados\n")},
+    };
+    QTemporaryDir temp;
+    ASSERT_EQ(chmod(QFile::encodeName(temp.path()).constData(), 0755), 0); // others may pass
+    std::optional<ReachableCopy> copy;
+    if (root)
+        copy.emplace();
+    for (const Case& c : cases) {
+        if (c.onlyAsRoot && !root)
+            continue;
+        SCOPED_TRACE(c.name);
+        const QString folder = copyDemoDatabase(temp.filePath(QString::fromUtf8(c.name).replace(' ', '-')));
+        c.prepare(folder);
+        const FolderMode mode = modeOf(folder);
+        const QStringList entries = entriesOf(folder);
+        const auto contents = contentsOf(folder);
+        const HostRun run =
+            HostProcess(folder, {}, {}, 0, {}, root ? becomeNobody : std::function<void()>(), copy ? &*copy : nullptr)
+                .finish();
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(
+            QStringLiteral("kavro-host: Banco de dados em %1: %2").arg(QDir::toNativeSeparators(folder), c.error)))
+            << run.errors.toStdString();
+        EXPECT_EQ(run.handedOver, "");
+        EXPECT_EQ(modeOf(folder), mode);
+        EXPECT_EQ(entriesOf(folder), entries);
+        EXPECT_TRUE(contentsOf(folder) == contents);
+        change(folder, 0755); // for the temporary folder's removal
+    }
 }
 
 // Under --close-at-once no one reads the windows: a start whose list failed in the library's

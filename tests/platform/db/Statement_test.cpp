@@ -2,6 +2,9 @@
 // turned off on every connection, the dialect's registry that must be readable, atomic procedures.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "platform/db/DatabaseError.h"
@@ -140,6 +143,67 @@ TEST(StatementLocks, ALockedDatabaseNamesItsFile)
     database.detachHandle();
     closeNativeHandle(mine);
     closeNativeHandle(other);
+}
+
+// A write to a file that cannot be written and a read of a damaged file name the file: SQLite's own
+// message does not say which of the attached files it was. The sound main file is not named.
+TEST(StatementFiles, AReadOnlyOrDamagedFileNamesItself)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string main = dir.filePath("erp.db").toStdString(), fiscal = dir.filePath("FISCAL.db").toStdString();
+    {
+        OwnedHandle h(openNativeHandle(QString::fromStdString(fiscal)));
+        ASSERT_EQ(sqlite3_exec(h.get(),
+                               "CREATE TABLE EVENTO (ID INTEGER, S TEXT);"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+                               " INSERT INTO EVENTO SELECT i, printf('%0100d', i) FROM n",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* attachAs; // URI parameters of the attachment
+        const char* sql;
+        int code;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a file opened read only", [] {}, "?mode=ro", "UPDATE FISCAL.EVENTO SET S = 'A' WHERE ID = 1", SQLITE_READONLY,
+         "attempt to write a readonly database: " + fiscal + " (aberto somente para leitura)"},
+        {"a damaged file",
+         [&] {
+             // The table's pages overwritten, the file's header left as it was.
+             QFile file(QString::fromStdString(fiscal));
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.seek(4096));
+             file.write(QByteArray(3 * 4096, '\x5A'));
+         },
+         "", "SELECT COUNT(S) FROM FISCAL.EVENTO", SQLITE_CORRUPT,
+         "database disk image is malformed: " + fiscal + " ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        OwnedHandle mine(openNativeHandle(QString::fromStdString(main)));
+        const std::string attach = "ATTACH DATABASE 'file:" + fiscal + c.attachAs + "' AS FISCAL";
+        ASSERT_EQ(sqlite3_exec(mine.get(), attach.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        Session session;
+        Database database(QStringLiteral("Data_Base"), &session);
+        database.attachHandle(mine.get());
+        Query q(&database);
+        q.SQL().Add(QString::fromUtf8(c.sql));
+        try {
+            q.ExecSQL();
+            ADD_FAILURE() << "ran";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.primaryCode(), c.code);
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).find(main), std::string::npos) << e.what();
+        }
+        database.detachHandle();
+    }
 }
 
 TEST_F(StatementTest, SavepointKeepsOnlyWhatWasReleased)

@@ -867,6 +867,61 @@ TEST_F(TReinfApuracaoTest, R1000InclusaoAlteracaoEValidade)
     }
 }
 
+// A text stored in the database as bytes that are not UTF-8 is refused as the same bytes given to the
+// component are, naming the event kind, its field and the row: never sent with a replacement character.
+TEST_F(TReinfApuracaoTest, TextoDoBancoQueNaoEUtf8ERecusadoComoODado)
+{
+    if (outroServidor)
+        GTEST_SKIP();
+    struct Caso {
+        const char* nome;
+        const char* tipo; ///< the kind of the row refused
+        std::string alterar; ///< stores the bytes; ?1 the month, ?2 the row of REINF_EVENTO
+        const char* campo;
+        std::vector<std::string> antes; ///< the requests sent before the refusal
+        std::string desfazer; ///< puts a sound text back
+    };
+    const std::string bytes = "CAST(X'4A6FE36F2053696C7661' AS TEXT)"; // "Jo\xE3o Silva", Latin-1
+    const Caso casos[] = {
+        {"nome do contato do R-1000",
+         "R1000",
+         "UPDATE KAVRO_FIS.REINF_APURACAO SET CONTATO_NOME = " + bytes + " WHERE ID_REINF_APURACAO = ?1 AND ?2 > 0",
+         "nmCtt",
+         {},
+         "UPDATE KAVRO_FIS.REINF_APURACAO SET CONTATO_NOME = 'Joao Silva' WHERE ID_REINF_APURACAO = ?1 AND ?2 > 0"},
+        {"observação de um pagamento do R-4010",
+         "R4010",
+         "UPDATE KAVRO_FIS.REINF_4010 SET OBSERVACAO = " + bytes
+             + " WHERE ID_REINF_APURACAO = ?1 AND ID_REINF_EVENTO = ?2",
+         "observ",
+         {"POST R-1000", "GET", "POST R-1050", "GET", "POST R-1070", "GET", "POST R-2010", "GET", "POST R-2010", "GET",
+          "POST R-2050", "GET", "POST R-2055", "GET", "POST R-2060", "GET"},
+         {}},
+    };
+    apurarEFechar();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::int64_t linha = primeiro(c.tipo);
+        ASSERT_GT(linha, 0);
+        sql(c.alterar, {marco, linha});
+        const std::size_t desde = totalPedidos();
+        const std::string erro = erroDe([&] { motor->enviarApuracao(); });
+        EXPECT_EQ(erro.rfind("Erro ao Tentar Transmitir. ID: ID", 0), 0u) << erro;
+        const std::string tipo = std::string(c.tipo).insert(1, "-");
+        EXPECT_TRUE(reinfteste::contem(erro, "\r\n Evento " + tipo + ": O campo " + c.campo + " (")) << erro;
+        EXPECT_TRUE(reinfteste::contem(erro,
+                                       std::string("/") + c.campo + ") tem um texto que não é UTF-8 válido (registro "
+                                           + std::to_string(linha) + " de KAVRO_FIS.REINF_EVENTO)"))
+            << erro;
+        EXPECT_EQ(pedidos(desde), c.antes);
+        for (const auto& q : fake->requisicoes())
+            EXPECT_FALSE(reinfteste::contem(q.corpo, "\xEF\xBF\xBD")) << q.corpo;
+        EXPECT_EQ(situacao(linha), "NE");
+        if (!c.desfazer.empty())
+            sql(c.desfazer, {marco, linha});
+    }
+}
+
 // An R-1000 the send left processing and a later query authorized: its validity is written too.
 TEST_F(TReinfApuracaoTest, R1000AutorizadoPorConsultaGravaValidade)
 {

@@ -1266,6 +1266,12 @@ TEST_F(TTransmissorTest, FalhasDeConfiguracaoSemConexao)
     const Caso casos[] = {
         {"certificado ausente", "UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = '" + semArquivo + "'",
          "Certificado não encontrado (" + semArquivo + ")! Verifique!"},
+        {"nenhum certificado configurado", "UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = NULL",
+         "Nenhum arquivo de certificado configurado para a empresa (KAVRO_NFE.PARAMETROS.CAMINHO_CERTIFICADO)! "
+         "Verifique!"},
+        {"caminho só de espaços", "UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = '  '",
+         "Nenhum arquivo de certificado configurado para a empresa (KAVRO_NFE.PARAMETROS.CAMINHO_CERTIFICADO)! "
+         "Verifique!"},
         {"sem PARAMETROS", "DELETE FROM KAVRO_NFE.PARAMETROS",
          "Não foi possivel localizar parametros NFe para a empresa correspondente! Verifique!"},
     };
