@@ -1,7 +1,9 @@
 // HTTPS exchange of the web-service requests over libcurl.
 #include "platform/dfe/HttpTransporte.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -162,6 +164,39 @@ CURLcode configurarTls(CURL*, void* sslCtx, void* dados)
         return CURLE_SSL_CERTPROBLEM;
     }
     return CURLE_OK;
+}
+
+/// True where OpenSSL's text tells of an alert the server sent about our certificate.
+bool certificadoRecusadoPeloServidor(const std::string& erro)
+{
+    std::string t = erro;
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (t.find("alert") == std::string::npos)
+        return false;
+    for (const char* motivo : {"certificate", "unknown ca", "access denied"})
+        if (t.find(motivo) != std::string::npos)
+            return true;
+    return false;
+}
+
+/// The cause on this side of a failed exchange, or empty when the service is what failed: the
+/// user can put these right here, so "try again later" would send them the wrong way.
+std::string causaLocal(CURLcode rc, const std::string& url, const std::string& erro)
+{
+    switch (rc) {
+    case CURLE_UNSUPPORTED_PROTOCOL: return "O endereço do serviço não usa https e não é chamado: " + url;
+    case CURLE_URL_MALFORMAT: return "Endereço do serviço inválido: " + url;
+    case CURLE_SSL_CACERT_BADFILE: return "As autoridades certificadoras configuradas não puderam ser lidas: " + erro;
+    case CURLE_SSL_CERTPROBLEM: return "O certificado digital da empresa não pôde ser usado na conexão: " + erro;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return "O certificado do servidor não é de uma autoridade certificadora confiável (veja as autoridades "
+               "certificadoras configuradas): "
+            + url;
+    default: break;
+    }
+    if (certificadoRecusadoPeloServidor(erro))
+        return "O servidor recusou o certificado digital da empresa: " + erro;
+    return {};
 }
 
 /// A text libcurl reports about its own defaults (empty when it has none).
@@ -423,6 +458,7 @@ HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
         resposta.erro = !d->contexto.falha.empty() ? d->contexto.falha
             : d->erro[0]                           ? std::string(d->erro)
                                                    : std::string(curl_easy_strerror(rc));
+        resposta.causaLocal = causaLocal(rc, requisicao.url, resposta.erro);
     }
     return resposta;
 }

@@ -46,6 +46,10 @@ struct HttpResposta {
     int status = 0; ///< HTTP status, 0 when no answer came
     std::string corpo; ///< the reply body as received
     std::string erro; ///< transport's error text (empty when none)
+    /// What on this side stopped the exchange (the address, the trust store, the client
+    /// certificate the server refused), in words for the user; empty when the service itself
+    /// failed or was not reached.
+    std::string causaLocal;
     /// The request went out, whole or in part: the server may have taken it. False when the
     /// exchange ended before (no connection, TLS refused, a bad address, the hook's failure).
     bool enviada = false;

@@ -136,7 +136,9 @@ void TDFeWebService::EnviarDados()
                       "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", m_resposta.codigoInterno, m_resposta.status);
         // A reply of any size goes into the message only as far as a reader can take it.
         constexpr std::size_t maximo = 2000;
-        throw EDFeException(cabecalho + URL + CRLF + m_resposta.erro + CRLF
+        // A cause on this side leads: it is what the user has to put right.
+        throw EDFeException((m_resposta.causaLocal.empty() ? std::string() : m_resposta.causaLocal + CRLF) + cabecalho
+                            + URL + CRLF + m_resposta.erro + CRLF
                             + (RetornoWS.size() > maximo ? RetornoWS.substr(0, maximo) + "..." : RetornoWS));
     }
 }
@@ -187,7 +189,8 @@ bool TDFeWebService::Executar()
             falha = e.what();
     }
     if (!falha.empty()) {
-        Msg = GerarMsgErro() + CRLF + falha;
+        // "Inactive, try again" only where the service is what failed.
+        Msg = m_resposta.causaLocal.empty() ? GerarMsgErro() + CRLF + falha : falha;
         m_owner.GerarException(Msg);
         return false; // the log hook marked the failure handled
     }

@@ -900,6 +900,10 @@ TEST_F(TTransmissorTest, FalhaAntesDeQualquerByteDeixaALinhaComoEstava)
     const std::string pfxVencido = Pki::instancia().pki.emitir(vencido).pfx;
     const std::string pfxFuturo = Pki::instancia().pki.emitir(futuro).pfx;
     const std::string naoConfiavel = Pki::instancia().pki.emitirServidor(true, "outro-transmissor").certPem;
+    testsupport::OpcoesCertificado deOutraAc;
+    deOutraAc.emissorNaoConfiavel = true;
+    deOutraAc.nome = "outra-ac-transmissor";
+    const std::string pfxDeOutraAc = Pki::instancia().pki.emitir(deOutraAc).pfx;
     const std::string porta = ":" + std::to_string(fake->porta());
 
     struct Caso {
@@ -914,17 +918,24 @@ TEST_F(TTransmissorTest, FalhaAntesDeQualquerByteDeixaALinhaComoEstava)
              componente().Configuracoes().Arquivos().IniServicos = tabelaCom(porta, ":1");
              componente().LerServicos();
          },
-         "Inativo ou Inoperante", false},
+         "WebService: ", true},
+        // Causes on this side lead the message: "try again" would send the user the wrong way.
         {"endereço inválido",
          [&] {
              componente().Configuracoes().Arquivos().IniServicos = tabelaCom("https://", "http://");
              componente().LerServicos();
          },
-         "Inativo ou Inoperante", false},
+         "O endereço do serviço não usa https e não é chamado: http://", true},
         {"sem o arquivo de CAs", [&] { componente().Configuracoes().Certificados().ArquivoCAs = "/nao/existe/ca.pem"; },
-         "/nao/existe/ca.pem", false},
+         "As autoridades certificadoras configuradas não puderam ser lidas: ", true},
         {"servidor não confiável", [&] { componente().Configuracoes().Certificados().ArquivoCAs = naoConfiavel; },
-         "Inativo ou Inoperante", false},
+         "O certificado do servidor não é de uma autoridade certificadora confiável", true},
+        {"certificado da empresa recusado pelo servidor",
+         [&] {
+             sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1", {pfxDeOutraAc});
+             transmissor().configurarTransmissor(apuracao);
+         },
+         "O servidor recusou o certificado digital da empresa: ", true},
         {"certificado vencido",
          [&] {
              sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1", {pfxVencido});
@@ -956,6 +967,10 @@ TEST_F(TTransmissorTest, FalhaAntesDeQualquerByteDeixaALinhaComoEstava)
             EXPECT_EQ(erro.rfind(c.erro, 0), 0u) << erro;
         else
             EXPECT_NE(erro.find(c.erro), std::string::npos) << erro;
+        // Only an outage is reported as one.
+        EXPECT_EQ(erro.find("Inativo ou Inoperante") != std::string::npos, std::string(c.nome) == "porta fechada")
+            << erro;
+        EXPECT_EQ(erro.find(senha()), std::string::npos);
         const Linha depois = linha(id);
         EXPECT_EQ(depois.situacao, antes.situacao);
         EXPECT_EQ(depois.mensagem, antes.mensagem);
