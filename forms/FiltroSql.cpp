@@ -52,14 +52,19 @@ public:
         } else if (db::isDateTimeType(tipo)) {
             const auto data = core::TryStrToDateStrict(texto, m_lista.formatSettings());
             if (!data)
-                throw DataInvalida("Data Inválida!\n\rFormato válido : DD/MM/AAAA");
+                throw DataInvalida(QStringLiteral("Data Inválida para o campo '%1'!\n\rFormato válido : DD/MM/AAAA")
+                                       .arg(campo.DisplayLabel())
+                                       .toStdString());
             v.tipo = db::FieldType::Date;
             v.valor = *data;
         } else if (db::isNumericType(tipo) && !padrao && !texto.isEmpty()) {
             // Read as the Oracle session reads it: decimal comma, no thousands separator.
             const auto numero = core::TryStrToFloat(texto, m_lista.formatSettings());
             if (!numero)
-                throw CriterioInvalido("número inválido: " + texto.toStdString());
+                throw NumeroInvalido((QStringLiteral("Número Inválido para o campo '%1'!\n\rFormato válido : 1234")
+                                          .arg(campo.DisplayLabel())
+                                      + m_lista.formatSettings().decimalSeparator + QStringLiteral("56"))
+                                         .toStdString());
             v.tipo = db::FieldType::Float;
             v.valor = *numero;
         } else {

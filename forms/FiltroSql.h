@@ -44,15 +44,25 @@ struct CondicaoFiltro {
 };
 
 /// A criterion the list cannot take: a column that is not one of its fields, an unknown
-/// operator or connector, a number that does not read.
+/// operator or connector.
 class CriterioInvalido : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-/// A value for a date column that does not read as dd/mm/yyyy.
-class DataInvalida : public std::runtime_error {
+/// A value its column cannot take; the text names the column by its caption.
+class ValorInvalido : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+/// A value for a date column that does not read as dd/mm/yyyy.
+class DataInvalida : public ValorInvalido {
+public:
+    using ValorInvalido::ValorInvalido;
+};
+/// A value for a number column that does not read as a number.
+class NumeroInvalido : public ValorInvalido {
+public:
+    using ValorInvalido::ValorInvalido;
 };
 
 /// Shapes a criteria table: the text columns CONECTOR (2), CAMPO (30), OPERADOR (15), VALOR1 (40)
@@ -64,7 +74,7 @@ void defineTabelaCriterios(db::MemDataset& tabela, db::UpdateSQL& atualizacao);
 QStringList operadoresFiltro();
 
 /// Builds the condition over the open `lista`. Parameters are named `prefixo` followed by
-/// 1, 2, ... Throws CriterioInvalido or DataInvalida; nothing is built then.
+/// 1, 2, ... Throws CriterioInvalido or a ValorInvalido; nothing is built then.
 CondicaoFiltro montaCondicao(const std::vector<Criterio>& criterios, db::Dataset& lista, const QString& prefixo);
 
 /// A parameter prefix none of the `usados` names begins with (no regard to case).

@@ -281,6 +281,9 @@ void TF_DetailGrid5::FormClose(CloseAction& Action)
         ExecutaOnExit();
     if (!MainTable->CachedUpdates() || !(MainTable->UpdatesPending() || shell::RegistroAlterado(MainTable)))
         return;
+    // A new record nobody typed into holds only its defaults: nothing to save.
+    if (!MainTable->UpdatesPending() && registroNovoIntocado())
+        return;
     const ui::DialogResult answer =
         m_context.dialogs().messageDlg(siLang_F_DetailGrid5->text(QStringLiteral("IDS_1")),
                                        ui::MsgDlgType::Confirmation,
@@ -307,10 +310,33 @@ void TF_DetailGrid5::B_GravaClick()
 {
     ExecutaOnExit();
     Grava();
-    close();
+    Fecha();
 }
 
-void TF_DetailGrid5::B_SairClick() { close(); }
+void TF_DetailGrid5::B_SairClick() { Fecha(); }
+
+bool TF_DetailGrid5::Fecha()
+{
+    if (m_decidindoFechamento)
+        return false; // its question is still open
+    CloseAction action = CloseAction::Hide;
+    bool decidido = false;
+    {
+        m_decidindoFechamento = true;
+        struct Fim {
+            bool& flag;
+            ~Fim() { flag = false; }
+        } fim{m_decidindoFechamento};
+        // A failed save keeps the dialog open; the guard has shown the error.
+        decidido = ui::guarded(this, [&] { FormClose(action); }) && action != CloseAction::None;
+    }
+    if (!decidido)
+        return false;
+    m_fechamentoDecidido = true;
+    const bool fechou = close();
+    m_fechamentoDecidido = false;
+    return fechou;
+}
 
 void TF_DetailGrid5::Novo1Click() { B_Novo->click(); }
 void TF_DetailGrid5::Grava1Click() { B_Grava->click(); }
@@ -326,13 +352,16 @@ bool TF_DetailGrid5::event(QEvent* event)
 
 void TF_DetailGrid5::closeEvent(QCloseEvent* event)
 {
-    CloseAction action = CloseAction::Hide;
-    // A failed save keeps the dialog open; the guard has shown the error.
-    if (!ui::guarded(this, [&] { FormClose(action); }) || action == CloseAction::None) {
-        event->ignore();
+    if (m_fechamentoDecidido) {
+        TF_Global_Form5::closeEvent(event);
         return;
     }
-    TF_Global_Form5::closeEvent(event);
+    // The window's close box and close() by code: decided outside the close event. While a
+    // question of the form is open, another close waits for its answer.
+    event->ignore();
+    if (!m_decidindoFechamento)
+        QMetaObject::invokeMethod(
+            this, [this] { Fecha(); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- entry operations
@@ -434,7 +463,21 @@ void TF_DetailGrid5::Novo()
         recusa(QStringLiteral("SemDireitoIncluir"));
         throw core::Abort();
     }
+    m_registroNovo.clear();
     MainTable->Insert();
+    for (int i = 0; i < MainTable->FieldCount(); ++i)
+        m_registroNovo.push_back(MainTable->Fields(i).Value());
+}
+
+bool TF_DetailGrid5::registroNovoIntocado() const
+{
+    if (MainTable->State() != db::DataSetState::Insert
+        || static_cast<int>(m_registroNovo.size()) != MainTable->FieldCount())
+        return false;
+    for (int i = 0; i < MainTable->FieldCount(); ++i)
+        if (!(MainTable->Fields(i).Value() == m_registroNovo[static_cast<std::size_t>(i)]))
+            return false;
+    return true;
 }
 
 void TF_DetailGrid5::Altera() { MainTable->Edit(); }

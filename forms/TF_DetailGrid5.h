@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "platform/core/Variant.h"
+
 #include "forms/TF_Global_Form5.h"
 
 class QAction;
@@ -103,6 +105,10 @@ public:
     virtual void B_NovoClick();
     virtual void B_GravaClick();
     virtual void B_SairClick();
+    /// Closes the form when FormClose lets it: the questions are asked here, never inside a close
+    /// event, so no second close can end the form under a question still open. False when the
+    /// form stays.
+    bool Fecha();
     virtual void Novo1Click();
     virtual void Grava1Click();
     virtual void Sair1Click();
@@ -171,6 +177,12 @@ private:
     bool SaveObjectsNow = false;
     /// ConsultaRegistro is showing the dialog.
     bool m_consulta = false;
+    /// Fecha is deciding (a question may be open); its close went ahead.
+    bool m_decidindoFechamento = false;
+    bool m_fechamentoDecidido = false;
+    /// The record as Novo inserted it, with its defaults: untouched, it is no change to ask about.
+    std::vector<core::Variant> m_registroNovo;
+    bool registroNovoIntocado() const;
     std::vector<QPointer<QWidget>> m_escrita;
 };
 

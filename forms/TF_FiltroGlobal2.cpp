@@ -1,6 +1,7 @@
 // The criteria filter dialog.
 #include "forms/TF_FiltroGlobal2.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,6 +62,13 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(shell::LibraryContext& context, QWidget* pare
     B_Cancela = addSpeedButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
     ui::connectGuarded(B_OK, &QToolButton::clicked, this, &TF_FiltroGlobal2::B_OK1Click);
     ui::connectGuarded(B_Cancela, &QToolButton::clicked, this, &TF_FiltroGlobal2::B_Cancela1Click);
+    // Esc leaves as Cancel does (an open drop-down list takes its own Esc first).
+    auto* sair = new QAction(this);
+    sair->setObjectName(QStringLiteral("Cancela1"));
+    sair->setShortcut(QKeySequence(Qt::Key_Escape));
+    sair->setShortcutContext(Qt::WindowShortcut);
+    addAction(sair);
+    connect(sair, &QAction::triggered, B_Cancela, &QToolButton::click);
 
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(8, 6, 8, 8);
@@ -201,8 +209,35 @@ bool TF_FiltroGlobal2::eventFilter(QObject* watched, QEvent* event)
 
 void TF_FiltroGlobal2::B_OK1Click()
 {
+    // A value a column cannot take is said with the column's caption, and the dialog stays with
+    // the criteria as typed, for the user to mend.
+    if (m_lista) {
+        Q_Criterio.CheckBrowseMode();
+        try {
+            montaCondicao(criterios(), *m_lista, QStringLiteral("FILTRO"));
+        } catch (const ValorInvalido& e) {
+            m_context.dialogs().messageDlg(QString::fromUtf8(e.what()), ui::MsgDlgType::Error, ui::MsgDlgBtn::OK);
+            return;
+        } catch (const CriterioInvalido&) {
+            // Said once the dialog is left, and the list kept as it was.
+        }
+    }
     setModalResult(this, ui::DialogResult::Ok);
     hide();
+}
+
+std::vector<Criterio> TF_FiltroGlobal2::criterios()
+{
+    std::vector<Criterio> lidos;
+    if (!Q_Criterio.Active())
+        return lidos;
+    auto coluna = [this](int registro, const char* nome) {
+        return Q_Criterio.recordValue(registro, Q_Criterio.FieldByName(QLatin1String(nome)).Index()).toString();
+    };
+    for (int r = 0; r < Q_Criterio.RecordCount(); ++r)
+        lidos.push_back({coluna(r, "CONECTOR"), coluna(r, "CAMPO"), coluna(r, "OPERADOR"), coluna(r, "VALOR1"),
+                         coluna(r, "VALOR2")});
+    return lidos;
 }
 
 void TF_FiltroGlobal2::B_Cancela1Click()
@@ -217,8 +252,15 @@ void TF_FiltroGlobal2::Filtro(db::Query& lista)
 {
     if (!lista.Active())
         lista.Open();
+    // The columns by their captions; the criterion keeps the column's name.
     const QStringList campos = lista.fieldNames();
-    DBComboBox1->setItems(campos);
+    QStringList titulos;
+    for (const QString& campo : campos)
+        titulos << lista.FieldByName(campo).DisplayLabel();
+    for (int i = 0; i < titulos.size(); ++i)
+        if (titulos.count(titulos[i]) > 1)
+            titulos[i] += QStringLiteral(" (") + campos[i] + QLatin1Char(')');
+    DBComboBox1->setItems(titulos, campos);
     CampoDefault = campos.value(0);
 
     ParametersValues.clear();
@@ -235,6 +277,7 @@ void TF_FiltroGlobal2::Filtro(db::Query& lista)
             f.ParametersValues.clear();
             f.m_parametros.clear();
             f.m_valores.clear();
+            f.m_lista = nullptr;
         }
     } esquece{*this};
 
@@ -243,12 +286,6 @@ void TF_FiltroGlobal2::Filtro(db::Query& lista)
         Q_Criterio.Open();
     Q_Criterio.First();
     OK = false;
-
-    setModalResult(this, ui::DialogResult::Cancel);
-    if (ui::showModal(this) != ui::DialogResult::Ok)
-        return;
-    // A value still being typed reaches its row.
-    Q_Criterio.CheckBrowseMode();
 
     const int b = ultimaLinha(linhas, marcadorWhere);
     const int n = ultimaLinha(linhas, marcadorOrderBy);
@@ -259,21 +296,21 @@ void TF_FiltroGlobal2::Filtro(db::Query& lista)
     }
     if (b >= 0 && b < linhas.size())
         linhas = linhas.mid(0, b);
-
-    std::vector<Criterio> criterios;
-    auto coluna = [this](int registro, const char* nome) {
-        return Q_Criterio.recordValue(registro, Q_Criterio.FieldByName(QLatin1String(nome)).Index()).toString();
-    };
-    for (int r = 0; r < Q_Criterio.RecordCount(); ++r)
-        criterios.push_back({coluna(r, "CONECTOR"), coluna(r, "CAMPO"), coluna(r, "OPERADOR"), coluna(r, "VALOR1"),
-                             coluna(r, "VALOR2")});
-
     // The list's own parameters, which the condition's names must not meet.
     const QStringList usados = db::parseParamNames((linhas + ordem).join(QLatin1Char('\n')));
+
+    setModalResult(this, ui::DialogResult::Cancel);
+    m_lista = &lista;
+    const ui::DialogResult resultado = ui::showModal(this);
+    m_lista = nullptr;
+    if (resultado != ui::DialogResult::Ok)
+        return;
+    // A value still being typed reaches its row.
+    Q_Criterio.CheckBrowseMode();
     CondicaoFiltro condicao;
     try {
-        condicao = montaCondicao(criterios, lista, prefixoLivre(usados));
-    } catch (const DataInvalida& e) {
+        condicao = montaCondicao(criterios(), lista, prefixoLivre(usados));
+    } catch (const ValorInvalido& e) {
         m_context.dialogs().messageDlg(QString::fromUtf8(e.what()), ui::MsgDlgType::Error, ui::MsgDlgBtn::OK);
         return;
     } catch (const CriterioInvalido&) {

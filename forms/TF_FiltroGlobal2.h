@@ -83,6 +83,8 @@ private:
         db::FieldType tipo;
     };
     QString operadorAtual();
+    /// The criteria rows as they stand.
+    std::vector<Criterio> criterios();
     void aplica(db::Query& lista, const QStringList& linhas, const QStringList& ordem, const QStringList& usados);
     void restauraParametros(db::Query& query, const QStringList& nomes);
 
@@ -95,6 +97,8 @@ private:
     /// What the try and the rewrite bind: the condition's values, and whether there is one.
     std::vector<ValorFiltro> m_valores;
     bool m_temCondicao = false;
+    /// The list while the dialog runs: OK checks the values against its columns.
+    db::Query* m_lista = nullptr;
 };
 
 } // namespace forms

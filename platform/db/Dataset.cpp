@@ -176,14 +176,20 @@ void Dataset::setFields(const std::vector<Column>& columns)
         same = m_fields[i]->m_name.compare(columns[i].name, Qt::CaseInsensitive) == 0
             && m_fields[i]->m_type == columns[i].type;
     if (same) {
-        for (std::size_t i = 0; i < columns.size(); ++i)
+        for (std::size_t i = 0; i < columns.size(); ++i) {
             m_fields[i]->m_size = columns[i].size;
+            m_fields[i]->m_precision = columns[i].precision;
+            m_fields[i]->m_scale = columns[i].scale;
+        }
         return;
     }
     m_fields.clear();
-    for (std::size_t i = 0; i < columns.size(); ++i)
+    for (std::size_t i = 0; i < columns.size(); ++i) {
         m_fields.push_back(
             std::make_unique<Field>(*this, static_cast<int>(i), columns[i].name, columns[i].type, columns[i].size));
+        m_fields.back()->m_precision = columns[i].precision;
+        m_fields.back()->m_scale = columns[i].scale;
+    }
 }
 
 // ---------------------------------------------------------------- fields

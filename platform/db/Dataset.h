@@ -170,6 +170,9 @@ protected:
         QString name;
         FieldType type;
         int size;
+        /// Digits and decimals a number column declares (0: not declared).
+        int precision = 0;
+        int scale = 0;
     };
     /// Receives the records of an opening: add() gives the cells of one new record.
     class RowSink {

@@ -68,8 +68,9 @@ core::Variant Field::convert(const core::Variant& value) const
             return core::Variant(text);
         }
     } catch (const core::Error& e) {
+        // Named as the user knows it: its caption when it has one.
         throw EDatabaseError("'" + value.toString(fs).toStdString() + "' não é um valor válido para o campo '"
-                                 + m_name.toStdString() + "'",
+                                 + DisplayLabel().toStdString() + "'",
                              0, e.what());
     }
     return value;
@@ -99,7 +100,7 @@ void Field::setAsString(const QString& text)
         std::optional<core::TDateTime> dt = core::TryStrToDateTime(text, fs);
         if (!dt)
             throw EDatabaseError("'" + text.toStdString() + "' não é uma data válida para o campo '"
-                                 + m_name.toStdString() + "'");
+                                 + DisplayLabel().toStdString() + "'");
         setValue(*dt);
         return;
     }

@@ -45,6 +45,10 @@ public:
     FieldType DataType() const { return m_type; }
     /// Declared size of text fields (0 = unlimited). Longer texts are cut on assignment.
     int Size() const { return m_size; }
+    /// Digits a number column declares, NUMBER(p, s) (0: not declared, any number).
+    int Precision() const { return m_precision; }
+    /// Of them, the decimals.
+    int Scale() const { return m_scale; }
     int Index() const { return m_index; }
     Dataset& DataSet() const { return *m_dataset; }
 
@@ -100,6 +104,8 @@ private:
     QString m_name;
     FieldType m_type;
     int m_size;
+    int m_precision = 0;
+    int m_scale = 0;
     QString m_displayLabel;
     QString m_displayFormat;
     core::EditMask m_editMask;

@@ -5,11 +5,11 @@
 
 namespace db {
 
-void MemDataset::addFieldDef(const QString& name, FieldType type, int size)
+void MemDataset::addFieldDef(const QString& name, FieldType type, int size, int precision, int scale)
 {
     if (Active())
         throw EDatabaseError("Não é possível alterar os campos de uma tabela aberta");
-    m_defs.push_back({name, type, size});
+    m_defs.push_back({name, type, size, precision, scale});
 }
 
 void MemDataset::EmptyDataSet() { clearRecords(); }

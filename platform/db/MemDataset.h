@@ -14,7 +14,8 @@ public:
     MemDataset() = default;
 
     /// Declares a field; fields are fixed while the table is open.
-    void addFieldDef(const QString& name, FieldType type, int size = 0);
+    /// `precision` and `scale`: the digits and decimals of a number column, NUMBER(p, s).
+    void addFieldDef(const QString& name, FieldType type, int size = 0, int precision = 0, int scale = 0);
     void clearFieldDefs() { m_defs.clear(); }
     /// Opens empty (the original CreateDataSet).
     void CreateDataSet() { Open(); }

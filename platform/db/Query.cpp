@@ -179,7 +179,7 @@ void Query::openData(std::vector<Column>& columns, RowSink& sink)
         throw EDatabaseError("O comando não devolve registros: use ExecSQL");
     columns.resize(declared.size());
     for (std::size_t c = 0; c < declared.size(); ++c)
-        columns[c] = {declared[c].name, declared[c].type, declared[c].size};
+        columns[c] = {declared[c].name, declared[c].type, declared[c].size, declared[c].precision, declared[c].scale};
     const std::vector<bool>& dated = st.datedColumns();
     std::vector<core::Variant*> firstRows; // kept to decide the kinds of untyped columns
     while (st.next()) {

@@ -260,7 +260,7 @@ const std::vector<Statement::ColumnInfo>& Statement::columns() const
     for (int c = 0; c < count; ++c) {
         ColumnInfo& col = m_columns[static_cast<std::size_t>(c)];
         col.name = columnName(c);
-        col.type = fieldTypeFromDeclared(columnDeclaredType(c), col.size);
+        col.type = fieldTypeFromDeclared(columnDeclaredType(c), col.size, &col.precision, &col.scale);
         m_dated[static_cast<std::size_t>(c)] = isDateTimeType(col.type);
     }
     m_columnsPreparation = preparation;
@@ -387,9 +387,13 @@ void bindValue(sqlite3_stmt* stmt, int slot, const core::Variant& value, FieldTy
         raise(sqlite3_db_handle(stmt), sqlite3_sql(stmt));
 }
 
-FieldType fieldTypeFromDeclared(const QString& declared, int& size)
+FieldType fieldTypeFromDeclared(const QString& declared, int& size, int* precisionOut, int* scaleOut)
 {
     size = 0;
+    if (precisionOut)
+        *precisionOut = 0;
+    if (scaleOut)
+        *scaleOut = 0;
     const QString t = declared.trimmed().toUpper();
     if (t.isEmpty())
         return FieldType::Unknown;
@@ -454,6 +458,12 @@ FieldType fieldTypeFromDeclared(const QString& declared, int& size)
     if (has("CURRENCY") || has("MONEY"))
         return FieldType::Currency;
     if (has("NUMBER") || has("NUMERIC") || has("DECIMAL")) {
+        if (precision > 0) {
+            if (precisionOut)
+                *precisionOut = precision;
+            if (scaleOut)
+                *scaleOut = scale;
+        }
         if (precision > 0 && scale == 0)
             return precision <= 9 ? FieldType::Integer : FieldType::LargeInt;
         return FieldType::Float;

@@ -65,6 +65,8 @@ public:
         QString name;
         FieldType type = FieldType::Unknown;
         int size = 0;
+        int precision = 0; ///< digits of a number column, 0 when not declared
+        int scale = 0; ///< its decimals
     };
     /// Read once per preparation (SQLite prepares again after a schema change, which may change
     /// them): a query opened over and over asks for them on every opening.
@@ -122,6 +124,6 @@ private:
 void bindValue(sqlite3_stmt* stmt, int slot, const core::Variant& value, FieldType type);
 
 /// The kind of a declared column type ("VARCHAR2(60)", "NUMBER(15,2)", "DATE", ...) and its size.
-FieldType fieldTypeFromDeclared(const QString& declared, int& size);
+FieldType fieldTypeFromDeclared(const QString& declared, int& size, int* precision = nullptr, int* scale = nullptr);
 
 } // namespace db

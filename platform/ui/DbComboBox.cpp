@@ -1,6 +1,10 @@
 // The data-aware combo box.
 #include "platform/ui/DbComboBox.h"
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 #include "platform/core/Errors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
@@ -17,15 +21,21 @@ DbComboBox::DbComboBox(QWidget* parent) : QComboBox(parent)
     connect(this, &QComboBox::activated, this, [this](int index) { guarded(this, [&] { chosen(index); }); });
 }
 
-void DbComboBox::setItems(const QStringList& items)
+void DbComboBox::setItems(const QStringList& items) { setItems(items, QStringList()); }
+
+void DbComboBox::setItems(const QStringList& texts, const QStringList& values)
 {
-    m_items = items;
+    m_items = texts;
+    m_values = values.size() == texts.size() ? values : QStringList();
     const QSignalBlocker quiet(this);
     clear();
-    QStringList shown = items;
+    std::vector<int> order(static_cast<std::size_t>(texts.size()));
+    std::iota(order.begin(), order.end(), 0);
     if (m_sorted)
-        shown.sort(Qt::CaseInsensitive);
-    addItems(shown);
+        std::stable_sort(order.begin(), order.end(),
+                         [&texts](int a, int b) { return texts[a].compare(texts[b], Qt::CaseInsensitive) < 0; });
+    for (int i : order)
+        addItem(texts[i], m_values.isEmpty() ? texts[i] : m_values[i]);
     showFieldValue();
 }
 
@@ -40,7 +50,7 @@ QStringList DbComboBox::Items() const
 void DbComboBox::setSorted(bool sorted)
 {
     m_sorted = sorted;
-    setItems(m_items);
+    setItems(m_items, m_values);
 }
 
 void DbComboBox::showFieldValue()
@@ -48,7 +58,7 @@ void DbComboBox::showFieldValue()
     const QSignalBlocker quiet(this);
     db::Field* f = m_link.field();
     // A value outside the list shows no entry, as a drop-down list does.
-    setCurrentIndex(f ? findText(f->AsString().trimmed()) : -1);
+    setCurrentIndex(f ? findData(f->AsString().trimmed()) : -1);
     setEnabled(m_link.canModify() || !f);
 }
 
@@ -60,7 +70,7 @@ void DbComboBox::chosen(int index)
         showFieldValue();
         throw core::Abort();
     }
-    m_link.field()->setAsString(itemText(index));
+    m_link.field()->setAsString(itemData(index).toString());
     emit changed();
 }
 

@@ -33,8 +33,11 @@ public:
     const QString& DataField() const { return m_link.DataField(); }
     db::Field* field() const { return m_link.field(); }
 
-    /// The texts offered, sorted when Sorted is on.
+    /// The texts offered, sorted when Sorted is on; each is what the field gets.
     void setItems(const QStringList& items);
+    /// Texts shown for values: a choice of `texts[i]` writes `values[i]` into the field (lists
+    /// of the same length), and a field holding `values[i]` shows `texts[i]`.
+    void setItems(const QStringList& texts, const QStringList& values);
     QStringList Items() const;
     bool Sorted() const { return m_sorted; }
     void setSorted(bool sorted);
@@ -49,6 +52,7 @@ private:
 
     DbFieldLink m_link;
     QStringList m_items;
+    QStringList m_values;
     bool m_sorted = false;
 };
 

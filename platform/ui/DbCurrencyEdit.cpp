@@ -10,7 +10,12 @@
 
 namespace ui {
 
-DbCurrencyEdit::DbCurrencyEdit(QWidget* parent) : DbEdit(parent) { setAlignment(Qt::AlignRight); }
+DbCurrencyEdit::DbCurrencyEdit(QWidget* parent) : DbEdit(parent)
+{
+    setAlignment(Qt::AlignRight);
+    // The amount is shown with thousands separators and read back as shown.
+    setThousandsInInput(true);
+}
 
 QString DbCurrencyEdit::textOf(const db::Field& field) const
 {

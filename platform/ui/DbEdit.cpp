@@ -7,6 +7,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/NumericValidator.h"
 
 namespace ui {
 
@@ -14,7 +15,13 @@ DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent)
 {
     m_link.onLoad = [this](db::Field* f) {
         const QSignalBlocker quiet(this);
-        setText(f ? textOf(*f) : QString());
+        updateValidator(f);
+        QString text = f ? textOf(*f) : QString();
+        // What the field holds always stays editable, whatever the column declares.
+        int pos = 0;
+        if (validator() == m_validator && m_validator && m_validator->validate(text, pos) == QValidator::Invalid)
+            setValidator(nullptr);
+        setText(text);
         updateReadOnly();
     };
     m_link.onSave = [this](db::Field& f) { writeText(f, text()); };
@@ -53,6 +60,29 @@ void DbEdit::focusOutEvent(QFocusEvent* event)
     }
     if (guarded(this, [this] { m_link.writePending(); }))
         emit exited();
+}
+
+void DbEdit::setNumericInput(bool on)
+{
+    m_numericInput = on;
+    updateValidator(m_link.field());
+}
+
+void DbEdit::updateValidator(const db::Field* field)
+{
+    const std::optional<NumericValidator::Limits> limits =
+        field && m_numericInput ? NumericValidator::limitsOf(*field) : std::nullopt;
+    if (!limits) {
+        if (validator() == m_validator)
+            setValidator(nullptr);
+        return;
+    }
+    if (!m_validator)
+        m_validator = new NumericValidator(this);
+    m_validator->setLimits(*limits);
+    m_validator->setSeparators(field->DataSet().formatSettings(), m_thousandsInInput);
+    if (validator() != m_validator)
+        setValidator(m_validator);
 }
 
 void DbEdit::updateReadOnly() { QLineEdit::setReadOnly(m_readOnly || !m_link.canModify()); }

@@ -11,6 +11,8 @@ class Field;
 
 namespace ui {
 
+class NumericValidator;
+
 class DbEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField)
@@ -33,6 +35,9 @@ public:
     /// The control's own read-only switch (the field's and the dataset's also count).
     void setReadOnly(bool readOnly);
     bool ReadOnly() const { return m_readOnly; }
+    /// Bound to a number field, the editor takes only what the field's column can hold (on by
+    /// default). An editor that checks the text itself and says what is wrong turns it off.
+    void setNumericInput(bool on);
 
 signals:
     /// The editor lost the focus after its text was written into the field (the original's
@@ -47,12 +52,18 @@ protected:
     /// Reloads the text from the field.
     void refresh();
     void focusOutEvent(QFocusEvent* event) override;
+    /// The editor shows thousands separators, which typing may then hold too.
+    void setThousandsInInput(bool on) { m_thousandsInInput = on; }
 
     DbFieldLink m_link;
 
 private:
     void updateReadOnly();
+    void updateValidator(const db::Field* field);
     bool m_readOnly = false;
+    bool m_numericInput = true;
+    bool m_thousandsInInput = false;
+    NumericValidator* m_validator = nullptr;
 };
 
 } // namespace ui

@@ -170,8 +170,56 @@ QStringList sqlDadosIniciaisApuracao()
     };
 }
 
+namespace {
+
+// Every column by the name the user knows it by: the list's titles, the detail form's labels.
+struct Titulo {
+    const char* coluna;
+    const char* titulo;
+};
+const Titulo titulosApuracao[] = {
+    {"ID_REINF_APURACAO", "ID"},
+    {"CODIGO_EMPRESA", "Empresa"},
+    {"DATA_INICIAL", "Início do Período"},
+    {"USUARIO_APURACAO", "Usuário Apuração"},
+    {"DATA_APURACAO", "Data Apuração"},
+    {"USUARIO_FECHAMENTO", "Usuário Fechamento"},
+    {"DATA_FECHAMENTO", "Data Fechamento"},
+    {"USUARIO_TRANSMISSAO", "Usuário Transmissão"},
+    {"DATA_TRANSMISSAO", "Data Transmissão"},
+    {"SITUACAO", "Código da Situação"},
+    {"AMBIENTE", "Código do Ambiente"},
+    {"CLASSIFICACAO_TRIBUTARIA", "Classificação Tributária"},
+    {"INDICATIVO_ESCRITURACAO_ECD", "Obrigatoriedade ECD"},
+    {"INDICATIVO_DESONERACAO_FOLHA", "Desoneração da Folha pela CPRB"},
+    {"POSSUI_ACORDO_ISENCAO_MULTA", "Acordo Intern. Isenção Multa"},
+    {"SITUACAO_PESSOA_JURIDICA", "Situação PJ"},
+    {"CONTATO_NOME", "Contato"},
+    {"CONTATO_CPF", "CPF do Contato"},
+    {"CONTATO_TEL_FIXO", "Telefone Fixo"},
+    {"CONTATO_TEL_CELULAR", "Telefone Celular"},
+    {"CONTATO_EMAIL", "E-mail"},
+    {"USUARIO_ALTERACAO", "Usuário Alteração"},
+    {"DATA_ALTERACAO", "Data Alteração"},
+    {"VALIDADE_INICIAL_CONTRIBUINTE", "Início da Validade"},
+    {"VALIDADE_FINAL_CONTRIBUINTE", "Fim da Validade"},
+    {"ID_RESONSAVEL_BLOCO_4000", "ID do Responsável DIRF"},
+    {"RAZAO_SOCIAL", "Empresa Contribuinte"},
+    {"COMPETENCIA", "Competência"},
+    {"SITUACAO_DESC", "Situação"},
+    {"AMBIENTE_DESC", "Ambiente"},
+    {"VERSAO", "Versão Reinf"},
+    {"CODIGO_ENTIDADE", "Responsável"},
+    {"NOME", "Nome do Responsável"},
+};
+
+} // namespace
+
 void formataApuracao(db::Dataset& apuracao)
 {
+    for (const Titulo& t : titulosApuracao)
+        if (db::Field* f = apuracao.FindField(QLatin1String(t.coluna)))
+            f->setDisplayLabel(QString::fromUtf8(t.titulo));
     apuracao.FieldByName(QStringLiteral("CONTATO_TEL_FIXO")).setEditMask(QStringLiteral("!\\(99\\)9999-9999;0;_"));
     apuracao.FieldByName(QStringLiteral("CONTATO_TEL_CELULAR")).setEditMask(QStringLiteral("!\\(99\\)99999-9999;0;_"));
     apuracao.FieldByName(QStringLiteral("CONTATO_CPF")).setEditMask(QStringLiteral("000.000.000\\-00;0;_"));
@@ -195,7 +243,6 @@ void preencheNovaApuracao(db::Dataset& apuracao, db::Dataset& empresa, db::Query
         };
         campo("CODIGO_EMPRESA").setValue(empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value());
         campo("RAZAO_SOCIAL").setValue(empresa.FieldByName(QStringLiteral("RAZAO_SOCIAL")).Value());
-        campo("ID_REINF_APURACAO").setAsFloat(shell::ProximoSequencial(QStringLiteral("kavro_fis.sq_reinf_apuracao")));
         campo("SITUACAO").setAsString(QStringLiteral("AB"));
         campo("SITUACAO_DESC").setAsString(QStringLiteral("Aberto"));
         for (const char* nome : {"AMBIENTE", "AMBIENTE_DESC"})
@@ -212,6 +259,13 @@ void preencheNovaApuracao(db::Dataset& apuracao, db::Dataset& empresa, db::Query
             apuracao.Cancel();
         throw;
     }
+}
+
+void numeraNovaApuracao(db::Dataset& apuracao)
+{
+    db::Field& id = apuracao.FieldByName(QStringLiteral("ID_REINF_APURACAO"));
+    if (apuracao.State() == db::DataSetState::Insert && id.IsNull())
+        id.setAsFloat(shell::ProximoSequencial(QStringLiteral("kavro_fis.sq_reinf_apuracao")));
 }
 
 bool existeApuracaoNoPeriodo(db::Session& session, core::TDateTime data, double empresa)

@@ -44,15 +44,18 @@ QStringList sqlEmpresasApuracao();
 /// latest apportionment when it has one (mark 1), the fixed defaults otherwise (mark 2).
 QStringList sqlDadosIniciaisApuracao();
 
-/// Edit masks of the contact's phones and CPF (digits stored) and the display format of the
-/// closing and transmission moments; run after every open of the list.
+/// The columns' captions, edit masks of the contact's phones and CPF (digits stored) and the
+/// display format of the closing and transmission moments; run after every open of the list.
 void formataApuracao(db::Dataset& apuracao);
 
 /// The defaults of the row just inserted into `apuracao`: reopens `dadosIniciais` for the current
-/// company of `empresa`, then sets the company, the identifier from kavro_fis.sq_reinf_apuracao,
-/// the open state and the contributor data; the validity only when the default has a start. A
-/// failure (the sequence read) cancels the inserted row and is raised again.
+/// company of `empresa`, then sets the company, the open state and the contributor data; the
+/// validity only when the default has a start. A failure cancels the inserted row and is raised
+/// again. The identifier waits for the row's storing (numeraNovaApuracao): a month never stored
+/// takes no number.
 void preencheNovaApuracao(db::Dataset& apuracao, db::Dataset& empresa, db::Query& dadosIniciais);
+/// The identifier of a row being inserted that has none yet, from kavro_fis.sq_reinf_apuracao.
+void numeraNovaApuracao(db::Dataset& apuracao);
 
 /// Whether company `empresa` has an apportionment in the month of `data` (its time ignored).
 bool existeApuracaoNoPeriodo(db::Session& session, core::TDateTime data, double empresa);

@@ -27,7 +27,8 @@ namespace reinf {
 /// A code editor: a text that is no whole number stays out of the field, for the check to tell.
 class EditCodigo : public ui::DbEdit {
 public:
-    using DbEdit::DbEdit;
+    /// Any text is typed: leaving the editor says what is wrong with one that is no code.
+    explicit EditCodigo(QWidget* parent = nullptr) : DbEdit(parent) { setNumericInput(false); }
 
 protected:
     void writeText(db::Field& field, const QString& text) const override;

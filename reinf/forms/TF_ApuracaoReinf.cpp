@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/DbLookupCombo.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
@@ -149,6 +150,24 @@ void TF_ApuracaoReinf::B_AlteraClick()
 void TF_ApuracaoReinf::B_ExcluiClick()
 {
     TF_EntryGrid5::B_ExcluiClick();
+    // A month the authority holds events of stays: said before any question.
+    if (MainTable.Active() && !MainTable.IsEmpty()) {
+        const QString situacao = MainTable.FieldByName(QStringLiteral("SITUACAO")).AsString();
+        const char* motivo = situacao == QLatin1String("EV")
+            ? "A apuração de %1 foi enviada à Receita e não pode ser excluída: os eventos do período estão "
+              "autorizados na Receita e ficam registrados nela."
+            : situacao == QLatin1String("PR")
+            ? "A apuração de %1 está em processamento na Receita e não pode ser excluída: os eventos do período "
+              "foram transmitidos e aguardam o retorno da Receita."
+            : nullptr;
+        if (motivo) {
+            context().dialogs().messageBox(QString::fromUtf8(motivo).arg(
+                                               MainTable.FieldByName(QStringLiteral("COMPETENCIA")).AsString()),
+                                           QStringLiteral("Apuração Reinf"), ui::MessageIcon::Warning,
+                                           ui::MessageButtons::OK);
+            return;
+        }
+    }
     // Not shown: the template asks and deletes in one transaction.
     detalhe([this](forms::TF_DetailGrid5& d) { d.ExcluiRegistro(MainTable, true, 0); });
 }
@@ -164,6 +183,7 @@ void TF_ApuracaoReinf::MainTableBeforePost(db::Dataset& DataSet)
 {
     verificaApuracao(DataSet, context().dialogs(),
                      [this](core::TDateTime data, double empresa) { return existeApuracaoNoPeriodo(data, empresa); });
+    numeraNovaApuracao(DataSet);
 }
 
 void TF_ApuracaoReinf::MainTableAfterOpen(db::Dataset& DataSet)

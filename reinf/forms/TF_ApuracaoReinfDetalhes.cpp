@@ -382,6 +382,14 @@ TF_ApuracaoReinfDetalhes::TF_ApuracaoReinfDetalhes(shell::LibraryContext& contex
     m_vigiaRegistro = std::make_unique<VigiaRegistro>([this] {
         if (edtCompetencia->isEnabled() && !inserindo())
             edtCompetencia->setEnabled(false);
+        // A new month takes its number when it is stored: the engine follows it.
+        if (FReinf && MainTable && MainTable->Active() && !MainTable->IsEmpty()) {
+            const db::Field& id = MainTable->FieldByName(QStringLiteral("ID_REINF_APURACAO"));
+            if (!id.IsNull() && id.AsLargeInt() != m_idMotor) {
+                m_idMotor = id.AsLargeInt();
+                FReinf = std::make_unique<TReinfApuracao>(m_idMotor);
+            }
+        }
     });
     m_vigiaRegistro->setDataSource(registro);
     ligaAcoesFechamento();
@@ -414,7 +422,8 @@ void TF_ApuracaoReinfDetalhes::FormShow()
     // The template centres the window on its first show, which leaves the maximized state.
     setWindowState(windowState() | Qt::WindowMaximized);
     FReinf.reset();
-    FReinf = std::make_unique<TReinfApuracao>(MainTable->FieldByName(QStringLiteral("ID_REINF_APURACAO")).AsLargeInt());
+    m_idMotor = MainTable->FieldByName(QStringLiteral("ID_REINF_APURACAO")).AsLargeInt();
+    FReinf = std::make_unique<TReinfApuracao>(m_idMotor);
     ativaPagina(pgctrlApuracao, tbParametros);
     if (!qryAmbiente.Active())
         qryAmbiente.Open();
@@ -440,6 +449,9 @@ void TF_ApuracaoReinfDetalhes::FormClose(forms::CloseAction& Action)
 
 void TF_ApuracaoReinfDetalhes::B_NovoClick()
 {
+    // A month that cannot be saved starts no other: "Novo" saves first.
+    if (!B_Novo->isEnabled())
+        return;
     liberarEdicao();
     TF_DetailGrid5::B_NovoClick();
 }
@@ -459,6 +471,10 @@ void TF_ApuracaoReinfDetalhes::aplicarSituacao()
     else if (s == QLatin1String("FE") || s == QLatin1String("EV") || s == QLatin1String("PR"))
         bloquearEdicao();
     configurarDadosContribuinte();
+    // "Novo" saves this month and starts another: only an open month that may be saved does.
+    const bool novo = !NO_Insert && !somenteLeitura() && s == QLatin1String("AB");
+    B_Novo->setEnabled(novo);
+    Novo1->setEnabled(novo);
 }
 
 void TF_ApuracaoReinfDetalhes::liberarEdicao()

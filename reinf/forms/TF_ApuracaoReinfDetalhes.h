@@ -508,6 +508,8 @@ private:
     /// Set while code changes a page: a page made active by code runs no change handler.
     bool m_trocandoPagina = false;
     bool m_saidaRecusada = false;
+    /// The apportionment FReinf was made for.
+    std::int64_t m_idMotor = 0;
     /// Watches the row: once an inserted row is stored, its competence is switched off.
     std::unique_ptr<db::DataLink> m_vigiaRegistro;
 

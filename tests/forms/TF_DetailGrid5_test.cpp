@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -523,6 +524,73 @@ TEST_F(TFDetailGrid5, TheCloseBoxAfterTypingAsksWhetherToSave)
         EXPECT_FALSE(empresas->UpdatesPending());
         EXPECT_FALSE(emTransacao());
     }
+}
+
+TEST_F(TFDetailGrid5, ADialogWithItsQuestionOpenDoesNotCloseUnderIt)
+{
+    // Esc asks; while the question is open the window's close box is clicked again, then the
+    // answer comes. A close box clicked first asks the same way. The window manager's close
+    // reaches the window as this event does.
+    const auto caixaFechar = [this] {
+        QCloseEvent fechar;
+        QCoreApplication::sendEvent(dlg->windowHandle(), &fechar);
+        QApplication::processEvents();
+    };
+    for (const bool caixa : {false, true}) {
+        SCOPED_TRACE(caixa ? "close box" : "Esc");
+        vaiPara(2);
+        int perguntas = 0;
+        bool abertoSobAPergunta = false;
+        naTela([&] {
+            digita(dlg->Edit_Fantasia, "Kavro Goiania Centro");
+            script->clear();
+            script->onShow([&](const ShownDialog& d) {
+                if (d.text != "Dados alterados. Deseja gravar o registro?")
+                    return;
+                ++perguntas;
+                caixaFechar();
+                abertoSobAPergunta = dlg->isVisible() && dlg->windowHandle()->isVisible();
+            });
+            script->answer(ui::DialogResult::Yes);
+            if (caixa) {
+                caixaFechar();
+            } else {
+                tecla(Qt::Key_Escape);
+            }
+        });
+        dlg->AlteraRegistro(*empresas);
+        script->onShow(nullptr);
+        EXPECT_EQ(perguntas, 1);
+        EXPECT_TRUE(abertoSobAPergunta);
+        EXPECT_FALSE(dlg->isVisible());
+        // "Sim" saved what was typed.
+        EXPECT_EQ(banco("SELECT NOME_FANTASIA FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 2"),
+                  "Kavro Goiania Centro");
+        sql("UPDATE KAVRO_FIS.EMPRESA SET NOME_FANTASIA = 'Kavro Goiânia' WHERE CODIGO_EMPRESA = 2");
+        empresas->Close();
+        empresas->Open();
+    }
+}
+
+TEST_F(TFDetailGrid5, ANewRecordNobodyTypedIntoClosesWithoutAQuestion)
+{
+    const int antes = empresasNoBanco();
+    naTela([&] { tecla(Qt::Key_Escape); });
+    dlg->NovoRegistro(*empresas);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+    EXPECT_EQ(empresasNoBanco(), antes);
+    EXPECT_EQ(empresas->State(), db::DataSetState::Browse);
+
+    // One letter typed is a change: asked about.
+    naTela([&] {
+        digita(dlg->Edit_Razao, "K");
+        script->answer(ui::DialogResult::No);
+        tecla(Qt::Key_Escape);
+    });
+    dlg->NovoRegistro(*empresas);
+    EXPECT_EQ(script->texts(), QStringList{"Dados alterados. Deseja gravar o registro?"});
+    EXPECT_EQ(empresasNoBanco(), antes);
 }
 
 TEST_F(TFDetailGrid5, EscInsAndCtrlSReachTheTemplateAndTheDescendantsHandlers)

@@ -219,12 +219,12 @@ TEST_F(TFEntryGrid5, TheShortcutsClickTheButtonsAndTheDescendantsHandlers)
 
     quandoAbrir<F_EmpresaDetalhe>([&](F_EmpresaDetalhe& d) {
         EXPECT_EQ(d.Edit_Razao->text(), "");
-        script->answer(ui::DialogResult::No); // the new record's defaults are not kept
         tecla(Qt::Key_Escape);
     });
     tecla(Qt::Key_Insert);
     EXPECT_EQ(form->novos, 1);
-    EXPECT_EQ(script->texts(), QStringList{"Dados alterados. Deseja gravar o registro?"});
+    // Nothing typed into the new record: it closes without a question, nothing kept.
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
     script->clear();
     volta(form.get(), form->DBGrid1);
 

@@ -11,7 +11,7 @@ using browse_forms::F_Empresas;
 using browse_forms::F_Inconsistencias;
 
 const QString erroCriterio = "Erro no Critério de Seleção!";
-const QString dataInvalida = "Data Inválida!\n\rFormato válido : DD/MM/AAAA";
+const QString dataInvalida = "Data Inválida para o campo 'DATA'!\n\rFormato válido : DD/MM/AAAA";
 
 class TFFiltroGlobal2 : public browse_forms::BrowseFixture {
 protected:
@@ -291,13 +291,21 @@ TEST_F(TFFiltroGlobal2, AColumnThatIsNotOneOfTheListsFieldsIsRefusedAndTheListSt
     }
 }
 
-TEST_F(TFFiltroGlobal2, ANumberThatDoesNotReadIsRefused)
+TEST_F(TFFiltroGlobal2, ANumberThatDoesNotReadIsRefusedNamingItsColumnAndTheDialogStays)
 {
     for (const char* valor : {"abc", "1.000,5"}) {
         SCOPED_TRACE(valor);
         script->clear();
-        filtraPor(*form, {{"", "CODIGO_EMPRESA", "IGUAL", valor, ""}});
-        EXPECT_EQ(script->texts(), QStringList{erroCriterio});
+        filtra(*form, [&](forms::TF_FiltroGlobal2& f) {
+            preenche(f, {{"", "CODIGO_EMPRESA", "IGUAL", valor, ""}});
+            clica(f.B_OK);
+            EXPECT_EQ(script->texts(),
+                      QStringList{"Número Inválido para o campo 'CODIGO_EMPRESA'!\n\rFormato válido : 1234,56"});
+            // The dialog stays with the criteria as typed, for the user to mend.
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(linhasDe(f.Q_Criterio), QStringList{QString("E|CODIGO_EMPRESA|IGUAL|") + valor + "|"});
+            clica(f.B_Cancela);
+        });
         EXPECT_EQ(codigos(), (QStringList{"1", "2", "3"}));
     }
 }
@@ -428,7 +436,7 @@ TEST_F(TFFiltroGlobal2Datas, EntreOnADateColumnTakesBothEnds)
     EXPECT_EQ(chaves(), (QStringList{"jan31", "mar01"}));
 }
 
-TEST_F(TFFiltroGlobal2Datas, AnInvalidDateGivesItsMessageAndChangesNothing)
+TEST_F(TFFiltroGlobal2Datas, AnInvalidDateGivesItsMessageNamingTheColumnAndChangesNothing)
 {
     filtraPor(*lista, {{"", "ESPECIE", "INICIADO", "Sa", ""}});
     ASSERT_EQ(chaves(), (QStringList{"fev15", "fev29"}));
@@ -439,9 +447,15 @@ TEST_F(TFFiltroGlobal2Datas, AnInvalidDateGivesItsMessageAndChangesNothing)
         filtra(*lista, [&](forms::TF_FiltroGlobal2& f) {
             preenche(f, {{"", "DATA", "MAIOR", data, ""}});
             clica(f.B_OK);
+            EXPECT_EQ(script->texts(), QStringList{dataInvalida});
+            EXPECT_EQ(script->shown().at(0).type, ui::MsgDlgType::Error);
+            // Still open with what was typed; Esc leaves it.
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(linhasDe(f.Q_Criterio),
+                      (QStringList{QString("E|DATA|MAIOR|") + data + "|", "E|ESPECIE|INICIADO|Sa|"}));
+            tecla(Qt::Key_Escape);
+            EXPECT_FALSE(f.isVisible());
         });
-        EXPECT_EQ(script->texts(), QStringList{dataInvalida});
-        EXPECT_EQ(script->shown().at(0).type, ui::MsgDlgType::Error);
         EXPECT_EQ(lista->MainTable.SQL().lines(), texto);
         EXPECT_EQ(chaves(), (QStringList{"fev15", "fev29"}));
         EXPECT_EQ(linhasDe(lista->Q_Criterio_Filtro2), QStringList{"E|ESPECIE|INICIADO|Sa|"});

@@ -53,6 +53,8 @@ void caixaFechar(QWidget* janela)
 {
     QCloseEvent pedido;
     QCoreApplication::sendEvent(janela->windowHandle(), &pedido);
+    // A record dialog decides its close just after the event, outside it.
+    QApplication::processEvents();
 }
 
 class ModelessRun : public browse_forms::BrowseFixture {

@@ -330,3 +330,21 @@ TEST(FieldTypeFromDeclared, ReadsKindAndSize)
         EXPECT_EQ(size, c.size) << c.declared;
     }
 }
+
+TEST(FieldTypeFromDeclared, NumberColumnsGiveTheirDigitsAndDecimals)
+{
+    struct Case {
+        const char* declared;
+        int precision, scale;
+    };
+    const Case cases[] = {
+        {"NUMBER(10)", 10, 0}, {"NUMBER(15,2)", 15, 2}, {"NUMBER( 5 , 3 )", 5, 3},
+        {"NUMBER", 0, 0},      {"VARCHAR2(40)", 0, 0},  {"INTEGER", 0, 0},
+    };
+    for (const Case& c : cases) {
+        int size = 0, precision = -1, scale = -1;
+        fieldTypeFromDeclared(QString::fromLatin1(c.declared), size, &precision, &scale);
+        EXPECT_EQ(precision, c.precision) << c.declared;
+        EXPECT_EQ(scale, c.scale) << c.declared;
+    }
+}

@@ -292,4 +292,84 @@ TEST_F(DbEditors, TheTodayAndClearButtonsOfADateEditWriteAsIfTyped)
     EXPECT_EQ(vistos.size(), 2);
 }
 
+TEST_F(DbEditors, ANumberFieldTakesOnlyWhatItsColumnCanHold)
+{
+    db::MemDataset numeros;
+    numeros.addFieldDef("CODIGO", db::FieldType::LargeInt, 0, 10, 0); // NUMBER(10)
+    numeros.addFieldDef("VALOR", db::FieldType::Float, 0, 7, 2); // NUMBER(7,2)
+    numeros.addFieldDef("QTDE", db::FieldType::Word);
+    numeros.addFieldDef("TAXA", db::FieldType::Float); // NUMBER: any digits
+    numeros.CreateDataSet();
+    numeros.Append();
+    numeros.Post();
+    db::DataSource fonte{&numeros};
+    ui::DbEdit codigo, valor, qtde, taxa;
+    ui::DbCurrencyEdit moeda;
+    const std::pair<ui::DbEdit*, const char*> editores[] = {{&codigo, "CODIGO"},
+                                                            {&valor, "VALOR"},
+                                                            {&qtde, "QTDE"},
+                                                            {&taxa, "TAXA"},
+                                                            {&moeda, "VALOR"}};
+    for (auto [editor, campo] : editores) {
+        editor->setParent(&janela);
+        editor->setDataSource(&fonte);
+        editor->setDataField(campo);
+        editor->show();
+    }
+    struct Caso {
+        const char* nome;
+        ui::DbEdit* editor;
+        const char* digitado;
+        const char* fica;
+    };
+    const Caso casos[] = {
+        {"letters are dropped", &codigo, "107a", "107"},
+        {"no decimals in a whole number", &codigo, "12,5", "125"},
+        {"the column's ten digits", &codigo, "123456789012", "1234567890"},
+        {"a sign", &codigo, "-42", "-42"},
+        {"two decimals", &valor, "12,345", "12,34"},
+        {"a point is the decimal comma", &valor, "3.5", "3,5"},
+        {"five whole digits", &valor, "1234567", "12345"},
+        {"no sign where the kind has none", &qtde, "-7x", "7"},
+        {"any digits where the column declares none", &taxa, "0,000125", "0,000125"},
+        {"thousands as the currency edit shows them", &moeda, "1.234,56", "1.234,56"},
+        {"no letters in an amount either", &moeda, "9e9", "99"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        typeInto(c.editor, c.digitado);
+        EXPECT_EQ(c.editor->text(), QString::fromLatin1(c.fica));
+    }
+    // What stays is written as typed; an editor that checks the text itself takes any.
+    typeInto(&codigo, "107a");
+    typeInto(&valor, "3.5");
+    numeros.Post();
+    EXPECT_EQ(numeros.FieldByName("CODIGO").AsLargeInt(), 107);
+    EXPECT_DOUBLE_EQ(numeros.FieldByName("VALOR").AsFloat(), 3.5);
+    EXPECT_TRUE(script->texts().isEmpty());
+    codigo.setNumericInput(false);
+    typeInto(&codigo, "107a");
+    EXPECT_EQ(codigo.text(), "107a");
+    for (auto [editor, campo] : editores) {
+        editor->setDataSource(nullptr);
+        editor->setParent(nullptr);
+    }
+}
+
+TEST_F(DbEditors, AValueTheFieldRefusesNamesItByItsCaption)
+{
+    db::MemDataset numeros;
+    numeros.addFieldDef("CODIGO_ENTIDADE", db::FieldType::LargeInt, 0, 10, 0);
+    numeros.CreateDataSet();
+    numeros.Append();
+    numeros.FieldByName("CODIGO_ENTIDADE").setDisplayLabel(QString::fromUtf8("Responsável"));
+    try {
+        numeros.FieldByName("CODIGO_ENTIDADE").setAsString("-");
+        ADD_FAILURE() << "taken";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QString::fromUtf8("'-' não é um valor válido para o campo 'Responsável'"));
+    }
+}
+
 } // namespace

@@ -244,7 +244,10 @@ protected:
         EXPECT_TRUE(lista.FieldByName("VERSAO").IsNull());
         EXPECT_EQ(lista.FieldByName("SITUACAO_DESC").AsString(), "Aberto");
         EXPECT_EQ(lista.FieldByName("RAZAO_SOCIAL").AsString(), empresas.FieldByName("RAZAO_SOCIAL").AsString());
+        // No number before the row is stored.
+        EXPECT_TRUE(lista.FieldByName("ID_REINF_APURACAO").IsNull());
         lista.FieldByName("DATA_INICIAL").setAsDateTime(core::EncodeDate(2025, 3, 1));
+        reinf::numeraNovaApuracao(lista);
         const std::int64_t id = lista.FieldByName("ID_REINF_APURACAO").AsInteger();
         lista.Post();
         lista.ApplyUpdates();
@@ -295,21 +298,23 @@ TEST_F(DadosIniciais, AFirstApportionmentTakesTheFixedDefaultsFromTheServersMont
     EXPECT_EQ(lista.FieldByName("AMBIENTE_DESC").AsString(), "Produção");
 }
 
-TEST_F(DadosIniciais, AFailingSequenceReadStopsTheDefaults)
+TEST_F(DadosIniciais, AFailingSequenceReadStopsTheNumberingAndTheRowStaysUnstored)
 {
     sql("DELETE FROM main.ORA_SEQUENCE WHERE SEQUENCE_NAME = 'SQ_REINF_APURACAO'");
     abre(3);
     ASSERT_TRUE(empresas.Locate("CODIGO_EMPRESA", core::Variant(std::int64_t(3))));
     lista.Append();
+    // The defaults read no sequence; the number is taken when the row is stored.
+    reinf::preencheNovaApuracao(lista, empresas, dados);
     try {
-        reinf::preencheNovaApuracao(lista, empresas, dados);
+        reinf::numeraNovaApuracao(lista);
         FAIL() << "no error";
     } catch (const core::Error& e) {
         EXPECT_EQ(std::string(e.what()), "Sequence kavro_fis.sq_reinf_apuracao não existe!");
     }
-    // The insert is abandoned.
-    EXPECT_EQ(lista.State(), db::DataSetState::Browse);
-    EXPECT_TRUE(lista.IsEmpty());
+    EXPECT_EQ(lista.State(), db::DataSetState::Insert);
+    EXPECT_TRUE(lista.FieldByName("ID_REINF_APURACAO").IsNull());
+    EXPECT_EQ(texto("SELECT COUNT(*) FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 3"), "0");
 }
 
 TEST_F(RegistroApuracao, TheChecksBeforePostShowTheirMessageAndAbortSilently)

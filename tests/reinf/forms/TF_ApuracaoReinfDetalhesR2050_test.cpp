@@ -1,8 +1,10 @@
 // The R-2050 entry dialogs offscreen, reached from the detail form of the demo month of March
 // 2024 with real clicks and keys; message boxes are scripted and rows are checked with SQL.
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QWindow>
 
 #include "forms/BrowseForms.h"
 #include "platform/core/Errors.h"
@@ -101,6 +103,41 @@ TEST_F(R2050, TheCompanyCheckRefusesOtherRootsAndTextAndStoresAValidEstablishmen
         clica(d.btnAdicionar2050);
         EXPECT_EQ(quantos("CODIGO_EMPRESA = 1"), "1");
         EXPECT_EQ(quantos("CODIGO_EMPRESA = 90"), "0");
+    });
+}
+
+TEST_F(R2050, TheCloseBoxDoesNotEndTheDialogUnderItsQuestion)
+{
+    sql("DELETE FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_APURACAO = " + marco);
+    naPagina([&](TF_ApuracaoReinfDetalhes& d) {
+        quandoAbrir<TF_ApuracaoReinfDetalhesR2050>([&](TF_ApuracaoReinfDetalhesR2050& r) {
+            // The window manager's close, as the window receives it.
+            const auto caixaFechar = [&r] {
+                QCloseEvent fechar;
+                QCoreApplication::sendEvent(r.windowHandle(), &fechar);
+                QApplication::processEvents();
+            };
+            digita(r.edtEmpresa, "90");
+            bool abertoSobAPergunta = false;
+            script->onShow([&](const testing_support::ShownDialog& m) {
+                if (m.text != QString::fromUtf8("Dados alterados. Deseja gravar o registro?"))
+                    return;
+                caixaFechar();
+                abertoSobAPergunta = r.isVisible() && r.windowHandle()->isVisible();
+            });
+            script->answer(ui::DialogResult::Yes);
+            caixaFechar();
+            script->onShow(nullptr);
+            EXPECT_TRUE(abertoSobAPergunta);
+            EXPECT_TRUE(script->texts().contains(QString::fromUtf8("Não foi encontrada a empresa informada!")));
+            // "Sim" could not store the unknown company: the dialog stays, with it.
+            EXPECT_TRUE(r.isVisible());
+            EXPECT_EQ(quantos("1 = 1"), "0");
+            script->clear();
+            r.hide();
+        });
+        clica(d.btnAdicionar2050);
+        EXPECT_EQ(quantos("1 = 1"), "0");
     });
 }
 

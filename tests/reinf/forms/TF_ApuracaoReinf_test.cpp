@@ -177,7 +177,7 @@ TEST_F(Apuracoes, AFilterNarrowsTheRowsASecondReplacesItAndTheCompanyAndOrderSta
     novaApuracao(2, "2024-02-01", "EV"); // another company's sent month stays out
     abre();
     filtra([&](forms::TF_FiltroGlobal2& f) {
-        preenche(f, {{"", "SITUACAO_DESC", "IGUAL", "Enviado", ""}});
+        preenche(f, {{"", "Situação", "IGUAL", "Enviado", ""}});
         clica(f.B_OK);
     });
     EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
@@ -193,7 +193,7 @@ TEST_F(Apuracoes, AFilterNarrowsTheRowsASecondReplacesItAndTheCompanyAndOrderSta
     filtra([&](forms::TF_FiltroGlobal2& f) {
         f.Q_Criterio.First();
         escolhe(f.DBComboBox2, "MAIOR IGUAL");
-        escolhe(f.DBComboBox1, "CODIGO_EMPRESA");
+        escolhe(f.DBComboBox1, "Empresa");
         digita(f.DBEdit1, "1");
         clica(f.B_OK);
     });
@@ -210,7 +210,7 @@ TEST_F(Apuracoes, ACriterionTheListCannotTakeIsRefusedAndTheListStays)
 {
     abre();
     filtra([&](forms::TF_FiltroGlobal2& f) {
-        preenche(f, {{"", "SITUACAO_DESC", "IGUAL", "Enviado", ""}});
+        preenche(f, {{"", "Situação", "IGUAL", "Enviado", ""}});
         clica(f.B_OK);
     });
     const QStringList texto = lista->MainTable.SQL().lines();
@@ -218,6 +218,7 @@ TEST_F(Apuracoes, ACriterionTheListCannotTakeIsRefusedAndTheListStays)
         const char* nome;
         std::function<void()> prepara;
         QString campo, operador, valor;
+        QString mensagem; ///< said with the dialog kept open; empty: the dialog's refusal after it
     };
     // The database refuses the version once armed: the try fetches no row, the list's open does.
     auto armada = std::make_shared<bool>(false);
@@ -228,9 +229,11 @@ TEST_F(Apuracoes, ACriterionTheListCannotTakeIsRefusedAndTheListStays)
                                     throw erpdb::RoutineError("ORA-06502: PL/SQL: erro numérico ou de valor");
                                 call.resultText("2_01_02");
                             }});
+    // A number that does not read is said naming its column, with the dialog kept open.
     const Caso casos[] = {
-        {"número que não se lê", [] {}, "ID_REINF_APURACAO", "IGUAL", "abc"},
-        {"recusado pelo banco", [armada] { *armada = true; }, "SITUACAO_DESC", "IGUAL", "Aberto"},
+        {"número que não se lê", [] {}, "ID", "IGUAL", "abc",
+         "Número Inválido para o campo 'ID'!\n\rFormato válido : 1234,56"},
+        {"recusado pelo banco", [armada] { *armada = true; }, "Situação", "IGUAL", "Aberto", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -242,8 +245,11 @@ TEST_F(Apuracoes, ACriterionTheListCannotTakeIsRefusedAndTheListStays)
             digita(f.DBEdit1, c.valor);
             c.prepara();
             clica(f.B_OK);
+            EXPECT_EQ(f.isVisible(), !c.mensagem.isEmpty());
+            if (f.isVisible())
+                clica(f.B_Cancela);
         });
-        EXPECT_EQ(script->texts(), QStringList{"Erro no Critério de Seleção!"});
+        EXPECT_EQ(script->texts(), QStringList{c.mensagem.isEmpty() ? "Erro no Critério de Seleção!" : c.mensagem});
         EXPECT_EQ(lista->MainTable.SQL().lines(), texto);
         *armada = false;
         lista->MainTable.Close();
@@ -402,21 +408,21 @@ TEST_F(Apuracoes, TheLibraryFactoryMakesTheDetailFormOwnedByTheList)
     lista->hide();
 }
 
-TEST_F(Apuracoes, AFailingSequenceReadAbandonsTheInsertWithItsMessage)
+TEST_F(Apuracoes, AFailingSequenceReadKeepsTheNewMonthUnstoredWithItsMessage)
 {
     abre();
     sql("DELETE FROM main.ORA_SEQUENCE WHERE SEQUENCE_NAME = 'SQ_REINF_APURACAO'");
+    // The number is taken when the month is stored: there the failure is said.
     bool abriu = false;
-    QTimer::singleShot(500, lista.get(), [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = dynamic_cast<F_ApuracaoTeste*>(w); d && d->isVisible()) {
-                abriu = true;
-                d->hide();
-            }
+    quandoAbrir<F_ApuracaoTeste>([&](F_ApuracaoTeste& d) {
+        abriu = true;
+        digita(d.Edit_Inicio, "01/04/2024");
+        clica(d.B_Grava);
+        EXPECT_TRUE(d.isVisible());
+        d.hide();
     });
     clica(lista->B_Novo);
-    QTest::qWait(600);
-    EXPECT_FALSE(abriu);
+    EXPECT_TRUE(abriu);
     EXPECT_EQ(script->texts(), QStringList{"Sequence kavro_fis.sq_reinf_apuracao não existe!"});
     EXPECT_EQ(lista->MainTable.State(), db::DataSetState::Browse);
     EXPECT_EQ(lista->MainTable.RecordCount(), 2);

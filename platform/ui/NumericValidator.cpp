@@ -1,0 +1,88 @@
+// What a number field can hold, as typed.
+#include "platform/ui/NumericValidator.h"
+
+#include <algorithm>
+
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+
+namespace ui {
+
+NumericValidator::NumericValidator(QObject* parent) : QValidator(parent) {}
+
+std::optional<NumericValidator::Limits> NumericValidator::limitsOf(const db::Field& field)
+{
+    Limits l;
+    switch (field.DataType()) {
+    case db::FieldType::SmallInt: l.integerDigits = 5; break;
+    case db::FieldType::Word:
+        l.integerDigits = 5;
+        l.negative = false;
+        break;
+    case db::FieldType::Integer: l.integerDigits = 10; break;
+    case db::FieldType::LargeInt: l.integerDigits = 18; break;
+    case db::FieldType::Currency:
+        l.integerDigits = 15;
+        l.decimals = 4;
+        break;
+    case db::FieldType::Float:
+    case db::FieldType::BCD:
+        // A double keeps 15 significant digits.
+        l.integerDigits = 15;
+        l.decimals = -1;
+        break;
+    default: return std::nullopt;
+    }
+    if (field.Precision() > 0) {
+        l.decimals = field.Scale();
+        l.integerDigits = std::max(field.Precision() - field.Scale(), 0);
+        // NUMBER(2, 2): only decimals, still typed after a leading zero.
+        if (l.integerDigits == 0)
+            l.integerDigits = 1;
+    }
+    return l;
+}
+
+void NumericValidator::setSeparators(const core::FormatSettings& settings, bool thousands)
+{
+    m_decimal = settings.decimalSeparator;
+    m_thousands = settings.thousandSeparator;
+    m_takesThousands = thousands;
+}
+
+QValidator::State NumericValidator::validate(QString& input, int& pos) const
+{
+    (void)pos;
+    const bool decimals = m_limits.decimals != 0;
+    if (decimals && !m_takesThousands && m_decimal != u'.')
+        input.replace(u'.', m_decimal);
+    int i = 0;
+    if (i < input.size() && input[i] == u'-') {
+        if (!m_limits.negative)
+            return Invalid;
+        ++i;
+    }
+    int integerDigits = 0, decimalDigits = 0;
+    bool separator = false;
+    for (; i < input.size(); ++i) {
+        const QChar c = input[i];
+        if (c >= u'0' && c <= u'9') {
+            ++(separator ? decimalDigits : integerDigits);
+        } else if (c == m_decimal && decimals && !separator) {
+            separator = true;
+        } else if (c == m_thousands && m_takesThousands && !separator) {
+            continue;
+        } else {
+            return Invalid;
+        }
+    }
+    if (m_limits.integerDigits > 0 && integerDigits > m_limits.integerDigits)
+        return Invalid;
+    if (m_limits.decimals > 0 && decimalDigits > m_limits.decimals)
+        return Invalid;
+    if (input.isEmpty())
+        return Acceptable; // clears the field
+    return integerDigits + decimalDigits > 0 ? Acceptable : Intermediate;
+}
+
+} // namespace ui
