@@ -1205,6 +1205,8 @@ FakeAuthority::FakeAuthority(OpcoesFake opcoes) : d(std::make_unique<Impl>())
 
     d->ctx.reset(SSL_CTX_new(TLS_server_method()));
     SSL_CTX_set_min_proto_version(d->ctx.get(), TLS1_2_VERSION);
+    if (d->opcoes.somenteTls12)
+        SSL_CTX_set_max_proto_version(d->ctx.get(), TLS1_2_VERSION);
     if (SSL_CTX_use_certificate_file(d->ctx.get(), d->opcoes.certServidor.c_str(), SSL_FILETYPE_PEM) != 1
         || SSL_CTX_use_PrivateKey_file(d->ctx.get(), d->opcoes.chaveServidor.c_str(), SSL_FILETYPE_PEM) != 1
         || SSL_CTX_load_verify_locations(d->ctx.get(), d->opcoes.caClientes.c_str(), nullptr) != 1)

@@ -174,6 +174,8 @@ struct OpcoesFake {
     std::string certServidor; ///< PEM files of the server
     std::string chaveServidor;
     bool exigirCertificadoCliente = true;
+    /// Speaks TLS 1.2 at most: the client's certificate is then judged inside the handshake.
+    bool somenteTls12 = false;
     /// Folder of the schema files named stem + "-v" + version + ".xsd" as an installation names
     /// them (reinf/model/schemas.map; empty: no validation).
     std::string pastaSchemas;

@@ -900,10 +900,6 @@ TEST_F(TTransmissorTest, FalhaAntesDeQualquerByteDeixaALinhaComoEstava)
     const std::string pfxVencido = Pki::instancia().pki.emitir(vencido).pfx;
     const std::string pfxFuturo = Pki::instancia().pki.emitir(futuro).pfx;
     const std::string naoConfiavel = Pki::instancia().pki.emitirServidor(true, "outro-transmissor").certPem;
-    testsupport::OpcoesCertificado deOutraAc;
-    deOutraAc.emissorNaoConfiavel = true;
-    deOutraAc.nome = "outra-ac-transmissor";
-    const std::string pfxDeOutraAc = Pki::instancia().pki.emitir(deOutraAc).pfx;
     const std::string porta = ":" + std::to_string(fake->porta());
 
     struct Caso {
@@ -930,12 +926,6 @@ TEST_F(TTransmissorTest, FalhaAntesDeQualquerByteDeixaALinhaComoEstava)
          "As autoridades certificadoras configuradas não puderam ser lidas: ", true},
         {"servidor não confiável", [&] { componente().Configuracoes().Certificados().ArquivoCAs = naoConfiavel; },
          "O certificado do servidor não é de uma autoridade certificadora confiável", true},
-        {"certificado da empresa recusado pelo servidor",
-         [&] {
-             sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1", {pfxDeOutraAc});
-             transmissor().configurarTransmissor(apuracao);
-         },
-         "O servidor recusou o certificado digital da empresa: ", true},
         {"certificado vencido",
          [&] {
              sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1", {pfxVencido});
@@ -998,6 +988,38 @@ TEST_F(TTransmissorTest, FalhaAntesDeQualquerByteDeixaALinhaComoEstava)
         EXPECT_NE(reqs[pedidos].corpo.find("Contato Corrigido"), std::string::npos);
         EXPECT_EQ(linha(id).situacao, "A");
     }
+}
+
+// A server that judges the company's certificate inside the handshake refuses it before any byte
+// of the batch: the row stays as it was and the refusal, not an outage, leads the message.
+TEST_F(TTransmissorTest, CertificadoRecusadoPeloServidorLideraAMensagem)
+{
+    EXIGE_FAKE();
+    fake.reset();
+    testsupport::OpcoesFake o;
+    o.caClientes = Pki::instancia().pki.caPem();
+    o.certServidor = servidor().certPem;
+    o.chaveServidor = servidor().chavePem;
+    o.pastaSchemas = reinfteste::pastaSchemas().string();
+    o.somenteTls12 = true;
+    fake = std::make_unique<FakeAuthority>(o);
+    fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-transmissor").string());
+    testsupport::OpcoesCertificado deOutraAc;
+    deOutraAc.emissorNaoConfiavel = true;
+    deOutraAc.nome = "outra-ac-transmissor";
+    sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1", {Pki::instancia().pki.emitir(deOutraAc).pfx});
+
+    carregar(evento(460, "R1000"), reinf::EnumTipoEvento::teR1000);
+    const Linha antes = linha(460);
+    const std::string erro = erroDe([&] { enviar(460); });
+    EXPECT_EQ(erro.rfind("O servidor recusou o certificado digital da empresa: ", 0), 0u) << erro;
+    EXPECT_EQ(erro.find("Inativo ou Inoperante"), std::string::npos) << erro;
+    EXPECT_TRUE(fake->requisicoes().empty());
+    EXPECT_TRUE(reinf::TGenericReinf::getInstance().envioSemResposta(460).isEmpty());
+    const Linha depois = linha(460);
+    EXPECT_EQ(depois.situacao, antes.situacao);
+    EXPECT_EQ(depois.xmlEnvio, antes.xmlEnvio);
+    EXPECT_EQ(depois.mensagem, antes.mensagem);
 }
 
 TEST_F(TTransmissorTest, RegistroDoEnvioQueFalhaNaoDeixaOLoteSair)
