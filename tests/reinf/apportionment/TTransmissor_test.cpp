@@ -53,6 +53,25 @@ struct Linha {
 
 class TTransmissorTest : public testing_support::LibraryFixture {
 protected:
+    /// The fake the tests talk to, before a test's own changes.
+    static testsupport::OpcoesFake opcoesDoFake()
+    {
+        testsupport::OpcoesFake o;
+        o.caClientes = Pki::instancia().pki.caPem();
+        o.certServidor = servidor().certPem;
+        o.chaveServidor = servidor().chavePem;
+        o.pastaSchemas = reinfteste::pastaSchemas().string();
+        return o;
+    }
+
+    /// Replaces the fake by one with other options, on the port the service table names.
+    void trocarFake(const testsupport::OpcoesFake& o)
+    {
+        fake.reset();
+        fake = std::make_unique<FakeAuthority>(o);
+        fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-transmissor").string());
+    }
+
     void SetUp() override
     {
         shell::Settings settings;
@@ -70,12 +89,7 @@ protected:
             settings.reinfIniServicos = QString::fromStdString(servicos);
             settings.reinfArquivoCAs = QString::fromStdString(ambiente("KAVRO_REINF_TESTE_CAS"));
         } else {
-            testsupport::OpcoesFake o;
-            o.caClientes = Pki::instancia().pki.caPem();
-            o.certServidor = servidor().certPem;
-            o.chaveServidor = servidor().chavePem;
-            o.pastaSchemas = reinfteste::pastaSchemas().string();
-            fake = std::make_unique<FakeAuthority>(o);
+            fake = std::make_unique<FakeAuthority>(opcoesDoFake());
             pfx = Pki::instancia().certificado.pfx;
             settings.reinfIniServicos = QString::fromStdString(
                 fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-transmissor").string()));
@@ -705,15 +719,9 @@ TEST_F(TTransmissorTest, ReenvioRecusadoDecididoPeloQueAReceitaTem)
 TEST_F(TTransmissorTest, LoteRepetidoPeloTransporteContaComoEnviadoAntes)
 {
     EXIGE_FAKE();
-    fake.reset();
-    testsupport::OpcoesFake o;
-    o.caClientes = Pki::instancia().pki.caPem();
-    o.certServidor = servidor().certPem;
-    o.chaveServidor = servidor().chavePem;
-    o.pastaSchemas = reinfteste::pastaSchemas().string();
+    testsupport::OpcoesFake o = opcoesDoFake();
     o.manterConexoes = true;
-    fake = std::make_unique<FakeAuthority>(o);
-    fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-transmissor").string());
+    trocarFake(o);
     fake->recusaDeIdRecebido("E409", "Identificador repetido");
     fake->reciboNaRecusaDeId(false);
 
@@ -995,15 +1003,9 @@ TEST_F(TTransmissorTest, FalhaAntesDeQualquerByteDeixaALinhaComoEstava)
 TEST_F(TTransmissorTest, CertificadoRecusadoPeloServidorLideraAMensagem)
 {
     EXIGE_FAKE();
-    fake.reset();
-    testsupport::OpcoesFake o;
-    o.caClientes = Pki::instancia().pki.caPem();
-    o.certServidor = servidor().certPem;
-    o.chaveServidor = servidor().chavePem;
-    o.pastaSchemas = reinfteste::pastaSchemas().string();
+    testsupport::OpcoesFake o = opcoesDoFake();
     o.somenteTls12 = true;
-    fake = std::make_unique<FakeAuthority>(o);
-    fake->gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-transmissor").string());
+    trocarFake(o);
     testsupport::OpcoesCertificado deOutraAc;
     deOutraAc.emissorNaoConfiavel = true;
     deOutraAc.nome = "outra-ac-transmissor";
