@@ -23,6 +23,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "reinf/apportionment/EReservaPerdida.h"
+#include "reinf/apportionment/TransacaoPropria.h"
 #include "shell/LibraryContext.h"
 #include "shell/U_KAVRO.h"
 
@@ -489,27 +490,12 @@ void ReservaApuracao::gravarComReserva(std::int64_t pIdApuracao, const std::func
         gravar();
         return;
     }
-    db::Database& base = *ativa->base;
-    const bool propria = !base.InTransaction();
-    if (propria)
-        base.StartTransaction();
-    try {
+    emTransacaoPropria(*ativa->base, [&] {
         // The renewal first: it takes the write lock, so no take-over can come between the check
         // and what is recorded with it.
         renovarAtiva(pIdApuracao, *ativa);
         gravar();
-        if (propria)
-            base.Commit();
-    } catch (...) {
-        if (propria) {
-            try {
-                base.Rollback();
-            } catch (...) {
-                // the failure that brought us here is the one to report
-            }
-        }
-        throw;
-    }
+    });
 }
 
 } // namespace reinf

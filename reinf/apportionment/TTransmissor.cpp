@@ -22,6 +22,7 @@
 #include "reinf/apportionment/EReservaPerdida.h"
 #include "reinf/apportionment/ReservaApuracao.h"
 #include "reinf/apportionment/TGenericReinf.h"
+#include "reinf/apportionment/TransacaoPropria.h"
 #include "reinf/model/EReinfException.h"
 #include "reinf/model/TEventos.h"
 #include "reinf/service/ReinfWebServices.h"
@@ -414,11 +415,7 @@ bool TTransmissor::gravarNaLinha(std::int64_t pIdEvento, const QString* pSituaca
     // The answer to a batch this session posted: recorded only while the row still holds that
     // batch as this session left it. Another session that took the month over meanwhile may have
     // settled it, or posted another document; a late answer never goes over that.
-    db::Database& base = baseDeDados();
-    const bool propria = !base.InTransaction();
-    if (propria)
-        base.StartTransaction();
-    try {
+    const bool nossa = emTransacaoPropria(baseDeDados(), [&] {
         // The check reads the row inside the transaction that records: no other session can
         // commit a change of it between the two.
         QString sql = QStringLiteral("SELECT COUNT(*) N FROM KAVRO_FIS.REINF_EVENTO"
@@ -433,34 +430,23 @@ bool TTransmissor::gravarNaLinha(std::int64_t pIdEvento, const QString* pSituaca
             guarda->ParamByName(QStringLiteral("ID_%1").arg(i))
                 .setAsString(QStringLiteral("%\"") + m_postado.ids[i] + QStringLiteral("\"%"));
         guarda->Open();
-        const bool nossa = guarda->FieldByName(QStringLiteral("N")).AsInteger() == 1;
+        const bool daSessao = guarda->FieldByName(QStringLiteral("N")).AsInteger() == 1;
         guarda.reset();
-        if (!nossa) {
-            if (propria)
-                base.Rollback();
-            m_componente->GravaLog(
-                (QStringLiteral("Resposta do lote (") + m_postado.ids.join(QStringLiteral(", "))
-                 + QString::fromUtf8(") não gravada no registro %1: o registro já não tem o lote enviado por esta "
-                                     "sessão na situação \"%2\"; outra sessão o tratou depois.")
-                       .arg(pIdEvento)
-                       .arg(m_postado.situacao))
-                    .toStdString());
-            // Taken over meanwhile: the action ends here, naming who took the month.
-            ReservaApuracao::renovar(m_idApuracaoReinf);
-            return false;
-        }
-        gravar();
-        if (propria)
-            base.Commit();
-    } catch (...) {
-        if (propria && base.InTransaction()) {
-            try {
-                base.Rollback();
-            } catch (...) {
-                // the failure that brought us here is the one to report
-            }
-        }
-        throw;
+        if (daSessao)
+            gravar();
+        return daSessao;
+    });
+    if (!nossa) {
+        m_componente->GravaLog(
+            (QStringLiteral("Resposta do lote (") + m_postado.ids.join(QStringLiteral(", "))
+             + QString::fromUtf8(") não gravada no registro %1: o registro já não tem o lote enviado por esta "
+                                 "sessão na situação \"%2\"; outra sessão o tratou depois.")
+                   .arg(pIdEvento)
+                   .arg(m_postado.situacao))
+                .toStdString());
+        // Taken over meanwhile: the action ends here, naming who took the month.
+        ReservaApuracao::renovar(m_idApuracaoReinf);
+        return false;
     }
     if (pSituacao)
         m_postado.situacao = *pSituacao;
