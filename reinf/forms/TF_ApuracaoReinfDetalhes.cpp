@@ -785,7 +785,11 @@ void TF_ApuracaoReinfDetalhes::posicionaValidade()
     auto* topo = static_cast<QGridLayout*>(pnlTopParam->layout());
     const int precisa = topo->itemAtPosition(0, 0)->minimumSize().width() + topo->horizontalSpacing()
         + grpbxValidade->minimumSizeHint().width();
-    const bool aoLado = pnlTopParam->width() >= precisa;
+    // The width the screen gives, not the panel's own: inside the scrolled content the panel is
+    // at least as wide as the place already chosen needs, which would keep that place for good.
+    const QWidget* conteudo = scbConteudo->widget();
+    const int largura = pnlTopParam->width() - std::max(0, conteudo->width() - scbConteudo->viewport()->width());
+    const bool aoLado = largura >= precisa;
     int linha = 0, coluna = 0, linhas = 0, colunas = 0;
     const int indice = topo->indexOf(grpbxValidade);
     if (indice >= 0) {
@@ -813,7 +817,10 @@ void TF_ApuracaoReinfDetalhes::larguraClassificacoes()
 
 bool TF_ApuracaoReinfDetalhes::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == pnlTopParam && event->type() == QEvent::Resize)
+    // Also when the lookups' widths change (their lists load after the first layout): a place
+    // chosen while they were empty would leave them too narrow.
+    if ((watched == pnlTopParam || watched == scbConteudo->viewport())
+        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         posicionaValidade();
     if (watched == tbCPRB) {
         if (event->type() == QEvent::Show)
@@ -941,6 +948,7 @@ void TF_ApuracaoReinfDetalhes::montaParametros()
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 2 * 28 + 16);
     static_cast<QGridLayout*>(grpbxValidade->layout())->setRowStretch(1, 1);
     pnlTopParam->installEventFilter(this);
+    scbConteudo->viewport()->installEventFilter(this);
     posicionaValidade();
 
     auto* meio = cria<QWidget>(tbParametros, "pnlContato");

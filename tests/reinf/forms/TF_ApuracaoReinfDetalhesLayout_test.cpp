@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QStyleOption>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 #include "forms/BrowseForms.h"
@@ -292,7 +294,11 @@ protected:
 
     void confere(QWidget& janela, const QString& onde)
     {
-        const QStringList cortes = cortados(&janela);
+        QStringList cortes = cortados(&janela);
+        // Layouts run from posted events; on a busy machine the scrolled content may take a few
+        // more passes to reach its width.
+        for (QDeadlineTimer prazo(5000); !cortes.isEmpty() && !prazo.hasExpired(); cortes = cortados(&janela))
+            QTest::qWait(20);
         EXPECT_TRUE(cortes.isEmpty()) << onde.toStdString() << ":\n  " << cortes.join("\n  ").toStdString();
     }
 
