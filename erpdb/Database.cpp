@@ -153,7 +153,7 @@ class UpgradeLock {
 public:
     explicit UpgradeLock(sqlite3* handle) : m_handle(handle)
     {
-        constexpr int attempts = 24; // each waits the handle's busy timeout (5 s)
+        constexpr int attempts = 3; // each waits the handle's wait for a lock (a minute by default)
         for (int attempt = 1;; ++attempt) {
             const int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             if (rc == SQLITE_OK)

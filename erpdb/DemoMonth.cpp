@@ -161,7 +161,7 @@ std::string cpfWithCheckDigits(const std::string& base)
 void fillDemoMonth(sqlite3* handle, const QString& folder)
 {
     Builder b(handle);
-    executeScript(handle, "BEGIN");
+    executeScript(handle, "BEGIN IMMEDIATE");
     try {
         // The branch of company 1; the certificate is the deployer's: a file under the demo folder
         // and its password, neither of which the demo brings.

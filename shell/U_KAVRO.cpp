@@ -8,6 +8,7 @@
 #include "platform/core/Errors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/Savepoint.h"
 #include "shell/LibraryContext.h"
 
 namespace shell {
@@ -97,8 +98,15 @@ double ProximoSequencial(const QString& NomeSequence)
         throw core::Error(failure);
     try {
         auto query = transientQuery(QStringLiteral("SELECT ") + name + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
+        // The read writes the sequence: outside a transaction it takes the write lock first.
+        db::Database& database = LibraryContext::instance().session().database(alias);
+        if (!database.Connected())
+            database.Open();
+        db::Savepoint taking(database.Handle());
         query->Open();
-        return query->FieldByName(QStringLiteral("SEQUENCIAL")).AsFloat();
+        const double value = query->FieldByName(QStringLiteral("SEQUENCIAL")).AsFloat();
+        taking.release();
+        return value;
     } catch (const core::Abort&) {
         throw;
     } catch (const std::exception& e) {

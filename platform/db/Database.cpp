@@ -180,7 +180,9 @@ void Database::StartTransaction()
         throw EDatabaseError("Banco de dados '" + m_name.toStdString() + "' não está conectado");
     if (InTransaction())
         throw EDatabaseError("Já existe uma transação ativa");
-    Statement::runScript(m_handle, "BEGIN");
+    // Every transaction started here writes: it takes the write lock now, waiting its turn, so
+    // that no write of it is refused half-way for a lock another session holds.
+    Statement::runScript(m_handle, "BEGIN IMMEDIATE");
 }
 
 void Database::Commit()

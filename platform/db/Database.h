@@ -91,7 +91,9 @@ public:
 
     /// The real state of the shared handle: also a transaction the host began.
     bool InTransaction() const;
-    /// Throws when a transaction is already active.
+    /// Begins a write transaction: takes the write lock of every file of the connection at once,
+    /// waiting its turn while another session writes. Throws when a transaction is already
+    /// active, or when the wait runs out (naming the file another session is writing).
     void StartTransaction();
     /// No-op when no transaction is active.
     void Commit();

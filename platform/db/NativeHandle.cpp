@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Statement.h"
@@ -19,7 +24,90 @@ namespace {
 constexpr const char* markerName = "kavro_db_native_handle";
 
 void markerFunction(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, 1); }
+
+// How one handle takes its turns at the write lock with other sessions. Owned by the marker
+// function, so SQLite frees it when the handle closes.
+struct LockTurns {
+    std::chrono::milliseconds limit;
+    std::chrono::steady_clock::time_point since{};
+    std::minstd_rand jitter{std::random_device{}()};
+    bool ending = false; // a write transaction is committing or rolling back
+    std::chrono::steady_clock::time_point released{}; // when the handle last gave the write lock up
+};
+
+// How long a handle that just gave the write lock up leaves it free before it takes it again: a
+// few of the waiters' naps, so that a session writing transaction after transaction (a recompute
+// in a loop) lets a waiting one in between two of them.
+constexpr auto turnGap = std::chrono::milliseconds(5);
+
+// Short, uneven naps while another session holds the lock, each shorter than the gap a session
+// leaves between two of its transactions; SQLite's own grow to 100 ms and keep missing that gap.
+int waitForLock(void* data, int attempt)
+{
+    auto* turns = static_cast<LockTurns*>(data);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0)
+        turns->since = now;
+    if (now - turns->since >= turns->limit)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(300 + turns->jitter() % 1200));
+    return 1;
+}
+
+int endingWrite(void* data)
+{
+    static_cast<LockTurns*>(data)->ending = true;
+    return 0; // the commit goes on
+}
+
+// Whether a statement about to run takes the write lock: BEGIN IMMEDIATE or EXCLUSIVE, or a change
+// outside a write transaction (autocommit, or after a read).
+bool takesWriteLock(sqlite3* handle, sqlite3_stmt* stmt)
+{
+    if (sqlite3_txn_state(handle, nullptr) == SQLITE_TXN_WRITE)
+        return false;
+    if (!sqlite3_stmt_readonly(stmt))
+        return true;
+    const char* sql = sqlite3_sql(stmt);
+    return sql && (sqlite3_strnicmp(sql, "BEGIN IMMEDIATE", 15) == 0 || sqlite3_strnicmp(sql, "BEGIN EXCLUSIVE", 15) == 0);
+}
+
+int watchStatements(unsigned event, void* data, void* p, void*)
+{
+    auto* turns = static_cast<LockTurns*>(data);
+    auto* stmt = static_cast<sqlite3_stmt*>(p);
+    sqlite3* handle = sqlite3_db_handle(stmt);
+    if (event == SQLITE_TRACE_PROFILE) {
+        // The statement that ended a write transaction has run: the lock is free from now.
+        if (turns->ending && sqlite3_txn_state(handle, nullptr) != SQLITE_TXN_WRITE) {
+            turns->ending = false;
+            turns->released = std::chrono::steady_clock::now();
+        }
+        return 0;
+    }
+    if (takesWriteLock(handle, stmt)) {
+        const auto free = std::chrono::steady_clock::now() - turns->released;
+        if (free < turnGap)
+            std::this_thread::sleep_for(turnGap - free);
+    }
+    return 0;
+}
 } // namespace
+
+std::chrono::milliseconds busyWait()
+{
+    const char* value = std::getenv(busyWaitVariable);
+    if (!value || !*value)
+        return defaultBusyWait;
+    char* end = nullptr;
+    errno = 0;
+    const long seconds = std::strtol(value, &end, 10);
+    if (!std::isdigit(static_cast<unsigned char>(*value)) || errno != 0 || *end != '\0' || seconds < 1
+        || seconds > 3600)
+        throw EDatabaseError(std::string(busyWaitVariable) + " deve ser um número inteiro de segundos de 1 a 3600, e"
+                             " não \"" + value + "\"");
+    return std::chrono::seconds(seconds);
+}
 
 void checkSqlite(int rc, sqlite3* handle, const char* context)
 {
@@ -43,15 +131,21 @@ sqlite3* openNativeHandle(const QString& path, OpenMode mode)
         throw EDatabaseError("Não foi possível abrir o banco de dados \"" + utf8.toStdString() + "\"", rc, raw);
     }
     sqlite3_extended_result_codes(handle, 1);
-    sqlite3_busy_timeout(handle, 5000);
     try {
+        auto* turns = new LockTurns{busyWait()};
+        // On failure SQLite has already called the destructor on the data.
+        checkSqlite(sqlite3_create_function_v2(
+                        handle, markerName, 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, turns, &markerFunction, nullptr,
+                        nullptr, [](void* data) { delete static_cast<LockTurns*>(data); }),
+                    handle, "Configuração da conexão");
+        sqlite3_busy_handler(handle, &waitForLock, turns);
+        sqlite3_commit_hook(handle, &endingWrite, turns);
+        sqlite3_rollback_hook(handle, [](void* data) { endingWrite(data); }, turns);
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &watchStatements, turns);
         disableQuotedTextFallback(handle);
         // One at a time: foreign_keys does nothing inside a savepoint.
         Statement::runScript(handle, "PRAGMA encoding = 'UTF-8'");
         Statement::runScript(handle, "PRAGMA foreign_keys = ON");
-        checkSqlite(sqlite3_create_function_v2(handle, markerName, 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                               &markerFunction, nullptr, nullptr, nullptr),
-                    handle, "Configuração da conexão");
     } catch (...) {
         sqlite3_close_v2(handle);
         throw;

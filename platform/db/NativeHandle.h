@@ -1,5 +1,6 @@
 #pragma once
 // Opening and closing SQLite connections that the data-access layer recognises as its own.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +14,20 @@ namespace db {
 /// Whether opening may create the file.
 enum class OpenMode { CreateIfMissing, ExistingOnly };
 
+/// The environment variable that sets how long a connection waits for a lock another session
+/// holds (whole seconds, 1 to 3600).
+inline constexpr const char* busyWaitVariable = "KAVRO_BANCO_ESPERA_SEGUNDOS";
+/// The wait when that variable is unset or empty: several times the longest write of a session
+/// (a large month's recompute).
+inline constexpr std::chrono::milliseconds defaultBusyWait{60000};
+/// The wait for a lock, from busyWaitVariable. Throws db::EDatabaseError naming a value that is
+/// not a whole number of seconds from 1 to 3600.
+std::chrono::milliseconds busyWait();
+
 /// Opens a SQLite database at `path` (":memory:" for an in-memory one) set up as the layer
-/// expects: UTF-8, foreign keys on, extended result codes, a busy timeout, SQLite's fallback that
+/// expects: UTF-8, foreign keys on, extended result codes, a wait of busyWait() for a lock
+/// another session holds (in short naps; a handle that just gave the write lock up leaves it free
+/// a moment before it takes it again, so that sessions take turns), SQLite's fallback that
 /// reads an unknown "quoted name" as a text turned off (for DML and DDL, so an unknown column is
 /// an error), and a marker function by which Database::attachHandle recognises the handle as ours.
 /// ExistingOnly refuses a missing file instead of creating it. The caller owns the handle and

@@ -6,7 +6,9 @@ namespace db {
 
 /// Opens a savepoint on the handle. release() keeps the work done since; leaving the scope
 /// without it (an exception on the way) rolls that work back, and only that: the transaction
-/// around it, if any, goes on. Savepoints nest; an outermost one is a transaction of its own.
+/// around it, if any, goes on. Savepoints nest. An outermost one (no transaction open, no
+/// statement running on the handle) is a write transaction of its own that takes the write lock
+/// when it begins, waiting its turn, so that it is never refused half-way for a lock.
 /// Throws db::EDatabaseError when the savepoint cannot be opened or released.
 class Savepoint {
 public:
@@ -22,6 +24,12 @@ public:
 private:
     sqlite3* m_handle;
     bool m_open = false;
+    bool m_transaction = false; // the outermost: BEGIN IMMEDIATE ... COMMIT
+
 };
+
+/// True when no transaction is open on the handle and none of its statements is running: a write
+/// begun now is the start of a transaction, and can wait for the write lock.
+bool atTransactionStart(sqlite3* handle);
 
 } // namespace db

@@ -19,11 +19,16 @@ namespace db {
 
 namespace {
 
-// The files of the connection that another connection holds locked, for a "database is locked"
-// that does not say which: each file is tried for a write lock on a connection of its own, without
-// waiting; a file this connection is writing is locked by itself. None found (readers keeping a
-// commit waiting): the files it was writing, else its main file.
-std::string lockedFiles(sqlite3* handle)
+// The files of the connection another connection holds locked, for a "database is locked" that
+// does not say which: each file is tried for a write lock on a connection of its own, without
+// waiting; a file this connection is writing is locked by itself. None found: readers keep this
+// connection's commit of the files it writes waiting (`read`), else its main file is named.
+struct LockedFiles {
+    std::string files;
+    bool read = false;
+};
+
+LockedFiles lockedFiles(sqlite3* handle)
 {
     std::vector<std::string> locked, writing;
     std::string main;
@@ -50,34 +55,49 @@ std::string lockedFiles(sqlite3* handle)
     std::string text;
     for (const std::string& file : named)
         text += (text.empty() ? "" : ", ") + file;
-    return text.empty() ? main : text;
+    return {text.empty() ? main : text, locked.empty() && !writing.empty()};
 }
 
-// SQLite's message of the last failure, naming the file when it is a lock, a file that cannot be
-// written or a damaged one: SQLite itself does not say which of the attached files it was.
-std::string messageOf(sqlite3* handle, int code)
+// What the user is told of the last failure, and SQLite's own words for the technical text. A
+// lock, a file that cannot be written and a damaged one name their file: SQLite itself does not
+// say which of the attached files it was. A lock still held when the wait ran out is another
+// session at work (or one stopped in the middle): the user may try again.
+struct Failure {
+    std::string message;
+    std::string technical;
+};
+
+Failure failureOf(sqlite3* handle, int code)
 {
     std::string raw = sqlite3_errmsg(handle);
     switch (code & 0xff) {
-    case SQLITE_BUSY:
+    case SQLITE_BUSY: {
+        const LockedFiles locked = lockedFiles(handle);
+        if (!locked.files.empty())
+            raw += ": " + locked.files;
+        return {std::string("A pasta de dados está sendo ") + (locked.read ? "lida" : "gravada")
+                    + " por outra sessão (" + (locked.files.empty() ? std::string("?") : locked.files)
+                    + "): tente de novo em instantes.",
+                raw};
+    }
     case SQLITE_LOCKED:
-        if (const std::string files = lockedFiles(handle); !files.empty())
-            raw += ": " + files;
+        if (const LockedFiles locked = lockedFiles(handle); !locked.files.empty())
+            raw += ": " + locked.files;
         break;
     case SQLITE_READONLY: raw = withFiles(raw, unwritableFiles(handle)); break;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: raw = withFiles(raw, damagedFiles(handle)); break;
     default: break;
     }
-    return raw;
+    return {raw, raw};
 }
 
 // The one check of SQLite's results: its message, its extended code and the text that failed.
 [[noreturn]] void raise(sqlite3* handle, std::string_view sql)
 {
     const int code = sqlite3_extended_errcode(handle);
-    const std::string raw = messageOf(handle, code);
-    throw EDatabaseError(raw, code, raw + "\n" + std::string(sql));
+    const Failure f = failureOf(handle, code);
+    throw EDatabaseError(f.message, code, f.technical + "\n" + std::string(sql));
 }
 
 void readValue(sqlite3_value* cell, bool dated, core::Variant& v)
@@ -186,19 +206,22 @@ bool Statement::step(sqlite3_stmt* stmt)
     if (rc == SQLITE_DONE)
         return false;
     const int code = sqlite3_extended_errcode(m_handle);
-    const std::string raw = messageOf(m_handle, code);
+    const Failure f = failureOf(m_handle, code);
     const std::string text = sqlite3_sql(stmt);
     sqlite3_reset(stmt);
-    throw EDatabaseError(raw, code, raw + "\n" + text);
+    throw EDatabaseError(f.message, code, f.technical + "\n" + text);
 }
 
 int Statement::execute()
 {
     m_reading = nullptr;
     // Several statements (a translated block) are one call: all of them stay, or none, as
-    // Oracle undoes a block that fails.
+    // Oracle undoes a block that fails. A write begun outside a transaction takes the write lock
+    // of every file first, as a block does: SQLite alone would lock file by file, reading one
+    // while it waits to write another, and two sessions could then wait for each other. A read
+    // run as a command is a routine's call, whose body may write.
     std::optional<Savepoint> block;
-    if (m_parts.size() > 1)
+    if (m_parts.size() > 1 || (mayWrite() && atTransactionStart(m_handle)))
         block.emplace(m_handle);
     int changes = 0;
     for (Part& p : m_parts) {
@@ -210,6 +233,14 @@ int Statement::execute()
     if (block)
         block->release();
     return changes;
+}
+
+bool Statement::mayWrite() const
+{
+    for (const Part& p : m_parts)
+        if (!sqlite3_stmt_readonly(p.stmt.get()) || sqlite3_column_count(p.stmt.get()) > 0)
+            return true;
+    return false;
 }
 
 void Statement::open()

@@ -48,7 +48,9 @@ public:
     void bind(int index, const core::Variant& value, FieldType type = FieldType::Unknown);
     void bind(const Param& param);
     /// Runs every statement to the end, several of them all or nothing (a savepoint); returns
-    /// the rows changed by the last one.
+    /// the rows changed by the last one. Outside a transaction, a change or a call of a routine (a
+    /// statement SQLite reads as returning rows) runs in a write transaction of its own, which takes
+    /// the write lock of every file when it begins.
     int execute();
 
     /// Starts the first statement (the others are ignored) for reading rows.
@@ -96,6 +98,8 @@ public:
     static int runQuietly(sqlite3* handle, const char* sqliteSql) noexcept;
 
 private:
+    /// Some part writes, or returns rows (as a command: a call whose routine may write).
+    bool mayWrite() const;
     struct Finalizer {
         void operator()(sqlite3_stmt* stmt) const noexcept;
     };

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include "erpdb/Database.h"
 #include "erpdb/Sql.h"
 #include "platform/core/TDateTime.h"
@@ -29,15 +31,29 @@ protected:
     }
     ~LibraryFixture() override
     {
+        noDialogWhileWriting();
         context.reset();
         db::closeNativeHandle(handle);
+    }
+
+    /// A dialog waits for a person: while it is open, no write transaction may hold the write lock
+    /// that every other session's write would wait for.
+    void noDialogWhileWriting()
+    {
+        if (!context || !script)
+            return;
+        for (const ShownDialog& d : script->shownWhileWriting())
+            ADD_FAILURE() << "dialog opened inside a write transaction: " << d.caption.toStdString() << ": "
+                          << d.text.toStdString();
     }
 
     /// Builds the context (settings as given) without running the start-up block.
     shell::LibraryContext& makeContext(shell::Settings settings = {})
     {
         shell::LibraryContext::Services services;
+        noDialogWhileWriting();
         auto dialogs = std::make_unique<ScriptedDialogs>();
+        dialogs->watchWrites([this] { return handle && sqlite3_txn_state(handle, nullptr) == SQLITE_TXN_WRITE; });
         script = dialogs.get();
         services.dialogs = std::move(dialogs);
         services.clock = localClock;

@@ -61,8 +61,18 @@ std::optional<QString> ScriptedDialogs::nextFile()
     return result;
 }
 
+std::vector<ShownDialog> ScriptedDialogs::shownWhileWriting() const
+{
+    std::vector<ShownDialog> writing;
+    for (const ShownDialog& d : m_shown)
+        if (d.whileWriting)
+            writing.push_back(d);
+    return writing;
+}
+
 void ScriptedDialogs::record(ShownDialog dialog)
 {
+    dialog.whileWriting = m_writing && m_writing();
     if (m_onShow)
         m_onShow(dialog);
     m_shown.push_back(std::move(dialog));

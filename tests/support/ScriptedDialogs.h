@@ -27,6 +27,7 @@ struct ShownDialog {
     ui::DialogResult result = ui::DialogResult::None;
     std::optional<QString> fileResult;
     QString captionResult; // the caption a question with captions answered ("" closed)
+    bool whileWriting = false; // opened while a write transaction held the database's write lock
 };
 
 /// Scripted answers are used in order. A message with an OK button only needs no answer (OK);
@@ -42,6 +43,11 @@ public:
     void answerCaption(const QString& caption) { m_captions.push_back(caption); }
     /// Called with each dialog as it opens (to act while it is "on screen").
     void onShow(std::function<void(const ShownDialog&)> callback) { m_onShow = std::move(callback); }
+    /// Asked as each dialog opens whether a write transaction is open: a dialog waits for a
+    /// person, and every other session's write would wait for it.
+    void watchWrites(std::function<bool()> writing) { m_writing = std::move(writing); }
+    /// The dialogs opened while a write transaction was open.
+    std::vector<ShownDialog> shownWhileWriting() const;
 
     const std::vector<ShownDialog>& shown() const { return m_shown; }
     /// The texts of the message dialogs, boxes and messages, in order.
@@ -70,6 +76,7 @@ private:
     std::deque<QString> m_captions;
     std::vector<ShownDialog> m_shown;
     std::function<void(const ShownDialog&)> m_onShow;
+    std::function<bool()> m_writing;
     int m_unanswered = 0;
 };
 

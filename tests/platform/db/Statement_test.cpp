@@ -90,8 +90,9 @@ TEST_F(StatementTest, FailuresCarrySqlitesCodeMessageAndTheText)
 }
 
 // A write that finds its file locked by another connection (another host sending, say) names that
-// file, not only "database is locked": here the attached file another connection is writing, while
-// the main file is free; and the file this connection is committing when readers keep it waiting.
+// file and says another session is at work, not only "database is locked": here the attached file
+// another connection is writing, while the main file is free; and the files this connection is
+// committing when readers keep it waiting.
 TEST(StatementLocks, ALockedDatabaseNamesItsFile)
 {
     QTemporaryDir dir;
@@ -121,7 +122,7 @@ TEST(StatementLocks, ALockedDatabaseNamesItsFile)
 
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE EVENTO SET S = 'P'", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(errorOf(QStringLiteral("UPDATE FISCAL.EVENTO SET S = 'A' WHERE ID = 1")),
-              "database is locked: " + fiscal);
+              "A pasta de dados está sendo gravada por outra sessão (" + fiscal + "): tente de novo em instantes.");
     EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO SEQ VALUES (1)")), ""); // the main file is free
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(errorOf(QStringLiteral("UPDATE FISCAL.EVENTO SET S = 'A' WHERE ID = 1")), "");
@@ -136,7 +137,11 @@ TEST(StatementLocks, ALockedDatabaseNamesItsFile)
         database.Commit();
         ADD_FAILURE() << "committed under a reader";
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(std::string(e.what()).find("database is locked: " + fiscal), 0u) << e.what();
+        // Its transaction writes every file; the reader's is not found by a probe for writers.
+        EXPECT_EQ(std::string(e.what()),
+                  "A pasta de dados está sendo lida por outra sessão (" + main + ", " + fiscal
+                      + "): tente de novo em instantes.");
+        EXPECT_EQ(e.technical().find("database is locked: " + main + ", " + fiscal), 0u) << e.technical();
     }
     sqlite3_finalize(reading);
     database.Rollback();

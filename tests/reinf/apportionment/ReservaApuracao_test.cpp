@@ -669,6 +669,7 @@ TEST_F(ReservaApuracaoTest, LiberacaoQueFalhouEDesfeitaNaProximaReserva)
     std::optional<ReservaApuracao> r(std::in_place, marco, QStringLiteral("Consultar"));
     sqlite3* outra = erpdb::openDatabase(QString::fromStdString(banco.string()));
     erpdb::execute(outra, "BEGIN EXCLUSIVE", {});
+    sqlite3_busy_timeout(handle, 500); // a short wait, not the sessions' minute
     r.reset(); // waits the database's busy time, then leaves the row
     erpdb::execute(outra, "ROLLBACK", {});
     db::closeNativeHandle(outra);
@@ -1222,6 +1223,7 @@ TEST_F(ReservaApuracaoFilho, Sessao)
             // Another connection holds the database past the release's wait.
             sqlite3* outra = erpdb::openDatabase(QString::fromStdString(banco));
             erpdb::execute(outra, "BEGIN EXCLUSIVE");
+            sqlite3_busy_timeout(handle, 500); // a short wait, not the sessions' minute
             reserva.reset();
             erpdb::execute(outra, "ROLLBACK");
             db::closeNativeHandle(outra);

@@ -1,0 +1,407 @@
+// Two sessions on one folder: a write waits its turn for the write lock instead of being refused
+// half-way; a holder that outlasts the wait is named, nothing of the refused write is left, and
+// the next try proceeds once the holder is gone; a session writing in a loop does not starve the
+// other.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/NativeHandle.h"
+#include "platform/db/Query.h"
+#include "platform/db/Savepoint.h"
+#include "platform/db/StoredProc.h"
+
+using namespace db;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// Sets an environment variable for the scope (unset when `value` is null).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+void run(sqlite3* h, const std::string& sql)
+{
+    char* error = nullptr;
+    const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error);
+    const std::string text = error ? error : "";
+    sqlite3_free(error);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(text + " in " + sql);
+}
+
+std::string scalar(sqlite3* h, const std::string& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+    std::string out;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// A routine that reads, then writes: the body of a procedure that computes a month.
+void countsThenWrites(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    sqlite3* h = sqlite3_context_db_handle(ctx);
+    const std::string n = scalar(h, "SELECT COUNT(*) FROM FISCAL.EVENTO");
+    const int rc = sqlite3_exec(h, ("UPDATE FISCAL.EVENTO SET N = N + " + n).c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        sqlite3_result_error_code(ctx, sqlite3_extended_errcode(h));
+    else
+        sqlite3_result_null(ctx);
+}
+
+class WriteLock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        mainFile = dir.filePath(QStringLiteral("erp.db")).toStdString();
+        fiscalFile = dir.filePath(QStringLiteral("FISCAL.db")).toStdString();
+        sqlite3* h = connect();
+        run(h, "CREATE TABLE FISCAL.EVENTO (ID INTEGER PRIMARY KEY, N INTEGER); INSERT INTO FISCAL.EVENTO VALUES (1, 0);"
+               "CREATE TABLE SEQ (N INTEGER); INSERT INTO SEQ VALUES (0)");
+        closeNativeHandle(h);
+    }
+    void TearDown() override
+    {
+        if (database.Connected()) {
+            database.Rollback();
+            database.detachHandle();
+        }
+        closeNativeHandle(mine);
+    }
+
+    /// A connection of the layer on the folder: the main file with the fiscal one attached.
+    sqlite3* connect()
+    {
+        sqlite3* h = openNativeHandle(QString::fromStdString(mainFile));
+        run(h, "ATTACH DATABASE '" + fiscalFile + "' AS FISCAL");
+        return h;
+    }
+    void attachMine()
+    {
+        mine = connect();
+        ASSERT_EQ(sqlite3_create_function_v2(mine, "KAVRO.PKG.CONTA", 0, SQLITE_UTF8, nullptr, &countsThenWrites,
+                                             nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        database.attachHandle(mine);
+    }
+
+    QTemporaryDir dir;
+    std::string mainFile, fiscalFile;
+    Session session;
+    Database database{QStringLiteral("Data_Base"), &session};
+    sqlite3* mine = nullptr;
+};
+
+// Each way the layer begins a write, reading before it writes, while another session holds the
+// write lock for a moment: it waits, then does its work whole. A deferred transaction would be
+// refused at its first write without waiting at all; a change left to SQLite outside a transaction
+// would hold its read of the main file while it waits to write the attached one, and the other
+// session's commit would wait for that read.
+TEST_F(WriteLock, AWriteThatReadsFirstWaitsForTheOtherSession)
+{
+    const ScopedEnv wait(busyWaitVariable, "5"); // a session waiting for the other: both give up
+    attachMine();
+    struct Case {
+        const char* name;
+        std::function<void(Database&)> write;
+    };
+    const Case cases[] = {
+        {"StartTransaction",
+         [](Database& d) {
+             d.StartTransaction();
+             Query read(&d);
+             read.SQL().Add(QStringLiteral("SELECT N FROM FISCAL.EVENTO"));
+             read.Open();
+             Query write(&d);
+             write.SQL().Add(QStringLiteral("UPDATE FISCAL.EVENTO SET N = N + 1"));
+             write.ExecSQL();
+             d.Commit();
+         }},
+        {"a procedure",
+         [](Database& d) {
+             StoredProc p(&d);
+             p.setStoredProcName(QStringLiteral("KAVRO.PKG.CONTA"));
+             p.ExecProc();
+         }},
+        {"a routine's call as a command",
+         [](Database& d) {
+             Query q(&d);
+             q.SQL().Add(QStringLiteral("BEGIN KAVRO.PKG.CONTA; END;"));
+             q.ExecSQL();
+         }},
+        {"a block",
+         [](Database& d) {
+             Query q(&d);
+             q.SQL().Add(QStringLiteral("BEGIN KAVRO.PKG.CONTA; UPDATE SEQ SET N = N + 1; END;"));
+             q.ExecSQL();
+         }},
+        {"a change outside a transaction, reading the main file to write the attached one",
+         [](Database& d) {
+             Query q(&d);
+             q.SQL().Add(QStringLiteral("UPDATE FISCAL.EVENTO SET N = N + 1 + (SELECT COUNT(*) FROM SEQ)"));
+             q.ExecSQL();
+         }},
+        {"a savepoint",
+         [](Database& d) {
+             Savepoint s(d.Handle());
+             Query read(&d);
+             read.SQL().Add(QStringLiteral("SELECT N FROM FISCAL.EVENTO"));
+             read.Open();
+             Query write(&d);
+             write.SQL().Add(QStringLiteral("UPDATE FISCAL.EVENTO SET N = N + 1"));
+             write.ExecSQL();
+             s.release();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = scalar(mine, "SELECT N FROM FISCAL.EVENTO");
+        // The other session writes both files: its commit waits for every reader of either.
+        sqlite3* other = connect();
+        run(other, "BEGIN IMMEDIATE; UPDATE FISCAL.EVENTO SET N = N + 100; UPDATE SEQ SET N = N + 1");
+        std::string holderFailure;
+        std::thread holder([&] {
+            std::this_thread::sleep_for(300ms);
+            try {
+                run(other, "COMMIT");
+            } catch (const std::exception& e) {
+                holderFailure = e.what();
+                run(other, "ROLLBACK");
+            }
+        });
+        const auto started = std::chrono::steady_clock::now();
+        std::string failure;
+        try {
+            c.write(database);
+        } catch (const std::exception& e) {
+            failure = e.what();
+            database.Rollback(); // the holder's commit must not wait for this session's read
+        }
+        const auto waited = std::chrono::steady_clock::now() - started;
+        holder.join();
+        closeNativeHandle(other);
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(holderFailure, "");
+        EXPECT_GE(waited, 250ms);
+        EXPECT_GT(std::stoi(scalar(mine, "SELECT N FROM FISCAL.EVENTO")), std::stoi(before) + 100);
+        EXPECT_FALSE(database.InTransaction());
+    }
+}
+
+// A session stopped while it holds the write lock (a real process, suspended as a debugger would
+// leave it; its transaction holds every file of the folder): this session's write ends after its
+// wait, naming the files and saying another session writes; nothing of it stays. Once the holder is gone, the next try proceeds on the rows as they
+// were.
+TEST_F(WriteLock, AStoppedHolderIsNamedAndTheNextTryProceeds)
+{
+    const ScopedEnv wait(busyWaitVariable, "1");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* h = connect();
+        const bool held =
+            sqlite3_exec(h, "BEGIN IMMEDIATE; UPDATE FISCAL.EVENTO SET N = 555", nullptr, nullptr, nullptr) == SQLITE_OK;
+        (void)!::write(ready[1], held ? "1" : "0", 1);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(held, '1');
+    attachMine();
+
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        database.StartTransaction();
+        ADD_FAILURE() << "began while another session held the write lock";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.primaryCode(), SQLITE_BUSY);
+        EXPECT_EQ(std::string(e.what()),
+                  "A pasta de dados está sendo gravada por outra sessão (" + mainFile + ", " + fiscalFile
+                      + "): tente de novo em instantes.");
+        EXPECT_NE(e.technical().find("database is locked"), std::string::npos) << e.technical();
+    }
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, 900ms);
+    EXPECT_LT(waited, 10s);
+    EXPECT_FALSE(database.InTransaction());
+    // A procedure refused the same way leaves nothing either.
+    StoredProc p(&database);
+    p.setStoredProcName(QStringLiteral("KAVRO.PKG.CONTA"));
+    EXPECT_THROW(p.ExecProc(), EDatabaseError);
+    EXPECT_FALSE(database.InTransaction());
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    database.StartTransaction();
+    Query q(&database);
+    q.SQL().Add(QStringLiteral("UPDATE FISCAL.EVENTO SET N = N + 1"));
+    q.ExecSQL();
+    database.Commit();
+    EXPECT_EQ(scalar(mine, "SELECT N FROM FISCAL.EVENTO"), "1"); // the holder's 555 went with it
+    EXPECT_EQ(scalar(mine, "PRAGMA FISCAL.integrity_check"), "ok");
+}
+
+// A session that writes in a loop, giving the lock up only for a moment between two of its
+// transactions, does not keep this one waiting past its wait.
+TEST_F(WriteLock, ASessionWritingInALoopDoesNotStarveTheOther)
+{
+    const ScopedEnv wait(busyWaitVariable, "5");
+    attachMine();
+    run(mine, "CREATE TABLE FISCAL.CARGA (B BLOB); INSERT INTO FISCAL.CARGA VALUES (zeroblob(1))");
+    std::atomic<bool> stop{false};
+    std::atomic<int> loops{0};
+    std::thread looping([&] {
+        sqlite3* other = connect();
+        while (!stop) {
+            // A few milliseconds' work in each transaction, a few microseconds between two.
+            run(other, "BEGIN IMMEDIATE; UPDATE FISCAL.EVENTO SET N = N + 1; UPDATE SEQ SET N = N + 1;"
+                       " UPDATE FISCAL.CARGA SET B = randomblob(400000); COMMIT");
+            ++loops;
+        }
+        closeNativeHandle(other);
+    });
+    while (loops < 10)
+        std::this_thread::sleep_for(1ms);
+    std::string failure;
+    try {
+        for (int i = 0; i < 20; ++i) {
+            database.StartTransaction();
+            Query q(&database);
+            q.SQL().Add(QStringLiteral("UPDATE SEQ SET N = N + 1000"));
+            q.ExecSQL();
+            database.Commit();
+        }
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    stop = true;
+    looping.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(std::stoi(scalar(mine, "SELECT N FROM SEQ")), 20 * 1000 + loops);
+}
+
+// A transaction that writes both files of the folder commits both or neither, also when its
+// process dies in the middle of the commit: killed at random moments of a loop of such commits,
+// every time the next connection finds the two files alike.
+TEST_F(WriteLock, AProcessKilledWhileItCommitsLeavesBothFilesAlike)
+{
+    {
+        sqlite3* h = connect();
+        run(h, "CREATE TABLE FISCAL.CARGA (ID INTEGER PRIMARY KEY, B BLOB); CREATE TABLE CARGA (ID INTEGER PRIMARY KEY, B BLOB);"
+               "INSERT INTO FISCAL.CARGA VALUES (1, zeroblob(1)); INSERT INTO CARGA VALUES (1, zeroblob(1))");
+        closeNativeHandle(h);
+    }
+    std::minstd_rand random(20261216);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sqlite3* h = connect();
+            // Pages large enough that a commit takes a while: the kill often lands inside one.
+            for (;;)
+                if (sqlite3_exec(h,
+                                 "BEGIN IMMEDIATE; UPDATE SEQ SET N = N + 1; UPDATE FISCAL.EVENTO SET N = N + 1;"
+                                 " UPDATE CARGA SET B = randomblob(300000); UPDATE FISCAL.CARGA SET B = randomblob(300000);"
+                                 " COMMIT",
+                                 nullptr, nullptr, nullptr)
+                    != SQLITE_OK)
+                    ::_exit(3);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 + random() % 120));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+        sqlite3* h = connect();
+        EXPECT_EQ(scalar(h, "SELECT (SELECT N FROM SEQ) = (SELECT N FROM FISCAL.EVENTO)"), "1")
+            << scalar(h, "SELECT (SELECT N FROM SEQ) || ' / ' || (SELECT N FROM FISCAL.EVENTO)");
+        EXPECT_EQ(scalar(h, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(scalar(h, "PRAGMA FISCAL.integrity_check"), "ok");
+        closeNativeHandle(h);
+    }
+}
+
+// The wait comes from the environment: whole seconds from 1 to 3600; unset or empty, the default.
+TEST(BusyWait, ComesFromTheEnvironment)
+{
+    struct Case {
+        const char* value;
+        std::optional<std::chrono::milliseconds> wait; // none: refused
+    };
+    const Case cases[] = {
+        {nullptr, defaultBusyWait}, {"", defaultBusyWait}, {"1", 1s}, {"90", 90s}, {"3600", 3600s},
+        {"0", {}},                  {"3601", {}},         {"-5", {}}, {"5s", {}},  {" 5", {}},
+        {"1.5", {}},                {"abc", {}},          {"99999999999999999999", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        const ScopedEnv env(busyWaitVariable, c.value);
+        if (c.wait) {
+            EXPECT_EQ(busyWait(), *c.wait);
+            continue;
+        }
+        try {
+            busyWait();
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string(busyWaitVariable)
+                                                 + " deve ser um número inteiro de segundos de 1 a 3600, e não \""
+                                                 + c.value + "\"");
+        }
+        // A connection is not opened with a wait nobody asked for.
+        EXPECT_THROW(closeNativeHandle(openNativeHandle(QStringLiteral(":memory:"))), EDatabaseError);
+    }
+}
+
+} // namespace

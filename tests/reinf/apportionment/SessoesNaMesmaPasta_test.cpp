@@ -1,0 +1,346 @@
+// Sessions of one machine on one data folder at once, as users of a terminal server work: two
+// sessions send two months to the fake authority while a third recomputes another month over and
+// over and hosts start beside them. No action fails for a lock, every row ends as the authority
+// holds it, nothing is posted twice and every file stays whole.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "erpdb/Database.h"
+#include "erpdb/DemoDatabase.h"
+#include "reinf/ReinfEventosTeste.h"
+#include "reinf/apportionment/TReinfApuracao.h"
+#include "support/FakeAuthority.h"
+#include "support/LibraryFixture.h"
+#include "support/ProcessosTeste.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using reinf::TReinfApuracao;
+using reinfteste::ambiente;
+using reinfteste::erroDe;
+using reinfteste::Pki;
+using testsupport::esperarArquivo;
+using testsupport::gravarArquivo;
+using testsupport::lerArquivo;
+using testsupport::Processo;
+
+// What a session process of this program is told: its exchange folder (results, the stop file),
+// the database folder, what it does ("enviar" or "apurar") to which apportionment, and where the
+// fake authority is.
+constexpr const char* kTroca = "KAVRO_SESSOES_TROCA";
+constexpr const char* kBanco = "KAVRO_SESSOES_BANCO";
+constexpr const char* kModo = "KAVRO_SESSOES_MODO";
+constexpr const char* kApuracao = "KAVRO_SESSOES_APURACAO";
+constexpr const char* kServicos = "KAVRO_SESSOES_SERVICOS";
+constexpr const char* kCas = "KAVRO_SESSOES_CAS"; // the parent's CA: a session's own PKI is another
+
+/// The product's schema folder under the host folder, where the transmitter looks for it.
+void ligarSchemas(const QString& pastaHost)
+{
+    const fs::path schemas = fs::path(pastaHost.toStdString()) / "Lib" / "Schemas";
+    fs::create_directories(schemas);
+    fs::create_directory_symlink(reinfteste::pastaSchemas(), schemas / "Reinf");
+}
+
+/// The computations of the detail form ("Apurar" of every family), committed together; with the
+/// closings when `fechar`.
+void apurar(TReinfApuracao& motor, db::Database& base, bool fechar)
+{
+    base.StartTransaction();
+    motor.gerarServicosTomados();
+    motor.gerarAquisicaoProducaoRural();
+    motor.GerarPagamentosCreditosPessoaFisica();
+    motor.GerarPagamentosCreditosPessoaJuridica();
+    motor.gerarDadosContribuinteReinf();
+    motor.gerarEntidadesLigadas();
+    motor.gerarProcessosJudiciais();
+    motor.gerarComercializacaoProducao();
+    motor.GerarPagamentosCreditosNaoIdentificados();
+    motor.GerarRetencaRecebimento();
+    motor.gerarCPRB();
+    if (fechar) {
+        motor.gerarFechamento();
+        motor.gerarFechamento4099();
+    }
+    base.Commit();
+}
+
+/// `INSERT INTO table SELECT ...` of the rows `onde` picks, with the columns `trocas` names
+/// computed anew (column -> expression over the old row) and every date moved `meses` months on.
+void copiarLinhas(sqlite3* h, const std::string& esquema, const std::string& tabela, const std::string& onde,
+                  const std::map<std::string, std::string>& trocas, int meses)
+{
+    std::string colunas, valores;
+    for (const auto& linha : erpdb::select(h, "SELECT name, type FROM pragma_table_info(?1, ?2)", {tabela, esquema})) {
+        const std::string nome = erpdb::asText(linha[0]);
+        const std::string tipo = erpdb::asText(linha[1]);
+        std::string valor = nome;
+        if (const auto t = trocas.find(nome); t != trocas.end())
+            valor = t->second;
+        else if (tipo == "DATE")
+            valor = "strftime('%Y-%m-%d %H:%M:%S', " + nome + ", '+" + std::to_string(meses) + " months')";
+        colunas += (colunas.empty() ? "" : ", ") + nome;
+        valores += (valores.empty() ? "" : ", ") + valor;
+    }
+    erpdb::execute(h, "INSERT INTO " + esquema + "." + tabela + " (" + colunas + ") SELECT " + valores + " FROM "
+                          + esquema + "." + tabela + " WHERE " + onde);
+}
+
+/// March's invoices again `meses` months later (their numbers moved by `desloc`), and an open
+/// apportionment of that month with March's settings; its id.
+std::int64_t mesComoMarco(sqlite3* h, std::int64_t marco, int meses, std::int64_t desloc)
+{
+    const std::string d = std::to_string(desloc);
+    const std::string notasDeMarco = "SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE DATA_ENTRADA"
+                                     " >= '2024-03-01 00:00:00' AND DATA_ENTRADA < '2024-04-01 00:00:00'";
+    erpdb::executeScript(h, "BEGIN IMMEDIATE");
+    copiarLinhas(h, "KAVRO_MAT", "NOTA_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA IN (" + notasDeMarco + ")",
+                 {{"SEQUENCIAL_NOTA_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA + " + d}, {"NUMERO_NOTA", "NUMERO_NOTA + " + d}},
+                 meses);
+    const std::string deMarco = "SEQUENCIAL_NOTA_ENTRADA IN (" + notasDeMarco + ")";
+    copiarLinhas(h, "KAVRO_MAT", "ITEM_ENTRADA", deMarco,
+                 {{"SEQUENCIAL_ITEM_ENTRADA", "SEQUENCIAL_ITEM_ENTRADA + " + d},
+                  {"SEQUENCIAL_NOTA_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA + " + d}},
+                 meses);
+    copiarLinhas(h, "KAVRO_MAT", "TRIBUTACAO_ENTRADA", deMarco,
+                 {{"SEQUENCIAL_NOTA_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA + " + d}}, meses);
+    copiarLinhas(h, "KAVRO_MAT", "ITEM_ENTRADA_PROCESSO",
+                 "SEQUENCIAL_ITEM_ENTRADA IN (SELECT SEQUENCIAL_ITEM_ENTRADA FROM KAVRO_MAT.ITEM_ENTRADA WHERE "
+                     + deMarco + ")",
+                 {{"ID_ITEM_ENTRADA_PROCESSO", "ID_ITEM_ENTRADA_PROCESSO + " + d},
+                  {"SEQUENCIAL_ITEM_ENTRADA", "SEQUENCIAL_ITEM_ENTRADA + " + d}},
+                 meses);
+    const std::int64_t id =
+        std::get<std::int64_t>(erpdb::select(h, "SELECT \"NEXTVAL\"('KAVRO_FIS.SQ_REINF_APURACAO')")[0][0]);
+    // The contributor's data as March left them, no change of them to send again.
+    copiarLinhas(h, "KAVRO_FIS", "REINF_APURACAO", "ID_REINF_APURACAO = " + std::to_string(marco),
+                 {{"ID_REINF_APURACAO", std::to_string(id)},
+                  {"SITUACAO", "'AB'"},
+                  {"USUARIO_ALTERACAO", "NULL"},
+                  {"DATA_ALTERACAO", "NULL"},
+                  {"VALIDADE_INICIAL_CONTRIBUINTE", "VALIDADE_INICIAL_CONTRIBUINTE"}},
+                 meses);
+    erpdb::executeScript(h, "COMMIT");
+    return id;
+}
+
+class SessoesNaMesmaPasta : public testing_support::LibraryFixture {
+protected:
+    void abrir(const fs::path& p)
+    {
+        context.reset();
+        if (handle)
+            db::closeNativeHandle(handle);
+        erpdb::SessionOptions options;
+        options.clock = serverClock;
+        handle = erpdb::openDatabase(QString::fromStdString(p.string()), options);
+    }
+    void contexto(const std::string& servicos, const std::string& cas)
+    {
+        shell::Settings s;
+        s.reinfIniServicos = QString::fromStdString(servicos);
+        s.reinfArquivoCAs = QString::fromStdString(cas);
+        makeContext(s);
+        attached();
+    }
+    std::int64_t numero(const std::string& consulta, const std::vector<erpdb::SqlValue>& binds = {})
+    {
+        const auto r = rows(consulta, binds);
+        return r.empty() || erpdb::isNull(r[0][0]) ? -1 : std::get<std::int64_t>(r[0][0]);
+    }
+};
+
+/// A session process: this program again, running only the session test below.
+std::unique_ptr<Processo> sessao(const fs::path& troca, const std::map<std::string, std::string>& env)
+{
+    fs::create_directories(troca);
+    std::map<std::string, std::string> todas = env;
+    todas[kTroca] = troca.string();
+    return std::make_unique<Processo>(
+        std::vector<std::string>{fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=SessoesFilho.Sessao"},
+        todas, troca / "saida.txt");
+}
+
+TEST_F(SessoesNaMesmaPasta, EnviosApuracaoEAberturasAoMesmoTempo)
+{
+    testsupport::OpcoesFake o;
+    o.caClientes = Pki::instancia().pki.caPem();
+    o.certServidor = reinfteste::servidor().certPem;
+    o.chaveServidor = reinfteste::servidor().chavePem;
+    o.pastaSchemas = reinfteste::pastaSchemas().string();
+    o.vidaMaximaSegundos = 240;
+    testsupport::FakeAuthority fake(o);
+    const std::string servicos = fake.gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-sessoes").string());
+
+    // The demo folder with the test certificate; March and April computed and closed, May open
+    // and computed once.
+    const fs::path pasta = reinfteste::pastaTemporaria("sessoes-pasta");
+    const fs::path banco = pasta / "erp";
+    erpdb::createDemoDatabase(QString::fromStdString(banco.string()));
+    abrir(banco);
+    sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1, SENHA_CERTIFICADO = ?2 WHERE CODIGO_EMPRESA = 1",
+        {Pki::instancia().certificado.pfx, Pki::instancia().certificado.senha});
+    const std::int64_t marco = numero("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
+                                      " AND DATA_INICIAL = '2024-03-01 00:00:00'");
+    const std::int64_t abril = mesComoMarco(handle, marco, 1, 100000);
+    const std::int64_t maio = mesComoMarco(handle, marco, 2, 200000);
+    contexto(servicos, Pki::instancia().pki.caPem());
+    ligarSchemas(hostDir.path());
+    for (const auto& [id, fechar] : std::vector<std::pair<std::int64_t, bool>>{{marco, true}, {abril, true}, {maio, false}}) {
+        TReinfApuracao motor(id);
+        apurar(motor, context->dataModule().Database1, fechar);
+    }
+    context.reset();
+    db::closeNativeHandle(handle);
+    handle = nullptr;
+
+    const auto env = [&](const char* modo, std::int64_t id) {
+        return std::map<std::string, std::string>{{kBanco, banco.string()},       {kModo, modo},
+                                                  {kApuracao, std::to_string(id)}, {kServicos, servicos},
+                                                  {kCas, Pki::instancia().pki.caPem()}};
+    };
+    const fs::path troca = reinfteste::pastaTemporaria("sessoes-troca");
+    auto recalculo = sessao(troca / "maio", env("apurar", maio));
+    ASSERT_TRUE(esperarArquivo(troca / "maio" / "apurando", 60s)) << recalculo->saida();
+
+    // Hosts start on the folder, a few at a time, while the others work.
+    std::atomic<bool> parar{false};
+    std::vector<std::string> hostsQueFalharam;
+    int hosts = 0;
+    std::thread aberturas([&] {
+        const std::string host = std::string(KAVRO_BINARY_DIR) + "/host/kavro-host";
+        while (!parar) {
+            std::vector<std::unique_ptr<Processo>> juntos;
+            for (int i = 0; i < 3; ++i)
+                juntos.push_back(std::make_unique<Processo>(
+                    std::vector<std::string>{host, "--data-dir", banco.string(), "--close-at-once"},
+                    std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"}},
+                    troca / ("host-" + std::to_string(hosts++) + ".txt")));
+            for (auto& p : juntos)
+                if (const int rc = p->esperar(120s); rc != 0)
+                    hostsQueFalharam.push_back("exit " + std::to_string(rc) + ": " + p->saida());
+        }
+    });
+
+    auto envioMarco = sessao(troca / "marco", env("enviar", marco));
+    auto envioAbril = sessao(troca / "abril", env("enviar", abril));
+    const int rcMarco = envioMarco->esperar(180s);
+    const int rcAbril = envioAbril->esperar(180s);
+    gravarArquivo(troca / "maio" / "parar", "");
+    const int rcMaio = recalculo->esperar(120s);
+    parar = true;
+    aberturas.join();
+
+    EXPECT_EQ(rcMarco, 0) << envioMarco->saida();
+    EXPECT_EQ(rcAbril, 0) << envioAbril->saida();
+    EXPECT_EQ(rcMaio, 0) << recalculo->saida();
+    EXPECT_EQ(lerArquivo(troca / "marco" / "resultado"), "enviou");
+    EXPECT_EQ(lerArquivo(troca / "abril" / "resultado"), "enviou");
+    const std::string apuracoes = lerArquivo(troca / "maio" / "resultado");
+    EXPECT_EQ(apuracoes.rfind("apurou ", 0), 0u) << apuracoes;
+    EXPECT_TRUE(hostsQueFalharam.empty()) << hostsQueFalharam.front();
+    EXPECT_GE(hosts, 3);
+    RecordProperty("hosts", hosts);
+    RecordProperty("apuracoes", apuracoes);
+
+    // Every row of the two months as the authority holds it; each declaration held once.
+    abrir(banco);
+    std::map<std::string, std::string> reciboPorId;
+    std::multiset<std::string> declaracoes;
+    for (const auto& a : fake.aceitos()) {
+        reciboPorId[a.id] = a.recibo;
+        if (!a.declaracao.empty())
+            declaracoes.insert(a.tipoEvento + " " + a.declaracao);
+    }
+    for (const auto& d : declaracoes)
+        EXPECT_EQ(declaracoes.count(d), 1u) << d;
+    std::size_t linhas = 0;
+    for (const auto& r : rows("SELECT ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB, NUMERO_RECIBO, XML_ENVIO"
+                              " FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO IN (?1, ?2)",
+                              {marco, abril})) {
+        ++linhas;
+        const std::string tipo = erpdb::asText(r[1]);
+        SCOPED_TRACE(erpdb::asText(r[0]) + " " + tipo);
+        EXPECT_EQ(erpdb::asText(r[2]), "A");
+        // The events the row posted (a batch may carry several), all held by the authority; the
+        // row took the receipt of one of them.
+        const std::string xml = erpdb::asText(r[4]);
+        std::set<std::string> recibos;
+        for (std::size_t p = xml.find(" id=\"ID"); p != std::string::npos; p = xml.find(" id=\"ID", p + 1)) {
+            const std::string evento = xml.substr(p + 5, xml.find('"', p + 5) - p - 5);
+            ASSERT_TRUE(reciboPorId.count(evento)) << evento;
+            recibos.insert(reciboPorId[evento]);
+        }
+        ASSERT_FALSE(recibos.empty()) << xml.substr(0, 300);
+        if (tipo != "R2099" && tipo != "R4099") {
+            EXPECT_TRUE(recibos.count(erpdb::asText(r[3]))) << erpdb::asText(r[3]);
+        }
+    }
+    EXPECT_GT(linhas, 10u);
+    // The month recomputed over and over is whole: one more computation here finds it as it is.
+    const std::int64_t deixados = numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1", {maio});
+    EXPECT_GT(deixados, 0);
+    contexto(servicos, Pki::instancia().pki.caPem());
+    {
+        TReinfApuracao motor(maio);
+        apurar(motor, context->dataModule().Database1, false);
+    }
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1", {maio}), deixados);
+    context.reset();
+    for (const auto& nome : {"erp.db", "KAVRO.db", "KAVRO_FIS.db", "KAVRO_MAT.db"}) {
+        if (!fs::exists(banco / nome))
+            continue;
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((banco / nome).c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        EXPECT_EQ(erpdb::asText(erpdb::select(h, "PRAGMA integrity_check")[0][0]), "ok") << nome;
+        sqlite3_close_v2(h);
+    }
+}
+
+// ---- a session process ----------------------------------------------------------------------------
+
+class SessoesFilho : public SessoesNaMesmaPasta {};
+
+/// Run only as a session process of the test above.
+TEST_F(SessoesFilho, Sessao)
+{
+    const std::string troca = ambiente(kTroca);
+    if (troca.empty())
+        GTEST_SKIP() << "a session of the test of sessions on one folder, started by it";
+    const fs::path pastaTroca(troca);
+    ligarSchemas(hostDir.path());
+    abrir(ambiente(kBanco));
+    contexto(ambiente(kServicos), ambiente(kCas));
+    const std::int64_t id = std::stoll(ambiente(kApuracao));
+    TReinfApuracao motor(id);
+    motor.definirEspera([](std::chrono::milliseconds) {});
+    if (ambiente(kModo) == "enviar") {
+        const std::string erro = erroDe([&] { motor.enviarApuracao(); });
+        gravarArquivo(pastaTroca / "resultado", erro == "sem erro" ? std::string("enviou") : "falhou\n" + erro);
+        return;
+    }
+    // Recomputes the month until told to stop: the first failure ends it.
+    int vezes = 0;
+    std::string erro = "sem erro";
+    while (erro == "sem erro" && (vezes == 0 || !fs::exists(pastaTroca / "parar"))) {
+        erro = erroDe([&] { apurar(motor, context->dataModule().Database1, false); });
+        if (erro == "sem erro" && ++vezes == 1)
+            gravarArquivo(pastaTroca / "apurando", "");
+    }
+    gravarArquivo(pastaTroca / "resultado",
+                  erro == "sem erro" ? "apurou " + std::to_string(vezes) : "falhou na vez " + std::to_string(vezes + 1)
+                                                                                 + "\n" + erro);
+}
+
+} // namespace
