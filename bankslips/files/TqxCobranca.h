@@ -51,7 +51,8 @@ public:
     /// its first line; False only when the file is a return header and its trailer alone. Throws
     /// core::Error: when the file is missing or is no collection return of a known layout (with
     /// `Titulos` emptied and `LayoutArquivo` as measured), when the bank has no reader; and, with
-    /// the collection holding exactly what it held before the call, when the bank's reader fails
+    /// the collection holding exactly what it held before the call, when the bank reads no
+    /// returns (naming the bank, as its hook refuses them) and when the bank's reader fails
     /// (a record shorter or longer than its layout or holding a control character, a return
     /// without its trailers or whose trailers' counts disagree with its records) and when a file
     /// of fewer than three lines is empty, begins with no return header, or is a return cut short
