@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "bankslips/core/ECampoExcedido.h"
+#include "bankslips/core/EValorNaoInteiro.h"
 #include "bankslips/core/SlipEnums.h"
 #include "bankslips/core/TqxTituloList.h"
 #include "platform/core/FormatSettings.h"
@@ -76,5 +77,8 @@ private:
 /// The slip's field of the collection a refused value came from, with the slip's place in the
 /// list ("NossoNumero do título 2"); empty when no field or several can have given it.
 QString CampoDoArgumento(const ECampoExcedido& e, const TqxCobranca& ACobranca);
+/// The slips' number fields that hold the refused character, with the slip's place in the list
+/// (`campo NossoNumero do título 2, valor "12B"`); empty when none holds it.
+QString CampoDoArgumento(const EValorNaoInteiro& e, const TqxCobranca& ACobranca);
 
 } // namespace bankslips
