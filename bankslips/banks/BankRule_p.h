@@ -96,11 +96,12 @@ private:
     static Cnab400ItauLayout layout() { return {QString::fromLatin1(Self::Codigo), Self().GetNomeBanco()}; }
 };
 
-/// The hooks of a bank whose files do nothing: both answer False at once.
-class ArquivosSemEfeito : public BankRule {
+/// The hooks of a bank whose files do nothing: its remittance answers False at once and writes
+/// nothing; its return, which it cannot read, is refused as the banks without files refuse it
+/// (an answer of no slips would take for read a file whose payments were never looked at).
+template <class Self> class ArquivosSemEfeito : public ArquivosIndisponiveis<Self> {
 public:
     bool GerarRemessa(TqxCobranca&, QStringList&) const { return false; }
-    bool LerRetorno(TqxCobranca&, const QStringList&) const { return false; }
 };
 
 /// The class "TqxBanco" + T::Codigo with its six hooks.

@@ -1,11 +1,11 @@
-// Bank 094 (Banco FINAXIS): bank 237's rule; its files do nothing.
+// Bank 094 (Banco FINAXIS): bank 237's rule; it writes no remittance and refuses a return.
 #include "bankslips/banks/BankRule_p.h"
 
 namespace bankslips::banks {
 
 namespace {
 
-class TqxBanco094 : public ArquivosSemEfeito {
+class TqxBanco094 : public ArquivosSemEfeito<TqxBanco094> {
 public:
     static constexpr const char* Codigo = "094";
 

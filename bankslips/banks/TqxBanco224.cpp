@@ -1,11 +1,11 @@
-// Bank 224 (BANCO FIBRA): family A; its files do nothing.
+// Bank 224 (BANCO FIBRA): family A; it writes no remittance and refuses a return.
 #include "bankslips/banks/BankRule_p.h"
 
 namespace bankslips::banks {
 
 namespace {
 
-class TqxBanco224 : public ArquivosSemEfeito {
+class TqxBanco224 : public ArquivosSemEfeito<TqxBanco224> {
 public:
     static constexpr const char* Codigo = "224";
 

@@ -1,11 +1,12 @@
-// Bank 237 (BRADESCO S.A.): its rule with "P" and the correspondent banks; its files do nothing.
+// Bank 237 (BRADESCO S.A.): its rule with "P" and the correspondent banks; it writes no remittance
+// and refuses a return.
 #include "bankslips/banks/BankRule_p.h"
 
 namespace bankslips::banks {
 
 namespace {
 
-class TqxBanco237 : public ArquivosSemEfeito {
+class TqxBanco237 : public ArquivosSemEfeito<TqxBanco237> {
 public:
     static constexpr const char* Codigo = "237";
 

@@ -1,11 +1,11 @@
-// Bank 329 (QI SCD): bank 237's rule; its files do nothing.
+// Bank 329 (QI SCD): bank 237's rule; it writes no remittance and refuses a return.
 #include "bankslips/banks/BankRule_p.h"
 
 namespace bankslips::banks {
 
 namespace {
 
-class TqxBanco329 : public ArquivosSemEfeito {
+class TqxBanco329 : public ArquivosSemEfeito<TqxBanco329> {
 public:
     static constexpr const char* Codigo = "329";
 

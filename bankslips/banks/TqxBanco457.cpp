@@ -1,11 +1,11 @@
-// Bank 457 (UY3): bank 237's rule; its files do nothing.
+// Bank 457 (UY3): bank 237's rule; it writes no remittance and refuses a return.
 #include "bankslips/banks/BankRule_p.h"
 
 namespace bankslips::banks {
 
 namespace {
 
-class TqxBanco457 : public ArquivosSemEfeito {
+class TqxBanco457 : public ArquivosSemEfeito<TqxBanco457> {
 public:
     static constexpr const char* Codigo = "457";
 

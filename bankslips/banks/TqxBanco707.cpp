@@ -1,11 +1,11 @@
-// Bank 707 (DAYCOVAL): family A; its files do nothing.
+// Bank 707 (DAYCOVAL): family A; it writes no remittance and refuses a return.
 #include "bankslips/banks/BankRule_p.h"
 
 namespace bankslips::banks {
 
 namespace {
 
-class TqxBanco707 : public ArquivosSemEfeito {
+class TqxBanco707 : public ArquivosSemEfeito<TqxBanco707> {
 public:
     static constexpr const char* Codigo = "707";
 

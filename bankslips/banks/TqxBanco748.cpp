@@ -1,11 +1,11 @@
-// Bank 748 (SICREDI): beneficiary code or account; its files do nothing.
+// Bank 748 (SICREDI): beneficiary code or account; it writes no remittance and refuses a return.
 #include "bankslips/banks/BankRule_p.h"
 
 namespace bankslips::banks {
 
 namespace {
 
-class TqxBanco748 : public ArquivosSemEfeito {
+class TqxBanco748 : public ArquivosSemEfeito<TqxBanco748> {
 public:
     static constexpr const char* Codigo = "748";
 

@@ -1,11 +1,11 @@
-// Bank 756 (SICOOB): weights 3, 1, 9, 7; its files do nothing.
+// Bank 756 (SICOOB): weights 3, 1, 9, 7; it writes no remittance and refuses a return.
 #include "bankslips/banks/BankRule_p.h"
 
 namespace bankslips::banks {
 
 namespace {
 
-class TqxBanco756 : public ArquivosSemEfeito {
+class TqxBanco756 : public ArquivosSemEfeito<TqxBanco756> {
 public:
     static constexpr const char* Codigo = "756";
 

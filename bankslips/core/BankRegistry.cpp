@@ -116,4 +116,11 @@ const BankRuleClass& FindBankClass(const Code3& code3, const DispatchMessages& m
     return *found;
 }
 
+QString BancoDaMensagem(const Code3& code3, const DispatchMessages& messages)
+{
+    const BankRuleClass& ruleClass = FindBankClass(code3, messages);
+    detail::RuleObject object(ruleClass);
+    return detail::bancoDaRegra(ruleClass, *object.rule);
+}
+
 } // namespace bankslips

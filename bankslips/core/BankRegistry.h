@@ -16,6 +16,7 @@
 #include <QStringView>
 
 #include "bankslips/core/ECampoExcedido.h"
+#include "bankslips/core/EValorNaoInteiro.h"
 #include "platform/core/Errors.h"
 
 namespace bankslips {
@@ -151,27 +152,44 @@ struct RuleObject {
 /// Where a hook's arguments hold slips, found by their type: a slip and a collection have their
 /// own overloads, declared with them; nothing else holds any.
 template <class T> QString CampoDoArgumento(const ECampoExcedido&, const T&) { return {}; }
+/// The same for a character that is not a digit: the fields that hold it, with their values.
+template <class T> QString CampoDoArgumento(const EValorNaoInteiro&, const T&) { return {}; }
 
 namespace detail {
 // "341 - Banco Itaú S.A.": the code of the class's name and the display name its rule gives.
 QString bancoDaRegra(const BankRuleClass& ruleClass, BankRule& rule);
+
+// The refusal again, naming the first field of the slips among the arguments that it names and
+// the bank; as it is when a nested call named it already.
+template <class E, class... Args>
+[[noreturn]] void nomear(const E& e, const BankRuleClass& ruleClass, BankRule& rule, const Args&... args)
+{
+    if (e.nomeado())
+        throw e;
+    QString campo;
+    ((campo = campo.isEmpty() ? CampoDoArgumento(e, args) : campo), ...);
+    throw e.nomeando(campo, bancoDaRegra(ruleClass, rule));
+}
 } // namespace detail
 
-/// Calls a hook on a rule object of its class. A width refusal raised inside comes out naming
-/// the field of the slip among the arguments it came from, when it is one, and the bank; what
-/// else the hook throws passes on unchanged.
+/// Calls a hook on a rule object of its class. A width refusal or a non-digit raised inside
+/// comes out naming the field of the slip among the arguments it came from, when it is one, and
+/// the bank; what else the hook throws passes on unchanged.
 template <class H, class... Args> auto CallHook(H hook, const BankRuleClass& ruleClass, BankRule& rule, Args&&... args)
 {
     try {
         return hook(rule, std::forward<Args>(args)...);
     } catch (const ECampoExcedido& e) {
-        if (e.nomeado())
-            throw;
-        QString campo;
-        ((campo = campo.isEmpty() ? CampoDoArgumento(e, args) : campo), ...);
-        throw e.nomeando(campo, detail::bancoDaRegra(ruleClass, rule));
+        detail::nomear(e, ruleClass, rule, args...);
+    } catch (const EValorNaoInteiro& e) {
+        detail::nomear(e, ruleClass, rule, args...);
     }
 }
+
+/// "341 - Banco Itaú S.A.", the bank as a message about one of its slips names it: the code of
+/// its rule class and the display name its rule gives. Throws the no-class message of `messages`
+/// when no class is registered for code3.
+QString BancoDaMensagem(const Code3& code3, const DispatchMessages& messages);
 
 /// Calls the hook `hookName` of the rule class of bank `codigo`: finds the class (no-class
 /// message), makes a rule object, finds the hook (no-hook message), calls it (`CallHook`) and

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "bankslips/core/EValorNaoInteiro.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Format.h"
 
@@ -13,9 +14,14 @@ namespace digits {
 
 void conversionError(QChar c)
 {
-    // The platform's own conversion error, with its message.
-    core::StrToInt(QString(c));
-    throw core::Error(QString(u"'" + QString(c) + u"' não é um valor inteiro válido").toStdString());
+    // The platform's own conversion error, with its message, kept with the character for the
+    // callers that name the field it came from.
+    try {
+        core::StrToInt(QString(c));
+    } catch (const core::Error& e) {
+        throw EValorNaoInteiro(c, e.what());
+    }
+    throw EValorNaoInteiro(c, QString(u"'" + QString(c) + u"' não é um valor inteiro válido").toStdString());
 }
 
 int diasDesdeBase(core::TDateTime date)

@@ -13,7 +13,8 @@ namespace bankslips {
 QString CalcularFatorVencimento(core::TDateTime AVencimento);
 
 // Every check function reads its digits one at a time: any other character (a blank, a letter, a
-// sign) raises the platform's conversion error (core::Error). An empty string sums to 0.
+// sign) raises the platform's conversion error (EValorNaoInteiro, a core::Error). An empty string
+// sums to 0.
 
 /// Weights 2, 1, 2, ... from the right, digits of the products summed; 10 minus the sum modulo 10,
 /// 0 instead of 10.
@@ -33,7 +34,8 @@ QString Modulo10Pesos(const QString& AValor);
 
 namespace digits {
 
-/// Raises the platform's conversion error for a character that is not a digit.
+/// Raises the platform's conversion error for a character that is not a digit, as an
+/// EValorNaoInteiro.
 [[noreturn]] void conversionError(QChar c);
 /// The value of a decimal digit; the platform's conversion error for anything else.
 inline int valueOf(QChar c)

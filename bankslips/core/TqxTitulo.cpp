@@ -109,6 +109,15 @@ int generalDigit(const char16_t* d, qsizetype n)
     return dv > 9 ? 1 : dv;
 }
 
+// Empty or blanks only: a field made of it is all fill.
+bool semTexto(const QString& v)
+{
+    for (const QChar c : v)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
 // Looked up by these names; constants so that their length is not counted on every call.
 constexpr QStringView digitHook = u"CalcularDigitoNossoNumero";
 constexpr QStringView freeFieldHook = u"GetCampoLivreCodigoBarra";
@@ -158,11 +167,22 @@ std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
     const Code3 banco(codigo);
 
     // The federation's factors run 1000 to 9999 and then again from 1000; a due date before
-    // 03/07/2000 (an unset one among them) has none, and a made-up one would be a wrong code.
+    // 03/07/2000 has none, and a made-up one would be a wrong code. An unset one is said as such,
+    // not as the date-time 0.
+    if (static_cast<int>(DataVencimento.value) == 0)
+        throw core::Error(
+            "Título sem data de vencimento: o código de barras não pode ser gerado sem ela (campo DataVencimento)");
     const int dias = digits::diasDesdeBase(DataVencimento);
     if (dias < 1000)
         throw core::Error(QStringLiteral("Data de vencimento inválida para o código de barras: %1")
                               .arg(core::DateToStr(DataVencimento))
+                              .toStdString());
+    // Without an our-number every rule fills its place with zeros: the bank could not tell the
+    // payments of such slips apart. (A remittance may still carry one empty: no barcode is made.)
+    if (semTexto(NossoNumero))
+        throw core::Error(QStringLiteral("Título sem nosso número: o código de barras não pode ser gerado sem ele "
+                                         "(campo NossoNumero, banco %1)")
+                              .arg(BancoDaMensagem(banco, codigoBarraMessages))
                               .toStdString());
     const int fator = digits::fatorCiclico(dias);
 
@@ -194,7 +214,11 @@ std::unique_ptr<TqxCobCodBar> TqxTitulo::CodigoBarra()
         d = reinterpret_cast<char16_t*>(code.data());
     }
     std::copy_n(reinterpret_cast<const char16_t*>(livre.constData()), livre.size(), d + 19);
-    d[4] = static_cast<char16_t>(u'0' + generalDigit(d, code.size()));
+    try {
+        d[4] = static_cast<char16_t>(u'0' + generalDigit(d, code.size()));
+    } catch (const EValorNaoInteiro& e) { // a field the rule put in the free field as it stood
+        throw e.nomeando(CamposComOCaractere(*this, e.caractere()), BancoDaMensagem(banco, codigoBarraMessages));
+    }
     barcode->Codigo = std::move(code);
     if (codigo == u"021")
         ChaveASBACE = livre;
@@ -325,6 +349,40 @@ QString CampoDoTitulo(const TqxTitulo& ATitulo, const ECampoExcedido& e)
     // A value made from a field (its digits, say): the one field it can have come from.
     const QStringList caminhos = CamposComOValor(ATitulo, e.valor());
     return caminhos.size() == 1 ? caminhos.front() : QString();
+}
+
+QString CamposComOCaractere(const TqxTitulo& ATitulo, QChar caractere, const QString& sufixo)
+{
+    const TqxCedente& ced = ATitulo.Cedente();
+    const TqxContaBancaria& c = ced.ContaBancaria();
+    const std::pair<const QString*, const char16_t*> numeros[] = {
+        {&ATitulo.NossoNumero, u"NossoNumero"},
+        {&ATitulo.Carteira, u"Carteira"},
+        {&ATitulo.Parcela, u"Parcela"},
+        {&ATitulo.DataJuliana, u"DataJuliana"},
+        {&ced.CodigoCedente, u"Cedente.CodigoCedente"},
+        {&ced.DigitoCodigoCedente, u"Cedente.DigitoCodigoCedente"},
+        {&ced.CodigoConvenio, u"Cedente.CodigoConvenio"},
+        {&ced.CodigoEmpresaBanco, u"Cedente.CodigoEmpresaBanco"},
+        {&c.CodigoAgencia, u"Cedente.ContaBancaria.CodigoAgencia"},
+        {&c.DigitoAgencia, u"Cedente.ContaBancaria.DigitoAgencia"},
+        {&c.PostoAgencia, u"Cedente.ContaBancaria.PostoAgencia"},
+        {&c.NumeroConta, u"Cedente.ContaBancaria.NumeroConta"},
+        {&c.DigitoConta, u"Cedente.ContaBancaria.DigitoConta"},
+        {&c.CodigoAgenciaCorrespondente, u"Cedente.ContaBancaria.CodigoAgenciaCorrespondente"},
+        {&c.TipoContrato, u"Cedente.ContaBancaria.TipoContrato"},
+        {&c.NumeroContrato, u"Cedente.ContaBancaria.NumeroContrato"},
+        {&c.DigitoContrato, u"Cedente.ContaBancaria.DigitoContrato"},
+    };
+    QStringList campos;
+    for (const auto& [campo, caminho] : numeros) {
+        // As stored, or as a field makes it (upper case, a character it does not take as a blank).
+        const QString v = campo->trimmed();
+        if (!v.isEmpty()
+            && (v.contains(caractere) || AjustarCampo(v, static_cast<int>(v.size()), true, u' ').contains(caractere)))
+            campos << QString(u"campo " + QString::fromUtf16(caminho) + sufixo + u", valor \"" + *campo + u'"');
+    }
+    return campos.join(u" ou ");
 }
 
 QString TqxTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3,

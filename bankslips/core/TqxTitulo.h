@@ -10,6 +10,7 @@
 
 #include "bankslips/core/Currency.h"
 #include "bankslips/core/ECampoExcedido.h"
+#include "bankslips/core/EValorNaoInteiro.h"
 #include "bankslips/core/SlipEnums.h"
 #include "bankslips/core/TqxCedente.h"
 #include "bankslips/core/TqxCobCodBar.h"
@@ -97,10 +98,11 @@ public:
     QString DigitoNossoNumero() const { return CalcularDigitoNossoNumero(); }
     /// A new barcode, owned by the caller: bank, "9", due-date factor, amount in cents, the bank
     /// rule's free field, with the check digit at position 5. Throws core::Error when the due date
-    /// has no factor (unset or before 03/07/2000), when the amount is below 0 or not below
-    /// 100.000.000,00, and the dispatch messages; when the account's `ImprimirDigitoBoleto` is 1,
-    /// also what the our-number digit throws (the printed slip shows it). A failed build leaves
-    /// the slip as it was.
+    /// is unset or has no factor (before 03/07/2000), when the our-number is blank (naming the
+    /// bank), when the amount is below 0 or not below 100.000.000,00, and the dispatch messages;
+    /// a character that is not a digit where the code needs one names the fields that hold it and
+    /// the bank. When the account's `ImprimirDigitoBoleto` is 1, also what the our-number digit
+    /// throws (the printed slip shows it). A failed build leaves the slip as it was.
     std::unique_ptr<TqxCobCodBar> CodigoBarra();
 
     /// The sum of three decimal texts read with `fs`, written back with `FloatToStr` (up to 15
@@ -138,5 +140,17 @@ QString CampoDoTitulo(const TqxTitulo& ATitulo, const ECampoExcedido& e);
 
 /// The same, for a bank hook's slip argument.
 inline QString CampoDoArgumento(const ECampoExcedido& e, const TqxTitulo& t) { return CampoDoTitulo(t, e); }
+
+/// The fields a bank rule reads as numbers (our-number, portfolio, instalment, the beneficiary's
+/// codes and account) that hold the refused character once cleaned as a field is, each as
+/// `campo NossoNumero, valor "12B"`, joined by " ou "; `sufixo` follows each path (" do título
+/// 2"). Empty when none holds it.
+QString CamposComOCaractere(const TqxTitulo& ATitulo, QChar caractere, const QString& sufixo = QString());
+
+/// The same, for a bank hook's slip argument.
+inline QString CampoDoArgumento(const EValorNaoInteiro& e, const TqxTitulo& t)
+{
+    return CamposComOCaractere(t, e.caractere());
+}
 
 } // namespace bankslips

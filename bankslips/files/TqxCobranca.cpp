@@ -209,6 +209,18 @@ QString CampoDoArgumento(const ECampoExcedido& e, const TqxCobranca& ACobranca)
     return campo.isEmpty() ? QString() : vezes == 1 ? doTitulo(campo, titulo) : campo;
 }
 
+QString CampoDoArgumento(const EValorNaoInteiro& e, const TqxCobranca& ACobranca)
+{
+    const TqxTituloList& titulos = ACobranca.Titulos();
+    QStringList campos;
+    for (int i = 0; i < titulos.Count(); ++i) {
+        const QString sufixo = QStringLiteral(" do título %1").arg(i + 1);
+        if (const QString c = CamposComOCaractere(titulos.Items(i), e.caractere(), sufixo); !c.isEmpty())
+            campos << c;
+    }
+    return campos.join(u" ou ");
+}
+
 // ---- The collection report -------------------------------------------------------------------
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "bankslips/core/ECampoExcedido.h"
+#include "bankslips/core/EValorNaoInteiro.h"
 #include "bankslips/core/SlipEnums.h"
 #include "bankslips/core/TqxTituloList.h"
 #include "platform/core/FormatSettings.h"
@@ -51,7 +52,8 @@ public:
     /// its first line; False only when the file is a return header and its trailer alone. Throws
     /// core::Error: when the file is missing or is no collection return of a known layout (with
     /// `Titulos` emptied and `LayoutArquivo` as measured), when the bank has no reader; and, with
-    /// the collection holding exactly what it held before the call, when the bank's reader fails
+    /// the collection holding exactly what it held before the call, when the bank reads no
+    /// returns (naming the bank, as its hook refuses them) and when the bank's reader fails
     /// (a record shorter or longer than its layout or holding a control character, a return
     /// without its trailers or whose trailers' counts disagree with its records) and when a file
     /// of fewer than three lines is empty, begins with no return header, or is a return cut short
@@ -75,5 +77,8 @@ private:
 /// The slip's field of the collection a refused value came from, with the slip's place in the
 /// list ("NossoNumero do título 2"); empty when no field or several can have given it.
 QString CampoDoArgumento(const ECampoExcedido& e, const TqxCobranca& ACobranca);
+/// The slips' number fields that hold the refused character, with the slip's place in the list
+/// (`campo NossoNumero do título 2, valor "12B"`); empty when none holds it.
+QString CampoDoArgumento(const EValorNaoInteiro& e, const TqxCobranca& ACobranca);
 
 } // namespace bankslips

@@ -165,10 +165,12 @@ public:
 
     void run()
     {
-        textosExibicao();
         // Built before anything is written: its errors leave the form untouched, and bank 021's
-        // key is there for every section.
+        // key is there for every section. Built before the display texts too, so that a slip
+        // without an our-number or with a letter in it is refused in the barcode's words, naming
+        // the field and the bank, whichever way it is printed.
         const std::unique_ptr<TqxCobCodBar> barras = t.CodigoBarra();
+        textosExibicao();
         linhaDigitavel = barras->LinhaDigitavel();
         linhasInstrucao();
         nomeBanco = conta.Banco().Nome();

@@ -12,9 +12,10 @@ class TBoleto104;
 class TBoletoSemRegistro;
 
 /// Fills the general form (any bank; the form of the pictures for every bank). Before the form is
-/// touched: throws core::Error "Nosso Número em branco ou Inválido (<NossoNumero>)!" on an empty
-/// or zero our-number and the conversion error on one that is not a number, and passes on what
-/// the bank's display-text hook and the barcode throw. Amounts and dates take `fs`; the
+/// touched: passes on what the barcode throws (a blank our-number or one with a letter among
+/// them, named with the bank), then throws core::Error "Nosso Número em branco ou Inválido
+/// (<NossoNumero>)!" on a zero our-number and the conversion error on one that is not a number,
+/// and passes on what the bank's display-text hook throws. Amounts and dates take `fs`; the
 /// processing date is today on the slip's clock.
 void PreencherBoleto(TqxTitulo& ATitulo, TBoleto& AForm,
                      const core::FormatSettings& fs = core::FormatSettings::brazil());

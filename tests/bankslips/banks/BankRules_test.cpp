@@ -236,10 +236,17 @@ TEST_F(BankRules, ArquivosIndisponiveisOuSemEfeito)
               "Geração de arquivo remessa não está disponível para o banco 001 - Banco do Brasil SA");
     EXPECT_EQ(messageOf([&] { retorno("001"); }),
               "Processamento de arquivo retorno não está disponível para o banco 001 - Banco do Brasil SA");
-    for (const char* codigo : {"707", "237", "748", "756", "224", "329", "457", "094"}) {
+    // The banks whose files do nothing write no remittance and refuse a return, which they cannot read.
+    const std::pair<const char*, const char*> semEfeito[] = {
+        {"707", "DAYCOVAL"}, {"237", "BRADESCO S.A."}, {"748", "SICREDI"}, {"756", "SICOOB"},
+        {"224", "BANCO FIBRA"}, {"329", "QI SCD"},   {"457", "UY3"},     {"094", "Banco FINAXIS"},
+    };
+    for (const auto& [codigo, nome] : semEfeito) {
         SCOPED_TRACE(codigo);
         EXPECT_FALSE(remessa(codigo));
-        EXPECT_FALSE(retorno(codigo));
+        EXPECT_EQ(messageOf([&] { retorno(codigo); }),
+                  std::string("Processamento de arquivo retorno não está disponível para o banco ") + codigo + " - "
+                      + nome);
         EXPECT_EQ(linhas, QStringList{"linha"});
     }
 }

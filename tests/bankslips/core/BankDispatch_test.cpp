@@ -127,7 +127,9 @@ TEST_F(BankDispatch, ChamaOHookELiberaORegraEmTodoCaminho)
     EXPECT_EQ(messageOf([&] { t.CodigoBarra(); }), "falha do banco");
     EXPECT_EQ(liveRules, 0);
     t.NossoNumero = "12x";
-    EXPECT_EQ(messageOf([&] { t.CalcularDigitoNossoNumero(); }), "'x' não é um valor inteiro válido");
+    // A non-digit is named with the field that holds it and the bank.
+    EXPECT_EQ(messageOf([&] { t.CalcularDigitoNossoNumero(); }),
+              "'x' não é um valor inteiro válido (campo NossoNumero, valor \"12x\", banco 902 - Banco de Teste)");
     EXPECT_EQ(liveRules, 0);
 }
 

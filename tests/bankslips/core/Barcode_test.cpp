@@ -105,7 +105,9 @@ TEST_F(Barcode, RecusasDeixamOTituloComoEstava)
     };
     const Recusa recusas[] = {
         {"vencimento não informado", core::TDateTime(), Currency::fromCents(100),
-         "Data de vencimento inválida para o código de barras: 30/12/1899"},
+         "Título sem data de vencimento: o código de barras não pode ser gerado sem ela (campo DataVencimento)"},
+        {"vencimento só com hora", core::TDateTime(0.5), Currency::fromCents(100),
+         "Título sem data de vencimento: o código de barras não pode ser gerado sem ela (campo DataVencimento)"},
         {"vencimento 02/07/2000", core::EncodeDate(2000, 7, 2), Currency::fromCents(100),
          "Data de vencimento inválida para o código de barras: 02/07/2000"},
         {"vencimento antes da base", core::EncodeDate(1990, 1, 1), Currency::fromCents(100),
@@ -157,7 +159,7 @@ TEST_F(Barcode, ChaveAsbaceSoParaOCodigo021)
 TEST_F(Barcode, NaoDigitoNoCampoLivreENomeadoPelaPlataforma)
 {
     // Bank 021's test rule gives the our-number widened to 25: the first non-digit from the right
-    // is the one the conversion error names.
+    // is the one the conversion error names, and the field that holds it and the bank follow.
     struct Caso {
         const char* nossoNumero;
         const char* nomeado;
@@ -171,7 +173,8 @@ TEST_F(Barcode, NaoDigitoNoCampoLivreENomeadoPelaPlataforma)
         t.DataVencimento = core::EncodeDate(2026, 12, 14);
         const std::string platformMessage =
             testing_support::messageOf([&] { core::StrToInt(QString::fromLatin1(c.nomeado)); });
-        EXPECT_EQ(testing_support::messageOf([&] { t.CodigoBarra(); }), platformMessage);
+        EXPECT_EQ(testing_support::messageOf([&] { t.CodigoBarra(); }),
+                  platformMessage + " (campo NossoNumero, valor \"" + c.nossoNumero + "\", banco 021)");
     }
 }
 

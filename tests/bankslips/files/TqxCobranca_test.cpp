@@ -254,7 +254,14 @@ TEST_F(TqxCobrancaTest, LerRetornoDispatch)
          laCNAB240,
          tmRemessa,
          1},
-        {"do-nothing bank: True and no slip", {header400("237"), d1, trailer}, "", true, laCNAB400, tmRetorno, 0},
+        // A bank that reads no returns refuses its return as the banks without files do.
+        {"bank that reads no returns",
+         {header400("237"), d1, trailer},
+         "Processamento de arquivo retorno não está disponível para o banco 237 - BRADESCO S.A.",
+         false,
+         laCNAB240,
+         tmRemessa,
+         1},
         {"CNAB400 return", {header400("911"), d1, d2, trailer}, "", true, laCNAB400, tmRetorno, 2},
         {"CNAB240 return, bank at 1-3", {header240, d1, trailer}, "", true, laCNAB240, tmRetorno, 1},
     };

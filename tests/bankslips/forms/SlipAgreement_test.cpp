@@ -6,7 +6,10 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -34,12 +37,13 @@ struct Variante {
 
 TqxContaBancaria& conta(TqxTitulo& t) { return t.Cedente().ContaBancaria(); }
 
-// The 28 banks in their registration order, and the variants their rules tell apart.
+// The 28 banks in their registration order, and the variants their rules tell apart: 37 in all.
 const Variante variantes[] = {
     {"707", "707"},
     {"237", "237"},
     {"237 regra padrão", "237", [](TqxTitulo& t) { conta(t).NossoNumeroRegraPadrao = 1; }},
     {"237 correspondente 229", "237", [](TqxTitulo& t) { conta(t).BancoCorrespondente = QStringLiteral("229"); }},
+    {"237 correspondente 707", "237", [](TqxTitulo& t) { conta(t).BancoCorrespondente = QStringLiteral("707"); }},
     {"237 correspondente 320", "237",
      [](TqxTitulo& t) {
          conta(t).BancoCorrespondente = QStringLiteral("320");
@@ -85,6 +89,45 @@ const Variante variantes[] = {
     {"457", "457"},
     {"094", "094", [](TqxTitulo& t) { t.Cedente().CodigoCedente = QStringLiteral("123456789012"); }},
 };
+
+// The display names of the 28 banks, as their refusals name them.
+const char* nomeDoBanco(const QString& codigo)
+{
+    static const std::pair<const char*, const char*> nomes[] = {
+        {"707", "DAYCOVAL"},
+        {"237", "BRADESCO S.A."},
+        {"001", "Banco do Brasil SA"},
+        {"004", "BANCO DO NORDESTE"},
+        {"275", "Banco Real S.A."},
+        {"356", "Banco Real ABN AMRO"},
+        {"033", "Santander"},
+        {"341", "Banco Itaú S.A."},
+        {"453", "BANCO RURAL"},
+        {"422", "Banco Safra"},
+        {"399", "HSBC"},
+        {"479", "Bank Boston"},
+        {"409", "UNIBANCO"},
+        {"347", "SUDAMERIS"},
+        {"653", "Banco Indusval S. A. - Voiter"},
+        {"745", "CITIBANK"},
+        {"748", "SICREDI"},
+        {"756", "SICOOB"},
+        {"104", "Caixa Econ. Federal"},
+        {"246", "ABC do Brasil"},
+        {"212", " Banco Original S/A"},
+        {"643", "Banco Pine S/A"},
+        {"224", "BANCO FIBRA"},
+        {"021", "BANESTES"},
+        {"604", "BANCO INDUSTRIAL DO BRASIL"},
+        {"329", "QI SCD"},
+        {"457", "UY3"},
+        {"094", "Banco FINAXIS"},
+    };
+    for (const auto& [c, nome] : nomes)
+        if (codigo == QLatin1String(c))
+            return nome;
+    return "?";
+}
 
 // An our-number of n digits, none of them a leading zero: 1234567890123...
 QString digitos(int n)
@@ -171,6 +214,154 @@ TEST_F(SlipAgreement, ASlipWithABarcodePrintsAndWritesItsRemittancesWhateverItsO
         // Every bank takes some our-number, and none an endless one.
         EXPECT_GT(maior, 5) << v.nome;
         EXPECT_LT(maior, 20) << v.nome;
+    }
+}
+
+// What a user gets from a slip: its barcode, its typeable line, its form and its PDF (the folder
+// is left without a file when the PDF is refused). Empty when each refuses it with the message
+// expected, else what differs.
+std::string recusaEmCadaSaida(TqxTitulo& t, const QString& pasta, const std::string& esperada)
+{
+    QDir().mkpath(pasta);
+    std::string diferencas;
+    const auto conferir = [&](const char* onde, const std::function<void()>& f) {
+        if (const std::string m = messageOf(f); m != esperada)
+            diferencas += std::string(onde) + ": " + m + "\n";
+    };
+    conferir("código de barras", [&] { t.CodigoBarra(); });
+    conferir("linha digitável", [&] { t.CodigoBarra()->LinhaDigitavel(); });
+    conferir("formulário", [&] { CriarFormulario(t, core::FormatSettings::brazil()); });
+    conferir("PDF", [&] {
+        slipforms::ScriptedPrinters printers;
+        slipforms::ScriptedPreview preview;
+        slipforms::ScriptedPrint print;
+        SaidaBoleto saida(t, ServicosBoleto{printers, preview, print});
+        saida.pastaTemporaria = pasta;
+        QStringList mensagem;
+        saida.GerarPDF(QString(), QStringLiteral("A"), mensagem);
+    });
+    // The PDF goes into a private folder inside it.
+    for (QDirIterator it(pasta, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        diferencas += "gravado: " + it.next().toStdString() + "\n";
+    return diferencas;
+}
+
+// A slip whose our-number was left blank would carry zeros in its place, in every bank's barcode:
+// each of the banks' variants refuses its barcode, typeable line, form and PDF, naming the field
+// and the bank.
+TEST_F(SlipAgreement, NoBarcodeNorPrintedSlipWithoutAnOurNumber)
+{
+    for (const Variante& v : variantes) {
+        for (const char* nossoNumero : {"", "   "}) {
+            SCOPED_TRACE(std::string(v.nome) + ", our-number \"" + nossoNumero + "\"");
+            TqxTitulo t;
+            slipforms::preencher(t, QString::fromLatin1(v.banco));
+            v.ajustar(t);
+            t.NossoNumero = QString::fromLatin1(nossoNumero);
+            const std::string esperada = "Título sem nosso número: o código de barras não pode ser gerado sem ele "
+                                         "(campo NossoNumero, banco "
+                + std::string(v.banco) + " - " + nomeDoBanco(QString::fromLatin1(v.banco)) + ")";
+            EXPECT_EQ(recusaEmCadaSaida(t, dir.filePath(QStringLiteral("sem-nosso-numero")), esperada), "");
+            EXPECT_TRUE(t.ChaveASBACE.isEmpty()); // the refusal leaves the slip as it was
+        }
+    }
+}
+
+// An our-number with a letter, in every variant: the refusal names the field, its value and the
+// bank, wherever the letter is found (a check digit, the free field, the barcode's own digit).
+TEST_F(SlipAgreement, AnOurNumberWithALetterIsRefusedNamingFieldValueAndBank)
+{
+    for (const Variante& v : variantes) {
+        for (const char* nossoNumero : {"1B345", "1b345"}) {
+            SCOPED_TRACE(std::string(v.nome) + ", our-number " + nossoNumero);
+            TqxTitulo t;
+            slipforms::preencher(t, QString::fromLatin1(v.banco));
+            v.ajustar(t);
+            t.NossoNumero = QString::fromLatin1(nossoNumero);
+            const std::string esperada = "'B' não é um valor inteiro válido (campo NossoNumero, valor \""
+                + std::string(nossoNumero) + "\", banco " + v.banco + " - " + nomeDoBanco(QString::fromLatin1(v.banco))
+                + ")";
+            EXPECT_EQ(recusaEmCadaSaida(t, dir.filePath(QStringLiteral("nosso-numero-com-letra")), esperada), "");
+        }
+    }
+}
+
+// The letter in another number field, or in two, is named where it is.
+TEST_F(SlipAgreement, ALetterInAnotherFieldIsNamedWhereItIs)
+{
+    TqxTitulo t;
+    slipforms::preencher(t, QStringLiteral("341"));
+    t.Carteira = QStringLiteral("109");
+    t.Cedente().ContaBancaria().NumeroConta = QStringLiteral("12X45");
+    EXPECT_EQ(recusaEmCadaSaida(t, dir.filePath(QStringLiteral("conta")),
+                                "'X' não é um valor inteiro válido (campo Cedente.ContaBancaria.NumeroConta, valor "
+                                "\"12X45\", banco 341 - Banco Itaú S.A.)"),
+              "");
+    t.NossoNumero = QStringLiteral("12X4");
+    EXPECT_EQ(messageOf([&] { t.CodigoBarra(); }),
+              "'X' não é um valor inteiro válido (campo NossoNumero, valor \"12X4\" ou campo "
+              "Cedente.ContaBancaria.NumeroConta, valor \"12X45\", banco 341 - Banco Itaú S.A.)");
+}
+
+// In a remittance the letter is named with the slip of the collection that holds it, and no file
+// is written: bank 104's CNAB240 header carries the check digit of agency and account.
+TEST_F(SlipAgreement, ARemittanceNamesTheSlipWhoseFieldHoldsALetter)
+{
+    TqxCobranca c;
+    c.LayoutArquivo = laCNAB240;
+    c.NomeArquivo = dir.filePath(QStringLiteral("com-letra.rem"));
+    TqxTitulo t;
+    slipforms::preencher(t, QStringLiteral("104"));
+    conta(t).CodigoAgencia = QStringLiteral("0A57");
+    c.Titulos().Add(t);
+    EXPECT_EQ(messageOf([&] { c.GerarRemessa(); }),
+              "'A' não é um valor inteiro válido (campo Cedente.ContaBancaria.CodigoAgencia do título 1, valor "
+              "\"0A57\", banco 104 - Caixa Econ. Federal)");
+    EXPECT_FALSE(QFile::exists(c.NomeArquivo));
+}
+
+// A slip without a due date says so, from the barcode to the PDF; a date the barcode cannot carry
+// keeps its own message.
+TEST_F(SlipAgreement, ASlipWithoutADueDateIsRefusedSayingSo)
+{
+    TqxTitulo t;
+    slipforms::preencher(t, QStringLiteral("237"));
+    t.DataVencimento = core::TDateTime();
+    EXPECT_EQ(recusaEmCadaSaida(t, dir.filePath(QStringLiteral("sem-vencimento")),
+                                "Título sem data de vencimento: o código de barras não pode ser gerado sem ela (campo "
+                                "DataVencimento)"),
+              "");
+    t.DataVencimento = core::EncodeDate(2000, 7, 2);
+    EXPECT_EQ(messageOf([&] { t.CodigoBarra(); }), "Data de vencimento inválida para o código de barras: 02/07/2000");
+}
+
+// A remittance is not a printed slip: where the bank assigns the our-number and the layout leaves
+// its place blank or zero, a slip without one still goes into the remittance.
+TEST_F(SlipAgreement, ARemittanceMayCarryASlipWithoutAnOurNumber)
+{
+    for (const Variante& v : variantes) {
+        const QString banco = QString::fromLatin1(v.banco);
+        if (banco != u"341" && banco != u"653" && banco != u"104")
+            continue;
+        for (const TLayoutArquivo layout : {laCNAB400, laCNAB240}) {
+            if (layout == laCNAB240 && banco != u"104")
+                continue;
+            SCOPED_TRACE(std::string(v.nome) + (layout == laCNAB240 ? ", CNAB240" : ", CNAB400"));
+            TqxTitulo t;
+            slipforms::preencher(t, banco);
+            v.ajustar(t);
+            t.NossoNumero.clear();
+            t.EmissaoBoleto = ebBancoEmite;
+            TqxCobranca c;
+            c.LayoutArquivo = layout;
+            c.NomeArquivo = dir.filePath(QStringLiteral("sem-nosso-numero.rem"));
+            c.Titulos().Add(t);
+            bool gerou = false;
+            EXPECT_EQ(messageOf([&] { gerou = c.GerarRemessa(); }), "(no error)");
+            EXPECT_TRUE(gerou);
+            EXPECT_TRUE(QFile::exists(c.NomeArquivo));
+            QFile::remove(c.NomeArquivo);
+        }
     }
 }
 

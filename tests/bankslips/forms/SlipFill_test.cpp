@@ -622,10 +622,14 @@ TEST_F(SlipFill, ErrorsBeforeTheFormIsTouched)
     const Falha falhas[] = {
         {"zero our-number", "341", [](TqxTitulo& t) { t.NossoNumero = QStringLiteral("0000"); },
          "Nosso Número em branco ou Inválido (0000)!"},
+        // The barcode's refusals, which name the field and the bank.
         {"empty our-number", "341", [](TqxTitulo& t) { t.NossoNumero.clear(); },
-         "Nosso Número em branco ou Inválido ()!"},
+         "Título sem nosso número: o código de barras não pode ser gerado sem ele (campo NossoNumero, banco 341 - "
+         "Banco Itaú S.A.)"},
         {"our-number not a number", "341", [](TqxTitulo& t) { t.NossoNumero = QStringLiteral("12A"); },
-         "'12A' não é um valor de ponto flutuante válido"},
+         "'A' não é um valor inteiro válido (campo NossoNumero, valor \"12A\", banco 341 - Banco Itaú S.A.)"},
+        {"no due date", "341", [](TqxTitulo& t) { t.DataVencimento = core::TDateTime(); },
+         "Título sem data de vencimento: o código de barras não pode ser gerado sem ela (campo DataVencimento)"},
         {"bank 229", "229", {}, "Os boletos para o banco 229 não estão disponíveis"},
     };
     for (const Falha& falha : falhas) {
