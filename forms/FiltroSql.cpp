@@ -7,6 +7,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/ui/NumericValidator.h"
 
 namespace forms {
 
@@ -61,10 +62,8 @@ public:
             // Read as the Oracle session reads it: decimal comma, no thousands separator.
             const auto numero = core::TryStrToFloat(texto, m_lista.formatSettings());
             if (!numero)
-                throw NumeroInvalido((QStringLiteral("Número Inválido para o campo '%1'!\n\rFormato válido : 1234")
-                                          .arg(campo.DisplayLabel())
-                                      + m_lista.formatSettings().decimalSeparator + QStringLiteral("56"))
-                                         .toStdString());
+                throw NumeroInvalido(
+                    ui::NumericValidator::refusalText(campo.DisplayLabel(), m_lista.formatSettings()).toStdString());
             v.tipo = db::FieldType::Float;
             v.valor = *numero;
         } else {

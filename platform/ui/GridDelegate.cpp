@@ -12,10 +12,12 @@
 #include <QToolButton>
 
 #include "platform/core/Format.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/NumericValidator.h"
 
 namespace ui {
 
@@ -46,6 +48,27 @@ void GridDelegate::closeOpenEditor()
         m_openEditor = nullptr;
         emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     }
+}
+
+void GridDelegate::takeNumbersOnly(QLineEdit* edit, const GridColumn& column) const
+{
+    const std::optional<NumericValidator::Limits> limits = m_view.model()->numberLimits(column);
+    if (!limits)
+        return;
+    auto* numbers = new NumericValidator(edit);
+    numbers->setLimits(*limits);
+    // An amount is typed as it is shown, with thousands separators.
+    numbers->setSeparators(m_view.dataSet()->formatSettings(), column.Kind() == GridColumnKind::Currency);
+    edit->setValidator(numbers);
+}
+
+void GridDelegate::showEditable(QLineEdit* edit, const QString& text)
+{
+    // What the cell holds always stays editable, whatever its column declares.
+    if (const auto* numbers = qobject_cast<const NumericValidator*>(edit->validator());
+        numbers && !numbers->takes(text))
+        edit->setValidator(nullptr);
+    edit->setText(text);
 }
 
 QRect GridDelegate::buttonRect(const QRect& cell, const QString& caption, const QFontMetrics& metrics)
@@ -131,6 +154,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         edit->setObjectName(QStringLiteral("gridButtonEditText"));
         edit->setReadOnly(!editable);
         edit->setFrame(false);
+        takeNumbersOnly(edit, *column);
         auto* button = new QToolButton(box);
         button->setObjectName(QStringLiteral("gridButtonEditButton"));
         button->setText(column->ButtonCaption().isEmpty() ? QStringLiteral("…") : column->ButtonCaption());
@@ -148,6 +172,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         edit->setFrame(false);
         if (db::Field* f = m_view.model()->field(*column); f && f->Size() > 0 && f->DataType() == db::FieldType::String)
             edit->setMaxLength(f->Size());
+        takeNumbersOnly(edit, *column);
         connect(edit, &QLineEdit::textEdited, edit, changed);
         return track(edit);
     }
@@ -170,9 +195,9 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         const QSignalBlocker block(memo);
         memo->setPlainText(text);
     } else if (auto* edit = editor->findChild<QLineEdit*>(QStringLiteral("gridButtonEditText"))) {
-        edit->setText(text);
+        showEditable(edit, text);
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        line->setText(text);
+        showEditable(line, text);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+class QLineEdit;
+
 namespace ui {
 
 class GridColumn;
@@ -35,6 +37,10 @@ protected:
 private:
     GridColumn* columnAt(const QModelIndex& index) const;
     QWidget* track(QWidget* editor) const;
+    /// A number column's editor takes only what the column holds.
+    void takeNumbersOnly(QLineEdit* edit, const GridColumn& column) const;
+    /// Shows `text` in `edit`, editable even where its validator would refuse it.
+    static void showEditable(QLineEdit* edit, const QString& text);
     GridView& m_view;
     mutable QPointer<QWidget> m_openEditor;
 };

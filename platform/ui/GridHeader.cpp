@@ -58,9 +58,9 @@ void GridHeader::refresh()
         const int column = static_cast<int>(m_filters.size());
         auto* edit = new QLineEdit(viewport());
         edit->setObjectName(QStringLiteral("filterRow_%1").arg(column));
-        connect(edit, &QLineEdit::textEdited, this, [this, column](const QString& text) {
-            if (column < m_view.ColumnCount())
-                m_view.Columns(column).setFilterText(text);
+        connect(edit, &QLineEdit::textEdited, this, [this, column, edit](const QString& text) {
+            if (column < m_view.ColumnCount() && !m_view.typeFilterText(m_view.Columns(column), text))
+                edit->setText(m_view.Columns(column).FilterText());
         });
         m_filters.push_back(edit);
     }

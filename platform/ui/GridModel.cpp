@@ -165,7 +165,7 @@ QString GridModel::displayText(int record, const GridColumn& column) const
     }
     db::Field& f = ds->Fields(fi);
     const core::FormatSettings& fs = ds->formatSettings();
-    QString format = column.DisplayFormat().isEmpty() ? f.DisplayFormat() : column.DisplayFormat();
+    const QString format = shownFormat(column, f);
     try {
         const bool dateKind = column.Kind() == GridColumnKind::Date || db::isDateTimeType(f.DataType())
             || v.type() == core::VariantType::DateTime;
@@ -179,8 +179,6 @@ QString GridModel::displayText(int record, const GridColumn& column) const
                 return core::TimeToStr(dt, fs);
             return v.toString(fs);
         }
-        if (column.Kind() == GridColumnKind::Currency && format.isEmpty())
-            format = QStringLiteral(",0.00");
         const bool numeric =
             column.Kind() == GridColumnKind::Currency || db::isNumericType(f.DataType()) || v.isNumeric();
         if (numeric && !format.isEmpty())
@@ -197,6 +195,42 @@ QString GridModel::displayText(int record, const GridColumn& column) const
             text = text.left(br) + QStringLiteral(" …");
     }
     return text;
+}
+
+QString GridModel::shownFormat(const GridColumn& column, const db::Field& field)
+{
+    const QString format = column.DisplayFormat().isEmpty() ? field.DisplayFormat() : column.DisplayFormat();
+    if (column.Kind() == GridColumnKind::Currency && format.isEmpty())
+        return QStringLiteral(",0.00");
+    return format;
+}
+
+std::optional<NumericValidator::Limits> GridModel::numberLimits(const GridColumn& column) const
+{
+    switch (column.Kind()) {
+    case GridColumnKind::Text:
+    case GridColumnKind::ButtonEdit:
+    case GridColumnKind::Currency: break;
+    default: return std::nullopt;
+    }
+    const db::Field* f = field(column);
+    return f ? NumericValidator::limitsOf(*f) : std::nullopt;
+}
+
+bool GridModel::filterTakes(const GridColumn& column, const QString& text) const
+{
+    const std::optional<NumericValidator::Limits> limits = numberLimits(column);
+    if (!limits)
+        return true;
+    const db::Field& f = *field(column);
+    // A mask's literals or a format's own text may stand in what is shown, and be searched.
+    static const QRegularExpression figuresOnly(QStringLiteral("^[#0.,;-]*$"));
+    if (!f.editMaskObject().isEmpty() || !figuresOnly.match(shownFormat(column, f)).hasMatch())
+        return true;
+    NumericValidator figures;
+    figures.setLimits(*limits);
+    figures.setSeparators(dataSet()->formatSettings(), true);
+    return figures.takes(text);
 }
 
 core::Variant GridModel::footerValue(const GridColumn& column) const

@@ -3,6 +3,7 @@
 // cell), and lays the records out in the order the view shows them: filtered by the filter
 // row, sorted by the user's column, grouped with heading rows, collapsed groups left out.
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -10,6 +11,7 @@
 
 #include "platform/core/Variant.h"
 #include "platform/db/DataSource.h"
+#include "platform/ui/NumericValidator.h"
 
 namespace db {
 class Field;
@@ -54,6 +56,13 @@ public:
     core::Variant value(int record, const GridColumn& column) const;
     /// What the cell shows (display format, edit mask, lookup text; "" for check boxes).
     QString displayText(int record, const GridColumn& column) const;
+    /// What a cell editor of `column` takes where its field is a number: the digits and decimals
+    /// of the field's column. Empty for a column of another field or of a kind that shows no
+    /// number (check box, lookup, date, memo).
+    std::optional<NumericValidator::Limits> numberLimits(const GridColumn& column) const;
+    /// Whether the filter row of `column` can hold `text`. A column showing its numbers as bare
+    /// figures (no edit mask, no text in its display format) holds only a piece of such a number.
+    bool filterTakes(const GridColumn& column, const QString& text) const;
     /// The footer summary over every record that passes the filter (Null without summary).
     core::Variant footerValue(const GridColumn& column) const;
     QString footerText(const GridColumn& column) const;
@@ -95,6 +104,8 @@ private:
     };
     void layOut();
     std::vector<int> filteredSorted(bool sorted = true) const;
+    /// The display format of a column's values (empty: none).
+    static QString shownFormat(const GridColumn& column, const db::Field& field);
     std::vector<const GridColumn*> groupColumns() const;
 
     GridView& m_view;

@@ -30,6 +30,7 @@
 #include "platform/ui/GridModel.h"
 #include "platform/ui/GridTable.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/NumericValidator.h"
 
 namespace ui {
 
@@ -403,6 +404,21 @@ bool GridView::commitValue(int row, GridColumn& column, const core::Variant& val
     });
     m_refusing = true;
     QTimer::singleShot(0, this, [this] { m_refusing = false; });
+    return false;
+}
+
+bool GridView::typeFilterText(GridColumn& column, const QString& text)
+{
+    if (m_model->filterTakes(column, text)) {
+        column.setFilterText(text);
+        return true;
+    }
+    // As the criteria filter says it: no row could pass, so the rows stay as they were.
+    const db::Field* f = m_model->field(column);
+    const QString caption = column.Caption().trimmed().isEmpty() && f ? f->DisplayLabel() : column.Caption();
+    if (Application* app = Application::instance())
+        app->dialogs().messageDlg(NumericValidator::refusalText(caption, dataSet()->formatSettings()),
+                                  MsgDlgType::Error, MsgDlgBtn::OK);
     return false;
 }
 

@@ -155,6 +155,7 @@ signals:
 private:
     friend class GridColumn;
     friend class GridDelegate;
+    friend class GridHeader;
     friend class GridTable;
     void columnChanged(GridColumn& column, bool layout);
     void applyColumnLayout();
@@ -165,6 +166,9 @@ private:
     void onEditStateChanged();
     void refuse(int row, int column, int focusRequestsBefore);
     void buttonPressed(int row, GridColumn& column);
+    /// The filter row's text of `column` as typed. One the column cannot show is said, naming the
+    /// column by its caption, and the filter stays as it was: false.
+    bool typeFilterText(GridColumn& column, const QString& text);
     void startEditing(int row, GridColumn& column);
     void showPopup(const QPoint& globalPos, const QModelIndex& index);
 

@@ -85,4 +85,17 @@ QValidator::State NumericValidator::validate(QString& input, int& pos) const
     return integerDigits + decimalDigits > 0 ? Acceptable : Intermediate;
 }
 
+bool NumericValidator::takes(const QString& text) const
+{
+    QString copy = text;
+    int pos = 0;
+    return validate(copy, pos) != Invalid;
+}
+
+QString NumericValidator::refusalText(const QString& caption, const core::FormatSettings& settings)
+{
+    return QStringLiteral("Número Inválido para o campo '%1'!\n\rFormato válido : 1234").arg(caption)
+        + settings.decimalSeparator + QStringLiteral("56");
+}
+
 } // namespace ui

@@ -3,6 +3,7 @@
 // sign and the decimal separator up to the column's digits and decimals, and nothing else.
 #include <optional>
 
+#include <QString>
 #include <QValidator>
 
 #include "platform/core/FormatSettings.h"
@@ -37,6 +38,11 @@ public:
 
     /// A "." typed where it is no thousands separator becomes the decimal separator.
     State validate(QString& input, int& pos) const override;
+    /// Whether `text` is one such a field holds, or a beginning of one (a lone sign).
+    bool takes(const QString& text) const;
+
+    /// What is said of a value a number column cannot take, naming the column by `caption`.
+    static QString refusalText(const QString& caption, const core::FormatSettings& settings);
 
 private:
     Limits m_limits;

@@ -24,11 +24,11 @@ class DataSource;
 
 namespace reinf {
 
-/// A code editor: a text that is no whole number stays out of the field, for the check to tell.
+/// A code editor: the keys take only what the code's column holds; what still is no whole number
+/// (a sign alone) stays out of the field, for the check to tell.
 class EditCodigo : public ui::DbEdit {
 public:
-    /// Any text is typed: leaving the editor says what is wrong with one that is no code.
-    explicit EditCodigo(QWidget* parent = nullptr) : DbEdit(parent) { setNumericInput(false); }
+    using DbEdit::DbEdit;
 
 protected:
     void writeText(db::Field& field, const QString& text) const override;

@@ -82,8 +82,10 @@ TEST_F(R2050, TheCompanyCheckRefusesOtherRootsAndTextAndStoresAValidEstablishmen
             EXPECT_EQ(QApplication::focusWidget(), r.edtEmpresa);
             script->clear();
 
-            // Text: refused on leaving the editor.
+            // Letters are not taken; a sign alone, still no code, is refused on leaving the editor.
             digita(r.edtEmpresa, "abc");
+            EXPECT_EQ(r.edtEmpresa->text(), QString());
+            digita(r.edtEmpresa, "-");
             QTest::keyClick(r.edtEmpresa, Qt::Key_Tab);
             ASSERT_FALSE(script->shown().empty());
             EXPECT_EQ(script->shown().back().text, QString::fromUtf8("Náo foi informada uma empresa válida!"));
