@@ -261,7 +261,7 @@ void enforceNumberColumns(sqlite3* handle)
     registerFunction(handle, valueFunction, 3, &numberColumnValue);
     registerFunction(handle, checkFunction, -1, &numberColumnsChanged);
     // One transaction of the temp schema for all the triggers, not one per statement.
-    db::Savepoint making(handle);
+    db::Savepoint making(handle, db::Savepoint::Writes::TempOnly);
     for (const SqlRow& row : select(handle,
                                     "SELECT name FROM temp.sqlite_master WHERE type = 'trigger'"
                                     " AND substr(name, 1, 15) = 'NUMBER_COLUMNS_'"))

@@ -20,11 +20,11 @@ bool atTransactionStart(sqlite3* handle)
 }
 
 // One name for all: ROLLBACK TO and RELEASE find the innermost savepoint of that name.
-Savepoint::Savepoint(sqlite3* handle) : m_handle(handle)
+Savepoint::Savepoint(sqlite3* handle, Writes writes) : m_handle(handle)
 {
     // A deferred transaction that has read and then writes is refused at once, without waiting,
     // while another session writes: the outermost one takes the write lock first.
-    if (atTransactionStart(m_handle)) {
+    if (writes == Writes::Files && atTransactionStart(m_handle)) {
         Statement::runScript(m_handle, "BEGIN IMMEDIATE");
         m_transaction = true;
     } else {

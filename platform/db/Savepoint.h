@@ -12,7 +12,10 @@ namespace db {
 /// Throws db::EDatabaseError when the savepoint cannot be opened or released.
 class Savepoint {
 public:
-    explicit Savepoint(sqlite3* handle);
+    /// What the work inside writes: the database's files, or only the connection's temp schema,
+    /// which needs no lock of the files (and so takes none, even as the outermost).
+    enum class Writes { Files, TempOnly };
+    explicit Savepoint(sqlite3* handle, Writes writes = Writes::Files);
     Savepoint(const Savepoint&) = delete;
     Savepoint& operator=(const Savepoint&) = delete;
     /// Rolls back unless released. Never throws.

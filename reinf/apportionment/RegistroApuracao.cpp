@@ -281,22 +281,31 @@ bool existeApuracaoNoPeriodo(db::Session& session, core::TDateTime data, double 
     return !consulta.IsEmpty();
 }
 
+namespace {
+
+/// The save stops here. Its transaction goes before the message is shown: open, it would hold the
+/// write lock, and every other session's write would wait for the person to close the message.
+[[noreturn]] void recusaGravacao(db::Dataset& apuracao, ui::Dialogs& dialogs, const QString& texto)
+{
+    if (db::Database* base = apuracao.database(); base && base->InTransaction())
+        base->Rollback();
+    dialogs.messageBox(texto, tituloMensagens, ui::MessageIcon::Error, ui::MessageButtons::OK);
+    throw core::Abort();
+}
+
+} // namespace
+
 void verificaApuracao(db::Dataset& apuracao, ui::Dialogs& dialogs, const ExisteApuracao& existe)
 {
     db::Field& inicio = apuracao.FieldByName(QStringLiteral("DATA_INICIAL"));
-    if (inicio.IsNull()) {
-        dialogs.messageBox(QStringLiteral("Não foi informado o período da apuração."), tituloMensagens,
-                           ui::MessageIcon::Error, ui::MessageButtons::OK);
-        throw core::Abort();
-    }
+    if (inicio.IsNull())
+        recusaGravacao(apuracao, dialogs, QStringLiteral("Não foi informado o período da apuração."));
     // An altered row may move to another month: only a new one is compared.
     if (apuracao.State() == db::DataSetState::Insert
-        && existe(inicio.AsDateTime(), apuracao.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat())) {
-        dialogs.messageBox(QStringLiteral("Já existe uma apuração cadastrada no período informado. Altere a "
-                                          "competencia da apuração"),
-                           tituloMensagens, ui::MessageIcon::Error, ui::MessageButtons::OK);
-        throw core::Abort();
-    }
+        && existe(inicio.AsDateTime(), apuracao.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat()))
+        recusaGravacao(apuracao, dialogs,
+                       QStringLiteral("Já existe uma apuração cadastrada no período informado. Altere a "
+                                      "competencia da apuração"));
 }
 
 } // namespace reinf

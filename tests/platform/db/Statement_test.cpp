@@ -123,7 +123,9 @@ TEST(StatementLocks, ALockedDatabaseNamesItsFile)
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE EVENTO SET S = 'P'", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(errorOf(QStringLiteral("UPDATE FISCAL.EVENTO SET S = 'A' WHERE ID = 1")),
               "A pasta de dados está sendo gravada por outra sessão (" + fiscal + "): tente de novo em instantes.");
-    EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO SEQ VALUES (1)")), ""); // the main file is free
+    // A write of the main file waits for the folder too: every write takes all the files at once.
+    EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO SEQ VALUES (1)")),
+              "A pasta de dados está sendo gravada por outra sessão (" + fiscal + "): tente de novo em instantes.");
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(errorOf(QStringLiteral("UPDATE FISCAL.EVENTO SET S = 'A' WHERE ID = 1")), "");
 
