@@ -394,9 +394,9 @@ TEST(DatabaseFolder, AFolderOnANetworkFileSystemIsRefusedByItsType)
         const char* name; // as the message names it; nullptr for a local file system
     };
     const Case cases[] = {
-        {0x6969, "NFS"},       {0x517B, "SMB"},      {0xFE534D42, "SMB2"},   {0xFF534D42, "CIFS"},
-        {0x01021997, "9p"},    {0x5346414F, "AFS"},  {0x6B414653, "AFS"},    {0x00C36400, "Ceph"},
-        {0x73757245, "Coda"},  {0x564C, "NCP"},      {0xEF53, nullptr},      {0x01021994, nullptr}, // ext4, tmpfs
+        {0x6969, "NFS"},       {0x517B, "SMB"},       {0xFE534D42, "SMB2"},  {0xFF534D42, "CIFS"},
+        {0x01021997, "9p"},    {0x5346414F, "AFS"},   {0x6B414653, "AFS"},   {0x00C36400, "Ceph"},
+        {0x73757245, "Coda"},  {0x564C, "NCP"},       {0xEF53, nullptr},     {0x01021994, nullptr}, // ext4, tmpfs
         {0x9123683E, nullptr}, {0x58465342, nullptr}, {0x794C7630, nullptr}, // btrfs, xfs, overlay
         {0x65735546, nullptr}, {0, nullptr}, // FUSE (local disks too), a type statfs could not tell
     };
@@ -414,7 +414,8 @@ TEST(DatabaseFolder, AFolderOnANetworkFileSystemIsRefusedByItsType)
             erpdb::refuseNetworkFolder(folder, c.type);
             ADD_FAILURE() << "not refused";
         } catch (const erpdb::SqlError& e) {
-            EXPECT_EQ(e.what(), "Banco de dados em " + QDir::toNativeSeparators(folder).toStdString()
+            EXPECT_EQ(e.what(),
+                      "Banco de dados em " + QDir::toNativeSeparators(folder).toStdString()
                           + ": a pasta está num sistema de arquivos de rede (" + c.name + ", tipo " + type
                           + "), que não garante os bloqueios de arquivo de que o SQLite depende: duas gravações ao "
                             "mesmo tempo poderiam danificar o banco de dados; use uma pasta num disco local");
@@ -446,10 +447,14 @@ TEST(DatabaseFolder, APathThatCannotBeADatabaseFolderIsRefusedBeforeAnythingIsMa
         {"a file", "pasta", [](const QString& t) { writeFile(QDir(t).filePath("pasta"), "dados"); },
          "é um arquivo, não uma pasta"},
         {"a symbolic-link loop", "pasta",
-         [](const QString& t) { ASSERT_EQ(symlink("pasta", QFile::encodeName(QDir(t).filePath("pasta")).constData()), 0); },
+         [](const QString& t) {
+             ASSERT_EQ(symlink("pasta", QFile::encodeName(QDir(t).filePath("pasta")).constData()), 0);
+         },
          "o caminho tem um laço de links simbólicos (Too many levels of symbolic links)"},
         {"a link that leads nowhere", "pasta",
-         [](const QString& t) { ASSERT_EQ(symlink("sumiu", QFile::encodeName(QDir(t).filePath("pasta")).constData()), 0); },
+         [](const QString& t) {
+             ASSERT_EQ(symlink("sumiu", QFile::encodeName(QDir(t).filePath("pasta")).constData()), 0);
+         },
          "o link simbólico leva a {temp}/sumiu, que não existe"},
         {"a path through a file", "arquivo/pasta", [](const QString& t) { writeFile(QDir(t).filePath("arquivo")); },
          "parte do caminho é um arquivo, não uma pasta (Not a directory)"},
@@ -484,7 +489,8 @@ TEST(DatabaseFolder, APathThatCannotBeADatabaseFolderIsRefusedBeforeAnythingIsMa
                 call(folder);
                 ADD_FAILURE() << "taken";
             } catch (const erpdb::SqlError& e) {
-                EXPECT_EQ(e.what(), "Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": " + error);
+                EXPECT_EQ(e.what(),
+                          "Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": " + error);
             }
             EXPECT_EQ(entriesOf(temp.path()), beside);
         }

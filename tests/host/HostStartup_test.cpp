@@ -753,27 +753,32 @@ TEST(HostStartup, APathThatCannotHoldTheDatabaseIsRefusedBeforeAnythingIsMade)
         QString fileSystemType = {}; // what statfs says below the test's folder
     };
     const Case cases[] = {
-        {"a file", "pasta",
+        {"a file",
+         "pasta",
          [](const QString& f) {
              QFile file(f);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
              file.write("dados");
          },
          {"é um arquivo, não uma pasta\n"}},
-        {"a symbolic-link loop", "pasta",
+        {"a symbolic-link loop",
+         "pasta",
          [](const QString& f) { ASSERT_EQ(symlink("pasta", QFile::encodeName(f).constData()), 0); },
          {"o caminho tem um laço de links simbólicos (Too many levels of symbolic links)\n"}},
-        {"a symbolic link that leads nowhere", "pasta",
+        {"a symbolic link that leads nowhere",
+         "pasta",
          [](const QString& f) { ASSERT_EQ(symlink("sumiu", QFile::encodeName(f).constData()), 0); },
          {"o link simbólico leva a ", "/sumiu, que não existe\n"}},
-        {"a path through a file", "arquivo/pasta",
+        {"a path through a file",
+         "arquivo/pasta",
          [](const QString& f) {
              QFile file(QFileInfo(f).path()); // "arquivo"
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
          },
          {"parte do caminho é um arquivo, não uma pasta (Not a directory)\n"}},
         // As root, mode bits stop no one: the host then runs as nobody, on a folder of root's.
-        {"a folder that cannot be read", "pasta",
+        {"a folder that cannot be read",
+         "pasta",
          [&](const QString& f) {
              copyDemoDatabase(f);
              ASSERT_EQ(chmod(QFile::encodeName(f).constData(), root ? 0700 : 0600), 0);
@@ -782,17 +787,20 @@ TEST(HostStartup, APathThatCannotHoldTheDatabaseIsRefusedBeforeAnythingIsMade)
                : QStringLiteral("a pasta não pode ser lida (Permission denied)"),
           ": não se pode saber o que ela guarda\n"},
          root},
-        {"a missing folder on NFS", "pasta",
+        {"a missing folder on NFS",
+         "pasta",
          [](const QString&) {},
          {"a pasta está num sistema de arquivos de rede (NFS, tipo 0x6969)", "use uma pasta num disco local\n"},
          false,
          "0x6969"},
-        {"an empty folder on CIFS", "pasta",
+        {"an empty folder on CIFS",
+         "pasta",
          [](const QString& f) { ASSERT_TRUE(QDir().mkpath(f)); },
          {"a pasta está num sistema de arquivos de rede (CIFS, tipo 0xFF534D42)"},
          false,
          "0xFF534D42"},
-        {"a database on 9p", "pasta",
+        {"a database on 9p",
+         "pasta",
          [](const QString& f) { copyDemoDatabase(f); },
          {"a pasta está num sistema de arquivos de rede (9p, tipo 0x1021997)"},
          false,
@@ -910,8 +918,8 @@ public:
     {
         XWindowAttributes attributes = {};
         XGetWindowAttributes(m_display, window, &attributes);
-        XImage* image =
-            XGetImage(m_display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+        XImage* image = XGetImage(m_display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                  AllPlanes, ZPixmap);
         if (!image)
             return {attributes.width, attributes.height, 0.0};
         long dark = 0;
@@ -980,10 +988,16 @@ TEST(HostStartup, ARefusalAtTheStartIsShownToThePersonAtTheScreen)
         bool asNobody;
     };
     const Case cases[] = {
-        {"a read-only data folder", readOnly, {},
-         QStringLiteral("Banco de dados em %1: a pasta não pode ser gravada (Permission denied)").arg(readOnly), root},
-        {"a library that cannot be loaded", sound, {"--library", temp.filePath("nenhuma.so")},
-         QStringLiteral("cannot load %1: ").arg(temp.filePath("nenhuma.so")), false},
+        {"a read-only data folder",
+         readOnly,
+         {},
+         QStringLiteral("Banco de dados em %1: a pasta não pode ser gravada (Permission denied)").arg(readOnly),
+         root},
+        {"a library that cannot be loaded",
+         sound,
+         {"--library", temp.filePath("nenhuma.so")},
+         QStringLiteral("cannot load %1: ").arg(temp.filePath("nenhuma.so")),
+         false},
     };
     const std::map<QString, QString> onTheScreen = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", screen.name()}};
     const auto start = [&](const Case& c, const std::map<QString, QString>& environment, bool closeAtOnce) {
