@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "erpdb/FolderChecks.h"
 #include "erpdb/Routines.h"
 #include "erpdb/SchemaFiles.h"
 #include "erpdb/Session.h"
@@ -346,6 +347,9 @@ FolderState inspectFolder(const QString& folder)
     // An empty name would be the current folder.
     if (folder.isEmpty())
         throw SqlError("Pasta do banco de dados não informada");
+    // Before a file is looked for: a folder that cannot be read would look empty, and one on a
+    // network file system would be written before its locks failed.
+    refuseUnusableFolder(folder);
     const QFileInfo main(mainFilePath(folder));
     std::vector<std::string> missing;
     if (!main.exists())

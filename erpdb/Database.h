@@ -36,8 +36,10 @@ enum class FolderState {
 };
 /// Looks at the files of `folder` without opening any. Throws SqlError, naming the folder and what
 /// is wrong, for part of a database: erp.db of 0 bytes, or erp.db or a schema's file missing
-/// beside the others; and for an empty folder name. (A schema's file of 0 bytes is wrong only when
-/// the schema version gave the schema tables: openDatabase tells.)
+/// beside the others; for an empty folder name; and, before any file is looked for, for a path that
+/// cannot be a database folder (refuseUnusableFolder: no folder, unreadable, on a network file
+/// system). (A schema's file of 0 bytes is wrong only when the schema version gave the schema
+/// tables: openDatabase tells.)
 FolderState inspectFolder(const QString& folder);
 
 /// Creates the folder (when missing) with its files and applies every schema file not yet applied;

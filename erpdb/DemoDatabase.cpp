@@ -136,8 +136,6 @@ void createDemoDatabase(const QString& folder, const DemoOptions& options)
     // nothing half-made.
     const bool existing = target.exists();
     if (existing) {
-        if (!target.isDir())
-            throw SqlError("Não é uma pasta: " + folder.toStdString());
         if (access(QFile::encodeName(target.filePath()).constData(), W_OK | X_OK) != 0)
             throw SqlError("A pasta " + folder.toStdString()
                            + " não pode ser gravada: o banco de dados não pode ser criado nela (" + std::strerror(errno)

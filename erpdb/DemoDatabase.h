@@ -16,7 +16,8 @@ struct DemoOptions {
 /// Creates a database folder (createDatabase) and fills it with the demo data: three companies
 /// (two sharing a tax-number root), users with their permission flags. All of it is built in a
 /// temporary folder beside `folder` and moved in once whole, so a failure leaves nothing behind.
-/// Refuses a folder that holds a database or part of one (inspectFolder). Throws SqlError.
+/// Refuses a folder that holds a database or part of one, and a path that cannot be a database
+/// folder (inspectFolder). Throws SqlError.
 void createDemoDatabase(const QString& folder, const DemoOptions& options = {});
 
 /// Fills an open, empty database with the demo data (also used on in-memory databases).

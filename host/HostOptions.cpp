@@ -10,6 +10,13 @@
 
 namespace host {
 
+namespace {
+
+// The highest company code: the ERP keeps it in KAVRO_FIS.EMPRESA.CODIGO_EMPRESA, a NUMBER(4).
+constexpr int lastCompanyCode = 9999;
+
+} // namespace
+
 QString defaultDataDir()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
@@ -76,7 +83,8 @@ ParsedOptions parseHostOptions(const QStringList& arguments, const QString& exec
                                   QStringLiteral("Database user of the session (default KAVRO)."),
                                   QStringLiteral("name"), QStringLiteral("KAVRO"));
     const QCommandLineOption company({QStringLiteral("c"), QStringLiteral("company")},
-                                     QStringLiteral("Current company of the session (default 1)."),
+                                     QStringLiteral("Current company of the session, a code from 1 to %1 (default 1).")
+                                         .arg(lastCompanyCode),
                                      QStringLiteral("code"), QStringLiteral("1"));
     const QCommandLineOption modeless(QStringLiteral("modeless"),
                                       QStringLiteral(
@@ -117,8 +125,10 @@ ParsedOptions parseHostOptions(const QStringList& arguments, const QString& exec
     if (options.user.isEmpty())
         return fail(QStringLiteral("--user needs a name"));
     options.company = parser.value(company).toInt(&ok);
-    if (!ok || options.company <= 0)
-        return fail(QStringLiteral("--company needs a positive number"));
+    if (!ok || options.company < 1 || options.company > lastCompanyCode)
+        return fail(QStringLiteral("--company needs a company code from 1 to %1, not %2")
+                        .arg(lastCompanyCode)
+                        .arg(parser.value(company)));
     options.modal = !parser.isSet(modeless);
     options.closeAtOnce = parser.isSet(closeAtOnce);
     options.screenshot = parser.value(screenshot);

@@ -1,7 +1,8 @@
 // The stand-in host program: what the ERP executable does around the library. It creates the Qt
 // application, opens (or creates) the ERP database, sets its session's company, writes the
 // session parameters as "*BDE*" rows, loads the library and calls DBSync, Ex_F_ApuracaoReinf and
-// LibExit, then unloads it before Qt goes. Asked to, it saves a picture of the list on the way.
+// LibExit, then unloads it before Qt goes. Asked to, it saves a picture of the list on the way. A
+// start it refuses (the database folder, the library) is also shown to whoever is at the screen.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -214,6 +215,24 @@ void leaveOnStopSignals(QApplication& app, int& stoppedBy)
         sigaction(signal, &action, nullptr);
 }
 
+// Whether the platform shows its windows to someone: not so offscreen or on the minimal platforms.
+bool someoneAtTheScreen()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && !platform.startsWith(QLatin1String("minimal"));
+}
+
+// A start the host refuses: written to the log and, for a person at the screen, shown in a message
+// box as well; started from a desktop, no one reads the log. A run that closes its windows at once
+// has no one to read the box.
+int refuseStart(const QString& message, const host::HostOptions& options, const int& stoppedBy)
+{
+    say(stderr, message);
+    if (!options.closeAtOnce && someoneAtTheScreen())
+        QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), message);
+    return stoppedBy ? 128 + stoppedBy : 1;
+}
+
 template <typename Fn> Fn symbol(void* library, const char* name) { return reinterpret_cast<Fn>(dlsym(library, name)); }
 
 } // namespace
@@ -251,25 +270,21 @@ int main(int argc, char* argv[])
     } catch (const std::exception& e) {
         // The database's own messages name the folder; the others get it in front.
         const QString message = QString::fromUtf8(e.what());
-        say(stderr,
-            message.contains(QDir::toNativeSeparators(options.dataDir))
-                ? message
-                : QStringLiteral("database %1: %2").arg(options.dataDir, message));
-        return 1;
+        return refuseStart(message.contains(QDir::toNativeSeparators(options.dataDir))
+                               ? message
+                               : QStringLiteral("database %1: %2").arg(options.dataDir, message),
+                           options, stoppedBy);
     }
 
     Library library(dlopen(QFile::encodeName(options.library).constData(), RTLD_NOW | RTLD_LOCAL));
-    if (!library) {
-        say(stderr, QStringLiteral("cannot load %1: %2").arg(options.library, QString::fromUtf8(dlerror())));
-        return 1;
-    }
+    if (!library)
+        return refuseStart(QStringLiteral("cannot load %1: %2").arg(options.library, QString::fromUtf8(dlerror())),
+                           options, stoppedBy);
     const auto dbSync = symbol<KavroDBSyncFn>(library.get(), "DBSync");
     const auto openList = symbol<KavroExFApuracaoReinfFn>(library.get(), "Ex_F_ApuracaoReinf");
     const auto libExit = symbol<KavroLibExitFn>(library.get(), "LibExit");
-    if (!dbSync || !openList || !libExit) {
-        say(stderr, QStringLiteral("%1 lacks its entry points").arg(options.library));
-        return 1;
-    }
+    if (!dbSync || !openList || !libExit)
+        return refuseStart(QStringLiteral("%1 lacks its entry points").arg(options.library), options, stoppedBy);
     Screenshot shot{options.screenshot};
     if (!shot.file.isEmpty())
         takeScreenshotWhenRowsShow(app, shot);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <latch>
 #include <map>
@@ -13,10 +14,13 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "ErpFixture.h"
+#include "erpdb/FolderChecks.h"
 #include "erpdb/SchemaFiles.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
@@ -378,6 +382,120 @@ TEST(DatabaseFolder, AnUpgradedFolderOpensWhileAnotherConnectionWrites)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3");
     erpdb::executeScript(writer.get(), "ROLLBACK");
+}
+
+// A database folder on a network file system is refused by the file system's type (statfs's
+// f_type), naming it and why; a local file system is not. The folders of these tests lie on a
+// local one, and pass as they are.
+TEST(DatabaseFolder, AFolderOnANetworkFileSystemIsRefusedByItsType)
+{
+    struct Case {
+        std::uint32_t type;
+        const char* name; // as the message names it; nullptr for a local file system
+    };
+    const Case cases[] = {
+        {0x6969, "NFS"},       {0x517B, "SMB"},       {0xFE534D42, "SMB2"},  {0xFF534D42, "CIFS"},
+        {0x01021997, "9p"},    {0x5346414F, "AFS"},   {0x6B414653, "AFS"},   {0x00C36400, "Ceph"},
+        {0x73757245, "Coda"},  {0x564C, "NCP"},       {0xEF53, nullptr},     {0x01021994, nullptr}, // ext4, tmpfs
+        {0x9123683E, nullptr}, {0x58465342, nullptr}, {0x794C7630, nullptr}, // btrfs, xfs, overlay
+        {0x65735546, nullptr}, {0, nullptr}, // FUSE (local disks too), a type statfs could not tell
+    };
+    QTemporaryDir temp;
+    const QString folder = temp.filePath("pasta");
+    for (const Case& c : cases) {
+        char type[16];
+        std::snprintf(type, sizeof type, "0x%X", static_cast<unsigned>(c.type));
+        SCOPED_TRACE(type);
+        if (!c.name) {
+            EXPECT_NO_THROW(erpdb::refuseNetworkFolder(folder, c.type));
+            continue;
+        }
+        try {
+            erpdb::refuseNetworkFolder(folder, c.type);
+            ADD_FAILURE() << "not refused";
+        } catch (const erpdb::SqlError& e) {
+            EXPECT_EQ(e.what(),
+                      "Banco de dados em " + QDir::toNativeSeparators(folder).toStdString()
+                          + ": a pasta está num sistema de arquivos de rede (" + c.name + ", tipo " + type
+                          + "), que não garante os bloqueios de arquivo de que o SQLite depende: duas gravações ao "
+                            "mesmo tempo poderiam danificar o banco de dados; use uma pasta num disco local");
+        }
+    }
+
+    // The test's own folder, missing, empty and holding a database, on the file system it lies on.
+    struct statfs fs = {};
+    ASSERT_EQ(statfs(QFile::encodeName(temp.path()).constData(), &fs), 0);
+    EXPECT_NO_THROW(erpdb::refuseNetworkFolder(temp.path(), static_cast<std::uint32_t>(fs.f_type)));
+    EXPECT_EQ(erpdb::inspectFolder(folder), erpdb::FolderState::NoDatabase);
+    QDir().mkpath(folder);
+    EXPECT_EQ(erpdb::inspectFolder(folder), erpdb::FolderState::NoDatabase);
+    copyDemoDatabase(folder);
+    EXPECT_EQ(erpdb::inspectFolder(folder), erpdb::FolderState::Database);
+}
+
+// A path that cannot be a database folder is refused by every way in, naming what is wrong, and
+// nothing is made in it or beside it.
+TEST(DatabaseFolder, APathThatCannotBeADatabaseFolderIsRefusedBeforeAnythingIsMade)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        std::function<void(const QString& temp)> make;
+        std::string error; // after "Banco de dados em <folder>: "
+    };
+    const Case cases[] = {
+        {"a file", "pasta", [](const QString& t) { writeFile(QDir(t).filePath("pasta"), "dados"); },
+         "é um arquivo, não uma pasta"},
+        {"a symbolic-link loop", "pasta",
+         [](const QString& t) {
+             ASSERT_EQ(symlink("pasta", QFile::encodeName(QDir(t).filePath("pasta")).constData()), 0);
+         },
+         "o caminho tem um laço de links simbólicos (Too many levels of symbolic links)"},
+        {"a link that leads nowhere", "pasta",
+         [](const QString& t) {
+             ASSERT_EQ(symlink("sumiu", QFile::encodeName(QDir(t).filePath("pasta")).constData()), 0);
+         },
+         "o link simbólico leva a {temp}/sumiu, que não existe"},
+        {"a path through a file", "arquivo/pasta", [](const QString& t) { writeFile(QDir(t).filePath("arquivo")); },
+         "parte do caminho é um arquivo, não uma pasta (Not a directory)"},
+        {"a folder that cannot be entered", "pasta",
+         [](const QString& t) {
+             copyDemoDatabase(QDir(t).filePath("pasta"));
+             ASSERT_EQ(chmod(QFile::encodeName(QDir(t).filePath("pasta")).constData(), 0600), 0);
+         },
+         "a pasta não pode ser lida (Permission denied): não se pode saber o que ela guarda"},
+    };
+    const std::pair<const char*, std::function<void(const QString&)>> ways[] = {
+        {"inspectFolder", [](const QString& f) { erpdb::inspectFolder(f); }},
+        {"openDatabase", [](const QString& f) { db::closeNativeHandle(erpdb::openDatabase(f)); }},
+        {"createDatabase", [](const QString& f) { erpdb::createDatabase(f); }},
+        {"createDemoDatabase", [](const QString& f) { erpdb::createDemoDatabase(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Mode bits stop no root: the test runs as the host's test does it, as nobody.
+        if (geteuid() == 0 && std::string(c.name) == "a folder that cannot be entered")
+            continue;
+        QTemporaryDir temp;
+        c.make(temp.path());
+        const QString folder = temp.filePath(c.path);
+        const QStringList beside = entriesOf(temp.path());
+        std::string error = c.error;
+        if (const auto at = error.find("{temp}"); at != std::string::npos)
+            error.replace(at, 6, QDir::toNativeSeparators(temp.path()).toStdString());
+        for (const auto& [way, call] : ways) {
+            SCOPED_TRACE(way);
+            try {
+                call(folder);
+                ADD_FAILURE() << "taken";
+            } catch (const erpdb::SqlError& e) {
+                EXPECT_EQ(e.what(),
+                          "Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": " + error);
+            }
+            EXPECT_EQ(entriesOf(temp.path()), beside);
+        }
+        chmod(QFile::encodeName(folder).constData(), 0755);
+    }
 }
 
 } // namespace

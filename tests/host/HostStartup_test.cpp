@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include <QDir>
@@ -22,6 +23,11 @@
 
 #include "erpdb/ErpFixture.h"
 
+// Last: Xlib's macros (None, Bool, Status, True...) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
 namespace {
 
 using namespace erpdb::testing;
@@ -29,6 +35,7 @@ using namespace erpdb::testing;
 const QString hostPath = QStringLiteral(KAVRO_BINARY_DIR "/host/kavro-host");
 const QString probePath = QStringLiteral(KAVRO_PROBE_LIBRARY);
 const QString libraryPath = QStringLiteral(KAVRO_REAL_LIBRARY);
+const QString networkShimPath = QStringLiteral(KAVRO_NETWORK_FS_SHIM);
 
 struct HostRun {
     int exitCode = -1;
@@ -84,9 +91,11 @@ class HostProcess {
 public:
     // `dataDir` null: none given; `wait`: how long the probe waits in DBSync (milliseconds).
     // `copy`: the host and probe run from there, in that folder (a run as another user).
+    // `environment`: set besides (a display instead of offscreen); `closeAtOnce`: --close-at-once.
     HostProcess(const std::optional<QString>& dataDir, const QStringList& arguments, const QString& failIn = {},
                 int wait = 0, const QString& workingDir = {}, std::function<void()> inChild = {},
-                const ReachableCopy* copy = nullptr)
+                const ReachableCopy* copy = nullptr, const std::map<QString, QString>& environment = {},
+                bool closeAtOnce = true)
     {
         if (inChild)
             m_host.setChildProcessModifier(inChild);
@@ -101,19 +110,25 @@ public:
             env.insert(QStringLiteral("KAVRO_PROBE_FAIL"), failIn);
         if (wait > 0)
             env.insert(QStringLiteral("KAVRO_PROBE_WAIT_MS"), QString::number(wait));
+        for (const auto& [name, value] : environment)
+            env.insert(name, value);
         m_host.setProcessEnvironment(env);
         if (!workingDir.isEmpty())
             m_host.setWorkingDirectory(workingDir);
-        QStringList all{"--close-at-once"};
+        QStringList all;
+        if (closeAtOnce)
+            all << "--close-at-once";
         if (dataDir)
             all << "--data-dir" << *dataDir;
         if (!arguments.contains("--library"))
             all << "--library" << (copy ? copy->probe : probePath);
         m_host.start(copy ? copy->host : hostPath, all + arguments);
     }
+    // True once the host ended, within `ms` milliseconds.
+    bool endsWithin(int ms) { return m_host.waitForFinished(ms); }
     HostRun finish()
     {
-        EXPECT_TRUE(m_host.waitForFinished(120000));
+        EXPECT_TRUE(m_host.state() == QProcess::NotRunning || m_host.waitForFinished(120000));
         HostRun run;
         run.exitCode = m_host.exitStatus() == QProcess::NormalExit ? m_host.exitCode() : -1;
         run.errors = QString::fromUtf8(m_host.readAllStandardError());
@@ -336,6 +351,20 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
          {"--bogus"},
          2,
          {"kavro-host: Unknown option 'bogus'.", "Try 'kavro-host --help'"},
+         std::nullopt,
+         true},
+        {"--company beyond what an int holds",
+         [](const QString& folder) { copyDemoDatabase(folder); },
+         {"--company", "99999999999"},
+         2,
+         {"kavro-host: --company needs a company code from 1 to 9999, not 99999999999\nTry 'kavro-host --help'"},
+         std::nullopt,
+         true},
+        {"--company beyond the company code's NUMBER(4)",
+         [](const QString& folder) { copyDemoDatabase(folder); },
+         {"--company", "10000"},
+         2,
+         {"kavro-host: --company needs a company code from 1 to 9999, not 10000\n"},
          std::nullopt,
          true},
         {"--language outside 1 to 3",
@@ -705,6 +734,315 @@ TEST(HostStartup, HostsStartedTogetherOnAnOlderFolderAllStart)
                       last + "/" + last + "/" + last);
         }
     }
+}
+
+// A data folder that cannot hold the database is refused before the demo database is begun, naming
+// what is wrong, and nothing is made in it or beside it: a file, a symbolic-link loop, a link that
+// leads nowhere, a folder that cannot be read, and a folder on a network file system (the shim
+// makes statfs say so), missing, empty or holding a database. A folder that cannot be read is no
+// empty folder.
+TEST(HostStartup, APathThatCannotHoldTheDatabaseIsRefusedBeforeAnythingIsMade)
+{
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* name;
+        const char* path; // the data folder's, in the test's folder
+        std::function<void(const QString& folder)> prepare;
+        QStringList error; // after "kavro-host: Banco de dados em <folder>: "; the rest are parts of the same line
+        bool asNobody = false;
+        QString fileSystemType = {}; // what statfs says below the test's folder
+    };
+    const Case cases[] = {
+        {"a file",
+         "pasta",
+         [](const QString& f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("dados");
+         },
+         {"é um arquivo, não uma pasta\n"}},
+        {"a symbolic-link loop",
+         "pasta",
+         [](const QString& f) { ASSERT_EQ(symlink("pasta", QFile::encodeName(f).constData()), 0); },
+         {"o caminho tem um laço de links simbólicos (Too many levels of symbolic links)\n"}},
+        {"a symbolic link that leads nowhere",
+         "pasta",
+         [](const QString& f) { ASSERT_EQ(symlink("sumiu", QFile::encodeName(f).constData()), 0); },
+         {"o link simbólico leva a ", "/sumiu, que não existe\n"}},
+        {"a path through a file",
+         "arquivo/pasta",
+         [](const QString& f) {
+             QFile file(QFileInfo(f).path()); // "arquivo"
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         {"parte do caminho é um arquivo, não uma pasta (Not a directory)\n"}},
+        // As root, mode bits stop no one: the host then runs as nobody, on a folder of root's.
+        {"a folder that cannot be read",
+         "pasta",
+         [&](const QString& f) {
+             copyDemoDatabase(f);
+             ASSERT_EQ(chmod(QFile::encodeName(f).constData(), root ? 0700 : 0600), 0);
+         },
+         {root ? QStringLiteral("a pasta, de root, não pode ser lida (Permission denied)")
+               : QStringLiteral("a pasta não pode ser lida (Permission denied)"),
+          ": não se pode saber o que ela guarda\n"},
+         root},
+        {"a missing folder on NFS",
+         "pasta",
+         [](const QString&) {},
+         {"a pasta está num sistema de arquivos de rede (NFS, tipo 0x6969)", "use uma pasta num disco local\n"},
+         false,
+         "0x6969"},
+        {"an empty folder on CIFS",
+         "pasta",
+         [](const QString& f) { ASSERT_TRUE(QDir().mkpath(f)); },
+         {"a pasta está num sistema de arquivos de rede (CIFS, tipo 0xFF534D42)"},
+         false,
+         "0xFF534D42"},
+        {"a database on 9p",
+         "pasta",
+         [](const QString& f) { copyDemoDatabase(f); },
+         {"a pasta está num sistema de arquivos de rede (9p, tipo 0x1021997)"},
+         false,
+         "0x01021997"},
+    };
+    std::optional<ReachableCopy> copy;
+    if (root)
+        copy.emplace();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        ASSERT_EQ(chmod(QFile::encodeName(temp.path()).constData(), 0755), 0); // others may pass
+        const QString folder = temp.filePath(c.path);
+        c.prepare(folder);
+        const QStringList beside = entriesOf(temp.path());
+        const auto contents = contentsOf(folder);
+        std::map<QString, QString> environment;
+        if (!c.fileSystemType.isEmpty())
+            environment = {{"LD_PRELOAD", networkShimPath},
+                           {"KAVRO_SHIM_FS_UNDER", temp.path()},
+                           {"KAVRO_SHIM_FS_TYPE", c.fileSystemType}};
+        const HostRun run = HostProcess(folder, {}, {}, 0, {}, c.asNobody ? becomeNobody : std::function<void()>(),
+                                        c.asNobody ? &*copy : nullptr, environment)
+                                .finish();
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        const QString line = QStringLiteral("kavro-host: Banco de dados em %1: ").arg(QDir::toNativeSeparators(folder));
+        EXPECT_TRUE(run.errors.contains(line + c.error.first())) << run.errors.toStdString();
+        for (const QString& part : c.error.mid(1))
+            EXPECT_TRUE(run.errors.contains(part)) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains("creating the demo database")) << run.errors.toStdString();
+        EXPECT_EQ(run.handedOver, "");
+        EXPECT_EQ(entriesOf(temp.path()), beside);
+        EXPECT_TRUE(contentsOf(folder) == contents);
+        chmod(QFile::encodeName(folder).constData(), 0755); // for the temporary folder's removal
+    }
+
+    // A file system the shim calls local (ext4) is one: the demo database is made there.
+    QTemporaryDir temp;
+    const QString folder = temp.filePath("pasta");
+    const HostRun run = HostProcess(folder, {}, {}, 0, {}, {}, nullptr,
+                                    {{"LD_PRELOAD", networkShimPath},
+                                     {"KAVRO_SHIM_FS_UNDER", temp.path()},
+                                     {"KAVRO_SHIM_FS_TYPE", "0xEF53"}})
+                            .finish();
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("kavro-host: creating the demo database in")) << run.errors.toStdString();
+    EXPECT_EQ(erpdb::inspectFolder(folder), erpdb::FolderState::Database);
+}
+
+// An X server of the test's own (Xvfb on a free display), and what it shows.
+class VirtualScreen {
+public:
+    VirtualScreen()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(30000))
+            number += m_server.readAllStandardOutput();
+        if (number.trimmed().isEmpty())
+            return;
+        m_name = ':' + QString::fromLatin1(number.trimmed());
+        m_display = XOpenDisplay(m_name.toLatin1().constData());
+    }
+    ~VirtualScreen()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+        m_server.terminate();
+        m_server.waitForFinished(10000);
+    }
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+    bool ready() const { return m_display != nullptr; }
+    QString name() const { return m_name; }
+
+    /// The top-level window shown with this title, 0 when none is.
+    Window shownWindow(const QString& title) const
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes attributes = {};
+            if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            char* name = nullptr;
+            if (XFetchName(m_display, children[i], &name) && name) {
+                if (QString::fromUtf8(name) == title)
+                    found = children[i];
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    /// Waits up to `ms` milliseconds for a window of this title to show; 0 when none did.
+    Window waitForWindow(const QString& title, int ms) const
+    {
+        for (int waited = 0; waited < ms; waited += 50) {
+            if (const Window window = shownWindow(title))
+                return window;
+            usleep(50000);
+        }
+        return 0;
+    }
+
+    /// The window's width and height and the share of its pixels that are dark (text drawn on it).
+    std::tuple<int, int, double> picture(Window window) const
+    {
+        XWindowAttributes attributes = {};
+        XGetWindowAttributes(m_display, window, &attributes);
+        XImage* image = XGetImage(m_display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return {attributes.width, attributes.height, 0.0};
+        long dark = 0;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                if (((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) < 3 * 100)
+                    ++dark;
+            }
+        const double share = double(dark) / (double(image->width) * image->height);
+        XDestroyImage(image);
+        return {attributes.width, attributes.height, share};
+    }
+
+    /// Presses and lets go of Return in the window, as someone at its keyboard would.
+    void pressReturn(Window window) const
+    {
+        XKeyEvent key = {};
+        key.display = m_display;
+        key.window = window;
+        key.root = DefaultRootWindow(m_display);
+        key.time = CurrentTime;
+        key.same_screen = 1;
+        key.keycode = XKeysymToKeycode(m_display, XK_Return);
+        key.type = KeyPress;
+        XSendEvent(m_display, window, 1, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+        key.type = KeyRelease;
+        XSendEvent(m_display, window, 1, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
+        XFlush(m_display);
+    }
+
+private:
+    QProcess m_server;
+    QString m_name;
+    Display* m_display = nullptr;
+};
+
+// Started from a desktop, a start the host refuses (a read-only data folder, a library it cannot
+// load) shows its reason in a message box as well as in the log, waits for it to be read and exits
+// with 1. A run with --close-at-once, and one without a screen (offscreen), show nothing and end
+// at once, the reason in the log only, as before.
+TEST(HostStartup, ARefusalAtTheStartIsShownToThePersonAtTheScreen)
+{
+    VirtualScreen screen;
+    ASSERT_TRUE(screen.ready()) << "Xvfb did not start";
+    const bool root = geteuid() == 0;
+    QTemporaryDir temp;
+    ASSERT_EQ(chmod(QFile::encodeName(temp.path()).constData(), 0755), 0); // others may pass
+    // Read-only: as root, mode bits stop no write, so the host runs as nobody on a folder of its own.
+    const QString readOnly = copyDemoDatabase(temp.filePath("somente-leitura"));
+    if (root) {
+        ASSERT_EQ(chown(QFile::encodeName(readOnly).constData(), 65534, 65534), 0);
+        for (const QString& name : entriesOf(readOnly))
+            ASSERT_EQ(chown(QFile::encodeName(QDir(readOnly).filePath(name)).constData(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
+    const QString sound = copyDemoDatabase(temp.filePath("pasta"));
+    std::optional<ReachableCopy> copy;
+    if (root)
+        copy.emplace();
+    struct Case {
+        const char* name;
+        QString folder;
+        QStringList arguments;
+        QString error; // in the log after "kavro-host: "
+        bool asNobody;
+    };
+    const Case cases[] = {
+        {"a read-only data folder",
+         readOnly,
+         {},
+         QStringLiteral("Banco de dados em %1: a pasta não pode ser gravada (Permission denied)").arg(readOnly),
+         root},
+        {"a library that cannot be loaded",
+         sound,
+         {"--library", temp.filePath("nenhuma.so")},
+         QStringLiteral("cannot load %1: ").arg(temp.filePath("nenhuma.so")),
+         false},
+    };
+    const std::map<QString, QString> onTheScreen = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", screen.name()}};
+    const auto start = [&](const Case& c, const std::map<QString, QString>& environment, bool closeAtOnce) {
+        return std::make_unique<HostProcess>(c.folder, c.arguments, QString(), 0, QString(),
+                                             c.asNobody ? becomeNobody : std::function<void()>(),
+                                             c.asNobody ? &*copy : nullptr, environment, closeAtOnce);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto contents = contentsOf(c.folder);
+        {
+            const auto host = start(c, onTheScreen, false);
+            const Window box = screen.waitForWindow("Kavro", 60000);
+            ASSERT_NE(box, 0u) << "no message box showed";
+            EXPECT_FALSE(host->endsWithin(300)) << "the host did not wait for the box to be read";
+            const auto [width, height, dark] = screen.picture(box);
+            EXPECT_GT(width, 200);
+            EXPECT_GT(height, 80);
+            EXPECT_GT(dark, 0.002) << "no text drawn on the box";
+            screen.pressReturn(box);
+            EXPECT_TRUE(host->endsWithin(30000)) << "the box did not close on Return";
+            const HostRun run = host->finish();
+            EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+            EXPECT_TRUE(run.errors.contains("kavro-host: " + c.error)) << run.errors.toStdString();
+            EXPECT_EQ(run.handedOver, "");
+            EXPECT_EQ(screen.shownWindow("Kavro"), 0u);
+        }
+        for (const bool closeAtOnce : {true, false}) {
+            SCOPED_TRACE(closeAtOnce ? "--close-at-once on the screen" : "offscreen");
+            const auto host = start(c, closeAtOnce ? onTheScreen : std::map<QString, QString>{}, closeAtOnce);
+            bool shown = false;
+            bool ended = false;
+            for (int waited = 0; waited < 60000 && !ended; waited += 50) {
+                ended = host->endsWithin(50);
+                shown = shown || screen.shownWindow("Kavro") != 0;
+            }
+            EXPECT_TRUE(ended) << "the run did not end by itself";
+            EXPECT_FALSE(shown);
+            const HostRun run = host->finish();
+            EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+            EXPECT_TRUE(run.errors.contains("kavro-host: " + c.error)) << run.errors.toStdString();
+        }
+        EXPECT_TRUE(contentsOf(c.folder) == contents);
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(readOnly).constData(), 0755), 0); // for the temporary folder's removal
 }
 
 } // namespace
