@@ -26,9 +26,10 @@ Settings Settings::fromEnvironment()
     s.reinfSoftHouseContato = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_CONTATO"));
     s.reinfSoftHouseTelefone = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_TELEFONE"));
     s.reinfSoftHouseEmail = env.value(QStringLiteral("KAVRO_REINF_SOFTHOUSE_EMAIL"));
+    // Empty or blank is unset, as for any variable of the environment. Anything else but a whole
+    // number of minutes within a day is refused where it is used, never replaced by the default in
+    // silence.
     if (!env.value(QStringLiteral("KAVRO_REINF_RESERVA_MINUTOS")).trimmed().isEmpty()) {
-        // Anything but a whole number of minutes within a day is refused where it is used, never
-        // replaced by the default in silence.
         s.reinfReservaMinutosTexto = env.value(QStringLiteral("KAVRO_REINF_RESERVA_MINUTOS"));
         bool numero = false;
         const int minutos = s.reinfReservaMinutosTexto.trimmed().toInt(&numero);

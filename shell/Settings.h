@@ -36,8 +36,9 @@ struct Settings {
     /// Minutes a claim of an apportionment that its holder stopped renewing is watched before it
     /// may be taken over (1 to 1439); 0 when the environment gave something else.
     int reinfReservaMinutos = 10;
-    /// KAVRO_REINF_RESERVA_MINUTOS as the environment gave it (empty: unset), for the message
-    /// that refuses a value out of range.
+    /// KAVRO_REINF_RESERVA_MINUTOS as the environment gave it, for the message that refuses a value
+    /// out of range; empty when unset, and when set empty or to blanks (the default applies, as
+    /// for any variable of the environment set empty).
     QString reinfReservaMinutosTexto;
     /// Test knob only: the same lease in seconds (KAVRO_TESTE_RESERVA_SEGUNDOS, 0: unused), so
     /// tests with real processes need not wait minutes.
@@ -47,7 +48,8 @@ struct Settings {
     /// and KAVRO_REINF_SERVICOS, KAVRO_REINF_CAS, KAVRO_REINF_NS_SERVICO, KAVRO_REINF_NS_SCHEMAS,
     /// KAVRO_REINF_HOST_SOAP_PRODUCAO, _SOAP_HOMOLOGACAO, _REST_PRODUCAO, _REST_HOMOLOGACAO,
     /// KAVRO_REINF_SOFTHOUSE_CNPJ, _RAZAO, _CONTATO, _TELEFONE, _EMAIL, and KAVRO_REINF_RESERVA_MINUTOS
-    /// (a whole number of minutes; anything outside 1 to 1439 leaves 0, and the claim refuses it).
+    /// (a whole number of minutes; empty or blank is unset; anything outside 1 to 1439 leaves 0,
+    /// and the claim refuses it).
     static Settings fromEnvironment();
 };
 

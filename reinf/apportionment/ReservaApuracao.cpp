@@ -2,6 +2,7 @@
 // caller's transaction, taken over only from a holder that is gone or that stopped renewing it.
 #include "reinf/apportionment/ReservaApuracao.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -12,8 +13,10 @@
 #include <string>
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QSysInfo>
 
 #include "platform/core/Errors.h"
@@ -40,11 +43,16 @@ constexpr int restricaoViolada = 19;
 /// Who writes a claim: this process on this machine.
 struct Processo {
     QString maquina;
-    /// The machine's identity ("/etc/machine-id", else "boot:" + the boot id) and the process
-    /// namespace its number belongs to ("pid:[<inode>]"): host names are shared by cloned images
-    /// and containers. Empty for a claim of an older version, "(...)" where it cannot be read.
+    /// The machine's identity ("/etc/machine-id", else "boot:" + the boot id), its boot id and the
+    /// process namespace its number belongs to ("pid:[<inode>]"): host names are shared by cloned
+    /// images and containers, and a cloned image shares its machine id and the inode of its first
+    /// namespace too. Empty for a claim of an older version, "(...)" where it cannot be read.
     QString idMaquina;
+    QString idBoot;
     QString namespacePid;
+    /// The time namespace whose boot clock the process reads ("time:[<inode>]"); not in the claim,
+    /// only in the keys of its first sights.
+    QString namespaceTempo;
     std::int64_t numero = 0;
     /// Boot and start time of the process ("<boot id>/<start ticks>"), "" when unknown: a live
     /// process of the same number but another start is another process.
@@ -62,20 +70,35 @@ struct Titular {
     QString acao;
 };
 
-bool mesmoEstado(const Titular& a, const Titular& b)
+/// Every value of the claim as one text: two looks at a claim that did not change give the same
+/// text, any change of it (a renewal moves its count) another. Each value is preceded by its length,
+/// so no value can pass for two.
+QString estado(const Titular& t)
 {
-    return a.usuario == b.usuario && a.processo.maquina == b.processo.maquina
-        && a.processo.idMaquina == b.processo.idMaquina && a.processo.namespacePid == b.processo.namespacePid
-        && a.processo.numero == b.processo.numero && a.processo.inicio == b.processo.inicio
-        && a.inicio.value == b.inicio.value && a.renovacao.value == b.renovacao.value && a.renovacoes == b.renovacoes
-        && a.acao == b.acao;
+    QString texto;
+    for (const QString& valor :
+         {t.usuario, t.processo.maquina, t.processo.idMaquina, t.processo.idBoot, t.processo.namespacePid,
+          QString::number(t.processo.numero), t.processo.inicio, QString::fromStdString(core::ToIsoText(t.inicio)),
+          QString::fromStdString(core::ToIsoText(t.renovacao)), QString::number(t.renovacoes), t.acao})
+        texto += QString::number(valor.size()) + QLatin1Char(':') + valor + QLatin1Char(';');
+    return texto;
 }
 
-/// A claim of another session as this context first saw it, and when on this process's own
+/// This boot's clock in milliseconds (CLOCK_BOOTTIME): it never goes back within a boot, whatever
+/// is done to the wall clock, and the same reading holds for every process of the boot, so a first
+/// sight taken by one process can be weighed by the next.
+std::int64_t relogioDoBoot()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_BOOTTIME, &t);
+    return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+/// A claim of another session as this context first saw it (estado), and when on this boot's
 /// clock: a claim seen unchanged for a whole lease is abandoned, whatever the machines' clocks say.
 struct Observacao {
-    Titular visto;
-    std::chrono::steady_clock::time_point desde;
+    QString visto;
+    std::int64_t desde = 0;
 };
 
 /// A claim held by this library context.
@@ -144,10 +167,17 @@ QString idDestaMaquina()
     return QStringLiteral("(sem identidade)");
 }
 
-QString namespaceDesteProcesso()
+QString bootDestaMaquina()
+{
+    const QString boot = QString::fromStdString(primeiraLinha("/proc/sys/kernel/random/boot_id")).trimmed();
+    return boot.isEmpty() ? QStringLiteral("(sem boot)") : boot;
+}
+
+/// "pid:[<inode>]" or "time:[<inode>]" of this process; "(sem namespace)" where it cannot be read.
+QString namespaceDesteProcesso(const char* tipo)
 {
     std::error_code ec;
-    const std::filesystem::path alvo = std::filesystem::read_symlink("/proc/self/ns/pid", ec);
+    const std::filesystem::path alvo = std::filesystem::read_symlink(std::string("/proc/self/ns/") + tipo, ec);
     return ec || alvo.empty() ? QStringLiteral("(sem namespace)") : QString::fromStdString(alvo.string());
 }
 
@@ -158,7 +188,9 @@ Processo esteProcesso()
     if (p.maquina.isEmpty())
         p.maquina = QStringLiteral("(sem nome)");
     p.idMaquina = idDestaMaquina();
-    p.namespacePid = namespaceDesteProcesso();
+    p.idBoot = bootDestaMaquina();
+    p.namespacePid = namespaceDesteProcesso("pid");
+    p.namespaceTempo = namespaceDesteProcesso("time");
     p.numero = ::getpid();
     p.inicio = inicioDoProcesso(p.numero);
     return p;
@@ -185,34 +217,131 @@ Vida vidaNestaMaquina(const Processo& titular)
 
 bool conhecida(const QString& identidade) { return !identidade.isEmpty() && !identidade.startsWith(QLatin1Char('(')); }
 
-/// The holder's process numbers are this process's own: same host name, same machine identity
-/// and same process namespace, each of them known.
+/// The holder's process numbers are this process's own: same host name, same machine identity,
+/// same boot and same process namespace, each of them known. A cloned machine differs from its
+/// original only by its boot id: there a number tells nothing of the holder's process.
 bool mesmosNumeros(const Processo& a, const Processo& b)
 {
     return a.maquina.compare(b.maquina, Qt::CaseInsensitive) == 0 && conhecida(a.idMaquina)
-        && a.idMaquina == b.idMaquina && conhecida(a.namespacePid) && a.namespacePid == b.namespacePid;
+        && a.idMaquina == b.idMaquina && conhecida(a.idBoot) && a.idBoot == b.idBoot && conhecida(a.namespacePid)
+        && a.namespacePid == b.namespacePid;
 }
 
-/// Whether this process may take over the claim `titular` holds. A holder whose process is seen
-/// gone is taken over at once; any other (alive, on another machine or in another namespace, or
-/// written by an older version) only once this context has seen its row unchanged for a whole
-/// lease on its own monotonic clock: a holder that renews moves its count, whatever its clock says.
-bool podeTomar(std::int64_t idApuracao, const Titular& titular, const Processo& eu, std::chrono::milliseconds prazo,
-               std::map<std::int64_t, Observacao>& observacoes)
+/// Whether the claim is taken over at once: its holder is a process of this machine and boot that
+/// is gone, or this process itself (a row of its own left behind: no claim of it is active here,
+/// or it would be counted).
+bool titularSeFoi(const Processo& titular, const Processo& eu)
 {
-    if (mesmosNumeros(titular.processo, eu)) {
-        // This process's number: a row of its own left behind (no claim of it is active here, or
-        // it would be counted), or of a process gone whose number this one got.
-        if (titular.processo.numero == eu.numero || vidaNestaMaquina(titular.processo) == Vida::Terminado)
-            return true;
+    return mesmosNumeros(titular, eu) && (titular.numero == eu.numero || vidaNestaMaquina(titular) == Vida::Terminado);
+}
+
+const QString tabelaVistas = QStringLiteral("KAVRO_FIS.REINF_APURACAO_RESERVA_VISTA");
+
+/// This process's rows of first sight are those of its machine, boot and time namespace (the
+/// clock it reads): where one of them is unknown nothing is kept beyond the process.
+bool relogioConhecido(const Processo& eu)
+{
+    return conhecida(eu.idMaquina) && conhecida(eu.idBoot) && conhecida(eu.namespaceTempo);
+}
+
+void ligarRelogio(db::Query& q, std::int64_t idApuracao, const Processo& eu)
+{
+    q.ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
+    q.ParamByName(QStringLiteral("ID_MAQUINA")).setAsString(eu.idMaquina);
+    q.ParamByName(QStringLiteral("ID_BOOT")).setAsString(eu.idBoot);
+    q.ParamByName(QStringLiteral("NAMESPACE_TEMPO")).setAsString(eu.namespaceTempo);
+}
+
+const QString ondeRelogio = QStringLiteral(" WHERE ID_REINF_APURACAO = :ID_REINF_APURACAO AND ID_MAQUINA = :ID_MAQUINA"
+                                           " AND ID_BOOT = :ID_BOOT AND NAMESPACE_TEMPO = :NAMESPACE_TEMPO");
+
+std::optional<Observacao> vistaGravada(db::Database& base, std::int64_t idApuracao, const Processo& eu)
+{
+    db::Query q(&base);
+    q.SQL().setText(QStringLiteral("SELECT RESERVA, DESDE FROM ") + tabelaVistas + ondeRelogio);
+    ligarRelogio(q, idApuracao, eu);
+    q.Open();
+    if (q.IsEmpty())
+        return std::nullopt;
+    return Observacao{q.FieldByName(QStringLiteral("RESERVA")).AsString(),
+                      q.FieldByName(QStringLiteral("DESDE")).AsLargeInt()};
+}
+
+void gravarVista(db::Database& base, std::int64_t idApuracao, const Processo& eu, const Observacao& vista)
+{
+    for (const QString& sql :
+         {QStringLiteral("UPDATE ") + tabelaVistas + QStringLiteral(" SET RESERVA = :RESERVA, DESDE = :DESDE")
+              + ondeRelogio,
+          QStringLiteral("INSERT INTO ") + tabelaVistas
+              + QStringLiteral(" (ID_REINF_APURACAO, ID_MAQUINA, ID_BOOT, NAMESPACE_TEMPO, RESERVA, DESDE) VALUES"
+                               " (:ID_REINF_APURACAO, :ID_MAQUINA, :ID_BOOT, :NAMESPACE_TEMPO, :RESERVA, :DESDE)")}) {
+        db::Query q(&base);
+        q.SQL().setText(sql);
+        ligarRelogio(q, idApuracao, eu);
+        q.ParamByName(QStringLiteral("RESERVA")).setAsString(vista.visto);
+        q.ParamByName(QStringLiteral("DESDE")).setAsInteger(vista.desde);
+        if (q.ExecSQL() == 1)
+            return;
     }
-    const auto agora = std::chrono::steady_clock::now();
-    const auto vista = observacoes.find(idApuracao);
-    if (vista == observacoes.end() || !mesmoEstado(vista->second.visto, titular)) {
-        observacoes[idApuracao] = Observacao{titular, agora};
-        return false;
+}
+
+/// When, on this boot's clock, this machine first saw the claim `titular` as it stands: by this
+/// context, or by any process of this machine and boot before it (a program closed and opened
+/// again watches on from there). Records the sight for the next process.
+std::int64_t primeiraVista(db::Database& base, std::int64_t idApuracao, const Titular& titular, const Processo& eu,
+                           std::map<std::int64_t, Observacao>& observacoes)
+{
+    const QString visto = estado(titular);
+    const std::int64_t agora = relogioDoBoot();
+    std::int64_t desde = agora;
+    if (const auto o = observacoes.find(idApuracao); o != observacoes.end() && o->second.visto == visto)
+        desde = std::min(desde, o->second.desde);
+    if (relogioConhecido(eu)) {
+        try {
+            const std::optional<Observacao> gravada = vistaGravada(base, idApuracao, eu);
+            // A reading ahead of this clock is no sight of this boot.
+            if (gravada && gravada->visto == visto && gravada->desde <= agora)
+                desde = std::min(desde, gravada->desde);
+            if (!gravada || gravada->visto != visto || gravada->desde != desde)
+                gravarVista(base, idApuracao, eu, Observacao{visto, desde});
+        } catch (...) {
+            // A database that cannot keep the sight now (locked past its wait) still holds the
+            // claim to refuse: this context watches on by itself.
+        }
     }
-    return agora - vista->second.desde >= prazo;
+    observacoes[idApuracao] = Observacao{visto, desde};
+    return desde;
+}
+
+/// The sights of a claim that is no more: the apportionment's claim was just written anew.
+void esquecerVistas(db::Database& base, std::int64_t idApuracao)
+{
+    try {
+        db::Query q(&base);
+        q.SQL().setText(QStringLiteral("DELETE FROM ") + tabelaVistas
+                        + QStringLiteral(" WHERE ID_REINF_APURACAO = :ID_REINF_APURACAO"));
+        q.ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
+        q.ExecSQL();
+    } catch (...) {
+        // A sight left behind describes a claim gone; no later claim matches it.
+    }
+}
+
+/// When, on this boot's clock, the claim `titular` counts as abandoned if it stays as it is;
+/// nullopt when this process may take it over now. A holder seen gone is taken over at once; any
+/// other (alive, on another machine, boot or namespace, or written by an older version) only once
+/// this machine has seen its row unchanged for a whole lease on its own boot's clock: a holder that
+/// renews moves its count, whatever its clock says.
+std::optional<std::int64_t> abandono(db::Database& base, std::int64_t idApuracao, const Titular& titular,
+                                     const Processo& eu, std::chrono::milliseconds prazo,
+                                     std::map<std::int64_t, Observacao>& observacoes)
+{
+    if (titularSeFoi(titular.processo, eu))
+        return std::nullopt;
+    const std::int64_t fim = primeiraVista(base, idApuracao, titular, eu, observacoes) + prazo.count();
+    if (relogioDoBoot() >= fim)
+        return std::nullopt;
+    return fim;
 }
 
 const QString variavelPrazo = QStringLiteral("KAVRO_REINF_RESERVA_MINUTOS");
@@ -243,8 +372,8 @@ const QString tabela = QStringLiteral("KAVRO_FIS.REINF_APURACAO_RESERVA");
 std::optional<Titular> titularAtual(db::Database& base, std::int64_t idApuracao)
 {
     db::Query q(&base);
-    q.SQL().setText(QStringLiteral("SELECT USUARIO, MAQUINA, ID_MAQUINA, NAMESPACE_PROCESSO, PROCESSO, INICIO_PROCESSO,"
-                                   " INICIO, RENOVACAO, RENOVACOES, ACAO FROM ")
+    q.SQL().setText(QStringLiteral("SELECT USUARIO, MAQUINA, ID_MAQUINA, ID_BOOT, NAMESPACE_PROCESSO, PROCESSO,"
+                                   " INICIO_PROCESSO, INICIO, RENOVACAO, RENOVACOES, ACAO FROM ")
                     + tabela + QStringLiteral(" WHERE ID_REINF_APURACAO = :ID_REINF_APURACAO"));
     q.ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
     q.Open();
@@ -254,6 +383,7 @@ std::optional<Titular> titularAtual(db::Database& base, std::int64_t idApuracao)
     t.usuario = q.FieldByName(QStringLiteral("USUARIO")).AsString();
     t.processo.maquina = q.FieldByName(QStringLiteral("MAQUINA")).AsString();
     t.processo.idMaquina = q.FieldByName(QStringLiteral("ID_MAQUINA")).AsString();
+    t.processo.idBoot = q.FieldByName(QStringLiteral("ID_BOOT")).AsString();
     t.processo.namespacePid = q.FieldByName(QStringLiteral("NAMESPACE_PROCESSO")).AsString();
     t.processo.numero = q.FieldByName(QStringLiteral("PROCESSO")).AsLargeInt();
     t.processo.inicio = q.FieldByName(QStringLiteral("INICIO_PROCESSO")).AsString();
@@ -273,10 +403,23 @@ QString descricao(const Titular& t)
              core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), t.inicio), t.acao);
 }
 
-core::Error emUso(std::int64_t idApuracao, const Titular& t)
+/// The moment `fim` of this boot's clock on this machine's wall clock, whole seconds rounded up:
+/// for the person at this machine only, never stored nor compared.
+QString horarioDestaMaquina(std::int64_t fim)
+{
+    QDateTime quando = QDateTime::currentDateTime().addMSecs(fim - relogioDoBoot());
+    if (const int ms = quando.time().msec(); ms > 0)
+        quando = quando.addMSecs(1000 - ms);
+    return core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), core::FromQDateTime(quando));
+}
+
+/// The refusal; `fim`: when, on this boot's clock, the claim counts as abandoned if it stays as it is.
+core::Error emUso(std::int64_t idApuracao, const Titular& t, std::int64_t fim)
 {
     return core::Error((QString::fromUtf8("A apuração %1 está em uso por ").arg(idApuracao) + descricao(t)
-                        + QStringLiteral("; aguarde o término e tente de novo."))
+                        + QString::fromUtf8("; aguarde o término e tente de novo. Se a reserva continuar sem mudança,"
+                                            " ela será tida como abandonada a partir de ")
+                        + horarioDestaMaquina(fim) + QString::fromUtf8(" (horário desta máquina)."))
                            .toStdString());
 }
 
@@ -285,6 +428,7 @@ void ligarTitular(db::Query& q, const QString& usuario, const Processo& eu, core
     q.ParamByName(QStringLiteral("USUARIO")).setAsString(usuario);
     q.ParamByName(QStringLiteral("MAQUINA")).setAsString(eu.maquina);
     q.ParamByName(QStringLiteral("ID_MAQUINA")).setAsString(eu.idMaquina);
+    q.ParamByName(QStringLiteral("ID_BOOT")).setAsString(eu.idBoot);
     q.ParamByName(QStringLiteral("NAMESPACE_PROCESSO")).setAsString(eu.namespacePid);
     q.ParamByName(QStringLiteral("PROCESSO")).setAsInteger(eu.numero);
     q.ParamByName(QStringLiteral("INICIO_PROCESSO")).setAsString(eu.inicio);
@@ -298,10 +442,11 @@ bool inserir(db::Database& base, std::int64_t idApuracao, const QString& usuario
 {
     db::Query q(&base);
     q.SQL().setText(QStringLiteral("INSERT INTO ") + tabela
-                    + QStringLiteral(" (ID_REINF_APURACAO, USUARIO, MAQUINA, ID_MAQUINA, NAMESPACE_PROCESSO, PROCESSO,"
-                                     " INICIO_PROCESSO, INICIO, RENOVACAO, RENOVACOES, ACAO)"
-                                     " SELECT :ID_REINF_APURACAO, :USUARIO, :MAQUINA, :ID_MAQUINA, :NAMESPACE_PROCESSO,"
-                                     " :PROCESSO, :INICIO_PROCESSO, :AGORA, :AGORA, 0, :ACAO FROM dual"
+                    + QStringLiteral(" (ID_REINF_APURACAO, USUARIO, MAQUINA, ID_MAQUINA, ID_BOOT, NAMESPACE_PROCESSO,"
+                                     " PROCESSO, INICIO_PROCESSO, INICIO, RENOVACAO, RENOVACOES, ACAO)"
+                                     " SELECT :ID_REINF_APURACAO, :USUARIO, :MAQUINA, :ID_MAQUINA, :ID_BOOT,"
+                                     " :NAMESPACE_PROCESSO, :PROCESSO, :INICIO_PROCESSO, :AGORA, :AGORA, 0, :ACAO"
+                                     " FROM dual"
                                      " WHERE NOT EXISTS (SELECT 1 FROM ")
                     + tabela + QStringLiteral(" r WHERE r.ID_REINF_APURACAO = :ID_REINF_APURACAO)"));
     q.ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
@@ -321,14 +466,15 @@ bool tomar(db::Database& base, std::int64_t idApuracao, const Titular& antigo, c
            const Processo& eu, core::TDateTime agora, const QString& acao)
 {
     db::Query q(&base);
-    q.SQL().setText(QStringLiteral("UPDATE ") + tabela
-                    + QStringLiteral(" SET USUARIO = :USUARIO, MAQUINA = :MAQUINA, ID_MAQUINA = :ID_MAQUINA,"
-                                     " NAMESPACE_PROCESSO = :NAMESPACE_PROCESSO, PROCESSO = :PROCESSO,"
-                                     " INICIO_PROCESSO = :INICIO_PROCESSO, INICIO = :AGORA, RENOVACAO = :AGORA,"
-                                     " RENOVACOES = RENOVACOES + 1, ACAO = :ACAO"
-                                     " WHERE ID_REINF_APURACAO = :ID_REINF_APURACAO AND MAQUINA = :MAQUINA_ANTES"
-                                     " AND PROCESSO = :PROCESSO_ANTES AND INICIO = :INICIO_ANTES"
-                                     " AND RENOVACAO = :RENOVACAO_ANTES AND RENOVACOES = :RENOVACOES_ANTES"));
+    q.SQL().setText(
+        QStringLiteral("UPDATE ") + tabela
+        + QStringLiteral(" SET USUARIO = :USUARIO, MAQUINA = :MAQUINA, ID_MAQUINA = :ID_MAQUINA,"
+                         " ID_BOOT = :ID_BOOT, NAMESPACE_PROCESSO = :NAMESPACE_PROCESSO, PROCESSO = :PROCESSO,"
+                         " INICIO_PROCESSO = :INICIO_PROCESSO, INICIO = :AGORA, RENOVACAO = :AGORA,"
+                         " RENOVACOES = RENOVACOES + 1, ACAO = :ACAO"
+                         " WHERE ID_REINF_APURACAO = :ID_REINF_APURACAO AND MAQUINA = :MAQUINA_ANTES"
+                         " AND PROCESSO = :PROCESSO_ANTES AND INICIO = :INICIO_ANTES"
+                         " AND RENOVACAO = :RENOVACAO_ANTES AND RENOVACOES = :RENOVACOES_ANTES"));
     q.ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
     ligarTitular(q, usuario, eu, agora, acao);
     q.ParamByName(QStringLiteral("MAQUINA_ANTES")).setAsString(antigo.processo.maquina);
@@ -345,13 +491,15 @@ void ligarPropria(db::Query& q, std::int64_t idApuracao, const ReservaAtiva& r)
     q.ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(idApuracao);
     q.ParamByName(QStringLiteral("MAQUINA")).setAsString(r.processo.maquina);
     q.ParamByName(QStringLiteral("ID_MAQUINA")).setAsString(r.processo.idMaquina);
+    q.ParamByName(QStringLiteral("ID_BOOT")).setAsString(r.processo.idBoot);
     q.ParamByName(QStringLiteral("NAMESPACE_PROCESSO")).setAsString(r.processo.namespacePid);
     q.ParamByName(QStringLiteral("PROCESSO")).setAsInteger(r.processo.numero);
     q.ParamByName(QStringLiteral("INICIO")).setAsDateTime(r.inicio);
 }
 
 const QString ondePropria = QStringLiteral(" WHERE ID_REINF_APURACAO = :ID_REINF_APURACAO AND MAQUINA = :MAQUINA"
-                                           " AND ID_MAQUINA = :ID_MAQUINA AND NAMESPACE_PROCESSO = :NAMESPACE_PROCESSO"
+                                           " AND ID_MAQUINA = :ID_MAQUINA AND ID_BOOT = :ID_BOOT"
+                                           " AND NAMESPACE_PROCESSO = :NAMESPACE_PROCESSO"
                                            " AND PROCESSO = :PROCESSO AND INICIO = :INICIO");
 
 /// Removes the row of an ended claim; false when the database refused (locked past its wait).
@@ -414,8 +562,10 @@ ReservaApuracao::ReservaApuracao(std::int64_t pIdApuracao, const QString& pAcao)
         for (int tentativa = 1;; ++tentativa) {
             agora = shell::DataHoraServidor();
             const std::optional<Titular> atual = titularAtual(base, pIdApuracao);
-            if (atual && !podeTomar(pIdApuracao, *atual, eu, prazo, contexto.observacoes))
-                throw emUso(pIdApuracao, *atual);
+            if (atual)
+                if (const std::optional<std::int64_t> fim =
+                        abandono(base, pIdApuracao, *atual, eu, prazo, contexto.observacoes))
+                    throw emUso(pIdApuracao, *atual, *fim);
             if (tentativa > tentativas)
                 throw core::Error(QString::fromUtf8("A apuração %1 está em uso por outra sessão; aguarde o término e "
                                                     "tente de novo.")
@@ -437,6 +587,7 @@ ReservaApuracao::ReservaApuracao(std::int64_t pIdApuracao, const QString& pAcao)
         throw;
     }
     contexto.observacoes.erase(pIdApuracao);
+    esquecerVistas(base, pIdApuracao);
     contexto.liberacoesPendentes.erase(pIdApuracao);
     ReservaAtiva& nova = reservas[pIdApuracao];
     nova.contagem = 1;

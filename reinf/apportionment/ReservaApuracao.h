@@ -20,21 +20,25 @@ namespace reinf {
 /// ends. A refused claim leaves the caller's transaction as it was.
 ///
 /// Re-entrant within the library context: a nested claim of the same apportionment only counts,
-/// and the outermost one releases it. The holder is named by its host name, the machine's identity
-/// and its process namespace. A row left by a holder that is gone is taken over: at once when all
-/// three are this process's and its process no longer exists (or its number now belongs to another
-/// process); in every other case (another machine, a live holder that stopped renewing, a claim of
-/// an older version) once this context has seen the row unchanged, its count of renewals included,
-/// for a whole lease (Settings::reinfReservaMinutos) on its own monotonic clock, since the
-/// machines' clocks may differ by more than the lease. A take-over names the old holder's values in
-/// its update, so of two sessions taking over at once only one succeeds, and none while the holder
-/// renews.
+/// and the outermost one releases it. The holder is named by its host name, the machine's identity,
+/// its boot id and its process namespace. A row left by a holder that is gone is taken over: at once
+/// when all four are this process's and its process no longer exists (or its number now belongs to
+/// another process); in every other case (another machine, a cloned one, a live holder that stopped
+/// renewing, a claim of an older version) once this machine has seen the row unchanged, its count
+/// of renewals included, for a whole lease (Settings::reinfReservaMinutos) on the clock of its own
+/// boot, since the machines' clocks may differ by more than the lease. The first sight is kept in
+/// KAVRO_FIS.REINF_APURACAO_RESERVA_VISTA under this machine, boot and time namespace, so a program
+/// closed and opened again watches on from it; it is written with the refusal, in the caller's
+/// transaction when one is open (its rollback leaves the watch to this context alone). A take-over
+/// names the old holder's values in its update, so of two sessions taking over at once only one
+/// succeeds, and none while the holder renews.
 class ReservaApuracao {
 public:
     /// Claims the apportionment for `pAcao` ("Enviar Eventos", "Reabrir", "Excluir", "Consultar").
     /// Throws core::Error "A apuração <id> está em uso por <user> em <machine> (processo <pid>)
-    /// desde <dd/mm/yyyy hh:nn:ss> (<action>); aguarde o término e tente de novo." when another
-    /// session holds it, core::Error naming KAVRO_REINF_RESERVA_MINUTOS and its value when the
+    /// desde <dd/mm/yyyy hh:nn:ss> (<action>); aguarde o término e tente de novo. Se a reserva
+    /// continuar sem mudança, ela será tida como abandonada a partir de <dd/mm/yyyy hh:nn:ss>
+    /// (horário desta máquina)." when another session holds it, core::Error naming KAVRO_REINF_RESERVA_MINUTOS and its value when the
     /// lease is not a whole number of minutes from 1 to 1439, and what the database throws.
     ReservaApuracao(std::int64_t pIdApuracao, const QString& pAcao);
     /// Releases the claim when this is the outermost one. Never throws: a row that cannot be

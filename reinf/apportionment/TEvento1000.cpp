@@ -2,6 +2,8 @@
 // root's earlier apportionments had authorized.
 #include "reinf/apportionment/TEvento1000.h"
 
+#include <utility>
+
 #include "reinf/apportionment/EventoApuracao.h"
 #include "reinf/apportionment/TTransmissor.h"
 #include "reinf/model/TReinfEventos.h"
@@ -109,6 +111,15 @@ void TEvento1000::carregarDados(std::int64_t pIdEvento)
     cad.indDesoneracao = posicao<TindDesoneracao>(c("ind_desoneracao"), 2, tabela, FIdReinfApuracao);
     cad.indAcordoIsenMulta = posicao<TindAcordoIsenMulta>(c("ind_acordo_isen_multa"), 2, tabela, FIdReinfApuracao);
     cad.indSitPJ = posicao<TindSitPJ>(c("ind_sit_pj"), 5, tabela, FIdReinfApuracao);
+    // The contact is the month's own: a text of it that cannot be sent is named there.
+    static constexpr std::pair<const char*, const char*> contato[] = {{"contato/nmCtt", "CONTATO_NOME"},
+                                                                      {"contato/cpfCtt", "CONTATO_CPF"},
+                                                                      {"contato/foneFixo", "CONTATO_TEL_FIXO"},
+                                                                      {"contato/foneCel", "CONTATO_TEL_CELULAR"},
+                                                                      {"contato/email", "CONTATO_EMAIL"}};
+    for (const auto& [campo, coluna] : contato)
+        TTransmissor::getInstance().origemDoTexto(campo, QString::fromLatin1(tabela), QString::fromLatin1(coluna),
+                                                  FIdReinfApuracao);
     cad.Contato.NmCtt = texto(c("nm_ctt"));
     cad.Contato.CpfCtt = texto(c("cpf_ctt"));
     cad.Contato.FoneFixo = texto(c("fone_fixo"));

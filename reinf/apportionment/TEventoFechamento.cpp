@@ -1,6 +1,8 @@
 // The closings' gate, their one row per action and what the last send left.
 #include "reinf/apportionment/TEventoFechamento.h"
 
+#include <utility>
+
 #include <QStringList>
 
 #include "reinf/apportionment/TGenericReinf.h"
@@ -138,6 +140,18 @@ void TEventoFechamento::consultar(std::int64_t pIdEvento, const QString& pNumero
     const int resultado = TTransmissor::getInstance().consultar(pIdEvento, pNumeroProtocolo);
     if (resultado >= 0)
         FStatus = resultado;
+}
+
+void TEventoFechamento::nomearOrigemDoResponsavel() const
+{
+    static constexpr std::pair<const char*, const char*> responsavel[] = {{"ideRespInf/nmResp", "CONTATO_NOME"},
+                                                                          {"ideRespInf/cpfResp", "CONTATO_CPF"},
+                                                                          {"ideRespInf/telefone",
+                                                                           "CONTATO_TEL_CELULAR"},
+                                                                          {"ideRespInf/email", "CONTATO_EMAIL"}};
+    for (const auto& [campo, coluna] : responsavel)
+        TTransmissor::getInstance().origemDoTexto(campo, QStringLiteral("KAVRO_FIS.REINF_APURACAO"),
+                                                  QString::fromLatin1(coluna), FIdReinfApuracao);
 }
 
 std::unique_ptr<db::Query> TEventoFechamento::linhaFechamento(std::int64_t pIdEvento, const QString& extra) const

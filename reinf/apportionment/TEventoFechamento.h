@@ -58,11 +58,12 @@ protected:
     /// a pending row of the kind.
     std::unique_ptr<db::Query> linhaFechamento(std::int64_t pIdEvento, const QString& extra = {}) const;
     /// Fills the header and `ideRespInf` of either closing from that row.
-    template <class E> static void lerCabecalhoFechamento(db::Query& q, E& e)
+    template <class E> void lerCabecalhoFechamento(db::Query& q, E& e) const
     {
         apuracao::lerCabecalho(q, e, e.ideEvento, e.ideContri);
         const apuracao::Colunas c(q);
         e.ideEvento.perApur = apuracao::texto(c("per_Apur"));
+        nomearOrigemDoResponsavel();
         e.ideRespInf.nmResp = apuracao::texto(c("nm_Resp"));
         e.ideRespInf.cpfResp = apuracao::texto(c("cpf_Resp"));
         e.ideRespInf.telefone = apuracao::texto(c("telefone"));
@@ -70,6 +71,8 @@ protected:
     }
 
 private:
+    /// Tells the transmitter that the responsible person's texts are the month's contact columns.
+    void nomearOrigemDoResponsavel() const;
     /// The rows in "P" of the gate kinds before the kind's first pending row.
     std::vector<LinhaEmProcessamento> linhasEmProcessamentoAntes() const;
     /// The held-back closing row's message: the rows that hold it back and what to do with each.

@@ -377,7 +377,30 @@ void TTransmissor::configurarTransmissor(std::int64_t pIdApuracaoReinf)
     m_componente->LerServicos();
 }
 
-void TTransmissor::limparTransmissor() { m_componente->Eventos().Clear(); }
+void TTransmissor::limparTransmissor()
+{
+    m_componente->Eventos().Clear();
+    m_origensDosTextos.clear();
+}
+
+void TTransmissor::origemDoTexto(std::string campo, QString tabela, QString coluna, std::int64_t registro)
+{
+    m_origensDosTextos.push_back({std::move(campo), std::move(tabela), std::move(coluna), registro});
+}
+
+std::string TTransmissor::ondeEstaOTexto(std::int64_t pIdEvento, const std::string& caminho) const
+{
+    for (const OrigemTexto& o : m_origensDosTextos) {
+        // The whole end of the path, group by group: "email" of the contact is not the software house's.
+        const bool noFim = caminho.size() >= o.campo.size()
+            && caminho.compare(caminho.size() - o.campo.size(), o.campo.size(), o.campo) == 0
+            && (caminho.size() == o.campo.size() || caminho[caminho.size() - o.campo.size() - 1] == '/');
+        if (noFim)
+            return " (registro " + std::to_string(o.registro) + " de " + o.tabela.toStdString() + ", coluna "
+                + o.coluna.toStdString() + ")";
+    }
+    return " (registro " + std::to_string(pIdEvento) + " de KAVRO_FIS.REINF_EVENTO)";
+}
 
 // ---- send ---------------------------------------------------------------------------------------------
 
@@ -473,6 +496,11 @@ int TTransmissor::resolverSemResposta(std::int64_t pIdEvento, const QString& vei
 
 int TTransmissor::enviarEvento(std::int64_t pIdEvento)
 {
+    // What the loaders named of their texts holds for this send only.
+    struct Esquecer {
+        std::vector<OrigemTexto>& origens;
+        ~Esquecer() { origens.clear(); }
+    } esquecer{m_origensDosTextos};
     // A batch posted before whose answer never came goes again as it stood, never made anew: the
     // authority refuses an Id it holds, so no second original of a declaration can reach it.
     const std::string armazenado = TGenericReinf::getInstance().envioSemResposta(pIdEvento).toStdString();
@@ -489,9 +517,8 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
         try {
             m_componente->AssinarEventos();
         } catch (const EReinfTextoInvalido& e) {
-            // The writer names the kind and the field; the row they came from is ours to name.
-            throw EReinfTextoInvalido(std::string(e.what()) + " (registro " + std::to_string(pIdEvento)
-                                      + " de KAVRO_FIS.REINF_EVENTO)");
+            // The writer names the kind and the field; where the text is stored is ours to name.
+            throw EReinfTextoInvalido(std::string(e.what()) + ondeEstaOTexto(pIdEvento, e.Caminho()), e.Caminho());
         }
     }
     m_talvezRecebido = !armazenado.empty();

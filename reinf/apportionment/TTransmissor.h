@@ -62,6 +62,11 @@ public:
     int consultar(std::int64_t pIdEvento, const QString& pNumeroProtocolo);
     /// Empties the component's event set.
     void limparTransmissor();
+    /// Names where a text of the events loaded for the next send is stored when that is not their
+    /// row of KAVRO_FIS.REINF_EVENTO: the field at the end of whose path in the event `campo`
+    /// stands ("contato/nmCtt") comes from column `coluna` of row `registro` of `tabela`. A text
+    /// there that cannot be written is refused naming that place. Forgotten when the send ends.
+    void origemDoTexto(std::string campo, QString tabela, QString coluna, std::int64_t registro);
 
     /// Database suspension code (1 ... 5, 8 ... 13, 90, 92) to the model's value; core::Error
     /// naming any other code.
@@ -167,6 +172,17 @@ private:
         QString situacao;
     };
     Postado m_postado;
+    /// What origemDoTexto named for the send to come.
+    struct OrigemTexto {
+        std::string campo;
+        QString tabela;
+        QString coluna;
+        std::int64_t registro = 0;
+    };
+    std::vector<OrigemTexto> m_origensDosTextos;
+    /// " (registro <n> de <table>[, coluna <column>])": where the text at `caminho` of the events
+    /// of row `pIdEvento` is stored.
+    std::string ondeEstaOTexto(std::int64_t pIdEvento, const std::string& caminho) const;
 };
 
 } // namespace reinf

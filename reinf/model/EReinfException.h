@@ -1,5 +1,8 @@
 // Exception of the EFD-Reinf classes (event generation, signing prerequisites, validation).
 #pragma once
+#include <string>
+#include <utility>
+
 #include "platform/core/Errors.h"
 
 namespace reinf {
@@ -13,7 +16,15 @@ public:
 /// form ("ID: ", the identifier, a line break) and names the event kind and the field.
 class EReinfTextoInvalido : public EReinfException {
 public:
-    using EReinfException::EReinfException;
+    /// `caminho`: the field's place in the event, its groups and its element joined by "/".
+    EReinfTextoInvalido(const std::string& mensagem, std::string caminho)
+        : EReinfException(mensagem), m_caminho(std::move(caminho))
+    {
+    }
+    const std::string& Caminho() const noexcept { return m_caminho; }
+
+private:
+    std::string m_caminho;
 };
 
 } // namespace reinf

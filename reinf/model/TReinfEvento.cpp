@@ -208,7 +208,8 @@ bool TReinfEvento::MontarDocumento(const std::string& schema, const std::string&
     try {
         corpo();
     } catch (const dfe::ETextoNaoUtf8& e) {
-        throw EReinfTextoInvalido("ID: " + Id + "\r\n Evento " + TipoDoElemento(elemento) + ": " + e.what());
+        throw EReinfTextoInvalido("ID: " + Id + "\r\n Evento " + TipoDoElemento(elemento) + ": " + e.what(),
+                                  e.Caminho());
     }
     Gerador.wGrupo("/" + elemento);
     GerarRodapeReinf();

@@ -196,6 +196,7 @@ TEST(NumberColumnsStatement, AnExistingDatabaseIsRoundedWhenOpened)
         erpdb::execute(h.get(), "DELETE FROM main.SCHEMA_VERSION WHERE VERSAO >= 9");
         // What later steps made was not there either.
         erpdb::execute(h.get(), "DROP TABLE KAVRO_FIS.REINF_APURACAO_RESERVA");
+        erpdb::execute(h.get(), "DROP TABLE KAVRO_FIS.REINF_APURACAO_RESERVA_VISTA");
         erpdb::execute(h.get(),
                        "UPDATE KAVRO_FIS.REINF_4040 SET VALOR_BASE_IR = 153.846153846154, VALOR_IR = 'texto'"
                        " WHERE ID_REINF_4040 = (SELECT MIN(ID_REINF_4040) FROM KAVRO_FIS.REINF_4040)");

@@ -98,6 +98,10 @@ const TableColumns tableColumns[] = {
     {"KAVRO_FIS.TIPO_IMPOSTO", "CODIGO_TIPO_IMPOSTO DESCRICAO RETENCAO_FONTE"},
     {"KAVRO_FIS.PAIS", "CODIGO_SISCOMEX CODIGO_PAIS NOME"},
     {"KAVRO_FIS.REINF_VERSAO", "DATA_INICIO CODIGO VERSAO"},
+    {"KAVRO_FIS.REINF_APURACAO_RESERVA",
+     "ID_REINF_APURACAO USUARIO MAQUINA ID_MAQUINA ID_BOOT NAMESPACE_PROCESSO PROCESSO INICIO_PROCESSO INICIO "
+     "RENOVACAO RENOVACOES ACAO"},
+    {"KAVRO_FIS.REINF_APURACAO_RESERVA_VISTA", "ID_REINF_APURACAO ID_MAQUINA ID_BOOT NAMESPACE_TEMPO RESERVA DESDE"},
     {"KAVRO_FIS.EMPRESA", "CODIGO_EMPRESA RAZAO_SOCIAL CGC UF LOGOTIPO"},
     {"KAVRO_FIS.FILIAL", "CODIGO_EMPRESA COLIGADA CODIGO_FILIAL"},
     {"KAVRO_NFE.PARAMETROS", "CODIGO_EMPRESA CAMINHO_CERTIFICADO SENHA_CERTIFICADO NUMERO_SERIE_CERTIFICADO"},
@@ -194,6 +198,31 @@ TEST(ReinfSchema, ADatabaseOfTheFirstSchemaFileIsUpgradedWhenOpened)
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM main.SCHEMA_VERSION"), std::to_string(lastSchemaVersion()));
 }
 
+// A claim written before the boot id was kept (a session of that build holding a month when the
+// folder is opened by this one) stays, its boot unknown: the claim's lease then applies to it.
+TEST(ReinfSchema, AClaimOfTheBuildBeforeTheBootIdReadsAsAnUnknownBoot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = copyDemoDatabase(dir.filePath("demo"));
+    writeRaw(folder,
+             "DROP TABLE KAVRO_FIS.REINF_APURACAO_RESERVA_VISTA;"
+             " ALTER TABLE KAVRO_FIS.REINF_APURACAO_RESERVA DROP COLUMN ID_BOOT;"
+             " DELETE FROM main.SCHEMA_VERSION WHERE VERSAO >= 13;"
+             " INSERT INTO KAVRO_FIS.REINF_APURACAO_RESERVA (ID_REINF_APURACAO, USUARIO, MAQUINA, ID_MAQUINA,"
+             " NAMESPACE_PROCESSO, PROCESSO, INICIO_PROCESSO, INICIO, RENOVACAO, RENOVACOES, ACAO)"
+             " SELECT MIN(ID_REINF_APURACAO), 'FISCAL', 'estacao', 'm1', 'pid:[1]', 4711, 'b/1',"
+             " '2026-12-15 11:38:07', '2026-12-15 11:59:00', 3, 'Enviar Eventos' FROM KAVRO_FIS.REINF_APURACAO");
+    Handle h(erpdb::openDatabase(folder));
+    EXPECT_EQ(erpdb::schemaVersion(h.get()), lastSchemaVersion());
+    EXPECT_EQ(missingColumns(h.get()), std::vector<std::string>{});
+    EXPECT_EQ(scalar(h.get(),
+                     "SELECT MAQUINA || '|' || ID_MAQUINA || '|' || COALESCE(ID_BOOT, '(nulo)') || '|' || RENOVACOES"
+                     " FROM KAVRO_FIS.REINF_APURACAO_RESERVA"),
+              "estacao|m1|(nulo)|3");
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.REINF_APURACAO_RESERVA_VISTA"), "0");
+}
+
 // Every table of the apportionment that gets rows has its sequence SQ_ + table name.
 TEST(ReinfSchema, TablesThatGetRowsHaveTheirSequence)
 {
@@ -201,7 +230,7 @@ TEST(ReinfSchema, TablesThatGetRowsHaveTheirSequence)
     const auto tables = erpdb::select(h.get(),
                                       "SELECT name FROM KAVRO_FIS.sqlite_master WHERE type = 'table' AND name "
                                       "LIKE 'REINF%' AND name NOT IN ('REINF_TABELA_CODIGO', 'REINF_VERSAO',"
-                                      " 'REINF_APURACAO_RESERVA')");
+                                      " 'REINF_APURACAO_RESERVA', 'REINF_APURACAO_RESERVA_VISTA')");
     EXPECT_EQ(tables.size(), 22u);
     for (const auto& t : tables) {
         const std::string sequence = "SQ_" + erpdb::asText(t[0]);

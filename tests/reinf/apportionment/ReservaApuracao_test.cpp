@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QSysInfo>
 #include <gtest/gtest.h>
 
@@ -203,6 +204,60 @@ std::string estaIdentidade()
     return id;
 }
 std::string esteNamespace() { return fs::read_symlink("/proc/self/ns/pid").string(); }
+std::string esteBoot()
+{
+    std::string boot;
+    std::ifstream("/proc/sys/kernel/random/boot_id") >> boot;
+    return boot;
+}
+
+/// The command that runs a session as on a clone of this machine: same host name, machine id and
+/// process namespace, another boot id (a file bound over the kernel's in a mount namespace).
+std::vector<std::string> comoClone(const fs::path& arquivoBoot, const std::string& boot)
+{
+    gravarTexto(arquivoBoot, boot + "\n");
+    return {"unshare",
+            "--mount",
+            "--",
+            "sh",
+            "-c",
+            "mount --bind '" + arquivoBoot.string() + "' /proc/sys/kernel/random/boot_id && exec \"$0\" \"$@\""};
+}
+
+/// A clone of this machine can be made here: as root, with unshare and a bind mount over the boot id.
+bool comClone()
+{
+    if (::geteuid() != 0)
+        return false;
+    const std::string outro = "00000000-0000-4000-8000-000000000001";
+    const fs::path arquivo = fs::temp_directory_path() / ("kavro-boot-" + std::to_string(::getpid()));
+    gravarTexto(arquivo, outro + "\n");
+    const std::string linha = "unshare --mount -- sh -c \"mount --bind '" + arquivo.string()
+        + "' /proc/sys/kernel/random/boot_id && grep -q " + outro
+        + " /proc/sys/kernel/random/boot_id\""
+          " >/dev/null 2>&1";
+    const bool ok = std::system(linha.c_str()) == 0 && esteBoot() != outro;
+    fs::remove(arquivo);
+    return ok;
+}
+
+/// The moment a refusal says the claim counts as abandoned ("dd/mm/yyyy hh:nn:ss"), "" when none.
+std::string abandonoDito(const std::string& erro)
+{
+    const std::string marca = "ela será tida como abandonada a partir de ";
+    const std::size_t p = erro.find(marca);
+    return p == std::string::npos ? std::string() : erro.substr(p + marca.size(), 19);
+}
+QDateTime momento(const std::string& texto)
+{
+    return QDateTime::fromString(QString::fromStdString(texto), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+/// Seconds from now on this machine's clock to the moment a refusal names (a large number when none).
+double segundosAte(const std::string& erro)
+{
+    const QDateTime m = momento(abandonoDito(erro));
+    return m.isValid() ? QDateTime::currentDateTime().msecsTo(m) / 1000.0 : 1e9;
+}
 
 /// Separate process (and host-name) namespaces can be made here: as root, with unshare.
 bool comNamespaces()
@@ -405,13 +460,14 @@ protected:
                    const erpdb::SqlValue& inicioProcesso, const std::string& renovacao,
                    const std::string& usuario = "FISCAL", const std::string& inicio = "2026-12-15 11:38:07",
                    const std::string& acao = "Enviar Eventos", const erpdb::SqlValue& idMaquina = std::monostate{},
-                   const erpdb::SqlValue& namespacePid = std::monostate{})
+                   const erpdb::SqlValue& namespacePid = std::monostate{},
+                   const erpdb::SqlValue& idBoot = std::monostate{})
     {
         sql("DELETE FROM KAVRO_FIS.REINF_APURACAO_RESERVA WHERE ID_REINF_APURACAO = ?1", {id});
         sql("INSERT INTO KAVRO_FIS.REINF_APURACAO_RESERVA (ID_REINF_APURACAO, USUARIO, MAQUINA, PROCESSO,"
-            " INICIO_PROCESSO, INICIO, RENOVACAO, ACAO, ID_MAQUINA, NAMESPACE_PROCESSO)"
-            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-            {id, usuario, maquina, processo, inicioProcesso, inicio, renovacao, acao, idMaquina, namespacePid});
+            " INICIO_PROCESSO, INICIO, RENOVACAO, ACAO, ID_MAQUINA, NAMESPACE_PROCESSO, ID_BOOT)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+            {id, usuario, maquina, processo, inicioProcesso, inicio, renovacao, acao, idMaquina, namespacePid, idBoot});
     }
 
     /// Unsent events may go while their data stay: what is left to send is the table events, two
@@ -458,8 +514,13 @@ TEST_F(ReservaApuracaoTest, OutraSessaoERecusadaComQuemAUsaEDesdeQuando)
     reservaDe(marco, "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 11:59:00");
     const std::string esperado = "A apuração " + std::to_string(marco)
         + " está em uso por FISCAL em estacao-fiscal (processo 4711) desde 15/12/2026 11:38:07 (Enviar Eventos);"
-          " aguarde o término e tente de novo.";
-    EXPECT_EQ(erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Reabrir")); }), esperado);
+          " aguarde o término e tente de novo. Se a reserva continuar sem mudança, ela será tida como abandonada a"
+          " partir de ";
+    const std::string erro = erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Reabrir")); });
+    EXPECT_EQ(erro.substr(0, esperado.size()), esperado);
+    EXPECT_EQ(erro.substr(esperado.size() + 19), " (horário desta máquina).");
+    // Ten minutes (the default lease) from now, on this machine's clock.
+    EXPECT_NEAR(segundosAte(erro), 600, 5) << erro;
     EXPECT_EQ(reserva(marco), "FISCAL|estacao-fiscal|4711|Enviar Eventos");
     // Another month is free.
     EXPECT_NO_THROW(ReservaApuracao(fevereiro, QStringLiteral("Consultar")));
@@ -533,40 +594,54 @@ TEST_F(ReservaApuracaoTest, TomadaSoDeQuemSeFoi)
     const pid_t vivo = getppid(); // a live process of this machine that never held a claim
     const std::string id = estaIdentidade();
     const std::string ns = esteNamespace();
+    const std::string boot = esteBoot();
     const erpdb::SqlValue nulo = std::monostate{};
     struct Caso {
         const char* nome;
         std::string maquina;
         erpdb::SqlValue idMaquina;
         erpdb::SqlValue namespacePid;
+        erpdb::SqlValue idBoot;
         std::int64_t processo;
         erpdb::SqlValue inicioProcesso;
         std::string renovacao;
         bool tomadaJa; // else only after the lease
     };
+    const std::string b2 = "b2b2b2b2-0000-4000-8000-000000000002";
     const std::vector<Caso> casos = {
-        {"outra máquina, renovada há 1 minuto", "estacao-fiscal", std::string("m2"), std::string("pid:[1]"), 4711,
+        {"outra máquina, renovada há 1 minuto", "estacao-fiscal", std::string("m2"), std::string("pid:[1]"), b2, 4711,
          std::string("b/1"), "2026-12-15 11:59:00", false},
         {"outra máquina, renovada há 11 minutos pelo seu relógio", "estacao-fiscal", std::string("m2"),
-         std::string("pid:[1]"), 4711, std::string("b/1"), "2026-12-15 11:49:00", false},
+         std::string("pid:[1]"), b2, 4711, std::string("b/1"), "2026-12-15 11:49:00", false},
         {"outra máquina, renovada 'amanhã' pelo seu relógio", "estacao-fiscal", std::string("m2"),
-         std::string("pid:[1]"), 4711, std::string("b/1"), "2026-12-16 12:00:00", false},
-        {"esta máquina, processo terminado", estaMaquina(), id, ns, terminado, std::string("b/1"), agoraFixo, true},
-        {"esta máquina, número dado a outro processo", estaMaquina(), id, ns, vivo, std::string("outro-boot/1"),
+         std::string("pid:[1]"), b2, 4711, std::string("b/1"), "2026-12-16 12:00:00", false},
+        {"esta máquina, processo terminado", estaMaquina(), id, ns, boot, terminado, std::string("b/1"), agoraFixo,
+         true},
+        {"esta máquina, número dado a outro processo", estaMaquina(), id, ns, boot, vivo, std::string("outro-boot/1"),
          agoraFixo, true},
-        {"esta máquina, processo vivo sem início gravado", estaMaquina(), id, ns, vivo, nulo, agoraFixo, false},
-        {"esta máquina, processo vivo que parou de renovar", estaMaquina(), id, ns, vivo, nulo, "2026-12-15 11:49:00",
-         false},
-        {"deixada por este processo", estaMaquina(), id, ns, ::getpid(), std::string("b/1"), agoraFixo, true},
+        {"esta máquina, processo vivo sem início gravado", estaMaquina(), id, ns, boot, vivo, nulo, agoraFixo, false},
+        {"esta máquina, processo vivo que parou de renovar", estaMaquina(), id, ns, boot, vivo, nulo,
+         "2026-12-15 11:49:00", false},
+        {"deixada por este processo", estaMaquina(), id, ns, boot, ::getpid(), std::string("b/1"), agoraFixo, true},
         // The same host name is no proof of the same machine or of the same process numbers.
-        {"mesmo nome, outra máquina, número terminado aqui", estaMaquina(), std::string("clone"), ns, terminado,
+        {"mesmo nome, outra máquina, número terminado aqui", estaMaquina(), std::string("clone"), ns, boot, terminado,
          std::string("b/1"), agoraFixo, false},
         {"mesmo nome e máquina, outro namespace, número terminado aqui", estaMaquina(), id, std::string("pid:[1]"),
-         terminado, std::string("b/1"), agoraFixo, false},
-        {"mesmo nome, outro namespace, o número deste processo", estaMaquina(), id, std::string("pid:[1]"), ::getpid(),
+         boot, terminado, std::string("b/1"), agoraFixo, false},
+        {"mesmo nome, outro namespace, o número deste processo", estaMaquina(), id, std::string("pid:[1]"), boot,
+         ::getpid(), std::string("b/1"), agoraFixo, false},
+        // A cloned machine: host name, machine id and namespace the same, another boot.
+        {"clone: outro boot, número terminado aqui", estaMaquina(), id, ns, b2, terminado, b2 + "/1", agoraFixo, false},
+        {"clone: outro boot, o número deste processo", estaMaquina(), id, ns, b2, ::getpid(), b2 + "/1", agoraFixo,
+         false},
+        {"clone: outro boot, número de um processo vivo daqui", estaMaquina(), id, ns, b2, vivo, b2 + "/1", agoraFixo,
+         false},
+        {"de uma versão anterior, número terminado aqui", estaMaquina(), nulo, nulo, nulo, terminado,
          std::string("b/1"), agoraFixo, false},
-        {"de uma versão anterior, número terminado aqui", estaMaquina(), nulo, nulo, terminado, std::string("b/1"),
+        {"de uma versão sem o boot, número terminado aqui", estaMaquina(), id, ns, nulo, terminado, std::string("b/1"),
          agoraFixo, false},
+        {"boot ilegível, número terminado aqui", estaMaquina(), id, ns, std::string("(sem boot)"), terminado,
+         std::string("b/1"), agoraFixo, false},
     };
     const std::string minha = "KAVRO|" + estaMaquina() + "|" + esteProcesso() + "|Consultar";
     const auto tentar = [&](const Caso& c) {
@@ -579,7 +654,7 @@ TEST_F(ReservaApuracaoTest, TomadaSoDeQuemSeFoi)
         SCOPED_TRACE(c.nome);
         contexto(0, 1);
         reservaDe(marco, c.maquina, c.processo, c.inicioProcesso, c.renovacao, "FISCAL", "2026-12-15 11:38:07",
-                  "Enviar Eventos", c.idMaquina, c.namespacePid);
+                  "Enviar Eventos", c.idMaquina, c.namespacePid, c.idBoot);
         const std::string erro = tentar(c);
         if (c.tomadaJa) {
             EXPECT_EQ(erro, "sem erro");
@@ -622,6 +697,58 @@ TEST_F(ReservaApuracaoTest, SoOQueNaoMudaPorUmPrazoInteiroETomado)
     EXPECT_NE(tentar(), "sem erro");
 }
 
+// The first sight of a claim is kept for this machine, boot and time namespace: a new session of
+// this machine watches on from it and names the same moment, and takes the claim over once a whole
+// lease has passed since it; a sight kept under another boot is never weighed against this clock.
+TEST_F(ReservaApuracaoTest, PrimeiraVistaGuardadaParaEstaMaquinaEBoot)
+{
+    const auto tentar = [&] { return erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Consultar")); }); };
+    const auto vistas = [&] {
+        return texto("SELECT GROUP_CONCAT(ID_MAQUINA || '|' || ID_BOOT || '|' || NAMESPACE_TEMPO, ',')"
+                     " FROM KAVRO_FIS.REINF_APURACAO_RESERVA_VISTA WHERE ID_REINF_APURACAO = ?1",
+                     {marco});
+    };
+    const std::string minhaVista =
+        estaIdentidade() + "|" + esteBoot() + "|" + fs::read_symlink("/proc/self/ns/time").string();
+    reservaDe(marco, "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 11:59:00", "FISCAL", "2026-12-15 11:38:07",
+              "Enviar Eventos", std::string("m2"), std::string("pid:[1]"), std::string("b2"));
+    contexto(0, 60);
+    const std::string primeira = tentar();
+    EXPECT_NEAR(segundosAte(primeira), 60, 3) << primeira;
+    EXPECT_EQ(vistas(), minhaVista);
+    std::this_thread::sleep_for(1100ms);
+    // A new session (the program closed and opened again): the same moment, not a new lease.
+    contexto(0, 60);
+    const std::string segunda = tentar();
+    EXPECT_EQ(abandonoDito(segunda), abandonoDito(primeira)) << segunda;
+    EXPECT_EQ(vistas(), minhaVista);
+    // The lease passed since the first sight (as if it had been taken a minute ago): taken over,
+    // and the sights of the claim that was are gone.
+    sql("UPDATE KAVRO_FIS.REINF_APURACAO_RESERVA_VISTA SET DESDE = DESDE - 61000");
+    contexto(0, 60);
+    EXPECT_EQ(tentar(), "sem erro");
+    EXPECT_EQ(vistas(), "");
+
+    // A sight of another boot (a clock of its own, here at its very start) counts for nothing here.
+    reservaDe(marco, "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 11:59:00", "FISCAL", "2026-12-15 11:38:07",
+              "Enviar Eventos", std::string("m2"), std::string("pid:[1]"), std::string("b2"));
+    contexto(0, 60);
+    EXPECT_NE(tentar(), "sem erro");
+    sql("UPDATE KAVRO_FIS.REINF_APURACAO_RESERVA_VISTA SET ID_BOOT = 'outro-boot', DESDE = 0");
+    contexto(0, 60);
+    const std::string depois = tentar();
+    EXPECT_NEAR(segundosAte(depois), 60, 3) << depois;
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_APURACAO_RESERVA_VISTA WHERE ID_BOOT = 'outro-boot'"
+                     " AND DESDE = 0"),
+              1);
+    // A claim that moved is seen anew: a later moment.
+    std::this_thread::sleep_for(1100ms);
+    sql("UPDATE KAVRO_FIS.REINF_APURACAO_RESERVA SET RENOVACOES = RENOVACOES + 1");
+    contexto(0, 60);
+    const std::string movida = tentar();
+    EXPECT_GT(momento(abandonoDito(movida)), momento(abandonoDito(depois))) << movida;
+}
+
 // The lease is a whole number of minutes within a day; anything else stops the action before any
 // exchange, naming the setting and its value.
 TEST_F(ReservaApuracaoTest, PrazoForaDaFaixaParaAAcao)
@@ -632,7 +759,7 @@ TEST_F(ReservaApuracaoTest, PrazoForaDaFaixaParaAAcao)
     };
     const std::vector<Caso> casos = {{"0", false},           {"-5", false},   {"abc", false}, {"1.5", false},
                                      {"99999999999", false}, {"1440", false}, {"", true},     {"1", true},
-                                     {"1439", true},         {" 15 ", true}};
+                                     {"1439", true},         {" 15 ", true},  {"   ", true}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string("\"") + c.valor + "\"");
         qputenv("KAVRO_REINF_RESERVA_MINUTOS", c.valor);
@@ -646,6 +773,10 @@ TEST_F(ReservaApuracaoTest, PrazoForaDaFaixaParaAAcao)
         const std::string erro = erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Enviar Eventos")); });
         if (c.aceito) {
             EXPECT_EQ(erro, "sem erro");
+            // Empty or blank: unset, the default.
+            if (QString::fromUtf8(c.valor).trimmed().isEmpty()) {
+                EXPECT_EQ(s.reinfReservaMinutos, 10);
+            }
             continue;
         }
         EXPECT_EQ(erro,
@@ -1133,6 +1264,94 @@ TEST_F(ReservaApuracaoTest, MesmoNomeEmOutroNamespaceERecusado)
               0);
     for (auto& s : sessoes)
         EXPECT_EQ(s->esperar(), 0) << s->saida();
+}
+
+// A claim of another machine that stays unchanged (as one whose release the database refused) while
+// the program here is closed and opened again: each new session is refused naming the same moment,
+// counted from the first session's sight, and the first session after that moment takes it over.
+TEST_F(ReservaApuracaoTest, ReinicioNaoRecomecaAVigia)
+{
+    constexpr auto prazo = 8s;
+    reservaDe(marco, "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 11:59:00", "FISCAL", "2026-12-15 11:38:07",
+              "Enviar Eventos", std::string("m2"), std::string("pid:[1]"), std::string("b2"));
+    const fs::path fim = pasta / "fim";
+    gravarTexto(daRodada(fim.string(), 1), ""); // a session that takes the claim releases it at once
+    // One session of the program from start to end, told to claim at `naoAntes` at the earliest.
+    const auto sessao = [&](const std::string& nome, std::chrono::steady_clock::time_point naoAntes) {
+        const fs::path vai = pasta / ("vai-" + nome);
+        auto env = ambienteSessao("reservar", banco, vai, fim);
+        env[kSegundos] = std::to_string(std::chrono::seconds(prazo).count());
+        auto s = iniciarSessao(pasta / nome, env);
+        EXPECT_TRUE(esperarArquivo(s->pronto(), 30s)) << s->saida();
+        std::this_thread::sleep_until(naoAntes);
+        gravarTexto(daRodada(vai.string(), 1), "");
+        EXPECT_TRUE(esperarArquivo(s->resultado(), 30s)) << s->saida();
+        const std::string r = lerTexto(s->resultado());
+        EXPECT_EQ(s->esperar(), 0) << s->saida();
+        return r;
+    };
+    const std::string a = sessao("a", std::chrono::steady_clock::now());
+    const auto depoisDeA = std::chrono::steady_clock::now(); // the first sight was before this
+    ASSERT_EQ(a.rfind("recusada\n", 0), 0u) << a;
+    EXPECT_NEAR(segundosAte(a), 8, 2) << a;
+    const std::string b = sessao("b", std::chrono::steady_clock::now());
+    ASSERT_EQ(b.rfind("recusada\n", 0), 0u) << b;
+    EXPECT_EQ(abandonoDito(b), abandonoDito(a)) << b;
+    const std::string c = sessao("c", depoisDeA + prazo + 200ms);
+    EXPECT_EQ(c.rfind("tomou\n", 0), 0u) << c;
+}
+
+// A sender on a clone of this machine (same host name, machine id and first process namespace,
+// another boot id) while a sender here holds the month, stopped before its first post: the
+// holder's process number means nothing on the clone, which is refused naming it. The holder then
+// dies: this machine takes its claim over at once, the clone only after the lease.
+TEST_F(ReservaApuracaoTest, ClonarAMaquinaNaoFazOTitularSumir)
+{
+    if (!comClone())
+        GTEST_SKIP() << "a clone of this machine needs root, unshare and a mount over the boot id";
+    menosPeriodicos(handle);
+    const fs::path vai = pasta / "vai";
+    auto env = ambienteSessao("enviar", banco, vai);
+    env[kPararAoAssinar] = "1";
+    auto aqui = iniciarSessao(pasta / "aqui", env);
+    ASSERT_TRUE(esperarArquivo(aqui->pronto(), 30s)) << aqui->saida();
+    gravarTexto(daRodada(vai.string(), 1), "");
+    ASSERT_TRUE(esperarParado(aqui->pid, 30s)) << aqui->saida();
+    const std::vector<std::string> clonada = comoClone(pasta / "boot_id", "c1c1c1c1-0000-4000-8000-000000000003");
+    const std::string dela =
+        "está em uso por KAVRO em " + estaMaquina() + " (processo " + std::to_string(aqui->pid) + ") desde ";
+    {
+        SCOPED_TRACE("envio no clone");
+        const fs::path vaiClone = pasta / "vai-clone";
+        auto clone = iniciarSessao(pasta / "clone", ambienteSessao("enviar", banco, vaiClone), clonada);
+        ASSERT_TRUE(esperarArquivo(clone->pronto(), 30s)) << clone->saida();
+        gravarTexto(daRodada(vaiClone.string(), 1), "");
+        ASSERT_TRUE(esperarArquivo(clone->resultado(), 60s)) << clone->saida();
+        const std::string r = lerTexto(clone->resultado());
+        EXPECT_EQ(r.rfind("recusada\n", 0), 0u) << r;
+        EXPECT_NE(r.find(dela), std::string::npos) << r;
+        EXPECT_NEAR(segundosAte(r), 600, 5) << r;
+        EXPECT_EQ(posts(), 0u);
+        EXPECT_EQ(clone->esperar(), 0) << clone->saida();
+    }
+    aqui->matar();
+    {
+        SCOPED_TRACE("titular morto, visto do clone");
+        const fs::path vaiClone = pasta / "vai-clone-2";
+        const fs::path fim = pasta / "fim-clone-2";
+        gravarTexto(daRodada(fim.string(), 1), "");
+        auto clone = iniciarSessao(pasta / "clone-2", ambienteSessao("reservar", banco, vaiClone, fim), clonada);
+        ASSERT_TRUE(esperarArquivo(clone->pronto(), 30s)) << clone->saida();
+        gravarTexto(daRodada(vaiClone.string(), 1), "");
+        ASSERT_TRUE(esperarArquivo(clone->resultado(), 60s)) << clone->saida();
+        const std::string r = lerTexto(clone->resultado());
+        EXPECT_EQ(r.rfind("recusada\n", 0), 0u) << r;
+        EXPECT_NE(r.find(dela), std::string::npos) << r;
+        EXPECT_EQ(clone->esperar(), 0) << clone->saida();
+    }
+    // Here the holder is a process of this boot that is gone.
+    EXPECT_EQ(erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Enviar Eventos")); }), "sem erro");
+    EXPECT_EQ(posts(), 0u);
 }
 
 // ---- the second session --------------------------------------------------------------------------

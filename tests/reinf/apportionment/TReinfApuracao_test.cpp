@@ -868,7 +868,8 @@ TEST_F(TReinfApuracaoTest, R1000InclusaoAlteracaoEValidade)
 }
 
 // A text stored in the database as bytes that are not UTF-8 is refused as the same bytes given to the
-// component are, naming the event kind, its field and the row: never sent with a replacement character.
+// component are, naming the event kind, its field and where the text is stored (the month's row and
+// column for the contact, else the event's row): never sent with a replacement character.
 TEST_F(TReinfApuracaoTest, TextoDoBancoQueNaoEUtf8ERecusadoComoODado)
 {
     if (outroServidor)
@@ -880,6 +881,7 @@ TEST_F(TReinfApuracaoTest, TextoDoBancoQueNaoEUtf8ERecusadoComoODado)
         const char* campo;
         std::vector<std::string> antes; ///< the requests sent before the refusal
         std::string desfazer; ///< puts a sound text back
+        std::string onde; ///< where the text is stored, as the message names it; "" the event's row
     };
     const std::string bytes = "CAST(X'4A6FE36F2053696C7661' AS TEXT)"; // "Jo\xE3o Silva", Latin-1
     const Caso casos[] = {
@@ -888,7 +890,17 @@ TEST_F(TReinfApuracaoTest, TextoDoBancoQueNaoEUtf8ERecusadoComoODado)
          "UPDATE KAVRO_FIS.REINF_APURACAO SET CONTATO_NOME = " + bytes + " WHERE ID_REINF_APURACAO = ?1 AND ?2 > 0",
          "nmCtt",
          {},
-         "UPDATE KAVRO_FIS.REINF_APURACAO SET CONTATO_NOME = 'Joao Silva' WHERE ID_REINF_APURACAO = ?1 AND ?2 > 0"},
+         "UPDATE KAVRO_FIS.REINF_APURACAO SET CONTATO_NOME = 'Joao Silva' WHERE ID_REINF_APURACAO = ?1 AND ?2 > 0",
+         "(registro " + std::to_string(marco) + " de KAVRO_FIS.REINF_APURACAO, coluna CONTATO_NOME)"},
+        // "email" is also the software house's field: the contact's is named by its group.
+        {"e-mail do contato do R-1000",
+         "R1000",
+         "UPDATE KAVRO_FIS.REINF_APURACAO SET CONTATO_EMAIL = " + bytes + " WHERE ID_REINF_APURACAO = ?1 AND ?2 > 0",
+         "email",
+         {},
+         "UPDATE KAVRO_FIS.REINF_APURACAO SET CONTATO_EMAIL = 'joao@example.com' WHERE ID_REINF_APURACAO = ?1"
+         " AND ?2 > 0",
+         "(registro " + std::to_string(marco) + " de KAVRO_FIS.REINF_APURACAO, coluna CONTATO_EMAIL)"},
         {"observação de um pagamento do R-4010",
          "R4010",
          "UPDATE KAVRO_FIS.REINF_4010 SET OBSERVACAO = " + bytes
@@ -896,6 +908,7 @@ TEST_F(TReinfApuracaoTest, TextoDoBancoQueNaoEUtf8ERecusadoComoODado)
          "observ",
          {"POST R-1000", "GET", "POST R-1050", "GET", "POST R-1070", "GET", "POST R-2010", "GET", "POST R-2010", "GET",
           "POST R-2050", "GET", "POST R-2055", "GET", "POST R-2060", "GET"},
+         {},
          {}},
     };
     apurarEFechar();
@@ -909,9 +922,10 @@ TEST_F(TReinfApuracaoTest, TextoDoBancoQueNaoEUtf8ERecusadoComoODado)
         EXPECT_EQ(erro.rfind("Erro ao Tentar Transmitir. ID: ID", 0), 0u) << erro;
         const std::string tipo = std::string(c.tipo).insert(1, "-");
         EXPECT_TRUE(reinfteste::contem(erro, "\r\n Evento " + tipo + ": O campo " + c.campo + " (")) << erro;
-        EXPECT_TRUE(reinfteste::contem(erro,
-                                       std::string("/") + c.campo + ") tem um texto que não é UTF-8 válido (registro "
-                                           + std::to_string(linha) + " de KAVRO_FIS.REINF_EVENTO)"))
+        const std::string onde =
+            c.onde.empty() ? "(registro " + std::to_string(linha) + " de KAVRO_FIS.REINF_EVENTO)" : c.onde;
+        EXPECT_TRUE(
+            reinfteste::contem(erro, std::string("/") + c.campo + ") tem um texto que não é UTF-8 válido " + onde))
             << erro;
         EXPECT_EQ(pedidos(desde), c.antes);
         for (const auto& q : fake->requisicoes())

@@ -485,8 +485,8 @@ TEST_F(Fechamento, ErroDeTransmissaoNaoMudaASituacao)
     });
 }
 
-// Another session holds March: "Fechar" and "Enviar" are refused with who holds it and since when,
-// the month stays as it was and nothing goes to the authority.
+// Another session holds March: "Fechar" and "Enviar" are refused with who holds it, since when and
+// from when it counts as abandoned, the month stays as it was and nothing goes to the authority.
 TEST_F(Fechamento, MesEmUsoPorOutraSessaoRecusaFecharEEnviar)
 {
     abreMes([this](TF_ApuracaoReinfDetalhes& d) {
@@ -498,13 +498,19 @@ TEST_F(Fechamento, MesEmUsoPorOutraSessaoRecusaFecharEEnviar)
         };
         const QString emUso = QString::fromUtf8("A apuração %1 está em uso por FISCAL em estacao-fiscal (processo 4711)"
                                                 " desde 15/12/2026 11:38:07 (Enviar Eventos); aguarde o término e"
-                                                " tente de novo.")
+                                                " tente de novo. Se a reserva continuar sem mudança, ela será tida"
+                                                " como abandonada a partir de ")
                                   .arg(marco);
+        const auto recusa = [&](const QString& texto) {
+            return texto.startsWith(emUso) && texto.endsWith(QString::fromUtf8(" (horário desta máquina)."));
+        };
         ocupa();
         script->clear();
         fecha(d);
         EXPECT_EQ(situacaoMes(), "AB");
-        EXPECT_EQ(script->texts(), QStringList{QString::fromUtf8("Atenção!\r") + emUso});
+        ASSERT_EQ(script->texts().size(), 1);
+        EXPECT_TRUE(script->texts()[0].startsWith(QString::fromUtf8("Atenção!\r")) && recusa(script->texts()[0].mid(9)))
+            << script->texts()[0].toStdString();
         sql("DELETE FROM KAVRO_FIS.REINF_APURACAO_RESERVA");
         fecha(d);
         ASSERT_EQ(situacaoMes(), "FE");
@@ -514,7 +520,7 @@ TEST_F(Fechamento, MesEmUsoPorOutraSessaoRecusaFecharEEnviar)
         EXPECT_EQ(totalPedidos(), 0u);
         EXPECT_EQ(situacaoMes(), "FE");
         ASSERT_FALSE(script->texts().isEmpty());
-        EXPECT_EQ(script->texts().back(), emUso);
+        EXPECT_TRUE(recusa(script->texts().back())) << script->texts().back().toStdString();
         EXPECT_TRUE(d.btnEnviar->isEnabled());
     });
 }
