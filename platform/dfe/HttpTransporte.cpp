@@ -232,6 +232,16 @@ private:
     const char* m_nome = "";
 };
 
+/// libcurl's version range for the setting (HttpRequisicao::versaoTls).
+long versaoCurl(TSSLType tipo)
+{
+    switch (tipo) {
+    case TSSLType::LT_TLSv1_2: return long{CURL_SSLVERSION_TLSv1_2} | long{CURL_SSLVERSION_MAX_TLSv1_2};
+    case TSSLType::LT_TLSv1_3: return long{CURL_SSLVERSION_TLSv1_3} | long{CURL_SSLVERSION_MAX_TLSv1_3};
+    default: return long{CURL_SSLVERSION_TLSv1_2};
+    }
+}
+
 bool naoReservado(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
@@ -264,6 +274,7 @@ struct TransporteHttp::Impl {
     // What the handle's connections and sessions were made with.
     const PfxCertificate* certificado = nullptr;
     std::string arquivoCAs;
+    TSSLType versaoTls = TSSLType::LT_all;
     Confianca confianca;
     // libcurl's own defaults, read from a fresh handle.
     std::string arquivoSistema;
@@ -291,7 +302,7 @@ Opcoes TransporteHttp::Impl::opcoesFixas()
     opcao(CURLOPT_FOLLOWLOCATION, 0L, "CURLOPT_FOLLOWLOCATION");
     opcao(CURLOPT_NOSIGNAL, 1L, "CURLOPT_NOSIGNAL");
     opcao(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1), "CURLOPT_HTTP_VERSION");
-    opcao(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2), "CURLOPT_SSLVERSION");
+    opcao(CURLOPT_SSLVERSION, versaoCurl(versaoTls), "CURLOPT_SSLVERSION");
     opcao(CURLOPT_SSL_VERIFYPEER, 1L, "CURLOPT_SSL_VERIFYPEER");
     opcao(CURLOPT_SSL_VERIFYHOST, 2L, "CURLOPT_SSL_VERIFYHOST");
     // The trust store is the handle's own (configurarTls): libcurl reads no file of its own.
@@ -340,7 +351,9 @@ HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
 {
     iniciarCurl();
     HttpResposta resposta;
-    if (d->curl && (requisicao.certificado != d->certificado || requisicao.arquivoCAs != d->arquivoCAs))
+    if (d->curl
+        && (requisicao.certificado != d->certificado || requisicao.arquivoCAs != d->arquivoCAs
+            || requisicao.versaoTls != d->versaoTls))
         Reiniciar();
     if (!d->curl) {
         d->curl.reset(curl_easy_init());
@@ -351,6 +364,7 @@ HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
         }
         d->certificado = requisicao.certificado;
         d->arquivoCAs = requisicao.arquivoCAs;
+        d->versaoTls = requisicao.versaoTls;
         d->arquivoSistema = informacao(d->curl.get(), CURLINFO_CAINFO);
         d->pastaSistema = informacao(d->curl.get(), CURLINFO_CAPATH);
         d->contexto.arquivoSistema = d->arquivoSistema;

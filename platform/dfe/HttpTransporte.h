@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dfe/TConfiguracoes.h"
+
 namespace dfe {
 
 class PfxCertificate;
@@ -25,6 +27,9 @@ struct HttpRequisicao {
     const PfxCertificate* certificado = nullptr;
     /// Extra PEM bundle trusted for the server beside the system store (empty: system alone).
     std::string arquivoCAs;
+    /// The TLS version spoken: TLS 1.2 or 1.3 alone when named, else TLS 1.2 or newer (the
+    /// protocols before TLS 1.2 are not spoken, whatever is named).
+    TSSLType versaoTls = TSSLType::LT_all;
     std::string proxyHost; ///< empty: no proxy, whatever the environment says
     std::string proxyPort;
     std::string proxyUser;
@@ -65,8 +70,9 @@ struct HttpResposta {
 /// Exchanges one after another over one libcurl handle. The trust store (the system's and the
 /// extra bundle) is read once and kept while its files are unchanged, and connections and TLS
 /// sessions are kept for the next exchange with the same server. A handle serves one client
-/// certificate and one extra bundle: when the request names another, or after Reiniciar, it
-/// starts afresh, so no session made under one identity or trust carries another's exchange.
+/// certificate, one extra bundle and one TLS version: when the request names another, or after
+/// Reiniciar, it starts afresh, so no session made under one identity, trust or protocol carries
+/// another's exchange.
 class TransporteHttp {
 public:
     TransporteHttp();

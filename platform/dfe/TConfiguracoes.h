@@ -20,8 +20,8 @@ enum class TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
 enum class TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
 /// XML signature engine.
 enum class TSSLXmlSignLib { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
-/// TLS versions the transport may use. In this build every value means "TLS 1.2 or newer":
-/// older protocols are never enabled.
+/// TLS versions the transport may use (HttpRequisicao::versaoTls says what each one speaks:
+/// older protocols than TLS 1.2 are never enabled).
 enum class TSSLType { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_TLSv1_3 };
 /// Digest of the XML signature.
 enum class TSSLDgst { dgstMD2, dgstMD4, dgstMD5, dgstRMD160, dgstSHA, dgstSHA1, dgstSHA256, dgstSHA512 };

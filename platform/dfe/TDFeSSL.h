@@ -35,7 +35,8 @@ public:
 
     /// Digest of the XML signature (the components set dgstSHA256).
     TSSLDgst SSLDgst = TSSLDgst::dgstSHA256;
-    /// TLS version of the exchange; every value means TLS 1.2 or newer here.
+    /// TLS version of the component's exchanges (HttpRequisicao::versaoTls says what each value
+    /// speaks).
     TSSLType SSLType = TSSLType::LT_all;
     /// Namespace of the document being built, handed over by the document model.
     std::string NameSpaceURI;

@@ -119,6 +119,7 @@ void TDFeWebService::EnviarDados()
     req.timeoutMs = conf.WebServices().TimeOut;
     req.certificado = certificado;
     req.arquivoCAs = conf.Certificados().ArquivoCAs;
+    req.versaoTls = ssl.SSLType;
     req.proxyHost = conf.WebServices().ProxyHost;
     req.proxyPort = conf.WebServices().ProxyPort;
     req.proxyUser = conf.WebServices().ProxyUser;

@@ -1,9 +1,8 @@
 #pragma once
 // The authority's messages of a stored R-2010 return, tied to the invoices they concern: the
-// occurrences grouped by the invoice position their location names (".../nfs[2]/..."), and the
-// invoice number of a position as the event's loader numbers the invoices.
+// messages of one invoice position (AgrupadorMensagensR2010 groups them), and the invoice number
+// of a position as the event's loader numbers the invoices.
 #include <cstdint>
-#include <vector>
 
 #include <QString>
 
@@ -15,13 +14,6 @@ struct MensagensNotaR2010 {
     /// One line per occurrence, "k - description" with k from 1, joined by a carriage return.
     QString mensagem;
 };
-
-/// Walks the return once: each `dscResp` is paired with the `localErroAviso` that precedes it in
-/// its occurrence. Consecutive occurrences located at the same "nfs[n]" make one group, in the
-/// order met; the occurrences without such a location make one last group of position 0. Entity
-/// and character references of the descriptions are decoded. An unclosed element ends the walk;
-/// a return without descriptions gives no group.
-std::vector<MensagensNotaR2010> agruparMensagensR2010(const QString& pXmlRetorno);
 
 /// The supplier's invoices of one establishment among the apportionment's services taken, in the
 /// order the R-2010 event writes them as `nfs` (by invoice number, then by entry); parameters

@@ -356,6 +356,11 @@ void TTransmissor::configurarTransmissor(std::int64_t pIdApuracaoReinf)
     cfg.WebServices().UF = m_uf.toStdString();
     cfg.WebServices().Visualizar = false;
     cfg.WebServices().Salvar = false;
+    // Held as the component's settings, read by no exchange: a batch posted again after a failure
+    // may reach the authority twice (a failure once bytes went says nothing of what it took), so
+    // each send is one attempt and a batch left without answer is settled by the receipt query;
+    // and the query after a send goes at once and once, a batch still in process leaving its row
+    // waiting to be asked again.
     cfg.WebServices().AjustaAguardaConsultaRet = true;
     cfg.WebServices().AguardarConsultaRet = 2000;
     cfg.WebServices().Tentativas = 2;

@@ -250,13 +250,14 @@ void TF_ReinfRetorno::carregarR2010(db::Query& query)
         const QString xmlRetorno = texto(query, "xml_retorno");
         const std::int64_t fornecedor = query.FieldByName(QStringLiteral("codigo_fornecedor")).AsLargeInt();
         const std::int64_t empresa = query.FieldByName(QStringLiteral("codigo_empresa")).AsLargeInt();
-        std::vector<MensagensNotaR2010> grupos = agruparMensagensR2010(xmlRetorno);
+        std::span<const MensagensNotaR2010> grupos = m_agrupador.agrupar(xmlRetorno);
         // Under the REST layouts the stored return is the batch's receipt, without the event's
         // occurrences: the authority's answer is then only in the message the query recorded. A
         // message that is the stored return itself holds nothing more.
         const QString mensagem = texto(query, "mensagem");
+        const MensagensNotaR2010 soMensagem{0, mensagem};
         if (grupos.empty() && !xmlRetorno.isEmpty() && !mensagem.isEmpty() && mensagem != xmlRetorno)
-            grupos.push_back({0, mensagem});
+            grupos = {&soMensagem, 1};
         for (const MensagensNotaR2010& grupo : grupos)
             adicionarRetorno(texto(query, "situacao"), texto(query, "nome_prestador"),
                              buscarNotaR2010(grupo.posicao, FIdApuracao, fornecedor, empresa), grupo.mensagem,

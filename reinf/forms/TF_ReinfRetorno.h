@@ -12,6 +12,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "reinf/apportionment/AgrupadorMensagensR2010.h"
 #include "reinf/apportionment/TGenericReinf.h"
 
 namespace ui {
@@ -75,6 +76,8 @@ private:
     void acaoXml(const QString& campo, const QString& titulo);
 
     std::map<EnumTipoEvento, std::unique_ptr<db::Query>> m_consultas;
+    /// The R-2010 rows' messages, one stored return after another.
+    AgrupadorMensagensR2010 m_agrupador;
 };
 
 } // namespace reinf

@@ -155,7 +155,8 @@ private:
     bool m_retornoLido = false;
 };
 
-/// Query of the receipts of a contributor's events by type and keys (the system never calls it).
+/// Query of the receipts of a contributor's events by type and keys: what the authority holds of
+/// an event, for the transmitter to settle a refusal or a send without answer.
 class TConsultarReciboEvento : public TReinfConsultaWebService {
 public:
     explicit TConsultarReciboEvento(TComponenteReinf& owner);

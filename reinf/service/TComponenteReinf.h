@@ -53,7 +53,8 @@ public:
     bool Enviar(const std::string& loteArmazenado, std::function<void(const std::string&)> antesDoEnvio);
     /// Queries a protocol; true or raises.
     bool Consultar(const std::string& AProtocolo);
-    /// Queries receipts (not used by the system); true or raises.
+    /// Queries the receipts the authority holds for an event's keys (the transmitter asks it
+    /// what became of a batch whose events were refused or whose answer was lost); true or raises.
     bool ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento, const std::string& AnrInscEstab,
                               const std::string& AcnpjPrestador, const std::string& AnrInscTomador,
                               core::TDateTime AdtApur, const std::string& AcpfCnpjBenef, const std::string& AcnpjFonte);

@@ -14,6 +14,7 @@
 
 #include "platform/dfe/DFeUtil.h"
 #include "reinf/RetornosR2010Teste.h"
+#include "reinf/apportionment/AgrupadorMensagensR2010.h"
 #include "reinf/apportionment/MensagensRetornoR2010.h"
 #include "support/LibraryFixture.h"
 
@@ -23,17 +24,24 @@ using reinf::MensagensNotaR2010;
 using reinfteste::localNota;
 using reinfteste::retornoR2010;
 
-/// "posicao:mensagem" per group, lines shown with "|".
-std::vector<std::string> grupos(const std::string& xml)
+/// "posicao:mensagem" per group of `agrupador`'s grouping, lines shown with "|".
+std::vector<std::string> grupos(reinf::AgrupadorMensagensR2010& agrupador, const std::string& xml)
 {
     std::vector<std::string> out;
-    for (const MensagensNotaR2010& g : reinf::agruparMensagensR2010(QString::fromStdString(xml)))
+    for (const MensagensNotaR2010& g : agrupador.agrupar(QString::fromStdString(xml)))
         out.push_back(std::to_string(g.posicao) + ":" + g.mensagem.toStdString());
     for (auto& s : out)
         for (auto& c : s)
             if (c == '\r')
                 c = '|';
     return out;
+}
+
+/// The same with a grouper of its own.
+std::vector<std::string> grupos(const std::string& xml)
+{
+    reinf::AgrupadorMensagensR2010 agrupador;
+    return grupos(agrupador, xml);
 }
 
 using V = std::vector<std::string>;
@@ -235,17 +243,56 @@ TEST(AgruparMensagensR2010, GroupsJumbledReturnsAsThePlainWalkDoes)
     std::mt19937 sorte(57);
     std::uniform_int_distribution<int> quantas(0, 40), qual(0, std::size(pecas) - 1);
     int comPosicao = 0;
+    // One grouper for all of them: what one return left in its room never shows in the next.
+    reinf::AgrupadorMensagensR2010 agrupador;
     for (int caso = 0; caso < 3000; ++caso) {
         std::string xml;
         for (int k = quantas(sorte); k > 0; --k)
             xml += pecas[qual(sorte)];
         SCOPED_TRACE(xml);
         const V esperado = gruposDeReferencia(xml);
-        ASSERT_EQ(grupos(xml), esperado);
+        ASSERT_EQ(grupos(agrupador, xml), esperado);
         comPosicao += !esperado.empty() && esperado.front().front() != '0';
     }
     // The pieces do make located groups, not only the empty answer.
     EXPECT_GT(comPosicao, 100);
+}
+
+TEST(AgruparMensagensR2010, KeepsItsTextsForTheNextReturnAndLeavesCopiesAlone)
+{
+    using reinfteste::OcorrenciaR2010;
+    std::vector<OcorrenciaR2010> longas, curtas;
+    for (int i = 0; i < 3000; ++i)
+        longas.push_back({localNota(i / 1000 + 1), "MS0030", "Base inválida na linha " + std::to_string(i)});
+    curtas.push_back({localNota(1), "MS0030", "Base inválida"});
+    curtas.push_back({"", "MS0010", "Prestador sem cadastro"});
+    const QString longo = QString::fromStdString(retornoR2010(longas));
+    const QString curto = QString::fromStdString(retornoR2010(curtas));
+
+    reinf::AgrupadorMensagensR2010 agrupador;
+    const auto ponteiros = [&agrupador](const QString& xml) {
+        std::vector<const QChar*> p;
+        for (const MensagensNotaR2010& g : agrupador.agrupar(xml))
+            p.push_back(g.mensagem.constData());
+        return p;
+    };
+    const std::vector<const QChar*> primeiros = ponteiros(longo);
+    ASSERT_EQ(primeiros.size(), 3u);
+    // A shorter return, then the long one again: each text is written where it was.
+    EXPECT_EQ(ponteiros(curto), (std::vector<const QChar*>{primeiros[0], primeiros[1]}));
+    EXPECT_EQ(ponteiros(longo), primeiros);
+    EXPECT_EQ(grupos(agrupador, retornoR2010(curtas)), (V{"1:1 - Base inválida", "0:1 - Prestador sem cadastro"}));
+
+    // A caller that keeps a text keeps it as it was, whatever the grouper writes next.
+    const std::span<const MensagensNotaR2010> g = agrupador.agrupar(longo);
+    const std::vector<MensagensNotaR2010> guardados(g.begin(), g.end());
+    const std::string segundo = guardados[1].mensagem.toStdString();
+    EXPECT_EQ(segundo.substr(0, 34), "1 - Base inválida na linha 1000\r2");
+    EXPECT_EQ(grupos(agrupador, retornoR2010(curtas)), (V{"1:1 - Base inválida", "0:1 - Prestador sem cadastro"}));
+    const std::span<const MensagensNotaR2010> outra = agrupador.agrupar(longo);
+    EXPECT_EQ(guardados[1].mensagem.toStdString(), segundo);
+    EXPECT_EQ(outra[1].mensagem.toStdString(), segundo);
+    EXPECT_NE(outra[1].mensagem.constData(), guardados[1].mensagem.constData());
 }
 
 TEST(AgruparMensagensR2010, ReferencesDecodeAsTheDocumentKitReadsThem)

@@ -1279,18 +1279,28 @@ TEST_F(TTransmissorTest, ConfiguracaoAplicaATabelaEGuardaOsDadosDaInstalacao)
     EXPECT_EQ(componente().SSL().SSLDgst, dfe::TSSLDgst::dgstSHA256);
 }
 
+// From layout 2.01.01 on the exchanges go over TLS 1.2, before it over the newest version both
+// sides speak: what the server negotiated, for one that speaks TLS 1.3 too.
 TEST_F(TTransmissorTest, TipoDeTlsPelaPosicaoDoLayout)
 {
+    EXIGE_FAKE();
     struct Caso {
         int ultimoCodigo;
-        dfe::TSSLType tipo;
+        const char* versao;
     };
-    for (const Caso c : {Caso{5, dfe::TSSLType::LT_TLSv1_2}, Caso{4, dfe::TSSLType::LT_all}}) {
+    std::int64_t id = 470;
+    for (const Caso c : {Caso{6, "TLSv1.2"}, Caso{5, "TLSv1.2"}, Caso{4, "TLSv1.3"}}) {
         SCOPED_TRACE(c.ultimoCodigo);
         sql("DELETE FROM KAVRO_FIS.REINF_VERSAO WHERE CODIGO > ?1", {static_cast<std::int64_t>(c.ultimoCodigo)});
-        transmissor().configurarTransmissor(apuracao);
+        fake->esquecerRecebidos();
+        const std::size_t antes = fake->requisicoes().size();
+        carregar(evento(++id, "R1000"), reinf::EnumTipoEvento::teR1000);
         EXPECT_EQ(transmissor().vVersaoLayout(), c.ultimoCodigo);
-        EXPECT_EQ(componente().SSL().SSLType, c.tipo);
+        EXPECT_EQ(enviar(id), 0);
+        const auto reqs = fake->requisicoes();
+        ASSERT_GT(reqs.size(), antes);
+        for (std::size_t i = antes; i < reqs.size(); ++i)
+            EXPECT_EQ(reqs[i].versaoTls, c.versao) << reqs[i].metodo << " " << reqs[i].caminho;
     }
 }
 

@@ -36,10 +36,12 @@ struct Servidores {
     }
 };
 
-std::unique_ptr<FakeAuthority> novoFake(bool servidorEstranho = false, bool manterConexoes = false)
+std::unique_ptr<FakeAuthority> novoFake(bool servidorEstranho = false, bool manterConexoes = false,
+                                        bool somenteTls12 = false)
 {
     testsupport::OpcoesFake o;
     o.manterConexoes = manterConexoes;
+    o.somenteTls12 = somenteTls12;
     o.caClientes = Pki::instancia().pki.caPem();
     const auto& s = servidorEstranho ? Servidores::instancia().estranho : Servidores::instancia().confiavel;
     o.certServidor = s.certPem;
@@ -596,6 +598,49 @@ TEST(ReinfEnvioFake, SessaoTlsRetomadaSoComOMesmoCertificado)
         EXPECT_NE(reqs[i].certificadoCliente.find(esperado[i].titular), std::string::npos)
             << reqs[i].certificadoCliente;
     }
+}
+
+// The component's TLS setting is what the server negotiates: TLS 1.2 or 1.3 alone when named, else
+// the newest both sides speak (never one before TLS 1.2); a kept connection of another version is
+// not used again.
+TEST(ReinfEnvioFake, VersaoDeTlsQueOServidorNegociaPeloSSLType)
+{
+    auto fake = novoFake(false, /*manterConexoes=*/true);
+    Cliente c(*fake, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    c.adicionarR1000();
+    ASSERT_TRUE(c.comp->Enviar());
+    const std::string protocolo = fake->ultimoProtocolo();
+    const struct {
+        dfe::TSSLType tipo;
+        const char* versao;
+    } casos[] = {
+        {dfe::TSSLType::LT_TLSv1_2, "TLSv1.2"}, {dfe::TSSLType::LT_all, "TLSv1.3"},
+        {dfe::TSSLType::LT_TLSv1_2, "TLSv1.2"}, {dfe::TSSLType::LT_TLSv1_3, "TLSv1.3"},
+        {dfe::TSSLType::LT_TLSv1, "TLSv1.3"},   {dfe::TSSLType::LT_SSLv3, "TLSv1.3"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(static_cast<int>(caso.tipo));
+        c.comp->SSL().SSLType = caso.tipo;
+        const std::size_t antes = fake->requisicoes().size();
+        ASSERT_TRUE(c.comp->Consultar(protocolo));
+        const auto reqs = fake->requisicoes();
+        ASSERT_EQ(reqs.size(), antes + 1);
+        EXPECT_EQ(reqs.back().versaoTls, caso.versao);
+    }
+    EXPECT_EQ(fake->requisicoes().front().versaoTls, "TLSv1.3"); // the default: the newest
+
+    // TLS 1.3 named to a server of TLS 1.2 at most: refused in the handshake, nothing sent.
+    auto antigo = novoFake(false, false, /*somenteTls12=*/true);
+    Cliente d(*antigo, TVersaoReinf::v2_01_02, dfe::TAmbiente::taHomologacao);
+    d.adicionarR1000();
+    d.comp->SSL().SSLType = dfe::TSSLType::LT_TLSv1_3;
+    const std::string erro = erroDe([&] { d.comp->Enviar(); });
+    EXPECT_NE(erro.find("Erro Interno: 35\r\nErro HTTP: 0"), std::string::npos) << erro;
+    EXPECT_TRUE(antigo->requisicoes().empty());
+    d.comp->SSL().SSLType = dfe::TSSLType::LT_all;
+    ASSERT_TRUE(d.comp->Enviar());
+    ASSERT_EQ(antigo->requisicoes().size(), 1u);
+    EXPECT_EQ(antigo->requisicoes()[0].versaoTls, "TLSv1.2");
 }
 
 // A server that keeps its connections: the send and its query ride one connection; a certificate
