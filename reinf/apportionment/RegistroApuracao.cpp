@@ -2,6 +2,7 @@
 #include "reinf/apportionment/RegistroApuracao.h"
 
 #include "platform/core/Errors.h"
+#include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

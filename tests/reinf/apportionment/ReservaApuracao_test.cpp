@@ -25,6 +25,7 @@
 #include "erpdb/DemoDatabase.h"
 #include "platform/core/Errors.h"
 #include "reinf/ReinfEventosTeste.h"
+#include "reinf/apportionment/ApuracaoTeste.h"
 #include "reinf/apportionment/ReservaApuracao.h"
 #include "reinf/apportionment/TReinfApuracao.h"
 #include "reinf/apportionment/TTransmissor.h"
@@ -347,22 +348,7 @@ protected:
     void apurarEFechar(std::int64_t id)
     {
         TReinfApuracao motor(id);
-        auto& base = context->dataModule().Database1;
-        base.StartTransaction();
-        motor.gerarServicosTomados();
-        motor.gerarAquisicaoProducaoRural();
-        motor.GerarPagamentosCreditosPessoaFisica();
-        motor.GerarPagamentosCreditosPessoaJuridica();
-        motor.gerarDadosContribuinteReinf();
-        motor.gerarEntidadesLigadas();
-        motor.gerarProcessosJudiciais();
-        motor.gerarComercializacaoProducao();
-        motor.GerarPagamentosCreditosNaoIdentificados();
-        motor.GerarRetencaRecebimento();
-        motor.gerarCPRB();
-        motor.gerarFechamento();
-        motor.gerarFechamento4099();
-        base.Commit();
+        reinfteste::apurarMes(motor, context->dataModule().Database1, true);
     }
 
     /// This fixture's connection on `pasta`, with the fixed server clock.

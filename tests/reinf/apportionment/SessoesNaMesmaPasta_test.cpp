@@ -17,6 +17,7 @@
 #include "erpdb/Database.h"
 #include "erpdb/DemoDatabase.h"
 #include "reinf/ReinfEventosTeste.h"
+#include "reinf/apportionment/ApuracaoTeste.h"
 #include "reinf/apportionment/TReinfApuracao.h"
 #include "support/FakeAuthority.h"
 #include "support/LibraryFixture.h"
@@ -53,28 +54,6 @@ void ligarSchemas(const QString& pastaHost)
     fs::create_directory_symlink(reinfteste::pastaSchemas(), schemas / "Reinf");
 }
 
-/// The computations of the detail form ("Apurar" of every family), committed together; with the
-/// closings when `fechar`.
-void apurar(TReinfApuracao& motor, db::Database& base, bool fechar)
-{
-    base.StartTransaction();
-    motor.gerarServicosTomados();
-    motor.gerarAquisicaoProducaoRural();
-    motor.GerarPagamentosCreditosPessoaFisica();
-    motor.GerarPagamentosCreditosPessoaJuridica();
-    motor.gerarDadosContribuinteReinf();
-    motor.gerarEntidadesLigadas();
-    motor.gerarProcessosJudiciais();
-    motor.gerarComercializacaoProducao();
-    motor.GerarPagamentosCreditosNaoIdentificados();
-    motor.GerarRetencaRecebimento();
-    motor.gerarCPRB();
-    if (fechar) {
-        motor.gerarFechamento();
-        motor.gerarFechamento4099();
-    }
-    base.Commit();
-}
 
 /// `INSERT INTO table SELECT ...` of the rows `onde` picks, with the columns `trocas` names
 /// computed anew (column -> expression over the old row) and every date moved `meses` months on.
@@ -199,7 +178,7 @@ TEST_F(SessoesNaMesmaPasta, EnviosApuracaoEAberturasAoMesmoTempo)
     ligarSchemas(hostDir.path());
     for (const auto& [id, fechar] : std::vector<std::pair<std::int64_t, bool>>{{marco, true}, {abril, true}, {maio, false}}) {
         TReinfApuracao motor(id);
-        apurar(motor, context->dataModule().Database1, fechar);
+        reinfteste::apurarMes(motor, context->dataModule().Database1, fechar);
     }
     context.reset();
     db::closeNativeHandle(handle);
@@ -294,7 +273,7 @@ TEST_F(SessoesNaMesmaPasta, EnviosApuracaoEAberturasAoMesmoTempo)
     contexto(servicos, Pki::instancia().pki.caPem());
     {
         TReinfApuracao motor(maio);
-        apurar(motor, context->dataModule().Database1, false);
+        reinfteste::apurarMes(motor, context->dataModule().Database1, false);
     }
     EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1", {maio}), deixados);
     context.reset();
@@ -334,7 +313,7 @@ TEST_F(SessoesFilho, Sessao)
     int vezes = 0;
     std::string erro = "sem erro";
     while (erro == "sem erro" && (vezes == 0 || !fs::exists(pastaTroca / "parar"))) {
-        erro = erroDe([&] { apurar(motor, context->dataModule().Database1, false); });
+        erro = erroDe([&] { reinfteste::apurarMes(motor, context->dataModule().Database1, false); });
         if (erro == "sem erro" && ++vezes == 1)
             gravarArquivo(pastaTroca / "apurando", "");
     }
