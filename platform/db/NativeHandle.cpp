@@ -32,13 +32,17 @@ struct LockTurns {
     std::chrono::steady_clock::time_point since{};
     std::minstd_rand jitter{std::random_device{}()};
     bool ending = false; // a write transaction is committing or rolling back
-    std::chrono::steady_clock::time_point released{}; // when the handle last gave the write lock up
+    std::chrono::steady_clock::time_point began{}; // when the handle last set out to take the write lock
+    std::chrono::steady_clock::time_point released{}; // when it last gave the write lock up
+    std::chrono::steady_clock::duration held{}; // from the one to the other, the last time
 };
 
-// How long a handle that just gave the write lock up leaves it free before it takes it again: a
-// few of the waiters' naps, so that a session writing transaction after transaction (a recompute
-// in a loop) lets a waiting one in between two of them.
+// How long a handle that just gave the write lock up, after holding it a long while, leaves it
+// free before it takes it again: a few of the waiters' naps, so that a session writing long
+// transaction after long transaction (a recompute in a loop) lets a waiting one in between two
+// of them. Short transactions leave the waiters their naps' chances anyway, and pay nothing.
 constexpr auto turnGap = std::chrono::milliseconds(5);
+constexpr auto longHold = std::chrono::milliseconds(50);
 
 // Short, uneven naps while another session holds the lock, each shorter than the gap a session
 // leaves between two of its transactions; SQLite's own grow to 100 ms and keep missing that gap.
@@ -82,13 +86,15 @@ int watchStatements(unsigned event, void* data, void* p, void*)
         if (turns->ending && sqlite3_txn_state(handle, nullptr) != SQLITE_TXN_WRITE) {
             turns->ending = false;
             turns->released = std::chrono::steady_clock::now();
+            turns->held = turns->released - turns->began;
         }
         return 0;
     }
     if (takesWriteLock(handle, stmt)) {
         const auto free = std::chrono::steady_clock::now() - turns->released;
-        if (free < turnGap)
+        if (turns->held >= longHold && free < turnGap)
             std::this_thread::sleep_for(turnGap - free);
+        turns->began = std::chrono::steady_clock::now();
     }
     return 0;
 }
