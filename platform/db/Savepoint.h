@@ -28,7 +28,6 @@ private:
     sqlite3* m_handle;
     bool m_open = false;
     bool m_transaction = false; // the outermost: BEGIN IMMEDIATE ... COMMIT
-
 };
 
 /// True when no transaction is open on the handle and none of its statements is running: a write

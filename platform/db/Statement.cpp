@@ -92,13 +92,15 @@ Failure failureOf(sqlite3* handle, int code)
     return {raw, raw};
 }
 
-// The one check of SQLite's results: its message, its extended code and the text that failed.
-[[noreturn]] void raise(sqlite3* handle, std::string_view sql)
+// The one error of SQLite's results: its message, its extended code and the text that failed.
+EDatabaseError errorOf(sqlite3* handle, std::string_view sql)
 {
     const int code = sqlite3_extended_errcode(handle);
     const Failure f = failureOf(handle, code);
-    throw EDatabaseError(f.message, code, f.technical + "\n" + std::string(sql));
+    return EDatabaseError(f.message, code, f.technical + "\n" + std::string(sql));
 }
+
+[[noreturn]] void raise(sqlite3* handle, std::string_view sql) { throw errorOf(handle, sql); }
 
 void readValue(sqlite3_value* cell, bool dated, core::Variant& v)
 {
@@ -205,11 +207,10 @@ bool Statement::step(sqlite3_stmt* stmt)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const int code = sqlite3_extended_errcode(m_handle);
-    const Failure f = failureOf(m_handle, code);
-    const std::string text = sqlite3_sql(stmt);
+    // Read before the reset, which would clear the handle's error.
+    EDatabaseError error = errorOf(m_handle, sqlite3_sql(stmt));
     sqlite3_reset(stmt);
-    throw EDatabaseError(f.message, code, f.technical + "\n" + text);
+    throw error;
 }
 
 int Statement::execute()

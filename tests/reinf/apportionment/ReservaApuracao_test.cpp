@@ -32,6 +32,7 @@
 #include "reinf/service/TComponenteReinf.h"
 #include "support/FakeAuthority.h"
 #include "support/LibraryFixture.h"
+#include "support/ProcessosTeste.h"
 
 extern char** environ;
 
@@ -76,30 +77,7 @@ std::string daRodada(const std::string& nome, int rodada) { return nome + "-" + 
 constexpr const char* kServicos = "KAVRO_RESERVA_SERVICOS";
 constexpr const char* kCas = "KAVRO_RESERVA_CAS";
 
-std::string lerTexto(const fs::path& p)
-{
-    std::ifstream f(p);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-/// Written whole under another name, then renamed: a reader never sees half of it.
-void gravarTexto(const fs::path& p, const std::string& texto)
-{
-    const fs::path tmp = p.string() + ".tmp";
-    std::ofstream(tmp) << texto;
-    fs::rename(tmp, p);
-}
-
-bool esperarArquivo(const fs::path& p, std::chrono::milliseconds limite)
-{
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    while (!fs::exists(p)) {
-        if (std::chrono::steady_clock::now() > fim)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using testsupport::esperarArquivo;
 
 /// A session's process: this program again, running only the child test with `env` added; its
 /// output goes to "saida.txt" of its exchange folder.
@@ -110,7 +88,7 @@ struct Sessao {
     fs::path resultado(int rodada = 1) const { return pasta / daRodada("resultado", rodada); }
     fs::path pronto(int rodada = 1) const { return pasta / daRodada("pronto", rodada); }
     fs::path liberou(int rodada = 1) const { return pasta / daRodada("liberou", rodada); }
-    std::string saida() const { return lerTexto(pasta / "saida.txt"); }
+    std::string saida() const { return testsupport::lerArquivo(pasta / "saida.txt"); }
 
     /// The exit status, waited for at most `limite` (then killed).
     int esperar(std::chrono::milliseconds limite = 60s)
@@ -184,7 +162,7 @@ bool esperarParado(pid_t pid, std::chrono::milliseconds limite)
 {
     const auto fim = std::chrono::steady_clock::now() + limite;
     while (std::chrono::steady_clock::now() < fim) {
-        const std::string stat = lerTexto("/proc/" + std::to_string(pid) + "/stat");
+        const std::string stat = testsupport::lerArquivo("/proc/" + std::to_string(pid) + "/stat");
         const std::size_t p = stat.rfind(')');
         if (p != std::string::npos && p + 2 < stat.size() && (stat[p + 2] == 'T' || stat[p + 2] == 't'))
             return true;
@@ -216,7 +194,7 @@ std::string esteBoot()
 /// process namespace, another boot id (a file bound over the kernel's in a mount namespace).
 std::vector<std::string> comoClone(const fs::path& arquivoBoot, const std::string& boot)
 {
-    gravarTexto(arquivoBoot, boot + "\n");
+    testsupport::gravarArquivo(arquivoBoot, boot + "\n");
     return {"unshare",
             "--mount",
             "--",
@@ -232,7 +210,7 @@ bool comClone()
         return false;
     const std::string outro = "00000000-0000-4000-8000-000000000001";
     const fs::path arquivo = fs::temp_directory_path() / ("kavro-boot-" + std::to_string(::getpid()));
-    gravarTexto(arquivo, outro + "\n");
+    testsupport::gravarArquivo(arquivo, outro + "\n");
     const std::string linha = "unshare --mount -- sh -c \"mount --bind '" + arquivo.string()
         + "' /proc/sys/kernel/random/boot_id && grep -q " + outro
         + " /proc/sys/kernel/random/boot_id\""
@@ -278,20 +256,12 @@ pid_t processoTerminado()
 
 const std::string agoraFixo = "2026-12-15 12:00:00"; // the fixture's server clock
 
-/// The product's schema folder under the host folder, where the transmitter looks for it.
-void ligarSchemas(const QString& pastaHost)
-{
-    const fs::path schemas = fs::path(pastaHost.toStdString()) / "Lib" / "Schemas";
-    fs::create_directories(schemas);
-    fs::create_directory_symlink(reinfteste::pastaSchemas(), schemas / "Reinf");
-}
-
 class ReservaApuracaoTest : public testing_support::LibraryFixture {
 protected:
     void SetUp() override
     {
         iniciarFake(true);
-        ligarSchemas(hostDir.path());
+        reinfteste::ligarSchemas(hostDir.path());
         const fs::path& m = modelo();
         const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
         pasta = reinfteste::pastaTemporaria(std::string("reserva-") + t->name());
@@ -862,7 +832,7 @@ TEST_F(ReservaApuracaoTest, SessaoMortaNaoSeguraOMes)
     fake->roteiro({testsupport::PassoRoteiro::aceitar(800), testsupport::PassoRoteiro::aceitar()});
     auto sessao = iniciarSessao(pasta / "sessao", ambienteSessao("enviar", banco, vai));
     ASSERT_TRUE(esperarArquivo(sessao->pronto(), 30s)) << sessao->saida();
-    gravarTexto(daRodada(vai.string(), 1), "");
+    testsupport::gravarArquivo(daRodada(vai.string(), 1), "");
     const auto fim = std::chrono::steady_clock::now() + 20s;
     while (fake->requisicoes().empty() && std::chrono::steady_clock::now() < fim)
         std::this_thread::sleep_for(2ms);
@@ -924,12 +894,12 @@ TEST_F(ReservaApuracaoTest, DoisEnviosAoMesmoTempo)
         const std::size_t antes = fake->requisicoes().size();
         for (auto& s : sessoes)
             ASSERT_TRUE(esperarArquivo(s->pronto(rodada), 30s)) << s->saida();
-        gravarTexto(daRodada(vai.string(), rodada), "");
+        testsupport::gravarArquivo(daRodada(vai.string(), rodada), "");
         std::map<std::string, pid_t> porResultado;
         std::string recusa;
         for (auto& s : sessoes) {
             ASSERT_TRUE(esperarArquivo(s->resultado(rodada), 60s)) << s->saida();
-            const std::string r = lerTexto(s->resultado(rodada));
+            const std::string r = testsupport::lerArquivo(s->resultado(rodada));
             const std::string tipo = r.substr(0, r.find('\n'));
             porResultado[tipo] = s->pid;
             if (tipo == "recusada")
@@ -973,9 +943,11 @@ TEST_F(ReservaApuracaoTest, DoisEnviosAoMesmoTempo)
         if (HasFailure())
             break;
     }
-    for (auto& s : sessoes)
-        if (!HasFailure())
+    for (auto& s : sessoes) {
+        if (!HasFailure()) {
             EXPECT_EQ(s->esperar(), 0) << s->saida();
+        }
+    }
 }
 
 // Four sessions that saw one claim left by a machine gone unchanged for a lease take it over at the
@@ -997,17 +969,17 @@ TEST_F(ReservaApuracaoTest, TomadasSimultaneasSoUmaVence)
     for (int rodada = 1; rodada <= rodadas; ++rodada) {
         SCOPED_TRACE("rodada " + std::to_string(rodada));
         // Each session sees the row left behind, and a whole lease passes with it unchanged.
-        gravarTexto(daRodada(olhar.string(), rodada), "");
+        testsupport::gravarArquivo(daRodada(olhar.string(), rodada), "");
         for (auto& s : sessoes)
             ASSERT_TRUE(esperarArquivo(s->pronto(rodada), 30s)) << s->saida();
         std::this_thread::sleep_for(1100ms);
-        gravarTexto(daRodada(vai.string(), rodada), "");
+        testsupport::gravarArquivo(daRodada(vai.string(), rodada), "");
         for (auto& s : sessoes)
             ASSERT_TRUE(esperarArquivo(s->resultado(rodada), 30s)) << s->saida();
         std::vector<pid_t> vencedores;
         std::vector<std::string> recusas;
         for (auto& s : sessoes) {
-            const std::string r = lerTexto(s->resultado(rodada));
+            const std::string r = testsupport::lerArquivo(s->resultado(rodada));
             if (r.rfind("tomou", 0) == 0)
                 vencedores.push_back(s->pid);
             else
@@ -1017,7 +989,7 @@ TEST_F(ReservaApuracaoTest, TomadasSimultaneasSoUmaVence)
         EXPECT_EQ(reserva(marco), "KAVRO|" + estaMaquina() + "|" + std::to_string(vencedores[0]) + "|Consultar");
         for (const std::string& r : recusas)
             EXPECT_NE(r.find("(processo " + std::to_string(vencedores[0]) + ")"), std::string::npos) << r;
-        gravarTexto(daRodada(fim.string(), rodada), "");
+        testsupport::gravarArquivo(daRodada(fim.string(), rodada), "");
         for (auto& s : sessoes)
             ASSERT_TRUE(esperarArquivo(s->liberou(rodada), 30s)) << s->saida();
         EXPECT_EQ(reserva(marco), "");
@@ -1039,9 +1011,9 @@ TEST_F(ReservaApuracaoTest, RenovadaNaoETomadaPorRelogioAdiantado)
     env[kSegundos] = "1";
     auto titular = iniciarSessao(pasta / "titular", env);
     ASSERT_TRUE(esperarArquivo(titular->pronto(), 30s)) << titular->saida();
-    gravarTexto(daRodada(vai.string(), 1), "");
+    testsupport::gravarArquivo(daRodada(vai.string(), 1), "");
     ASSERT_TRUE(esperarArquivo(titular->resultado(), 30s)) << titular->saida();
-    ASSERT_EQ(lerTexto(titular->resultado()).rfind("tomou", 0), 0u);
+    ASSERT_EQ(testsupport::lerArquivo(titular->resultado()).rfind("tomou", 0), 0u);
     contexto(0, 1);
     serverClock->advance(11.0 / (24 * 60));
     for (int i = 0; i < 5; ++i) {
@@ -1053,9 +1025,9 @@ TEST_F(ReservaApuracaoTest, RenovadaNaoETomadaPorRelogioAdiantado)
             << erro;
         std::this_thread::sleep_for(500ms);
     }
-    gravarTexto(daRodada(fim.string(), 1), "");
+    testsupport::gravarArquivo(daRodada(fim.string(), 1), "");
     ASSERT_TRUE(esperarArquivo(titular->liberou(), 30s)) << titular->saida();
-    EXPECT_FALSE(fs::exists(titular->pasta / "perdeu-1")) << lerTexto(titular->pasta / "perdeu-1");
+    EXPECT_FALSE(fs::exists(titular->pasta / "perdeu-1")) << testsupport::lerArquivo(titular->pasta / "perdeu-1");
     EXPECT_EQ(erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Enviar Eventos")); }), "sem erro");
     EXPECT_EQ(titular->esperar(), 0) << titular->saida();
 }
@@ -1076,9 +1048,9 @@ TEST_F(ReservaApuracaoTest, VivoQueNaoRenovaNaMesmaMaquinaETomadoDepoisDoPrazo)
         env[kSegundos] = "1";
         auto titular = iniciarSessao(pasta / "suspenso", env);
         ASSERT_TRUE(esperarArquivo(titular->pronto(), 30s)) << titular->saida();
-        gravarTexto(daRodada(vai.string(), 1), "");
+        testsupport::gravarArquivo(daRodada(vai.string(), 1), "");
         ASSERT_TRUE(esperarArquivo(titular->resultado(), 30s)) << titular->saida();
-        gravarTexto(titular->pasta / "parar", "");
+        testsupport::gravarArquivo(titular->pasta / "parar", "");
         ASSERT_TRUE(esperarParado(titular->pid, 10s));
         EXPECT_NE(erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Consultar")); }), "sem erro");
         std::this_thread::sleep_for(1100ms);
@@ -1087,11 +1059,11 @@ TEST_F(ReservaApuracaoTest, VivoQueNaoRenovaNaMesmaMaquinaETomadoDepoisDoPrazo)
         EXPECT_EQ(reservaVistaDeFora(marco), minha);
         ::kill(titular->pid, SIGCONT);
         ASSERT_TRUE(esperarArquivo(titular->pasta / "perdeu-1", 30s)) << titular->saida();
-        EXPECT_NE(lerTexto(titular->pasta / "perdeu-1")
+        EXPECT_NE(testsupport::lerArquivo(titular->pasta / "perdeu-1")
                       .find("passou a ser usada por KAVRO em " + estaMaquina() + " (processo " + esteProcesso() + ")"),
                   std::string::npos)
-            << lerTexto(titular->pasta / "perdeu-1");
-        gravarTexto(daRodada(fim.string(), 1), "");
+            << testsupport::lerArquivo(titular->pasta / "perdeu-1");
+        testsupport::gravarArquivo(daRodada(fim.string(), 1), "");
         EXPECT_EQ(titular->esperar(), 0) << titular->saida();
         EXPECT_EQ(reservaVistaDeFora(marco), minha); // its release took nothing of this claim
     }
@@ -1104,9 +1076,9 @@ TEST_F(ReservaApuracaoTest, VivoQueNaoRenovaNaMesmaMaquinaETomadoDepoisDoPrazo)
         env[kSegundos] = "1";
         auto titular = iniciarSessao(pasta / "travada", env);
         ASSERT_TRUE(esperarArquivo(titular->pronto(), 30s)) << titular->saida();
-        gravarTexto(daRodada(vai.string(), 1), "");
+        testsupport::gravarArquivo(daRodada(vai.string(), 1), "");
         ASSERT_TRUE(esperarArquivo(titular->resultado(), 30s)) << titular->saida();
-        gravarTexto(daRodada(fim.string(), 1), "");
+        testsupport::gravarArquivo(daRodada(fim.string(), 1), "");
         ASSERT_TRUE(esperarArquivo(titular->liberou(), 30s)) << titular->saida();
         const std::string dela = "KAVRO|" + estaMaquina() + "|" + std::to_string(titular->pid);
         EXPECT_EQ(reservaVistaDeFora(marco), dela);
@@ -1117,7 +1089,7 @@ TEST_F(ReservaApuracaoTest, VivoQueNaoRenovaNaMesmaMaquinaETomadoDepoisDoPrazo)
                       EXPECT_EQ(reservaVistaDeFora(marco), minha);
                   }),
                   "sem erro");
-        gravarTexto(titular->pasta / "sair", "");
+        testsupport::gravarArquivo(titular->pasta / "sair", "");
         EXPECT_EQ(titular->esperar(), 0) << titular->saida();
     }
 }
@@ -1135,7 +1107,7 @@ TEST_F(ReservaApuracaoTest, SessaoParadaAntesDePostarNaoPostaDepoisDaTomada)
     env[kSegundos] = "1";
     auto parada = iniciarSessao(pasta / "parada", env);
     ASSERT_TRUE(esperarArquivo(parada->pronto(), 30s)) << parada->saida();
-    gravarTexto(daRodada(vai.string(), 1), "");
+    testsupport::gravarArquivo(daRodada(vai.string(), 1), "");
     ASSERT_TRUE(esperarParado(parada->pid, 30s)) << parada->saida();
     EXPECT_EQ(posts(), 0u);
     EXPECT_NE(enviarMes().find("está em uso por KAVRO em " + estaMaquina() + " (processo " + std::to_string(parada->pid)
@@ -1148,7 +1120,7 @@ TEST_F(ReservaApuracaoTest, SessaoParadaAntesDePostarNaoPostaDepoisDaTomada)
     EXPECT_GT(postados, 0u);
     ::kill(parada->pid, SIGCONT);
     ASSERT_TRUE(esperarArquivo(parada->resultado(), 30s)) << parada->saida();
-    const std::string r = lerTexto(parada->resultado());
+    const std::string r = testsupport::lerArquivo(parada->resultado());
     EXPECT_EQ(r.rfind("recusada\n", 0), 0u) << r;
     EXPECT_NE(r.find("A apuração " + std::to_string(marco) + " passou a ser usada por KAVRO em " + estaMaquina()
                      + " (processo " + esteProcesso() + ")"),
@@ -1177,7 +1149,7 @@ TEST_F(ReservaApuracaoTest, RespostaAtrasadaNaoMudaALinhaDaOutraSessao)
     env[kSegundos] = "1";
     auto lenta = iniciarSessao(pasta / "lenta", env);
     ASSERT_TRUE(esperarArquivo(lenta->pronto(), 30s)) << lenta->saida();
-    gravarTexto(daRodada(vai.string(), 1), "");
+    testsupport::gravarArquivo(daRodada(vai.string(), 1), "");
     const auto limite = std::chrono::steady_clock::now() + 30s;
     while (posts() == 0 && std::chrono::steady_clock::now() < limite)
         std::this_thread::sleep_for(1ms);
@@ -1203,7 +1175,7 @@ TEST_F(ReservaApuracaoTest, RespostaAtrasadaNaoMudaALinhaDaOutraSessao)
     const std::size_t postados = posts();
     ::kill(lenta->pid, SIGCONT);
     ASSERT_TRUE(esperarArquivo(lenta->resultado(), 30s)) << lenta->saida();
-    const std::string r = lerTexto(lenta->resultado());
+    const std::string r = testsupport::lerArquivo(lenta->resultado());
     EXPECT_NE(r.find("passou a ser usada por KAVRO em " + estaMaquina() + " (processo " + esteProcesso() + ")"),
               std::string::npos)
         << r;
@@ -1231,12 +1203,12 @@ TEST_F(ReservaApuracaoTest, MesmoNomeEmOutroNamespaceERecusado)
         sessoes.push_back(iniciarSessao(pasta / nome, ambienteSessao("enviar", banco, vai), isolado));
     for (auto& s : sessoes)
         ASSERT_TRUE(esperarArquivo(s->pronto(), 30s)) << s->saida();
-    gravarTexto(daRodada(vai.string(), 1), "");
+    testsupport::gravarArquivo(daRodada(vai.string(), 1), "");
     std::multiset<std::string> tipos;
     std::string recusa;
     for (auto& s : sessoes) {
         ASSERT_TRUE(esperarArquivo(s->resultado(), 60s)) << s->saida();
-        const std::string r = lerTexto(s->resultado());
+        const std::string r = testsupport::lerArquivo(s->resultado());
         tipos.insert(r.substr(0, r.find('\n')));
         if (r.rfind("recusada", 0) == 0)
             recusa = r;
@@ -1261,7 +1233,7 @@ TEST_F(ReservaApuracaoTest, ReinicioNaoRecomecaAVigia)
     reservaDe(marco, "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 11:59:00", "FISCAL", "2026-12-15 11:38:07",
               "Enviar Eventos", std::string("m2"), std::string("pid:[1]"), std::string("b2"));
     const fs::path fim = pasta / "fim";
-    gravarTexto(daRodada(fim.string(), 1), ""); // a session that takes the claim releases it at once
+    testsupport::gravarArquivo(daRodada(fim.string(), 1), ""); // a session that takes the claim releases it at once
     // One session of the program from start to end, told to claim at `naoAntes` at the earliest.
     const auto sessao = [&](const std::string& nome, std::chrono::steady_clock::time_point naoAntes) {
         const fs::path vai = pasta / ("vai-" + nome);
@@ -1270,9 +1242,9 @@ TEST_F(ReservaApuracaoTest, ReinicioNaoRecomecaAVigia)
         auto s = iniciarSessao(pasta / nome, env);
         EXPECT_TRUE(esperarArquivo(s->pronto(), 30s)) << s->saida();
         std::this_thread::sleep_until(naoAntes);
-        gravarTexto(daRodada(vai.string(), 1), "");
+        testsupport::gravarArquivo(daRodada(vai.string(), 1), "");
         EXPECT_TRUE(esperarArquivo(s->resultado(), 30s)) << s->saida();
-        const std::string r = lerTexto(s->resultado());
+        const std::string r = testsupport::lerArquivo(s->resultado());
         EXPECT_EQ(s->esperar(), 0) << s->saida();
         return r;
     };
@@ -1301,7 +1273,7 @@ TEST_F(ReservaApuracaoTest, ClonarAMaquinaNaoFazOTitularSumir)
     env[kPararAoAssinar] = "1";
     auto aqui = iniciarSessao(pasta / "aqui", env);
     ASSERT_TRUE(esperarArquivo(aqui->pronto(), 30s)) << aqui->saida();
-    gravarTexto(daRodada(vai.string(), 1), "");
+    testsupport::gravarArquivo(daRodada(vai.string(), 1), "");
     ASSERT_TRUE(esperarParado(aqui->pid, 30s)) << aqui->saida();
     const std::vector<std::string> clonada = comoClone(pasta / "boot_id", "c1c1c1c1-0000-4000-8000-000000000003");
     const std::string dela =
@@ -1311,9 +1283,9 @@ TEST_F(ReservaApuracaoTest, ClonarAMaquinaNaoFazOTitularSumir)
         const fs::path vaiClone = pasta / "vai-clone";
         auto clone = iniciarSessao(pasta / "clone", ambienteSessao("enviar", banco, vaiClone), clonada);
         ASSERT_TRUE(esperarArquivo(clone->pronto(), 30s)) << clone->saida();
-        gravarTexto(daRodada(vaiClone.string(), 1), "");
+        testsupport::gravarArquivo(daRodada(vaiClone.string(), 1), "");
         ASSERT_TRUE(esperarArquivo(clone->resultado(), 60s)) << clone->saida();
-        const std::string r = lerTexto(clone->resultado());
+        const std::string r = testsupport::lerArquivo(clone->resultado());
         EXPECT_EQ(r.rfind("recusada\n", 0), 0u) << r;
         EXPECT_NE(r.find(dela), std::string::npos) << r;
         EXPECT_NEAR(segundosAte(r), 600, 5) << r;
@@ -1325,12 +1297,12 @@ TEST_F(ReservaApuracaoTest, ClonarAMaquinaNaoFazOTitularSumir)
         SCOPED_TRACE("titular morto, visto do clone");
         const fs::path vaiClone = pasta / "vai-clone-2";
         const fs::path fim = pasta / "fim-clone-2";
-        gravarTexto(daRodada(fim.string(), 1), "");
+        testsupport::gravarArquivo(daRodada(fim.string(), 1), "");
         auto clone = iniciarSessao(pasta / "clone-2", ambienteSessao("reservar", banco, vaiClone, fim), clonada);
         ASSERT_TRUE(esperarArquivo(clone->pronto(), 30s)) << clone->saida();
-        gravarTexto(daRodada(vaiClone.string(), 1), "");
+        testsupport::gravarArquivo(daRodada(vaiClone.string(), 1), "");
         ASSERT_TRUE(esperarArquivo(clone->resultado(), 60s)) << clone->saida();
-        const std::string r = lerTexto(clone->resultado());
+        const std::string r = testsupport::lerArquivo(clone->resultado());
         EXPECT_EQ(r.rfind("recusada\n", 0), 0u) << r;
         EXPECT_NE(r.find(dela), std::string::npos) << r;
         EXPECT_EQ(clone->esperar(), 0) << clone->saida();
@@ -1351,7 +1323,7 @@ TEST_F(ReservaApuracaoFilho, Sessao)
     if (troca.empty())
         GTEST_SKIP() << "a second session of the claim tests, started by them";
     const fs::path pastaTroca(troca);
-    ligarSchemas(hostDir.path());
+    reinfteste::ligarSchemas(hostDir.path());
     shell::Settings configuracao;
     configuracao.reinfIniServicos = QString::fromStdString(ambiente(kServicos));
     configuracao.reinfArquivoCAs = QString::fromStdString(ambiente(kCas));
@@ -1386,11 +1358,11 @@ TEST_F(ReservaApuracaoFilho, Sessao)
             ASSERT_TRUE(esperarArquivo(daRodada(olhar, rodada), 60s));
             EXPECT_NE(erroDe([&] { ReservaApuracao r(id, QStringLiteral("Consultar")); }), "sem erro");
         }
-        gravarTexto(pastaTroca / daRodada("pronto", rodada), "");
+        testsupport::gravarArquivo(pastaTroca / daRodada("pronto", rodada), "");
         ASSERT_TRUE(esperarArquivo(daRodada(ambiente(kVai), rodada), 60s));
         if (modo == "enviar") {
             const std::string erro = erroDe([&] { motor.enviarApuracao(); });
-            gravarTexto(pastaTroca / daRodada("resultado", rodada),
+            testsupport::gravarArquivo(pastaTroca / daRodada("resultado", rodada),
                         erro == "sem erro" ? std::string("enviou\n") : "recusada\n" + erro);
             continue;
         }
@@ -1401,7 +1373,7 @@ TEST_F(ReservaApuracaoFilho, Sessao)
         } catch (const std::exception& e) {
             erro = e.what();
         }
-        gravarTexto(pastaTroca / daRodada("resultado", rodada),
+        testsupport::gravarArquivo(pastaTroca / daRodada("resultado", rodada),
                     erro.empty() ? std::string("tomou\n") : "recusada\n" + erro);
         const std::string fim = ambiente(kFim);
         const fs::path ate = fim.empty() ? pastaTroca / "nunca" : fs::path(daRodada(fim, rodada));
@@ -1417,7 +1389,7 @@ TEST_F(ReservaApuracaoFilho, Sessao)
                 }
                 const std::string perdeu = erroDe([&] { ReservaApuracao::renovar(id); });
                 if (perdeu != "sem erro") {
-                    gravarTexto(pastaTroca / daRodada("perdeu", rodada), perdeu);
+                    testsupport::gravarArquivo(pastaTroca / daRodada("perdeu", rodada), perdeu);
                     break;
                 }
                 std::this_thread::sleep_for(20ms);
@@ -1432,13 +1404,13 @@ TEST_F(ReservaApuracaoFilho, Sessao)
             reserva.reset();
             erpdb::execute(outra, "ROLLBACK");
             db::closeNativeHandle(outra);
-            gravarTexto(pastaTroca / daRodada("liberou", rodada), "");
+            testsupport::gravarArquivo(pastaTroca / daRodada("liberou", rodada), "");
             // Alive, and never renewing what it left.
             ASSERT_TRUE(esperarArquivo(pastaTroca / "sair", 60s));
             continue;
         }
         reserva.reset();
-        gravarTexto(pastaTroca / daRodada("liberou", rodada), "");
+        testsupport::gravarArquivo(pastaTroca / daRodada("liberou", rodada), "");
     }
 }
 

@@ -46,15 +46,6 @@ constexpr const char* kApuracao = "KAVRO_SESSOES_APURACAO";
 constexpr const char* kServicos = "KAVRO_SESSOES_SERVICOS";
 constexpr const char* kCas = "KAVRO_SESSOES_CAS"; // the parent's CA: a session's own PKI is another
 
-/// The product's schema folder under the host folder, where the transmitter looks for it.
-void ligarSchemas(const QString& pastaHost)
-{
-    const fs::path schemas = fs::path(pastaHost.toStdString()) / "Lib" / "Schemas";
-    fs::create_directories(schemas);
-    fs::create_directory_symlink(reinfteste::pastaSchemas(), schemas / "Reinf");
-}
-
-
 /// `INSERT INTO table SELECT ...` of the rows `onde` picks, with the columns `trocas` names
 /// computed anew (column -> expression over the old row) and every date moved `meses` months on.
 void copiarLinhas(sqlite3* h, const std::string& esquema, const std::string& tabela, const std::string& onde,
@@ -175,7 +166,7 @@ TEST_F(SessoesNaMesmaPasta, EnviosApuracaoEAberturasAoMesmoTempo)
     const std::int64_t abril = mesComoMarco(handle, marco, 1, 100000);
     const std::int64_t maio = mesComoMarco(handle, marco, 2, 200000);
     contexto(servicos, Pki::instancia().pki.caPem());
-    ligarSchemas(hostDir.path());
+    reinfteste::ligarSchemas(hostDir.path());
     for (const auto& [id, fechar] : std::vector<std::pair<std::int64_t, bool>>{{marco, true}, {abril, true}, {maio, false}}) {
         TReinfApuracao motor(id);
         reinfteste::apurarMes(motor, context->dataModule().Database1, fechar);
@@ -298,7 +289,7 @@ TEST_F(SessoesFilho, Sessao)
     if (troca.empty())
         GTEST_SKIP() << "a session of the test of sessions on one folder, started by it";
     const fs::path pastaTroca(troca);
-    ligarSchemas(hostDir.path());
+    reinfteste::ligarSchemas(hostDir.path());
     abrir(ambiente(kBanco));
     contexto(ambiente(kServicos), ambiente(kCas));
     const std::int64_t id = std::stoll(ambiente(kApuracao));
