@@ -287,12 +287,11 @@ void gravarVista(db::Database& base, std::int64_t idApuracao, const Processo& eu
 
 /// When, on this boot's clock, this machine first saw the claim `titular` as it stands: by this
 /// context, or by any process of this machine and boot before it (a program closed and opened
-/// again watches on from there). Records the sight for the next process.
+/// again watches on from there); `agora` if never before. Records the sight for the next process.
 std::int64_t primeiraVista(db::Database& base, std::int64_t idApuracao, const Titular& titular, const Processo& eu,
-                           std::map<std::int64_t, Observacao>& observacoes)
+                           std::int64_t agora, std::map<std::int64_t, Observacao>& observacoes)
 {
     const QString visto = estado(titular);
-    const std::int64_t agora = relogioDoBoot();
     std::int64_t desde = agora;
     if (const auto o = observacoes.find(idApuracao); o != observacoes.end() && o->second.visto == visto)
         desde = std::min(desde, o->second.desde);
@@ -338,8 +337,11 @@ std::optional<std::int64_t> abandono(db::Database& base, std::int64_t idApuracao
 {
     if (titularSeFoi(titular.processo, eu))
         return std::nullopt;
-    const std::int64_t fim = primeiraVista(base, idApuracao, titular, eu, observacoes) + prazo.count();
-    if (relogioDoBoot() >= fim)
+    // Judged at the moment of this look, not after the sight is written: a write slowed by the
+    // disk must not make a claim seen moving just now count as abandoned.
+    const std::int64_t agora = relogioDoBoot();
+    const std::int64_t fim = primeiraVista(base, idApuracao, titular, eu, agora, observacoes) + prazo.count();
+    if (agora >= fim)
         return std::nullopt;
     return fim;
 }

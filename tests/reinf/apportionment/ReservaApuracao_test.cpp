@@ -653,6 +653,30 @@ TEST_F(ReservaApuracaoTest, SoOQueNaoMudaPorUmPrazoInteiroETomado)
     EXPECT_NE(tentar(), "sem erro");
 }
 
+// A look is judged at the moment it read the claim: one seen moving just now is refused, however
+// long writing its sight then waits for another session's write (longer than the lease here).
+TEST_F(ReservaApuracaoTest, VistaQueEsperaOBancoNaoFazAReservaAbandonada)
+{
+    contexto(0, 1);
+    reservaDe(marco, "estacao-fiscal", 4711, std::string("b/1"), "2026-12-15 09:00:00", "FISCAL", "2026-12-15 08:00:00",
+              "Enviar Eventos", std::string("m2"), std::string("pid:[1]"));
+    sqlite3* outra = erpdb::openDatabase(QString::fromStdString(banco.string()));
+    erpdb::execute(outra, "BEGIN IMMEDIATE", {});
+    std::thread soltar([&] {
+        std::this_thread::sleep_for(1500ms);
+        erpdb::execute(outra, "ROLLBACK", {});
+    });
+    const auto antes = std::chrono::steady_clock::now();
+    const std::string erro = erroDe([&] { ReservaApuracao r(marco, QStringLiteral("Enviar Eventos")); });
+    const auto esperou = std::chrono::steady_clock::now() - antes;
+    soltar.join();
+    db::closeNativeHandle(outra);
+    // The sight's write did wait for the other session, past the lease.
+    EXPECT_GE(esperou, 1400ms);
+    EXPECT_NE(erro.find("está em uso por FISCAL em estacao-fiscal (processo 4711)"), std::string::npos) << erro;
+    EXPECT_EQ(reserva(marco), "FISCAL|estacao-fiscal|4711|Enviar Eventos");
+}
+
 // The first sight of a claim is kept for this machine, boot and time namespace: a new session of
 // this machine watches on from it and names the same moment, and takes the claim over once a whole
 // lease has passed since it; a sight kept under another boot is never weighed against this clock.
