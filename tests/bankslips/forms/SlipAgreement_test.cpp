@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bankslips/core/TqxBanco.h"
 #include "bankslips/files/TqxCobranca.h"
 #include "bankslips/forms/SaidaBoleto.h"
 #include "bankslips/forms/ScriptedSlipServices.h"
@@ -90,43 +91,12 @@ const Variante variantes[] = {
     {"094", "094", [](TqxTitulo& t) { t.Cedente().CodigoCedente = QStringLiteral("123456789012"); }},
 };
 
-// The display names of the 28 banks, as their refusals name them.
-const char* nomeDoBanco(const QString& codigo)
+// The display name of a bank, as its refusals name it (the bank tests hold each name to its text).
+std::string nomeDoBanco(const QString& codigo)
 {
-    static const std::pair<const char*, const char*> nomes[] = {
-        {"707", "DAYCOVAL"},
-        {"237", "BRADESCO S.A."},
-        {"001", "Banco do Brasil SA"},
-        {"004", "BANCO DO NORDESTE"},
-        {"275", "Banco Real S.A."},
-        {"356", "Banco Real ABN AMRO"},
-        {"033", "Santander"},
-        {"341", "Banco Itaú S.A."},
-        {"453", "BANCO RURAL"},
-        {"422", "Banco Safra"},
-        {"399", "HSBC"},
-        {"479", "Bank Boston"},
-        {"409", "UNIBANCO"},
-        {"347", "SUDAMERIS"},
-        {"653", "Banco Indusval S. A. - Voiter"},
-        {"745", "CITIBANK"},
-        {"748", "SICREDI"},
-        {"756", "SICOOB"},
-        {"104", "Caixa Econ. Federal"},
-        {"246", "ABC do Brasil"},
-        {"212", " Banco Original S/A"},
-        {"643", "Banco Pine S/A"},
-        {"224", "BANCO FIBRA"},
-        {"021", "BANESTES"},
-        {"604", "BANCO INDUSTRIAL DO BRASIL"},
-        {"329", "QI SCD"},
-        {"457", "UY3"},
-        {"094", "Banco FINAXIS"},
-    };
-    for (const auto& [c, nome] : nomes)
-        if (codigo == QLatin1String(c))
-            return nome;
-    return "?";
+    TqxBanco banco;
+    banco.setCodigo(codigo);
+    return banco.Nome().toStdString();
 }
 
 // An our-number of n digits, none of them a leading zero: 1234567890123...

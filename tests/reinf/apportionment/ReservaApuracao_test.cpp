@@ -11,9 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,8 +31,6 @@
 #include "support/FakeAuthority.h"
 #include "support/LibraryFixture.h"
 #include "support/ProcessosTeste.h"
-
-extern char** environ;
 
 namespace {
 
@@ -82,8 +78,10 @@ using testsupport::esperarArquivo;
 /// A session's process: this program again, running only the child test with `env` added; its
 /// output goes to "saida.txt" of its exchange folder.
 struct Sessao {
-    pid_t pid = -1;
     fs::path pasta;
+    std::optional<testsupport::Processo> processo;
+    /// The process's number while it runs.
+    pid_t pid = -1;
 
     fs::path resultado(int rodada = 1) const { return pasta / daRodada("resultado", rodada); }
     fs::path pronto(int rodada = 1) const { return pasta / daRodada("pronto", rodada); }
@@ -93,30 +91,14 @@ struct Sessao {
     /// The exit status, waited for at most `limite` (then killed).
     int esperar(std::chrono::milliseconds limite = 60s)
     {
-        const auto fim = std::chrono::steady_clock::now() + limite;
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > fim) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                pid = -1;
-                return -1;
-            }
-            std::this_thread::sleep_for(2ms);
-        }
+        const int status = processo->esperar(limite);
         pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
     void matar()
     {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        processo.reset();
         pid = -1;
-    }
-    ~Sessao()
-    {
-        if (pid > 0)
-            matar();
     }
 };
 
@@ -127,33 +109,13 @@ std::unique_ptr<Sessao> iniciarSessao(const fs::path& pasta, const std::map<std:
     auto s = std::make_unique<Sessao>();
     s->pasta = pasta;
     fs::create_directories(pasta);
-    const std::string programa = fs::read_symlink("/proc/self/exe").string();
     std::vector<std::string> args = antes;
-    args.push_back(programa);
+    args.push_back(fs::read_symlink("/proc/self/exe").string());
     args.push_back("--gtest_filter=ReservaApuracaoFilho.Sessao");
-    std::vector<std::string> vars;
-    for (char** e = environ; *e; ++e)
-        vars.emplace_back(*e);
-    for (const auto& [nome, valor] : env)
-        vars.push_back(nome + "=" + valor);
-    vars.push_back(std::string(kFilho) + "=" + pasta.string());
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& v : vars)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
-    const std::string saida = (pasta / "saida.txt").string();
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addopen(&acoes, 1, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&acoes, 1, 2);
-    const int rc = posix_spawnp(&s->pid, args[0].c_str(), &acoes, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&acoes);
-    if (rc != 0)
-        throw std::runtime_error("posix_spawn: " + std::to_string(rc));
+    std::map<std::string, std::string> vars = env;
+    vars[kFilho] = pasta.string();
+    s->processo.emplace(args, vars, pasta / "saida.txt");
+    s->pid = s->processo->pid();
     return s;
 }
 

@@ -6,61 +6,22 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "forms/BrowseForms.h"
 #include "forms/TF_PesquisaGlobal5.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/GridView.h"
-#include "reinf/forms/TF_ApuracaoReinf.h"
+#include "reinf/forms/DetalhesDirfDeMarco.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR4040.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR4080.h"
 
 namespace {
 
-using reinf::TF_ApuracaoReinf;
 using reinf::TF_ApuracaoReinfDetalhes;
 using ui::DialogResult;
 
-class EscritaDirf : public browse_forms::BrowseFixture {
+class EscritaDirf : public reinfteste::DetalhesDirfDeMarco {
 protected:
-    EscritaDirf()
-    {
-        erpdb::fillDemoMonth(handle, hostDir.path());
-        marco = banco("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
-                      " AND DATA_INICIAL = '2024-03-01 00:00:00'");
-    }
-
-    /// Opens a new list, then the March row's detail form on the DIRF page, and runs `passos`.
-    void naTela(const std::function<void(TF_ApuracaoReinfDetalhes&)>& passos)
-    {
-        lista = forms::Create<TF_ApuracaoReinf>(*context);
-        lista->show();
-        lista->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(lista.get()));
-        ASSERT_TRUE(lista->MainTable.Locate("ID_REINF_APURACAO", core::Variant(std::stoll(marco))));
-        bool vista = false;
-        quandoAbrir<TF_ApuracaoReinfDetalhes>([&](TF_ApuracaoReinfDetalhes& d) {
-            vista = true;
-            pagina(d.pgctrlApuracao, d.tbApuracao);
-            pagina(d.pgctrlEventos, d.tbDirf);
-            passos(d);
-            script->clear();
-            script->answer(DialogResult::No);
-            if (d.isVisible())
-                clica(d.B_Sair);
-            if (d.isVisible())
-                d.hide();
-        });
-        lista->B_AlteraClick();
-        EXPECT_TRUE(vista);
-        lista.reset();
-    }
-    static void pagina(QTabWidget* abas, QWidget* aba)
-    {
-        abas->setCurrentWidget(aba);
-        QApplication::processEvents();
-    }
     /// The view row that shows the record of identifier `id`.
     static int linhaDe(ui::GridView& g, const QString& chave, const std::string& id)
     {
@@ -85,8 +46,6 @@ protected:
         QApplication::processEvents();
     }
 
-    std::string marco;
-    forms::FormPtr<TF_ApuracaoReinf> lista;
 };
 
 TEST_F(EscritaDirf, TheNatureButtonWritesOnlyWhereTheGridsEditorsDo)
