@@ -1,6 +1,10 @@
 // The grid's header: column titles with the band captions above them and the filter row below.
 #include "platform/ui/GridHeader.h"
 
+#include <algorithm>
+
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,10 +58,13 @@ void GridHeader::refresh()
         delete m_filters.back();
         m_filters.pop_back();
     }
+    if (m_editedFilter >= count)
+        m_editedFilter = -1;
     while (static_cast<int>(m_filters.size()) < count) {
         const int column = static_cast<int>(m_filters.size());
         auto* edit = new QLineEdit(viewport());
         edit->setObjectName(QStringLiteral("filterRow_%1").arg(column));
+        edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this, column, edit](const QString& text) {
             if (column < m_view.ColumnCount() && !m_view.typeFilterText(m_view.Columns(column), text))
                 edit->setText(m_view.Columns(column).FilterText());
@@ -79,6 +86,51 @@ void GridHeader::updateGeometries()
 {
     QHeaderView::updateGeometries();
     placeFilters();
+}
+
+bool GridHeader::filterEdited(int column) const
+{
+    return column == m_editedFilter && column < m_view.ColumnCount()
+        && (m_view.Columns(column).FilterText() != m_filterBefore || m_filters[column]->text() != m_filterBefore);
+}
+
+// Esc in a filter cell cancels what was typed there since its edit began, as Esc in a cell editor
+// cancels the edit: the cell and the rows are filtered as before. With nothing typed, Esc is left
+// to the window (its exit).
+bool GridHeader::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto found = std::find(m_filters.begin(), m_filters.end(), watched);
+    if (found == m_filters.end())
+        return QHeaderView::eventFilter(watched, event);
+    const int column = static_cast<int>(found - m_filters.begin());
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (m_editedFilter != column) {
+            m_editedFilter = column;
+            m_filterBefore = column < m_view.ColumnCount() ? m_view.Columns(column).FilterText() : QString();
+        }
+        break;
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (m_editedFilter == column && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            m_editedFilter = -1;
+        break;
+    }
+    case QEvent::ShortcutOverride: // claimed before the window's Esc shortcut sees it
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !filterEdited(column))
+            break;
+        key->accept();
+        if (event->type() == QEvent::KeyPress) {
+            m_view.Columns(column).setFilterText(m_filterBefore);
+            m_filters[column]->setText(m_filterBefore);
+        }
+        return true;
+    }
+    default: break;
+    }
+    return QHeaderView::eventFilter(watched, event);
 }
 
 void GridHeader::placeFilters()

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QHeaderView>
+#include <QString>
 
 class QLineEdit;
 
@@ -29,11 +30,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void updateGeometries() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeFilters();
+    /// Whether the filter cell `column` holds a filter typed since its edit began.
+    bool filterEdited(int column) const;
     GridView& m_view;
     std::vector<QLineEdit*> m_filters;
+    /// The filter cell being edited (-1: none) and the filter it had when its edit began; a
+    /// message box or a pop-up taking the focus a moment does not end the edit.
+    int m_editedFilter = -1;
+    QString m_filterBefore;
     bool m_pressInCaption = false;
     int m_filterHeight = 0;
 };

@@ -1,8 +1,9 @@
 // Number columns of the grid typed with real keys: a cell editor takes only what its column
 // holds, and a filter-row value its column cannot show is said, naming the column, while the
-// rows stay as they were.
+// rows stay as they were; Esc in the filter row cancels what was typed there.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -230,6 +231,58 @@ TEST_F(GridNumbers, AFilterValueItsNumberColumnCannotShowIsSaidAndTheRowsStay)
     EXPECT_EQ(script->texts(), QStringList{recusa("Emp.")});
     EXPECT_EQ(f->text(), QString());
     EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+// Esc in a filter cell cancels what was typed there since the click, a refused letter included,
+// as Esc in a cell editor cancels its edit: the cell and the rows are as before, and the window's
+// Esc (a form's exit) does not run. With nothing typed, Esc is the window's again.
+TEST_F(GridNumbers, EscInTheFilterRowCancelsItsEditAndASecondEscIsTheWindows)
+{
+    int saidas = 0;
+    QAction sair;
+    sair.setShortcut(QKeySequence(Qt::Key_Escape));
+    sair.setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(&sair, &QAction::triggered, [&saidas] { ++saidas; });
+    grade.addAction(&sair);
+    grade.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grade));
+    QLineEdit* outro = filtro("colNome");
+    const auto clicaNoOutro = [&] {
+        QTest::mouseClick(outro, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+
+    // "1" typed and left: the rows of companies 1, 10 and 21.
+    QLineEdit* f = filtro("colEmpresa");
+    ASSERT_NE(f, nullptr);
+    QTest::mouseClick(f, Qt::LeftButton);
+    QTest::keyClicks(f, "1");
+    clicaNoOutro();
+    ASSERT_FALSE(f->hasFocus());
+    ASSERT_EQ(ids(), (std::vector<int>{1, 2, 4}));
+
+    QTest::mouseClick(f, Qt::LeftButton);
+    ASSERT_TRUE(f->hasFocus());
+    QTest::keyClicks(f, "0a"); // "10", and the letter said
+    EXPECT_EQ(script->texts().size(), 1);
+    EXPECT_EQ(ids(), (std::vector<int>{2}));
+    QTest::keyClick(f, Qt::Key_Escape);
+    EXPECT_EQ(saidas, 0);
+    EXPECT_EQ(f->text(), "1");
+    EXPECT_EQ(grade.columns()[indice("colEmpresa")]->FilterText(), "1");
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2, 4}));
+
+    QTest::keyClick(f, Qt::Key_Escape);
+    EXPECT_EQ(saidas, 1);
+    EXPECT_EQ(f->text(), "1");
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2, 4}));
+
+    // Nothing typed since the click: Esc is the window's at once.
+    clicaNoOutro();
+    QTest::mouseClick(f, Qt::LeftButton);
+    QTest::keyClick(f, Qt::Key_Escape);
+    EXPECT_EQ(saidas, 2);
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2, 4}));
 }
 
 } // namespace
