@@ -27,10 +27,13 @@ public:
         if (t.CobrancaRegistrada != 0)
             return zeros(t.NossoNumero, 10) + CalcularDigitoNossoNumero(t) + zeros(c.CodigoAgencia, 4) + parteConta(t)
                 + u"001";
-        // Unregistered: the stored our-number without its last three characters, on purpose.
-        return zeros(ced.CodigoCedente, 7)
-            + zeros(t.NossoNumero.left(std::max<qsizetype>(0, t.NossoNumero.size() - 3)), 13) + zeros(t.DataJuliana, 4)
-            + u"2";
+        // Unregistered: the stored our-number ends in three check characters the barcode leaves
+        // out, on purpose. They are digits all the same, and the number is refused as typed when
+        // it is wider than its 13 places and those three.
+        const QString nossoNumero = zeros(t.NossoNumero, 13 + 3);
+        for (qsizetype i = nossoNumero.size() - 1; i >= nossoNumero.size() - 3; --i)
+            digits::valueOf(nossoNumero[i]);
+        return zeros(ced.CodigoCedente, 7) + nossoNumero.left(13) + zeros(t.DataJuliana, 4) + u"2";
     }
 
     void FormatarBoleto(const TqxTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,

@@ -238,11 +238,12 @@ TEST_F(SlipAgreement, NoBarcodeNorPrintedSlipWithoutAnOurNumber)
 }
 
 // An our-number with a letter, in every variant: the refusal names the field, its value and the
-// bank, wherever the letter is found (a check digit, the free field, the barcode's own digit).
+// bank, wherever the letter is found (a check digit, the free field, the barcode's own digit) and
+// wherever it stands (bank 399 unregistered leaves the last three characters out of its barcode).
 TEST_F(SlipAgreement, AnOurNumberWithALetterIsRefusedNamingFieldValueAndBank)
 {
     for (const Variante& v : variantes) {
-        for (const char* nossoNumero : {"1B345", "1b345"}) {
+        for (const char* nossoNumero : {"1B345", "1b345", "123B5", "1234b"}) {
             SCOPED_TRACE(std::string(v.nome) + ", our-number " + nossoNumero);
             TqxTitulo t;
             slipforms::preencher(t, QString::fromLatin1(v.banco));
@@ -253,6 +254,36 @@ TEST_F(SlipAgreement, AnOurNumberWithALetterIsRefusedNamingFieldValueAndBank)
                 + ")";
             EXPECT_EQ(recusaEmCadaSaida(t, dir.filePath(QStringLiteral("nosso-numero-com-letra")), esperada), "");
         }
+    }
+    // Two letters where bank 399 unregistered takes its check characters: named from the right,
+    // as its check digit reads them.
+    TqxTitulo t;
+    slipforms::preencher(t, QStringLiteral("399"));
+    t.CobrancaRegistrada = 0;
+    t.NossoNumero = QStringLiteral("12AB5");
+    EXPECT_EQ(
+        recusaEmCadaSaida(t, dir.filePath(QStringLiteral("nosso-numero-com-letras")),
+                          "'B' não é um valor inteiro válido (campo NossoNumero, valor \"12AB5\", banco 399 - HSBC)"),
+        "");
+}
+
+// An our-number wider than every variant takes is refused as it was typed, naming the field and
+// the bank, from the barcode to the PDF.
+TEST_F(SlipAgreement, AnOurNumberTooWideIsRefusedAsTypedNamingFieldAndBank)
+{
+    const QString nossoNumero = digitos(20);
+    for (const Variante& v : variantes) {
+        SCOPED_TRACE(v.nome);
+        TqxTitulo t;
+        slipforms::preencher(t, QString::fromLatin1(v.banco));
+        v.ajustar(t);
+        t.NossoNumero = nossoNumero;
+        const std::string m = messageOf([&] { t.CodigoBarra(); });
+        const std::string inicio = "O valor " + nossoNumero.toStdString() + " não cabe no campo de ";
+        const std::string fim = " posições (campo NossoNumero, banco " + std::string(v.banco) + " - "
+            + nomeDoBanco(QString::fromLatin1(v.banco)) + ")";
+        EXPECT_TRUE(m.starts_with(inicio) && m.ends_with(fim)) << m;
+        EXPECT_EQ(recusaEmCadaSaida(t, dir.filePath(QStringLiteral("nosso-numero-largo")), m), "");
     }
 }
 
