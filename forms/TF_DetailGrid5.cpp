@@ -28,6 +28,7 @@
 #include "platform/ui/ModalLoop.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/Translation.h"
+#include "shell/ErroComAviso.h"
 #include "shell/LibraryContext.h"
 #include "shell/TDataModule_Library.h"
 #include "shell/U_KAVRO.h"
@@ -54,6 +55,13 @@ std::vector<ui::TranslatedText> translations()
          {QStringLiteral("Usuário sem permissão para alterar registros."),
           QStringLiteral("Usuario sin permiso para modificar registros."),
           QStringLiteral("User not allowed to change records.")}},
+        // After the refusal of a grid's write: what became of the change.
+        {QStringLiteral("AlteracaoPendente"),
+         {QStringLiteral("A alteração não foi gravada e continua pendente: \"Grava\" ou a próxima alteração a "
+                         "grava."),
+          QStringLiteral("La modificación no fue grabada y sigue pendiente: \"Graba\" o la próxima modificación "
+                         "la graba."),
+          QStringLiteral("The change was not saved and is still pending: \"Save\" or the next change saves it.")}},
         {QStringLiteral("SemDireitoExcluir"),
          {QStringLiteral("Usuário sem permissão para excluir registros."),
           QStringLiteral("Usuario sin permiso para borrar registros."),
@@ -279,21 +287,27 @@ void TF_DetailGrid5::FormClose(CloseAction& Action)
         return;
     if (db::isEditing(*MainTable))
         ExecutaOnExit();
-    if (!MainTable->CachedUpdates() || !(MainTable->UpdatesPending() || shell::RegistroAlterado(MainTable)))
-        return;
-    // A new record nobody typed into holds only its defaults: nothing to save.
-    if (!MainTable->UpdatesPending() && registroNovoIntocado())
-        return;
+    const std::vector<db::Dataset*> grades = gradesPendentes();
+    if (grades.empty()) {
+        if (!MainTable->CachedUpdates() || !(MainTable->UpdatesPending() || shell::RegistroAlterado(MainTable)))
+            return;
+        // A new record nobody typed into holds only its defaults: nothing to save.
+        if (!MainTable->UpdatesPending() && registroNovoIntocado())
+            return;
+    }
     const ui::DialogResult answer =
         m_context.dialogs().messageDlg(siLang_F_DetailGrid5->text(QStringLiteral("IDS_1")),
                                        ui::MsgDlgType::Confirmation,
                                        ui::MsgDlgBtn::Yes | ui::MsgDlgBtn::No | ui::MsgDlgBtn::Cancel);
-    if (answer == ui::DialogResult::Yes)
+    if (answer == ui::DialogResult::Yes) {
         Grava();
-    else if (answer == ui::DialogResult::No)
+    } else if (answer == ui::DialogResult::No) {
         Cancela();
-    else
+        for (db::Dataset* grade : grades)
+            grade->CancelUpdates();
+    } else {
         Action = CloseAction::None;
+    }
 }
 
 void TF_DetailGrid5::B_NovoClick()
@@ -490,28 +504,78 @@ void TF_DetailGrid5::Grava()
         recusa(QStringLiteral("SemDireitoAlterar"));
         throw core::Abort();
     }
-    inTransaction(
-        *MainTable->database(),
-        [this] {
-            MainTable->Post();
-            MainTable->ApplyUpdates();
-            OnCommit(false);
-        },
-        [this] {
-            // Back in edit with the updates pending, so a later save can retry them.
-            try {
-                MainTable->Edit();
-            } catch (...) {
-                // The save's own error is the one to report.
-            }
-        });
+    // A grid's edit is posted first, on its own (its after-post writes it): posted inside the
+    // save, it would count as written before the save commits.
+    for (db::Dataset* grade : gradesPendentes())
+        grade->CheckBrowseMode();
+    const std::vector<db::Dataset*> grades = gradesPendentes();
+    try {
+        inTransaction(
+            *MainTable->database(),
+            [this, &grades] {
+                MainTable->Post();
+                MainTable->ApplyUpdates();
+                for (db::Dataset* grade : grades)
+                    grade->ApplyUpdates();
+                OnCommit(false);
+            },
+            [this] {
+                // Back in edit with the updates pending, so a later save can retry them.
+                try {
+                    MainTable->Edit();
+                } catch (...) {
+                    // The save's own error is the one to report.
+                }
+            });
+    } catch (...) {
+        if (!grades.empty())
+            recusaPendente();
+        throw;
+    }
     MainTable->CommitUpdates();
+    for (db::Dataset* grade : grades)
+        grade->CommitUpdates();
 }
 
 void TF_DetailGrid5::Cancela()
 {
     if (MainTable && MainTable->Active())
         MainTable->CancelUpdates();
+}
+
+void TF_DetailGrid5::aplicaGrade(db::Dataset& grade)
+{
+    try {
+        grade.ApplyUpdates();
+    } catch (...) {
+        recusaPendente();
+    }
+    grade.CommitUpdates();
+}
+
+void TF_DetailGrid5::gradesDoRegistro(std::initializer_list<db::Dataset*> grades)
+{
+    m_grades.insert(m_grades.end(), grades.begin(), grades.end());
+}
+
+std::vector<db::Dataset*> TF_DetailGrid5::gradesPendentes() const
+{
+    std::vector<db::Dataset*> pendentes;
+    for (db::Dataset* grade : m_grades)
+        if (grade->Active() && (grade->UpdatesPending() || (db::isEditing(*grade) && grade->Modified())))
+            pendentes.push_back(grade);
+    return pendentes;
+}
+
+void TF_DetailGrid5::recusaPendente() const
+{
+    // Anything but the system's own failures (the silent abort among them) goes on as it was.
+    const std::string aviso = siLang_F_DetailGrid5->text(QStringLiteral("AlteracaoPendente")).toStdString();
+    try {
+        throw;
+    } catch (const core::Error& e) {
+        throw shell::ErroComAviso(e, aviso);
+    }
 }
 
 void TF_DetailGrid5::ExecutaOnExit()

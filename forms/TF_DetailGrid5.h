@@ -21,8 +21,9 @@ class QMenu;
 class QToolButton;
 
 namespace db {
+class Dataset;
 class Query;
-}
+} // namespace db
 namespace shell {
 class LibraryContext;
 }
@@ -90,6 +91,10 @@ public:
     void Grava();
     /// Cancels every pending cached update of MainTable.
     void Cancela();
+    /// A grid's after-post and after-delete: the cached updates of `grade` written at once. When
+    /// the database refuses them (another session's write lock, a constraint, a full disk) the
+    /// change stays pending for the next post or Grava, and the error says so after its own text.
+    void aplicaGrade(db::Dataset& grade);
     /// Makes a pending edit reach its field, running the focused data edit's exit handler once.
     void ExecutaOnExit();
     /// Orders the query of `Column`'s grid by the column, at the query markers, and reopens it.
@@ -159,6 +164,10 @@ protected:
     /// Controls of a descendant that write (lookup buttons that fill a field, buttons that add,
     /// change or remove rows): the read-only view switches them off with the rest.
     void marcaEscrita(std::initializer_list<QWidget*> controles);
+    /// Grids of the form that write through aplicaGrade: a change one of them holds, pending or
+    /// still in its edit, is the record's too. Grava posts and writes it, closing asks about it as
+    /// about a changed record, and answering not to save drops it (the grid shows what is stored).
+    void gradesDoRegistro(std::initializer_list<db::Dataset*> grades);
 
 private:
     void leFlags();
@@ -184,6 +193,11 @@ private:
     std::vector<core::Variant> m_registroNovo;
     bool registroNovoIntocado() const;
     std::vector<QPointer<QWidget>> m_escrita;
+    std::vector<db::Dataset*> m_grades;
+    /// The grids of gradesDoRegistro holding a change: pending, or typed into an edit not posted.
+    std::vector<db::Dataset*> gradesPendentes() const;
+    /// Rethrows the failure being handled with the sentence that the change stays pending.
+    [[noreturn]] void recusaPendente() const;
 };
 
 } // namespace forms

@@ -20,6 +20,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/WindowPlacement.h"
+#include "shell/ErroComAviso.h"
 
 namespace shell {
 
@@ -135,6 +136,12 @@ void TF_Erro::Translate(QObject* Sender, const std::exception& E)
     const QPointer<QObject> anterior = m_origem;
     m_origem = Sender;
     const auto restaura = qScopeGuard([this, anterior] { m_origem = anterior; });
+    if (const auto* comAviso = dynamic_cast<const ErroComAviso*>(&E)) {
+        // The failure is translated alone; what became of the action follows the translation.
+        mostraTraduzida(mensagemBruta(core::Error(comAviso->falha(), comAviso->technical())), {},
+                        QString::fromStdString(comAviso->aviso()));
+        return;
+    }
     const QString raw = mensagemBruta(E);
     if (raw.contains(QLatin1String("CTB_ONLINE")))
         inconsistencias(raw);
@@ -142,7 +149,7 @@ void TF_Erro::Translate(QObject* Sender, const std::exception& E)
         mostraTraduzida(raw, {});
 }
 
-void TF_Erro::mostraTraduzida(const QString& raw, const QString& falhas)
+void TF_Erro::mostraTraduzida(const QString& raw, const QString& falhas, const QString& aviso)
 {
     sMensagemTecnica = falhas.isEmpty() ? raw : raw + QLatin1Char('\n') + falhas;
     QString mensagem;
@@ -159,6 +166,8 @@ void TF_Erro::mostraTraduzida(const QString& raw, const QString& falhas)
     }
     if (mensagem.trimmed().isEmpty())
         mensagem = raw;
+    if (!aviso.isEmpty())
+        mensagem += QLatin1Char('\n') + aviso;
     Memo1->setPlainText(mensagem);
     if (isVisible()) {
         // An error while the dialog is up (a nested loop): it is shown on its own.

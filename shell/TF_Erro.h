@@ -71,7 +71,8 @@ public:
     QAction* Fechar1 = nullptr;
 
 private:
-    void mostraTraduzida(const QString& raw, const QString& falhas);
+    /// Shows `raw` as the database words it, `aviso` after it; `falhas` joins the technical text.
+    void mostraTraduzida(const QString& raw, const QString& falhas, const QString& aviso = {});
     void inconsistencias(const QString& raw);
     void executa(const QString& block);
     /// Shows the dialog modally over the window the user works in, owned by it meanwhile.

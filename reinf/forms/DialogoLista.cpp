@@ -18,12 +18,6 @@ DialogoLista::DialogoLista(shell::LibraryContext& context, QWidget* pOwner, db::
 {
 }
 
-void DialogoLista::aplica(db::Dataset& DataSet)
-{
-    DataSet.ApplyUpdates();
-    DataSet.CommitUpdates();
-}
-
 void DialogoLista::preparaLista(db::Query& consulta, db::UpdateSQL& atualizacao, db::DataSource& fonte,
                                 const Lista& lista, Gatilhos gatilhos)
 {
@@ -41,9 +35,12 @@ void DialogoLista::preparaLista(db::Query& consulta, db::UpdateSQL& atualizacao,
     };
     consulta.AfterInsert = std::move(gatilhos.depoisDeInserir);
     consulta.BeforePost = std::move(gatilhos.antesDeGravar);
+    if (!gatilhos.depoisDeGravar)
+        gatilhos.depoisDeGravar = [this](db::Dataset& ds) { aplicaGrade(ds); };
     consulta.AfterPost = gatilhos.depoisDeGravar;
     consulta.AfterDelete = std::move(gatilhos.depoisDeGravar);
     m_listas.push_back(&consulta);
+    gradesDoRegistro({&consulta});
 }
 
 void DialogoLista::numeraLinha(db::Dataset& DataSet, const Lista& lista)

@@ -38,9 +38,9 @@ public:
         const char* sequencia;
         QString selecao, insercao, alteracao, exclusao;
     };
-    /// A list's own handlers (the after-post one runs after deletes too).
+    /// A list's own handlers (the after-post one runs after deletes too; unset, aplicaGrade).
     struct Gatilhos {
-        db::Dataset::Event depoisDeInserir, antesDeGravar, depoisDeGravar = aplica;
+        db::Dataset::Event depoisDeInserir, antesDeGravar, depoisDeGravar = nullptr;
     };
     /// A group box with its buttons in a row and its grid below, what a list shows.
     struct Grupo {
@@ -55,11 +55,9 @@ public:
     /// The template's show, then every list reopened on the edited row.
     void FormShow() override;
 
-    /// Applies the cached updates of a list after a post or a delete.
-    static void aplica(db::Dataset& DataSet);
-
 protected:
-    /// `lista` set up on `consulta`, `atualizacao` and `fonte`; the lists reopen in this order.
+    /// `lista` set up on `consulta`, `atualizacao` and `fonte`; the lists reopen in this order, and
+    /// what one of them could not write belongs to the edited row (gradesDoRegistro).
     void preparaLista(db::Query& consulta, db::UpdateSQL& atualizacao, db::DataSource& fonte, const Lista& lista,
                       Gatilhos gatilhos);
     /// A new row of `lista`: its key from the sequence and the edited row's key.

@@ -334,8 +334,6 @@ public:
     static void reabre(db::Dataset& DataSet);
     /// A grid query's before-open: binds the shown apportionment.
     void vinculaApuracao(db::Dataset& DataSet);
-    /// A grid query's after-post and after-delete: its cached updates written at once.
-    static void aplicaAtualizacoes(db::Dataset& DataSet);
     /// A column of `grade` on `campo` (named after the grid), under `banda` when not -1.
     static ui::GridColumn& colunaGrade(ui::GridView* grade, const QString& campo, const char* titulo, int largura,
                                        int banda);
@@ -438,10 +436,10 @@ public:
     virtual void Qr_R4080AfterInsert(db::Dataset& DataSet);
     virtual void Qr_R4040BeforePost(db::Dataset& DataSet);
     virtual void Qr_R4080BeforePost(db::Dataset& DataSet);
-    virtual void Qr_R4040AfterPost(db::Dataset& DataSet) { aplicaAtualizacoes(DataSet); }
-    virtual void Qr_R4040AfterDelete(db::Dataset& DataSet) { aplicaAtualizacoes(DataSet); }
-    virtual void Qr_R4080AfterPost(db::Dataset& DataSet) { aplicaAtualizacoes(DataSet); }
-    virtual void Qr_R4080AfterDelete(db::Dataset& DataSet) { aplicaAtualizacoes(DataSet); }
+    virtual void Qr_R4040AfterPost(db::Dataset& DataSet) { aplicaGrade(DataSet); }
+    virtual void Qr_R4040AfterDelete(db::Dataset& DataSet) { aplicaGrade(DataSet); }
+    virtual void Qr_R4080AfterPost(db::Dataset& DataSet) { aplicaGrade(DataSet); }
+    virtual void Qr_R4080AfterDelete(db::Dataset& DataSet) { aplicaGrade(DataSet); }
     /// The entry dialog open on a new row, through which the row checks reach its editors; null
     /// between inclusions.
     QPointer<TF_ApuracaoReinfDetalhesR4040> F_ApuracaoReinfDetalhesR4040;

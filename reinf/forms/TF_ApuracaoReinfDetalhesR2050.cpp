@@ -183,6 +183,6 @@ void TF_ApuracaoReinfDetalhesR2050::qry2050ComercializacaoBeforePost(db::Dataset
         erro("Não foi informado o valor da receita bruta");
 }
 
-void TF_ApuracaoReinfDetalhesR2050::qry2050ComercializacaoAfterPost(db::Dataset& DataSet) { aplica(DataSet); }
+void TF_ApuracaoReinfDetalhesR2050::qry2050ComercializacaoAfterPost(db::Dataset& DataSet) { aplicaGrade(DataSet); }
 
 } // namespace reinf

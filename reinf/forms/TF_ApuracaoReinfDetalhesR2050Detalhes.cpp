@@ -257,6 +257,6 @@ void TF_ApuracaoReinfDetalhesR2050Detalhes::qry2050ProcessosBeforePost(db::Datas
         recusa("Deve ser informado valor em ao menos um dos campos de valores suspensos");
 }
 
-void TF_ApuracaoReinfDetalhesR2050Detalhes::qry2050ProcessosAfterPost(db::Dataset& DataSet) { aplica(DataSet); }
+void TF_ApuracaoReinfDetalhesR2050Detalhes::qry2050ProcessosAfterPost(db::Dataset& DataSet) { aplicaGrade(DataSet); }
 
 } // namespace reinf

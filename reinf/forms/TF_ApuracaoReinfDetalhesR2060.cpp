@@ -172,6 +172,6 @@ void TF_ApuracaoReinfDetalhesR2060::qry2060AtividadeBeforePost(db::Dataset& Data
         }
 }
 
-void TF_ApuracaoReinfDetalhesR2060::qry2060AtividadeAfterPost(db::Dataset& DataSet) { aplica(DataSet); }
+void TF_ApuracaoReinfDetalhesR2060::qry2060AtividadeAfterPost(db::Dataset& DataSet) { aplicaGrade(DataSet); }
 
 } // namespace reinf

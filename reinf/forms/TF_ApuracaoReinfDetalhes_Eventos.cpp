@@ -112,12 +112,6 @@ void TF_ApuracaoReinfDetalhes::vinculaApuracao(db::Dataset& DataSet)
         .setValue(MainTable ? MainTable->FieldByName(QStringLiteral("ID_REINF_APURACAO")).Value() : core::Variant());
 }
 
-void TF_ApuracaoReinfDetalhes::aplicaAtualizacoes(db::Dataset& DataSet)
-{
-    DataSet.ApplyUpdates();
-    DataSet.CommitUpdates();
-}
-
 ui::GridColumn& TF_ApuracaoReinfDetalhes::colunaGrade(ui::GridView* grade, const QString& campo, const char* titulo,
                                                       int largura, int banda)
 {
@@ -196,6 +190,7 @@ void TF_ApuracaoReinfDetalhes::montaGradesEventos()
     defineConsultasEventos();
     defineConsultasRetencao();
     defineConsultasDirf();
+    gradesDoRegistro({&qry1050, &qry2050, &qry2055, &qry2060, &Qr_R4010, &Qr_R4020, &Qr_R4040, &Qr_R4080});
     // The entry dialogs belong to the application object, not to this form.
     CriaDialogoR2050 = [](TF_ApuracaoReinfDetalhes& d, bool permite, double empresa) {
         return forms::FormPtr<forms::TF_DetailGrid5>(
@@ -239,7 +234,7 @@ void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
 {
     // Every grid query binds the shown apportionment before it opens.
     const auto apuracao = [this](db::Dataset& ds) { vinculaApuracao(ds); };
-    const auto aplica = &TF_ApuracaoReinfDetalhes::aplicaAtualizacoes;
+    const auto aplica = [this](db::Dataset& ds) { aplicaGrade(ds); };
 
     // R-1050
     qry1050.SQL().setText(
@@ -277,7 +272,7 @@ void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
     };
     qry1050.BeforePost = [this](db::Dataset& ds) { qry1050BeforePost(ds); };
     qry1050.AfterPost = [this](db::Dataset& ds) {
-        aplicaAtualizacoes(ds);
+        aplicaGrade(ds);
         grdEntidade1050->setEditing(false);
     };
     qry1050.AfterDelete = aplica;
@@ -911,7 +906,7 @@ void TF_ApuracaoReinfDetalhes::qry2055AfterPost(db::Dataset& DataSet)
     } catch (...) {
         falha = std::current_exception();
     }
-    aplicaAtualizacoes(DataSet);
+    aplicaGrade(DataSet);
     if (falha)
         std::rethrow_exception(falha);
 }

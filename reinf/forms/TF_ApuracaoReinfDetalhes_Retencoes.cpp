@@ -139,8 +139,8 @@ void TF_ApuracaoReinfDetalhes::defineConsultasRetencao()
         };
         q->AfterScroll = travaSeAguardaReceita;
         q->BeforeEdit = [this](db::Dataset& ds) { recusaSeAguardaReceita(ds); };
-        q->AfterPost = aplicaAtualizacoes;
-        q->AfterDelete = aplicaAtualizacoes;
+        q->AfterPost = [this](db::Dataset& ds) { aplicaGrade(ds); };
+        q->AfterDelete = q->AfterPost;
     }
     Qr_R4010.BeforePost = [this](db::Dataset& ds) { Qr_R4010BeforePost(ds); };
     Qr_R4020.BeforePost = [this](db::Dataset& ds) { Qr_R4020BeforePost(ds); };
@@ -292,10 +292,13 @@ void TF_ApuracaoReinfDetalhes::abreGradesRetencao()
     reabre(Qr_NaturezaRendimentos);
     const std::pair<QWidget*, db::Query*> paginas[] = {
         {TbS_R4010, &Qr_R4010}, {TbS_R4020, &Qr_R4020}, {TbS_R4040, &Qr_R4040}, {TbS_R4080, &Qr_R4080}};
+    // A query holding a change its grid could not write stays open with it, for Grava or the
+    // closing's question.
     for (const auto& [pagina, consulta] : paginas)
-        consulta->Close();
+        if (!consulta->Active() || !consulta->UpdatesPending())
+            consulta->Close();
     for (const auto& [pagina, consulta] : paginas)
-        if (PgC_Dirf->currentWidget() == pagina)
+        if (PgC_Dirf->currentWidget() == pagina && !consulta->Active())
             consulta->Open();
 }
 

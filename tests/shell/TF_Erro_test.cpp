@@ -21,6 +21,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
 #include "shell/EntryPoints.h"
+#include "shell/ErroComAviso.h"
 #include "shell/TF_Erro.h"
 #include "support/LibraryFixture.h"
 
@@ -115,6 +116,20 @@ TEST_F(TFErro, ShowsTheDatabasesTranslationAndCopiesBothTexts)
     EXPECT_EQ(copied.toStdString(),
               ("****** Mensagem Exibida ******\nEmpresa 99 não cadastrada.\n\n****** Mensagem Técnica ******\n" + raw)
                   .toStdString());
+}
+
+// A failure with a notice: the database words the failure, the notice follows it unchanged.
+TEST_F(TFErro, ANoticeFollowsTheTranslatedFailure)
+{
+    QString shown;
+    WhenVisible watch("F_Erro", [&](QWidget* w) {
+        shown = static_cast<shell::TF_Erro*>(w)->Memo1->toPlainText();
+        QTest::mouseClick(w->findChild<QToolButton*>("SpeedButton1"), Qt::LeftButton);
+    });
+    raise([] {
+        throw shell::ErroComAviso(core::Error("ORA-20001: Empresa 99 não cadastrada."), "A alteração continua pendente.");
+    });
+    EXPECT_EQ(shown.toStdString(), "Empresa 99 não cadastrada.\nA alteração continua pendente.");
 }
 
 TEST_F(TFErro, EnterClosesTheDialog)

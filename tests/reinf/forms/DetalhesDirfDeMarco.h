@@ -6,8 +6,13 @@
 
 #include <QApplication>
 #include <QTabWidget>
+#include <QTableView>
 
+#include "erpdb/DemoDatabase.h"
 #include "forms/BrowseForms.h"
+#include "platform/ui/GridColumn.h"
+#include "platform/ui/GridModel.h"
+#include "platform/ui/GridView.h"
 #include "reinf/forms/TF_ApuracaoReinf.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 
@@ -18,8 +23,23 @@ protected:
     DetalhesDirfDeMarco()
     {
         erpdb::fillDemoMonth(handle, hostDir.path());
-        marco = banco("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
-                      " AND DATA_INICIAL = '2024-03-01 00:00:00'");
+        achaMarco();
+    }
+
+    /// The session moves to a data folder of its own, `pasta`, made with the demo data and month:
+    /// there another connection can hold the folder's write lock. The wait for a lock is read as
+    /// the folder opens.
+    void naPasta(const QString& pasta)
+    {
+        erpdb::createDemoDatabase(pasta);
+        context.reset();
+        db::closeNativeHandle(handle);
+        handle = nullptr;
+        erpdb::SessionOptions options;
+        options.clock = serverClock;
+        handle = erpdb::openDatabase(pasta, options);
+        attached();
+        achaMarco();
     }
 
     /// Opens a new list, then the March row's detail form on the DIRF page, runs `passos` and
@@ -53,9 +73,39 @@ protected:
         abas->setCurrentWidget(aba);
         QApplication::processEvents();
     }
+    /// The view row that shows the record of identifier `id`.
+    static int linhaDe(ui::GridView& g, const QString& chave, const std::string& id)
+    {
+        for (int linha = 0; linha < g.ViewRowCount(); ++linha)
+            if (g.displayedValue(linha, chave).toString() == QString::fromStdString(id))
+                return linha;
+        ADD_FAILURE() << "no row " << id;
+        return 0;
+    }
+    /// A real click on the button of the nature cell of view row `linha`.
+    static void clicaBotao(ui::GridView& g, int linha)
+    {
+        QTableView* t = g.tableView();
+        int coluna = 0;
+        while (g.Columns(coluna).FieldName() != QLatin1String("CODIGO_NATUREZA_RENDIMENTO"))
+            ++coluna;
+        const QModelIndex celula = g.model()->index(linha, coluna);
+        t->scrollTo(celula);
+        QApplication::processEvents();
+        const QRect r = t->visualRect(celula);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
+        QApplication::processEvents();
+    }
 
     std::string marco;
     forms::FormPtr<reinf::TF_ApuracaoReinf> lista;
+
+private:
+    void achaMarco()
+    {
+        marco = banco("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
+                      " AND DATA_INICIAL = '2024-03-01 00:00:00'");
+    }
 };
 
 } // namespace reinfteste

@@ -4,12 +4,8 @@
 // the administrator it writes as ever. The exports of those pages stay on: they only read.
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableView>
 
 #include "forms/TF_PesquisaGlobal5.h"
-#include "platform/ui/GridColumn.h"
-#include "platform/ui/GridModel.h"
-#include "platform/ui/GridView.h"
 #include "reinf/forms/DetalhesDirfDeMarco.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR4040.h"
@@ -20,33 +16,7 @@ namespace {
 using reinf::TF_ApuracaoReinfDetalhes;
 using ui::DialogResult;
 
-class EscritaDirf : public reinfteste::DetalhesDirfDeMarco {
-protected:
-    /// The view row that shows the record of identifier `id`.
-    static int linhaDe(ui::GridView& g, const QString& chave, const std::string& id)
-    {
-        for (int linha = 0; linha < g.ViewRowCount(); ++linha)
-            if (g.displayedValue(linha, chave).toString() == QString::fromStdString(id))
-                return linha;
-        ADD_FAILURE() << "no row " << id;
-        return 0;
-    }
-    /// A real click on the button of the nature cell of view row `linha`.
-    static void clicaBotao(ui::GridView& g, int linha)
-    {
-        QTableView* t = g.tableView();
-        int coluna = 0;
-        while (g.Columns(coluna).FieldName() != QLatin1String("CODIGO_NATUREZA_RENDIMENTO"))
-            ++coluna;
-        const QModelIndex celula = g.model()->index(linha, coluna);
-        t->scrollTo(celula);
-        QApplication::processEvents();
-        const QRect r = t->visualRect(celula);
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
-        QApplication::processEvents();
-    }
-
-};
+using EscritaDirf = reinfteste::DetalhesDirfDeMarco;
 
 TEST_F(EscritaDirf, TheNatureButtonWritesOnlyWhereTheGridsEditorsDo)
 {
