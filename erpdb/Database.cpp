@@ -84,6 +84,15 @@ int codeOf(const core::Error& e)
     return 0;
 }
 
+// The failure `e`, being handled, again with `place` in front of its text (`detail`: and its
+// technical text beside it). The folder's lock refusal names its files itself: it goes on as it is.
+[[noreturn]] void rethrowWithin(const std::string& place, const core::Error& e, bool detail = false)
+{
+    if (db::isLockRefusal(codeOf(e)))
+        throw;
+    throw SqlError(place + (detail ? detailOf(e) : std::string(e.what())), codeOf(e));
+}
+
 // Attaches every schema under its name. Opening an existing folder never creates a file: SQLite is
 // told to open the schema's file read-write only (a URI with mode=rw), so a file gone since the
 // folder was looked at fails instead of coming back empty.
@@ -100,7 +109,7 @@ void attachSchemas(sqlite3* handle, const QString& folder, db::OpenMode mode)
         try {
             execute(handle, "ATTACH DATABASE ?1 AS " + schema, {path});
         } catch (const SqlError& e) {
-            throw SqlError(schema + ".db: " + e.what(), e.code());
+            rethrowWithin(schema + ".db: ", e);
         }
     }
 }
@@ -155,14 +164,17 @@ public:
     explicit UpgradeLock(sqlite3* handle) : m_handle(handle)
     {
         constexpr int attempts = 3; // each waits the handle's wait for a lock (a minute by default)
-        for (int attempt = 1;; ++attempt) {
+        for (int attempt = 1; attempt < attempts; ++attempt) {
             const int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             if (rc == SQLITE_OK)
+                return;
+            if ((rc & 0xff) != SQLITE_BUSY)
                 break;
-            if ((rc & 0xff) != SQLITE_BUSY || attempt == attempts)
-                throw SqlError(std::string("erp.db: ") + sqlite3_errmsg(handle)
-                                   + " (outra conexão está atualizando o esquema ou gravando no banco de dados)",
-                               sqlite3_extended_errcode(handle));
+        }
+        try {
+            executeScript(handle, "BEGIN IMMEDIATE"); // the last try
+        } catch (const SqlError& e) {
+            rethrowWithin("erp.db: ", e);
         }
     }
     ~UpgradeLock()
@@ -178,8 +190,11 @@ public:
             m_open = false;
             return;
         }
-        if (sqlite3_exec(m_handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw SqlError(std::string("erp.db: ") + sqlite3_errmsg(m_handle), sqlite3_extended_errcode(m_handle));
+        try {
+            executeScript(m_handle, "COMMIT");
+        } catch (const SqlError& e) {
+            rethrowWithin("erp.db: ", e);
+        }
         m_open = false;
     }
 
@@ -219,7 +234,7 @@ void applySchemaFiles(sqlite3* handle, const std::function<void(const std::strin
                 lock.commit();
             } catch (const core::Error&) {
             }
-            throw SqlError("Arquivo de esquema " + std::string(file.name) + ": " + e.what(), codeOf(e));
+            rethrowWithin("Arquivo de esquema " + std::string(file.name) + ": ", e);
         }
         for (const std::string& text : outOfRange)
             notices.push_back("Arquivo de esquema " + std::string(file.name) + ": " + text);
@@ -300,7 +315,7 @@ Handle openAttached(const QString& folder, db::OpenMode mode,
         try {
             select(handle.get(), "SELECT COUNT(*) FROM main.sqlite_master");
         } catch (const SqlError& e) {
-            throw SqlError("erp.db: " + std::string(e.what()), e.code());
+            rethrowWithin("erp.db: ", e);
         }
         attachSchemas(handle.get(), folder, mode);
         if (hasVersionTable(handle.get()))
@@ -310,8 +325,7 @@ Handle openAttached(const QString& folder, db::OpenMode mode,
     } catch (const core::Error& e) {
         if (folder.isEmpty())
             throw;
-        throw SqlError("Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": " + detailOf(e),
-                       codeOf(e));
+        rethrowWithin("Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": ", e, true);
     }
     if (!versioned)
         throw SqlError(incomplete(folder, "erp.db não tem a versão do esquema (tabela SCHEMA_VERSION)"));

@@ -6,6 +6,7 @@
 #include "erpdb/OraDate.h"
 #include "erpdb/Routines.h"
 #include "erpdb/Session.h"
+#include "platform/db/LockRefusal.h"
 
 namespace erpdb {
 
@@ -56,13 +57,11 @@ std::string mensagemErro(const std::string& raw)
     if (contains(raw, "CHECK constraint failed") || contains(raw, "ORA-02290"))
         return "Valor não permitido (regra "
             + after(raw, contains(raw, "ORA-02290") ? "ORA-02290: " : "CHECK constraint failed: ") + ").";
-    if (contains(raw, "database is locked") || contains(raw, "database table is locked")
-        || contains(raw, "ORA-00054")) {
-        // The data-access layer names the locked file after a colon.
-        const std::string file = contains(raw, "database is locked: ") ? after(raw, "database is locked: ") : "";
-        return "O registro está bloqueado por outro usuário" + (file.empty() ? std::string() : " (" + file + ")")
-            + ". Tente novamente em instantes.";
-    }
+    // The folder's lock held by another session is said as the data-access layer says it.
+    if (const auto lock = db::LockRefusal::messageIn(raw))
+        return *lock;
+    if (contains(raw, "database table is locked") || contains(raw, "ORA-00054"))
+        return "O registro está bloqueado por outro usuário. Tente novamente em instantes.";
     // Messages the ERP's packages raise for the user (raise_application_error) lose their code.
     for (size_t pos = raw.find("ORA-20"); pos != std::string::npos; pos = raw.find("ORA-20", pos + 1)) {
         if (pos + 11 <= raw.size() && std::isdigit(static_cast<unsigned char>(raw[pos + 6]))

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/db/NativeHandle.h"
+#include "platform/db/DatabaseError.h"
 
 namespace erpdb {
 
@@ -17,22 +17,16 @@ struct StatementDeleter {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-// SQLite's message, naming the file when one cannot be written or is damaged (SQLite does not
-// say which of the attached files it was).
-std::string messageOf(sqlite3* handle, const std::string& raw)
+// SQLite's failure as the data-access layer says it: the folder's lock refusal, the file that
+// cannot be written or is damaged named (SQLite does not say which of the attached files it was).
+[[noreturn]] void fail(sqlite3* handle, const std::string& sqliteWords)
 {
-    switch (sqlite3_extended_errcode(handle) & 0xff) {
-    case SQLITE_READONLY: return db::withFiles(raw, db::unwritableFiles(handle));
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return db::withFiles(raw, db::damagedFiles(handle));
-    default: return raw;
-    }
+    const int code = sqlite3_extended_errcode(handle);
+    const db::SqliteFailure f = db::failureOf(handle, code, sqliteWords);
+    throw SqlError(f.message, code, f.technical);
 }
 
-[[noreturn]] void fail(sqlite3* handle)
-{
-    throw SqlError(messageOf(handle, sqlite3_errmsg(handle)), sqlite3_extended_errcode(handle));
-}
+[[noreturn]] void fail(sqlite3* handle) { fail(handle, sqlite3_errmsg(handle)); }
 
 void bind(sqlite3* handle, sqlite3_stmt* raw, const std::vector<SqlValue>& binds)
 {
@@ -82,9 +76,9 @@ void executeScript(sqlite3* handle, std::string_view sql)
     const std::string text(sql);
     char* message = nullptr;
     if (sqlite3_exec(handle, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string copy = messageOf(handle, message ? message : sqlite3_errmsg(handle));
+        const std::string copy = message ? message : sqlite3_errmsg(handle);
         sqlite3_free(message);
-        throw SqlError(copy, sqlite3_extended_errcode(handle));
+        fail(handle, copy);
     }
 }
 

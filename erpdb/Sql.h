@@ -19,10 +19,14 @@ namespace erpdb {
 using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 using SqlRow = std::vector<SqlValue>;
 
-/// A failure of SQLite inside the ERP database, with SQLite's extended code (0 when ours).
+/// A failure of SQLite inside the ERP database, with SQLite's extended code (0 when ours) and its
+/// own words as the technical text (the message when not given).
 class SqlError : public core::Error {
 public:
-    explicit SqlError(const std::string& message, int code = 0) : core::Error(message), m_code(code) {}
+    explicit SqlError(const std::string& message, int code = 0, std::string technical = {})
+        : core::Error(message, std::move(technical)), m_code(code)
+    {
+    }
     int code() const noexcept { return m_code; }
 
 private:

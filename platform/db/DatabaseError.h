@@ -26,8 +26,26 @@ private:
     int m_code;
 };
 
-/// Throws EDatabaseError for a SQLite result code other than OK/ROW/DONE, the message prefixed
-/// with `context` and carrying sqlite3_errmsg of the handle (when given) as the technical text.
+/// What the user is told of SQLite's last failure on a handle, and SQLite's own words for the
+/// technical text.
+struct SqliteFailure {
+    std::string message;
+    std::string technical;
+};
+
+/// The failure of SQLite's (extended) result `code` on `handle`, `sqliteWords` being its message.
+/// A lock another session held past the wait is the folder's lock refusal (db::LockRefusal),
+/// whatever met it; a lock within the connection, a file that cannot be written and a damaged
+/// one name their files, which SQLite does not say; anything else is SQLite's words.
+SqliteFailure failureOf(sqlite3* handle, int code, std::string sqliteWords);
+
+/// True for a failure whose message is the folder's lock refusal: it names its files itself and
+/// is passed on as it stands, without a context in front.
+bool isLockRefusal(int code) noexcept;
+
+/// Throws EDatabaseError for a SQLite result code other than OK/ROW/DONE, the message (of
+/// failureOf when a handle is given) prefixed with `context` unless it is a lock refusal, and
+/// SQLite's own words as the technical text.
 void checkSqlite(int rc, sqlite3* handle, const char* context);
 
 } // namespace db

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/LockRefusal.h"
 #include "platform/db/Statement.h"
 
 namespace db {
@@ -115,13 +116,33 @@ std::chrono::milliseconds busyWait()
     return std::chrono::seconds(seconds);
 }
 
+bool isLockRefusal(int code) noexcept { return (code & 0xff) == SQLITE_BUSY; }
+
+SqliteFailure failureOf(sqlite3* handle, int code, std::string sqliteWords)
+{
+    if (isLockRefusal(code)) {
+        const LockRefusal refusal = LockRefusal::of(handle, std::move(sqliteWords));
+        return {refusal.message(), refusal.technical()};
+    }
+    switch (code & 0xff) {
+    case SQLITE_LOCKED: sqliteWords = LockRefusal::of(handle, std::move(sqliteWords)).technical(); break;
+    case SQLITE_READONLY: sqliteWords = withFiles(sqliteWords, unwritableFiles(handle)); break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: sqliteWords = withFiles(sqliteWords, damagedFiles(handle)); break;
+    default: break;
+    }
+    return {sqliteWords, sqliteWords};
+}
+
 void checkSqlite(int rc, sqlite3* handle, const char* context)
 {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
         return;
-    std::string raw = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
-    std::string message = context && *context ? std::string(context) + ": " + raw : raw;
-    throw EDatabaseError(message, handle ? sqlite3_extended_errcode(handle) : rc, raw);
+    const int code = handle ? sqlite3_extended_errcode(handle) : rc;
+    const SqliteFailure f = handle ? failureOf(handle, code, sqlite3_errmsg(handle))
+                                   : SqliteFailure{sqlite3_errstr(rc), sqlite3_errstr(rc)};
+    const bool alone = isLockRefusal(code) || !context || !*context;
+    throw EDatabaseError(alone ? f.message : std::string(context) + ": " + f.message, code, f.technical);
 }
 
 sqlite3* openNativeHandle(const QString& path, OpenMode mode)

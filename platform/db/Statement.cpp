@@ -19,84 +19,11 @@ namespace db {
 
 namespace {
 
-// The files of the connection another connection holds locked, for a "database is locked" that
-// does not say which: each file is tried for a write lock on a connection of its own, without
-// waiting; a file this connection is writing is locked by itself. None found: readers keep this
-// connection's commit of the files it writes waiting (`read`), else its main file is named.
-struct LockedFiles {
-    std::string files;
-    bool read = false;
-};
-
-LockedFiles lockedFiles(sqlite3* handle)
-{
-    std::vector<std::string> locked, writing;
-    std::string main;
-    for (int i = 0; const char* name = sqlite3_db_name(handle, i); ++i) {
-        const char* file = sqlite3_db_filename(handle, name);
-        if (!file || !*file)
-            continue; // temp, memory
-        if (main.empty())
-            main = file;
-        if (sqlite3_txn_state(handle, name) == SQLITE_TXN_WRITE) {
-            writing.emplace_back(file);
-            continue;
-        }
-        sqlite3* probe = nullptr;
-        if (sqlite3_open_v2(file, &probe, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            if ((sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) & 0xff) == SQLITE_BUSY)
-                locked.emplace_back(file);
-            else
-                sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        sqlite3_close_v2(probe);
-    }
-    const std::vector<std::string>& named = !locked.empty() ? locked : writing;
-    std::string text;
-    for (const std::string& file : named)
-        text += (text.empty() ? "" : ", ") + file;
-    return {text.empty() ? main : text, locked.empty() && !writing.empty()};
-}
-
-// What the user is told of the last failure, and SQLite's own words for the technical text. A
-// lock, a file that cannot be written and a damaged one name their file: SQLite itself does not
-// say which of the attached files it was. A lock still held when the wait ran out is another
-// session at work (or one stopped in the middle): the user may try again.
-struct Failure {
-    std::string message;
-    std::string technical;
-};
-
-Failure failureOf(sqlite3* handle, int code)
-{
-    std::string raw = sqlite3_errmsg(handle);
-    switch (code & 0xff) {
-    case SQLITE_BUSY: {
-        const LockedFiles locked = lockedFiles(handle);
-        if (!locked.files.empty())
-            raw += ": " + locked.files;
-        return {std::string("A pasta de dados está sendo ") + (locked.read ? "lida" : "gravada")
-                    + " por outra sessão (" + (locked.files.empty() ? std::string("?") : locked.files)
-                    + "): tente de novo em instantes.",
-                raw};
-    }
-    case SQLITE_LOCKED:
-        if (const LockedFiles locked = lockedFiles(handle); !locked.files.empty())
-            raw += ": " + locked.files;
-        break;
-    case SQLITE_READONLY: raw = withFiles(raw, unwritableFiles(handle)); break;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: raw = withFiles(raw, damagedFiles(handle)); break;
-    default: break;
-    }
-    return {raw, raw};
-}
-
 // The one error of SQLite's results: its message, its extended code and the text that failed.
 EDatabaseError errorOf(sqlite3* handle, std::string_view sql)
 {
     const int code = sqlite3_extended_errcode(handle);
-    const Failure f = failureOf(handle, code);
+    const SqliteFailure f = failureOf(handle, code, sqlite3_errmsg(handle));
     return EDatabaseError(f.message, code, f.technical + "\n" + std::string(sql));
 }
 

@@ -24,7 +24,10 @@
 #include "erpdb/SchemaFiles.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/NativeHandle.h"
 #include "platform/db/Query.h"
+#include "support/ScopedEnv.h"
+#include "support/StoppedHolder.h"
 
 namespace {
 
@@ -382,6 +385,92 @@ TEST(DatabaseFolder, AnUpgradedFolderOpensWhileAnotherConnectionWrites)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3");
     erpdb::executeScript(writer.get(), "ROLLBACK");
+}
+
+// The path of a file of the folder as SQLite names it.
+std::string fileOf(const QString& folder, const QString& name) { return QDir(folder).absoluteFilePath(name).toStdString(); }
+
+// A session of another process stopped inside its commit holds every file of the folder under the
+// EXCLUSIVE lock (as /proc/locks shows it), so that not even the schema can be read: opening the
+// folder ends after the wait with the folder's lock message naming what it met, as a refused write
+// does, and opens once the holder is gone.
+TEST(DatabaseFolder, OpeningBesideAStoppedCommitterEndsWithTheLockMessage)
+{
+    QTemporaryDir temp;
+    const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+    std::vector<std::string> files{fileOf(folder, "erp.db")};
+    for (const std::string& schema : erpdb::schemaNames())
+        files.push_back(fileOf(folder, QString::fromStdString(schema) + ".db"));
+    const testsupport::ScopedEnv wait(db::busyWaitVariable, "1");
+    {
+        testsupport::StoppedHolder holder(files, testsupport::StoppedHolder::Lock::Exclusive);
+        ASSERT_TRUE(holder.holds());
+        for (const std::string& file : files)
+            EXPECT_EQ(testsupport::sqliteLockOf(holder.pid(), file), "EXCLUSIVE") << file;
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            Handle h(erpdb::openDatabase(folder));
+            ADD_FAILURE() << "opened beside the holder";
+        } catch (const erpdb::SqlError& e) {
+            EXPECT_EQ(std::string(e.what()), "A pasta de dados está sendo gravada por outra sessão (" + files[0]
+                                                 + "): tente de novo em instantes.");
+            EXPECT_EQ(e.technical(), "database is locked: " + files[0]);
+            EXPECT_EQ(e.code() & 0xff, SQLITE_BUSY);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    }
+    Handle h(erpdb::openDatabase(folder));
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3");
+}
+
+// A sqlite3 shell holds KAVRO_FIS.db alone while another session waits for it: that session's
+// transaction holds the files before it in their order (erp.db, KAVRO.db) as it waits. A write
+// refused beside them names the file the holder holds and says that others wait, through either
+// layer.
+TEST(DatabaseFolder, ARefusalNamesTheHoldersFilesAndSaysOthersWait)
+{
+    QTemporaryDir temp;
+    const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+    const std::string fiscal = fileOf(folder, "KAVRO_FIS.db");
+    testsupport::StoppedHolder sqliteShell({fiscal}, testsupport::StoppedHolder::Lock::Reserved);
+    ASSERT_TRUE(sqliteShell.holds());
+    const pid_t waiter = fork();
+    ASSERT_GE(waiter, 0);
+    if (waiter == 0) {
+        ::setenv(db::busyWaitVariable, "60", 1);
+        try {
+            Handle h(erpdb::openDatabase(folder));
+            erpdb::executeScript(h.get(), "BEGIN IMMEDIATE");
+        } catch (const std::exception&) {
+        }
+        _exit(0);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (testsupport::sqliteLockOf(waiter, fileOf(folder, "KAVRO.db")) != "RESERVED"
+           && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(testsupport::sqliteLockOf(waiter, fileOf(folder, "erp.db")), "RESERVED");
+    EXPECT_EQ(testsupport::sqliteLockOf(waiter, fileOf(folder, "KAVRO.db")), "RESERVED");
+    EXPECT_EQ(testsupport::sqliteLockOf(sqliteShell.pid(), fiscal), "RESERVED");
+
+    const testsupport::ScopedEnv wait(db::busyWaitVariable, "1");
+    Handle h(erpdb::openDatabase(folder));
+    const std::string expected =
+        "A pasta de dados está sendo gravada por outra sessão (" + fiscal + "; outras sessões aguardam a vez): tente de"
+        " novo em instantes.";
+    EXPECT_EQ(errorOf(h.get(), "UPDATE KAVRO.USUARIO SET NOME = NOME"), expected);
+    db::Session session;
+    db::Database database(QStringLiteral("Data_Base"), &session);
+    database.attachHandle(h.get());
+    try {
+        database.StartTransaction();
+        ADD_FAILURE() << "began beside the holder";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()), expected);
+    }
+    database.detachHandle();
+    ::kill(waiter, SIGKILL);
+    ::waitpid(waiter, nullptr, 0);
 }
 
 // A database folder on a network file system is refused by the file system's type (statfs's

@@ -70,11 +70,19 @@ TEST(ErpServices, MensagemErroTurnsDatabaseMessagesIntoUserMessages)
         {rawFailure(h.get(), "UPDATE KAVRO.USUARIO SET ATIVO = 5"), "Valor não permitido (regra ATIVO IN (0, 1))."},
         {"ORA-01400: cannot insert NULL into (\"KAVRO_FIS\".\"EMPRESA\".\"UF\")",
          "O campo EMPRESA.UF é de preenchimento obrigatório."},
-        {"database is locked", "O registro está bloqueado por outro usuário. Tente novamente em instantes."},
+        // The folder's lock, as the data-access layer says it, whatever text carries it.
+        {"database is locked", "A pasta de dados está sendo gravada por outra sessão: tente de novo em instantes."},
         {"database is locked: /dados/erp/KAVRO_FIS.db\nUPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'P'",
-         "O registro está bloqueado por outro usuário (/dados/erp/KAVRO_FIS.db). Tente novamente em instantes."},
+         "A pasta de dados está sendo gravada por outra sessão (/dados/erp/KAVRO_FIS.db): tente de novo em instantes."},
+        {"database is locked: /dados/erp/KAVRO_FIS.db; outras sessões aguardam a vez",
+         "A pasta de dados está sendo gravada por outra sessão (/dados/erp/KAVRO_FIS.db; outras sessões aguardam a"
+         " vez): tente de novo em instantes."},
+        {"A pasta de dados está sendo lida por outra sessão (/dados/erp/erp.db): tente de novo em instantes.\n"
+         "database is locked: /dados/erp/erp.db\nCOMMIT",
+         "A pasta de dados está sendo lida por outra sessão (/dados/erp/erp.db): tente de novo em instantes."},
         {"ORA-00054: resource busy and acquire with NOWAIT specified",
          "O registro está bloqueado por outro usuário. Tente novamente em instantes."},
+        {"database table is locked: REINF_EVENTO", "O registro está bloqueado por outro usuário. Tente novamente em instantes."},
         {"ORA-20001: Empresa 99 não cadastrada.\nORA-06512: at line 1", "Empresa 99 não cadastrada."},
         {"Erro ao Tentar Transmitir. timeout", "Erro ao Tentar Transmitir. timeout"},
     };

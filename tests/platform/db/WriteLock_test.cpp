@@ -27,38 +27,13 @@
 #include "platform/db/Query.h"
 #include "platform/db/Savepoint.h"
 #include "platform/db/StoredProc.h"
+#include "support/ScopedEnv.h"
 
 using namespace db;
 using namespace std::chrono_literals;
+using testsupport::ScopedEnv;
 
 namespace {
-
-/// Sets an environment variable for the scope (unset when `value` is null).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 void run(sqlite3* h, const std::string& sql)
 {

@@ -1,0 +1,213 @@
+// What a session is told when another one held the data folder's lock past its wait.
+#include "platform/db/LockRefusal.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+constexpr std::string_view opening = "A pasta de dados está sendo ";
+constexpr std::string_view closing = ": tente de novo em instantes.";
+constexpr std::string_view othersWait = "; outras sessões aguardam a vez";
+constexpr std::string_view sqliteLocked = "database is locked";
+
+// SQLite's lock bytes (its unix file layer): a writer holds RESERVED from its first write, PENDING
+// while the last readers finish, and the whole SHARED range (EXCLUSIVE) while it writes the file.
+constexpr off_t pendingByte = 0x40000000;
+constexpr off_t reservedByte = pendingByte + 1;
+constexpr off_t sharedFirst = pendingByte + 2;
+constexpr off_t sharedSize = 510;
+
+// Who holds a file's write lock: nobody (0), a process, or one that cannot be told (-1).
+constexpr pid_t nobody = 0;
+constexpr pid_t someProcess = -1;
+
+struct DirCloser {
+    void operator()(DIR* dir) const noexcept { ::closedir(dir); }
+};
+
+// A descriptor this process already holds on the file (SQLite's own), -1 when none. A descriptor
+// of our own would not do: closing any descriptor of a file drops every lock the process holds
+// on it, SQLite's included.
+int heldDescriptorOf(const std::string& file)
+{
+    struct stat wanted {};
+    if (::stat(file.c_str(), &wanted) != 0)
+        return -1;
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir("/proc/self/fd"));
+    if (!dir)
+        return -1;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        struct stat st {};
+        if (end != entry->d_name && *end == '\0' && fd != ::dirfd(dir.get()) && ::fstat(int(fd), &st) == 0
+            && S_ISREG(st.st_mode) && st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
+            return int(fd);
+    }
+    return -1;
+}
+
+// The holder of the file's write lock by its lock bytes; nullopt when they cannot be asked. A
+// query by open file description sees the locks of this process too (SQLite's belong to the
+// process), unlike one by process.
+std::optional<pid_t> writerByLockBytes(const std::string& file)
+{
+    const int fd = heldDescriptorOf(file);
+    if (fd < 0)
+        return std::nullopt;
+    struct Bytes {
+        short conflictsWith; // a read lock conflicts with write locks only
+        off_t start;
+        off_t length;
+    };
+    for (const Bytes& b : {Bytes{F_WRLCK, reservedByte, 1}, Bytes{F_RDLCK, pendingByte, 1},
+                           Bytes{F_RDLCK, sharedFirst, sharedSize}}) {
+        struct flock lock {};
+        lock.l_type = b.conflictsWith;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = b.start;
+        lock.l_len = b.length;
+        if (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
+            return std::nullopt;
+        if (lock.l_type != F_UNLCK)
+            return lock.l_pid > 0 ? lock.l_pid : someProcess;
+    }
+    return nobody;
+}
+
+// Whether a connection of its own finds the file's write lock taken, without waiting: it sees the
+// other connections of this process as well as other processes.
+bool lockedForAProbe(const std::string& file)
+{
+    sqlite3* probe = nullptr;
+    bool locked = false;
+    if (sqlite3_open_v2(file.c_str(), &probe, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        locked = (sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) & 0xff) == SQLITE_BUSY;
+        if (!locked)
+            sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(probe);
+    return locked;
+}
+
+struct FileLock {
+    std::string file;
+    bool mine = false; // this connection is writing it
+    pid_t holder = nobody;
+};
+
+// A process that holds the first files in order, not all of them, and none after the next one,
+// which another holds: it holds them while it waits for that one, as SQLite takes a transaction's
+// files one by one.
+bool waits(pid_t pid, const std::vector<FileLock>& files)
+{
+    if (pid <= 0)
+        return false;
+    std::size_t next = 0;
+    while (next < files.size() && !files[next].mine && files[next].holder == pid)
+        ++next;
+    if (next == 0 || next == files.size() || (!files[next].mine && files[next].holder == nobody))
+        return false;
+    for (std::size_t i = next + 1; i < files.size(); ++i)
+        if (files[i].holder == pid)
+            return false;
+    return true;
+}
+
+std::string joined(const std::vector<std::string>& files)
+{
+    std::string text;
+    for (const std::string& file : files)
+        text += (text.empty() ? "" : ", ") + file;
+    return text;
+}
+
+} // namespace
+
+LockRefusal::LockRefusal(std::string files, bool read, bool othersWait, std::string sqliteWords)
+    : m_files(std::move(files)), m_read(read), m_othersWait(othersWait), m_sqliteWords(std::move(sqliteWords))
+{
+}
+
+LockRefusal LockRefusal::of(sqlite3* handle, std::string sqliteWords)
+{
+    std::vector<FileLock> files;
+    for (int i = 0; const char* name = sqlite3_db_name(handle, i); ++i) {
+        const char* file = sqlite3_db_filename(handle, name);
+        if (!file || !*file)
+            continue; // temp, memory
+        FileLock lock{file};
+        if (sqlite3_txn_state(handle, name) == SQLITE_TXN_WRITE)
+            lock.mine = true;
+        else if (const std::optional<pid_t> writer = writerByLockBytes(file))
+            lock.holder = *writer;
+        else if (lockedForAProbe(file))
+            lock.holder = someProcess;
+        files.push_back(std::move(lock));
+    }
+    std::vector<std::string> held, waiting, mine;
+    for (const FileLock& f : files) {
+        if (f.mine)
+            mine.push_back(f.file);
+        else if (f.holder != nobody)
+            (waits(f.holder, files) ? waiting : held).push_back(f.file);
+    }
+    // None held but by waiters (a moment of their turns): they are named. None held at all:
+    // readers keep this connection's commit of its files waiting; else the main file is named.
+    if (held.empty())
+        std::swap(held, waiting);
+    const bool read = held.empty() && !mine.empty();
+    if (read)
+        held = mine;
+    if (held.empty() && !files.empty())
+        held.push_back(files.front().file);
+    return LockRefusal(joined(held), read, !waiting.empty(), std::move(sqliteWords));
+}
+
+std::optional<std::string> LockRefusal::messageIn(const std::string& text)
+{
+    if (const auto start = text.find(opening); start != std::string::npos)
+        if (const auto end = text.find(closing, start); end != std::string::npos)
+            return text.substr(start, end + closing.size() - start);
+    const auto words = text.find(sqliteLocked);
+    if (words == std::string::npos)
+        return std::nullopt;
+    // This layer names the files after a colon, up to the end of the line.
+    std::string files;
+    if (text.compare(words + sqliteLocked.size(), 2, ": ") == 0)
+        files = text.substr(words + sqliteLocked.size() + 2, text.find_first_of("\r\n", words) - words
+                                                                 - sqliteLocked.size() - 2);
+    bool wait = false;
+    if (const auto note = files.find(othersWait); note != std::string::npos) {
+        files.erase(note, othersWait.size());
+        wait = true;
+    }
+    return LockRefusal(files, false, wait, std::string(sqliteLocked)).message();
+}
+
+std::string LockRefusal::message() const
+{
+    std::string text = std::string(opening) + (m_read ? "lida" : "gravada") + " por outra sessão";
+    if (!m_files.empty())
+        text += " (" + m_files + (m_othersWait ? std::string(othersWait) : "") + ")";
+    return text + std::string(closing);
+}
+
+std::string LockRefusal::technical() const
+{
+    return m_files.empty() ? m_sqliteWords : m_sqliteWords + ": " + m_files + (m_othersWait ? std::string(othersWait) : "");
+}
+
+} // namespace db

@@ -1,0 +1,44 @@
+#pragma once
+// What a session is told when another one held the data folder's lock past its wait.
+#include <optional>
+#include <string>
+
+struct sqlite3;
+
+namespace db {
+
+/// A lock of the data folder another session held longer than this connection waits (SQLite's
+/// SQLITE_BUSY, wherever it is met: opening, attaching, reading, writing, committing), said the
+/// same way everywhere: "A pasta de dados está sendo gravada por outra sessão (<files>): tente de
+/// novo em instantes.", "lida" where readers keep this connection's commit waiting, and
+/// "<files>; outras sessões aguardam a vez" where other sessions hold files of the folder only
+/// while they wait for those of the holder.
+class LockRefusal {
+public:
+    /// The refusal just met on `handle`, `sqliteWords` being SQLite's own message of it. The files
+    /// named are those the holding session holds: each file's lock bytes name the process that
+    /// holds its write lock, and a process that holds the first files in order only while it waits
+    /// for the next one, held by another process, is a waiter (SQLite takes the files one by one).
+    /// A file held by another connection of this process is found by a probe of its own.
+    static LockRefusal of(sqlite3* handle, std::string sqliteWords);
+
+    /// The refusal's message a text holds: the message itself (found in a longer text, such as
+    /// the message and its technical text on one), or the one for SQLite's own "database is
+    /// locked" (followed by ": <files>" when this layer wrote it); nullopt for any other text.
+    static std::optional<std::string> messageIn(const std::string& text);
+
+    /// What the user reads.
+    std::string message() const;
+    /// SQLite's words followed by ": <files>" as the message names them.
+    std::string technical() const;
+
+private:
+    LockRefusal(std::string files, bool read, bool othersWait, std::string sqliteWords);
+
+    std::string m_files; // the files named, ", " between them
+    bool m_read;
+    bool m_othersWait;
+    std::string m_sqliteWords;
+};
+
+} // namespace db
