@@ -343,7 +343,9 @@ Handle openAttached(const QString& folder, db::OpenMode mode,
     }
     if (mode == db::OpenMode::ExistingOnly)
         refuseUnwritable(handle.get(), folder);
+    db::removeOrphanSuperJournals(handle.get());
     applySchemaFiles(handle.get(), notice);
+    twinSessionTables(handle.get());
     return handle;
 }
 

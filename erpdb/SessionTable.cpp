@@ -15,7 +15,9 @@
 #include <variant>
 #include <vector>
 
+#include "erpdb/SchemaFiles.h"
 #include "erpdb/Sql.h"
+#include "platform/db/Savepoint.h"
 
 namespace erpdb {
 
@@ -99,6 +101,8 @@ std::optional<Column> parseColumn(const std::string& definition)
 }
 
 // One table of one connection: its columns, its rows and their states at the open savepoints.
+// The table a schema file declares and its twin in the temp schema share one: a transaction may
+// reach it through both, so that only the first beginning and the first end of a transaction count.
 struct Table {
     std::vector<Column> columns;
     std::string declaration; // CREATE TABLE x(...) for sqlite3_declare_vtab
@@ -106,10 +110,12 @@ struct Table {
     Rows rows;
     sqlite3_int64 lastRowid = 0;
     Rows atBegin; // the rows when the transaction began
+    bool inTransaction = false;
     std::vector<Rows> savepoints; // savepoint N is element N
 };
 
-// Everything the module keeps for one connection, by "schema.table".
+// Everything the module keeps for one connection, by table name: a schema file's table and its
+// twin in the temp schema are one.
 struct Store {
     std::map<std::string, std::unique_ptr<Table>> tables;
 };
@@ -137,7 +143,7 @@ int connect(sqlite3* handle, void* aux, int argc, const char* const* argv, sqlit
             bool create)
 {
     auto& store = *static_cast<Store*>(aux);
-    const std::string key = upper(std::string(argv[1]) + "." + argv[2]);
+    const std::string key = upper(argv[2]);
     std::unique_ptr<Table>& slot = store.tables[key];
     if (!slot)
         slot = std::make_unique<Table>();
@@ -206,6 +212,7 @@ int xDestroy(sqlite3_vtab* vtab)
     Table& table = tableOf(vtab);
     table.rows.clear();
     table.atBegin.clear();
+    table.inTransaction = false;
     table.savepoints.clear();
     return xDisconnect(vtab);
 }
@@ -350,7 +357,10 @@ int xUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* n
 int xBegin(sqlite3_vtab* vtab)
 {
     Table& table = tableOf(vtab);
+    if (table.inTransaction)
+        return SQLITE_OK;
     table.atBegin = table.rows;
+    table.inTransaction = true;
     table.savepoints.clear();
     return SQLITE_OK;
 }
@@ -361,6 +371,7 @@ int xCommit(sqlite3_vtab* vtab)
 {
     Table& table = tableOf(vtab);
     table.atBegin.clear();
+    table.inTransaction = false;
     table.savepoints.clear();
     return SQLITE_OK;
 }
@@ -368,8 +379,10 @@ int xCommit(sqlite3_vtab* vtab)
 int xRollback(sqlite3_vtab* vtab)
 {
     Table& table = tableOf(vtab);
-    table.rows = std::move(table.atBegin);
+    if (table.inTransaction)
+        table.rows = std::move(table.atBegin);
     table.atBegin.clear();
+    table.inTransaction = false;
     table.savepoints.clear();
     return SQLITE_OK;
 }
@@ -447,6 +460,46 @@ void registerSessionTables(sqlite3* handle)
     // On failure SQLite has already called the destructor.
     if (rc != SQLITE_OK)
         throw SqlError(std::string("Módulo ") + sessionRowsModule + ": " + sqlite3_errmsg(handle), rc);
+}
+
+const std::vector<std::string>& sessionTableNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> found;
+        const std::string create = "CREATE VIRTUAL TABLE ", module = std::string(" USING ") + sessionRowsModule;
+        for (const SchemaFile& file : schemaFiles()) {
+            const std::string sql = upper(std::string(file.sql));
+            for (auto at = sql.find(create); at != std::string::npos; at = sql.find(create, at + 1)) {
+                const auto from = at + create.size(), end = sql.find(' ', from);
+                if (end != std::string::npos && sql.compare(end, module.size(), module) == 0
+                    && std::find(found.begin(), found.end(), sql.substr(from, end - from)) == found.end())
+                    found.push_back(sql.substr(from, end - from));
+            }
+        }
+        return found;
+    }();
+    return names;
+}
+
+void twinSessionTables(sqlite3* handle)
+{
+    db::Savepoint making(handle, db::Savepoint::Writes::TempOnly);
+    for (const std::string& name : sessionTableNames()) {
+        const std::string schema = name.substr(0, name.find('.')), table = name.substr(name.find('.') + 1);
+        // SQLite keeps the declaration from the table's name on: "CREATE VIRTUAL TABLE T USING ...".
+        const auto declared = select(handle,
+                                     "SELECT sql FROM \"" + schema
+                                         + "\".sqlite_master WHERE type = 'table' AND upper(name) = ?1"
+                                           " AND sql LIKE 'CREATE VIRTUAL TABLE %'",
+                                     {table});
+        if (declared.empty()
+            || !select(handle, "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND upper(name) = ?1", {table})
+                    .empty())
+            continue;
+        const std::string sql = asText(declared[0][0]);
+        executeScript(handle, "CREATE VIRTUAL TABLE temp." + sql.substr(std::string("CREATE VIRTUAL TABLE ").size()));
+    }
+    making.release();
 }
 
 } // namespace erpdb

@@ -1,5 +1,8 @@
 #pragma once
 // Tables whose rows belong to the connection that wrote them, as Oracle's global temporary tables.
+#include <string>
+#include <vector>
+
 struct sqlite3;
 
 namespace erpdb {
@@ -14,5 +17,15 @@ inline constexpr const char* sessionRowsModule = "SESSION_ROWS";
 
 /// Registers the module on a handle, once, before its schemas are read. Throws SqlError.
 void registerSessionTables(sqlite3* handle);
+
+/// The session tables the schema files declare, "SCHEMA.TABLE" in upper case.
+const std::vector<std::string>& sessionTableNames();
+
+/// Gives every session table of the handle's schema files a twin of the same name in the
+/// connection's temp schema, sharing its rows. Writing a table of a schema file takes that
+/// file's write lock, even when its rows live in memory; writing the twin takes none. Texts keep
+/// naming the table as the schema file does (KAVRO.KAVRO_SESSION): the data layer and the
+/// routines read that name as the twin (db::withTempTwins). Takes no lock. Throws SqlError.
+void twinSessionTables(sqlite3* handle);
 
 } // namespace erpdb

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <memory>
 
+#include "erpdb/SessionTable.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/NativeHandle.h"
+#include "platform/db/OracleDialect.h"
 
 namespace erpdb {
 
@@ -48,8 +51,9 @@ void bind(sqlite3* handle, sqlite3_stmt* raw, const std::vector<SqlValue>& binds
 
 Statement prepare(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& binds)
 {
+    const std::string text = db::withTempTwins(handle, sql, sessionTableNames());
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(handle, sql.data(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(handle, text.data(), int(text.size()), &raw, nullptr) != SQLITE_OK)
         fail(handle);
     Statement stmt(raw);
     bind(handle, raw, binds);
@@ -73,7 +77,7 @@ SqlValue column(sqlite3_stmt* stmt, int i)
 
 void executeScript(sqlite3* handle, std::string_view sql)
 {
-    const std::string text(sql);
+    const std::string text = db::withTempTwins(handle, sql, sessionTableNames());
     char* message = nullptr;
     if (sqlite3_exec(handle, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string copy = message ? message : sqlite3_errmsg(handle);

@@ -20,7 +20,8 @@ const char* const removeAll = "DELETE FROM KAVRO.KAVRO_SESSION WHERE NAME LIKE '
 
 SessionRows::SessionRows(sqlite3* handle, const Parameters& parameters) : m_handle(handle)
 {
-    db::Savepoint writing(m_handle);
+    // The rows live in the connection's memory: no write lock of the folder's files.
+    db::Savepoint writing(m_handle, db::Savepoint::Writes::TempOnly);
     erpdb::execute(m_handle, removeAll);
     std::int64_t order = 1;
     for (const auto& [name, value] : parameters)

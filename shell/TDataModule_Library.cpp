@@ -7,6 +7,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
 #include "platform/db/Query.h"
+#include "platform/db/Savepoint.h"
 
 namespace shell {
 
@@ -52,6 +53,9 @@ TDataModule_Library::~TDataModule_Library() = default;
 
 void TDataModule_Library::Database1AfterConnect(db::Database& database)
 {
+    // The role, the date format and the company are the session's own, kept in its memory: no file
+    // is written, so no write lock of the folder is taken (one per call, else).
+    db::Savepoint session(database.Handle(), db::Savepoint::Writes::TempOnly);
     db::Query query(m_session, QStringLiteral("Data_Base"));
     // The password travels as a bound value so it never stands in a statement's text.
     query.SQL().Add(QStringLiteral("SET ROLE KAVRO_USER IDENTIFIED BY :senha"));
@@ -74,6 +78,7 @@ void TDataModule_Library::Database1AfterConnect(db::Database& database)
     query.SQL().Add(QStringLiteral("BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"));
     query.ParamByName(QStringLiteral("empresa")).setAsFloat(empresa);
     query.ExecSQL();
+    session.release();
 }
 
 void TDataModule_Library::DataModuleCreate()
@@ -91,7 +96,11 @@ void TDataModule_Library::SetEmpresa(double codigo_empresa)
     db::Query query(m_session, QStringLiteral("Data_Base"));
     query.SQL().Add(QStringLiteral("BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"));
     query.ParamByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
+    if (!Database1.Connected())
+        Database1.Open();
+    db::Savepoint session(Database1.Handle(), db::Savepoint::Writes::TempOnly);
     query.ExecSQL();
+    session.release();
 }
 
 } // namespace shell

@@ -22,6 +22,15 @@ std::unique_ptr<db::Query> transientQuery(const QString& sql)
     query->SQL().Add(sql);
     return query;
 }
+
+// The handle of the library's database, opened when it is not yet.
+sqlite3* libraryHandle()
+{
+    db::Database& database = LibraryContext::instance().session().database(alias);
+    if (!database.Connected())
+        database.Open();
+    return database.Handle();
+}
 } // namespace
 
 QString RazaoSocialEmpresa(double Codigo)
@@ -99,10 +108,7 @@ double ProximoSequencial(const QString& NomeSequence)
     try {
         auto query = transientQuery(QStringLiteral("SELECT ") + name + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
         // The read writes the sequence: outside a transaction it takes the write lock first.
-        db::Database& database = LibraryContext::instance().session().database(alias);
-        if (!database.Connected())
-            database.Open();
-        db::Savepoint taking(database.Handle());
+        db::Savepoint taking(libraryHandle());
         query->Open();
         const double value = query->FieldByName(QStringLiteral("SEQUENCIAL")).AsFloat();
         taking.release();
@@ -206,7 +212,10 @@ QStringList ParametrosSessao()
     query->Close();
     query->SQL().Clear();
     query->SQL().Add(QStringLiteral("delete kavro.kavro_session where name like '*BDE*%'"));
+    // The session's rows live in its memory: removing them takes no write lock of the folder.
+    db::Savepoint removing(libraryHandle(), db::Savepoint::Writes::TempOnly);
     query->ExecSQL();
+    removing.release();
     return lines;
 }
 

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -258,6 +260,56 @@ std::vector<FileFault> unwritableFiles(sqlite3* handle)
         }
     });
     return faults;
+}
+
+void removeOrphanSuperJournals(sqlite3* handle)
+{
+    const char* main = sqlite3_db_filename(handle, "main");
+    if (!main || !*main)
+        return;
+    namespace fs = std::filesystem;
+    const fs::path mainFile(main);
+    const std::string prefix = mainFile.filename().string() + "-mj";
+    const auto superJournals = [&] {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(mainFile.parent_path(), error))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                found.push_back(entry.path());
+        return found;
+    };
+    if (superJournals().empty())
+        return;
+    std::vector<std::string> journals;
+    forEachFile(handle, [&](const char*, const std::string& file) { journals.push_back(file + "-journal"); });
+    Statement::runScript(handle, "BEGIN IMMEDIATE");
+    struct Release {
+        sqlite3* handle;
+        ~Release() { Statement::runQuietly(handle, "ROLLBACK"); } // nothing was written: no commit to make
+    } release{handle};
+    // A journal left now is one SQLite found not hot (a commit killed before it synced it): nobody
+    // writes its file while this handle holds the write lock, and the file's next write would
+    // drop it anyway.
+    for (const std::string& journal : journals) {
+        std::error_code error;
+        fs::remove(journal, error);
+    }
+    for (const fs::path& super : superJournals()) {
+        // The journals it lists, each name ended by a zero byte.
+        std::ifstream in(super, std::ios::binary);
+        const std::string listed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bool needed = !in.good() && !in.eof();
+        for (std::size_t at = 0; at < listed.size() && !needed;) {
+            const std::size_t end = std::min(listed.find('\0', at), listed.size());
+            const std::string journal = listed.substr(at, end - at);
+            needed = !journal.empty()
+                && (std::find(journals.begin(), journals.end(), journal) == journals.end() || fs::exists(journal));
+            at = end + 1;
+        }
+        std::error_code error;
+        if (!needed)
+            fs::remove(super, error);
+    }
 }
 
 std::vector<FileFault> damagedFiles(sqlite3* handle)

@@ -67,6 +67,17 @@ struct FileFault {
 /// system), and every file of a folder where SQLite cannot make the journal of a change.
 std::vector<FileFault> unwritableFiles(sqlite3* handle);
 
+/// Removes the super-journals ("erp.db-mj…") beside the handle's main file that no commit needs any
+/// more: a process killed while it committed a transaction of several files leaves its one for
+/// good when none of those files was changed. Only when there is one does it take the write lock
+/// of every file of the handle (waiting its turn, as a write does): no commit of them is under way
+/// then, and SQLite has rolled back the journals such a commit left, removing the super-journals
+/// they named. A super-journal is removed when every journal it lists is one of the handle's files'
+/// and none of them is left; one listing any other file stays. A journal SQLite left then, one it
+/// found not hot (its commit was killed before the journal was synced), goes too. Throws
+/// db::EDatabaseError.
+void removeOrphanSuperJournals(sqlite3* handle);
+
 /// The files of the connection SQLite finds damaged: each checked on a read-only connection of
 /// its own (PRAGMA quick_check), for a "database disk image is malformed" that does not say which.
 /// A file busy elsewhere is not counted.

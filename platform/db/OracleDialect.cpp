@@ -5,6 +5,8 @@
 #include <cctype>
 #include <initializer_list>
 
+#include <sqlite3.h>
+
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Statement.h"
 
@@ -420,7 +422,57 @@ private:
     const Tokens& t;
 };
 
+// Whether the text names `table` (upper case) anywhere, without regard to case: most texts name
+// no twin, and are given back without being read token by token.
+bool mentions(std::string_view sql, std::string_view table)
+{
+    return std::search(sql.begin(), sql.end(), table.begin(), table.end(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == b;
+           })
+        != sql.end();
+}
+
+bool tableExists(sqlite3* handle, const std::string& schema, const std::string& table)
+{
+    return sqlite3_table_column_metadata(handle, schema.c_str(), table.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr)
+        == SQLITE_OK;
+}
+
 } // namespace
+
+std::string withTempTwins(sqlite3* handle, std::string_view sql, const std::vector<std::string>& tables)
+{
+    std::vector<std::string> named;
+    for (const std::string& name : tables)
+        if (const auto dot = name.find('.'); dot != std::string::npos && mentions(sql, name.substr(dot + 1)))
+            named.push_back(name);
+    if (named.empty())
+        return std::string(sql);
+    const Tokens t = tokenize(sql);
+    std::string out;
+    bool statementStart = true, definition = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const Token& tok = t[i];
+        if (isSignificant(tok) && statementStart) {
+            definition = isOneOf(tok, {"CREATE", "DROP", "ALTER"});
+            statementStart = false;
+        }
+        if (isPunct(tok, ';'))
+            statementStart = true;
+        if (!definition && tok.kind == Kind::Word && i + 2 < t.size() && isPunct(t[i + 1], '.')
+            && t[i + 2].kind == Kind::Word && !(i > 0 && isPunct(t[i - 1], '.'))) {
+            const std::string schema = upper(tok.text), table = upper(t[i + 2].text);
+            if (std::find(named.begin(), named.end(), schema + "." + table) != named.end()
+                && tableExists(handle, schema, table) && tableExists(handle, "temp", table)) {
+                out += "temp";
+                continue;
+            }
+        }
+        out += tok.text;
+    }
+    return out;
+}
 
 OracleDialect::OracleDialect(sqlite3* handle) : m_handle(handle) { refresh(); }
 
@@ -441,7 +493,24 @@ void OracleDialect::refresh()
                                  e.code(), e.technical());
         }
     }
+    std::vector<std::string> twins;
+    if (m_handle) {
+        try {
+            Statement list(m_handle,
+                           "SELECT upper(f.schema || '.' || f.name) FROM pragma_table_list f"
+                           " JOIN pragma_table_list t ON upper(t.name) = upper(f.name)"
+                           " WHERE t.schema = 'temp' AND t.type = 'virtual' AND f.schema <> 'temp'"
+                           " AND f.type = 'virtual'");
+            list.open();
+            while (list.next())
+                twins.push_back(list.cell(0).toString().toStdString());
+        } catch (const EDatabaseError& e) {
+            throw EDatabaseError("Não foi possível ler as tabelas da sessão no banco de dados: " + std::string(e.what()),
+                                 e.code(), e.technical());
+        }
+    }
     m_functions = std::move(functions);
+    m_twins = std::move(twins);
 }
 
 bool OracleDialect::isRegistered(std::string_view name) const { return m_functions.count(upper(name)) != 0; }
@@ -449,7 +518,8 @@ bool OracleDialect::isRegistered(std::string_view name) const { return m_functio
 std::string OracleDialect::translate(std::string_view oracleSql) const
 {
     const Tokens tokens = tokenize(oracleSql);
-    return Translator(m_functions, tokens).run();
+    std::string sqlite = Translator(m_functions, tokens).run();
+    return m_twins.empty() ? sqlite : withTempTwins(m_handle, sqlite, m_twins);
 }
 
 } // namespace db

@@ -38,6 +38,8 @@ namespace db {
 ///  6. `SET ROLE role IDENTIFIED BY secret` becomes `SELECT "SET_ROLE"('ROLE', secret)` when the
 ///     handle has SET_ROLE, and `SET ROLE role` becomes `SELECT "SET_ROLE"('ROLE', NULL)`; bind the
 ///     secret (`:senha`) so that it never stands in a statement's text.
+///  7. `schema.table` naming a virtual table that the connection also keeps, under the same name,
+///     in its temp schema (a twin sharing its rows) becomes `temp.table` (withTempTwins).
 /// Tokens: string literals ('it''s'), quoted identifiers ("x"), `--` and `/* */` comments and
 /// `:name` / `?` parameters are never changed; keywords and names compare without case.
 /// Procedures and functions are told apart by nothing: a procedure is a function returning
@@ -60,6 +62,15 @@ public:
 private:
     sqlite3* m_handle; // borrowed
     std::map<std::string, std::vector<int>> m_functions; // upper-case name -> argument counts (-1 any)
+    std::vector<std::string> m_twins; // "SCHEMA.TABLE" of the virtual tables with a twin in temp
 };
+
+/// `sql` with every `schema.table` of `tables` ("SCHEMA.TABLE", upper case) read as `temp.table`,
+/// while both that table and its twin in the connection's temp schema exist: a statement that
+/// writes a table of an attached file takes that file's write lock, even a virtual table's whose
+/// rows live in memory, and one that writes the temp schema takes none. The statements that
+/// create, drop or alter a table keep the name as written. Literals, quoted names and comments
+/// stay.
+std::string withTempTwins(sqlite3* handle, std::string_view sql, const std::vector<std::string>& tables);
 
 } // namespace db

@@ -12,8 +12,9 @@ namespace db {
 /// Throws db::EDatabaseError when the savepoint cannot be opened or released.
 class Savepoint {
 public:
-    /// What the work inside writes: the database's files, or only the connection's temp schema,
-    /// which needs no lock of the files (and so takes none, even as the outermost).
+    /// What the work inside writes: the database's files, or only the connection's temp schema and
+    /// memory (its session tables and settings), which need no lock of the files (and so take
+    /// none, even as the outermost).
     enum class Writes { Files, TempOnly };
     explicit Savepoint(sqlite3* handle, Writes writes = Writes::Files);
     Savepoint(const Savepoint&) = delete;

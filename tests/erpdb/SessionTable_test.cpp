@@ -1,8 +1,19 @@
 // The session table KAVRO.KAVRO_SESSION: its rows belong to the connection that wrote them, take
-// part in its transactions and go with it; the columns keep what an ordinary table would.
+// part in its transactions and go with it; the columns keep what an ordinary table would; writing
+// them takes no lock of the folder's files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include "erpdb/SessionTable.h"
+#include "platform/db/NativeHandle.h"
+#include "platform/db/OracleDialect.h"
+#include "platform/db/Savepoint.h"
 
 #include "ErpFixture.h"
 
@@ -44,6 +55,90 @@ TEST(SessionTable, EachConnectionOnAFolderSeesOnlyItsOwnRowsAndTheyGoWithIt)
                      "SELECT sql LIKE 'CREATE VIRTUAL TABLE%' FROM KAVRO.sqlite_master "
                      "WHERE name = 'KAVRO_SESSION'"),
               "1");
+}
+
+// Each way of writing the rows, while another program holds the write lock of every file of the
+// folder: done at once (the wait for a lock is one second), no file of the connection in a write
+// transaction, and the rows the same under the name a statement SQLite prepares as it stands reads.
+TEST(SessionTable, WritingTheRowsTakesNoLockOfTheFolder)
+{
+    struct Case {
+        const char* name;
+        std::function<void(sqlite3*)> write;
+    };
+    const auto inside = [](sqlite3* h) {
+        for (int i = 0; sqlite3_db_name(h, i); ++i)
+            if (sqlite3_db_filename(h, sqlite3_db_name(h, i)) && *sqlite3_db_filename(h, sqlite3_db_name(h, i)))
+                EXPECT_NE(sqlite3_txn_state(h, sqlite3_db_name(h, i)), SQLITE_TXN_WRITE) << sqlite3_db_name(h, i);
+    };
+    const Case cases[] = {
+        {"in autocommit", [](sqlite3* h) { erpdb::execute(h, insert, {"*BDE*LANGUAGE", "2", std::int64_t(1)}); }},
+        {"in a savepoint of the session's memory",
+         [&](sqlite3* h) {
+             db::Savepoint writing(h, db::Savepoint::Writes::TempOnly);
+             erpdb::execute(h, "DELETE FROM KAVRO.KAVRO_SESSION WHERE NAME LIKE '*BDE*%'");
+             erpdb::execute(h, insert, {"*BDE*LANGUAGE", "2", std::int64_t(1)});
+             inside(h);
+             writing.release();
+         }},
+        {"in a deferred transaction, lower case",
+         [&](sqlite3* h) {
+             erpdb::executeScript(h, "BEGIN; insert into kavro.kavro_session (name, n_value) values ('*BDE*LANGUAGE', 1);"
+                                     " update kavro.kavro_session set c_value = '2'");
+             inside(h);
+             erpdb::executeScript(h, "COMMIT");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+        ::setenv(db::busyWaitVariable, "1", 1);
+        Handle mine(erpdb::openDatabase(folder));
+        ::unsetenv(db::busyWaitVariable);
+        db::OwnedHandle other = rawHandle(folder);
+        erpdb::executeScript(other.get(), "BEGIN IMMEDIATE");
+        ASSERT_NO_THROW(c.write(mine.get()));
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(mine.get(), "SELECT C_VALUE FROM KAVRO.KAVRO_SESSION", -1, &stmt, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "2");
+        sqlite3_finalize(stmt);
+        erpdb::executeScript(other.get(), "ROLLBACK");
+    }
+}
+
+// Texts name the table as its schema declares it; what is prepared names its twin in the temp
+// schema, the statements of the table's definition and everything else left as written.
+TEST(SessionTable, TextsNamingTheTableReachItsTwin)
+{
+    Handle h = demoHandle();
+    struct Case {
+        const char* text;
+        const char* prepared;
+    };
+    const Case cases[] = {
+        {"select * from kavro.kavro_session where name like '*BDE*%'",
+         "select * from temp.kavro_session where name like '*BDE*%'"},
+        {"DELETE FROM KAVRO.KAVRO_SESSION; SELECT KAVRO.KAVRO_SESSION.NAME FROM KAVRO.KAVRO_SESSION",
+         "DELETE FROM temp.KAVRO_SESSION; SELECT temp.KAVRO_SESSION.NAME FROM temp.KAVRO_SESSION"},
+        {"SELECT 'KAVRO.KAVRO_SESSION', \"KAVRO\".KAVRO_SESSION.NAME FROM \"KAVRO\".KAVRO_SESSION -- KAVRO.KAVRO_SESSION",
+         "SELECT 'KAVRO.KAVRO_SESSION', \"KAVRO\".KAVRO_SESSION.NAME FROM \"KAVRO\".KAVRO_SESSION -- KAVRO.KAVRO_SESSION"},
+        {"SELECT * FROM KAVRO.USUARIO, KAVRO_FIS.KAVRO_SESSION", "SELECT * FROM KAVRO.USUARIO, KAVRO_FIS.KAVRO_SESSION"},
+        {"DROP TABLE KAVRO.KAVRO_SESSION; SELECT 1 FROM KAVRO.KAVRO_SESSION",
+         "DROP TABLE KAVRO.KAVRO_SESSION; SELECT 1 FROM temp.KAVRO_SESSION"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db::withTempTwins(h.get(), c.text, erpdb::sessionTableNames()), c.prepared) << c.text;
+    // The library's Oracle text, through the dialect.
+    EXPECT_EQ(db::OracleDialect(h.get()).translate("delete kavro.kavro_session where name like '*BDE*%'"),
+              "delete FROM temp.kavro_session where name like '*BDE*%'");
+    // Without the schema's table there is no twin to read: the text fails as written.
+    erpdb::executeScript(h.get(), "DROP TABLE KAVRO.KAVRO_SESSION");
+    EXPECT_EQ(db::withTempTwins(h.get(), "SELECT 1 FROM KAVRO.KAVRO_SESSION", erpdb::sessionTableNames()),
+              "SELECT 1 FROM KAVRO.KAVRO_SESSION");
+    EXPECT_NE(errorOf(h.get(), "SELECT 1 FROM KAVRO.KAVRO_SESSION"), "");
 }
 
 TEST(SessionTable, WritesFollowTheTransactionsAndSavepointsOfTheConnection)
