@@ -17,6 +17,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
+#include "platform/db/LockRefusal.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/WindowPlacement.h"
@@ -153,16 +154,23 @@ void TF_Erro::mostraTraduzida(const QString& raw, const QString& falhas, const Q
 {
     sMensagemTecnica = falhas.isEmpty() ? raw : raw + QLatin1Char('\n') + falhas;
     QString mensagem;
-    try {
-        db::Query query(m_session, alias);
-        query.SQL().Add(QStringLiteral("select kavro.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-        query.ParamByName(QStringLiteral("1")).setAsString(raw);
-        query.Open();
-        mensagem = query.FieldByName(QStringLiteral("mensagem")).AsString();
-    } catch (...) {
-        // Without a translation the user still reads the original message, never an error
-        // about the error; the failure joins the technical information.
-        sMensagemTecnica += QStringLiteral("\nFalha ao traduzir a mensagem: ") + describe(std::current_exception());
+    if (const auto trava = db::LockRefusal::messageIn(raw.toStdString())) {
+        // The folder's lock another session holds is said as the data-access layer says it,
+        // without asking the database: the translation would wait for that same lock.
+        mensagem = QString::fromStdString(*trava);
+    } else {
+        try {
+            db::Query query(m_session, alias);
+            query.SQL().Add(QStringLiteral("select kavro.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+            query.ParamByName(QStringLiteral("1")).setAsString(raw);
+            query.Open();
+            mensagem = query.FieldByName(QStringLiteral("mensagem")).AsString();
+        } catch (...) {
+            // Without a translation the user still reads the original message, never an error
+            // about the error; the failure joins the technical information.
+            sMensagemTecnica +=
+                QStringLiteral("\nFalha ao traduzir a mensagem: ") + describe(std::current_exception());
+        }
     }
     if (mensagem.trimmed().isEmpty())
         mensagem = raw;

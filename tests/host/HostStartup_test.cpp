@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "erpdb/ErpFixture.h"
+#include "support/StoppedHolder.h"
 
 // Last: Xlib's macros (None, Bool, Status, True...) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -703,6 +704,35 @@ TEST(HostStartup, AnErrorShownUnderCloseAtOnceFailsTheRun)
     EXPECT_EQ(failed.exitCode, 1) << failed.errors.toStdString();
     EXPECT_TRUE(failed.errors.contains("kavro-host: error shown: no such table: KAVRO_FIS.REINF_APURACAO\n"))
         << failed.errors.toStdString();
+}
+
+// A session of another process stopped inside its commit, holding every file of the folder under
+// the EXCLUSIVE lock (as /proc/locks shows it): a host started beside it ends after the wait with
+// the folder's lock message, as a refused write says it, and starts once the holder is gone.
+TEST(HostStartup, AStartBesideAStoppedCommitterEndsWithTheLockMessage)
+{
+    QTemporaryDir temp;
+    const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+    std::vector<std::string> files{QDir(folder).absoluteFilePath("erp.db").toStdString()};
+    for (const std::string& schema : erpdb::schemaNames())
+        files.push_back(QDir(folder).absoluteFilePath(QString::fromStdString(schema) + ".db").toStdString());
+    {
+        testsupport::StoppedHolder holder(files, testsupport::StoppedHolder::Lock::Exclusive);
+        ASSERT_TRUE(holder.holds());
+        EXPECT_EQ(testsupport::sqliteLockOf(holder.pid(), files[0]), "EXCLUSIVE");
+        const HostRun run =
+            HostProcess(folder, {}, {}, 0, {}, {}, nullptr, {{"KAVRO_BANCO_ESPERA_SEGUNDOS", "1"}}).finish();
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QString::fromStdString(
+            "kavro-host: A pasta de dados está sendo gravada por outra sessão (" + files[0]
+            + "): tente de novo em instantes.\n")))
+            << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains("database is locked")) << run.errors.toStdString();
+        EXPECT_EQ(run.handedOver, "");
+    }
+    const HostRun run = runHost(folder, {});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.handedOver.startsWith("LANGUAGE=1\n")) << run.handedOver.toStdString();
 }
 
 // Hosts started together on a folder of an older schema version: one upgrades it while the others

@@ -2,6 +2,7 @@
 // technical text on the clipboard, and the road of the accounting inconsistencies.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include <sqlite3.h>
@@ -24,6 +25,8 @@
 #include "shell/ErroComAviso.h"
 #include "shell/TF_Erro.h"
 #include "support/LibraryFixture.h"
+#include "support/ScopedEnv.h"
+#include "support/StoppedHolder.h"
 
 namespace {
 
@@ -248,6 +251,56 @@ TEST_F(TFErro, TheInconsistenciesAreClearedWhateverHappensToTheWindow)
         // The prepared rows are gone too: a later posting starts afresh.
         runSql(QString("BEGIN") + "  KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;" + "END;");
         EXPECT_EQ(inconsistenciasGravadas(), "nenhuma");
+    }
+}
+
+// A write refused for the folder's lock, as the user meets it: another process holds the folder's
+// files past the wait, as a sqlite3 shell in a transaction does (RESERVED) or a session stopped
+// inside its commit (EXCLUSIVE: nothing can be read either), and the error dialog shows the
+// message the data-access layer gives, at once.
+TEST_F(TFErro, AWriteRefusedForTheFoldersLockShowsTheLockMessage)
+{
+    QTemporaryDir temp;
+    const QString folder = temp.filePath("pasta");
+    erpdb::createDatabase(folder);
+    const testsupport::ScopedEnv wait(db::busyWaitVariable, "1");
+    context.reset();
+    db::closeNativeHandle(handle);
+    handle = erpdb::openDatabase(folder);
+    makeContext();
+    kavro::startUp(*context);
+    shell::DBSync(*context, handle);
+    erro = dynamic_cast<shell::TF_Erro*>(context->globalForm(shell::GlobalForm::F_Erro).data());
+    std::vector<std::string> paths{QDir(folder).absoluteFilePath("erp.db").toStdString()};
+    for (const std::string& schema : erpdb::schemaNames())
+        paths.push_back(QDir(folder).absoluteFilePath(QString::fromStdString(schema) + ".db").toStdString());
+    std::string files;
+    for (const std::string& path : paths)
+        files += (files.empty() ? "" : ", ") + path;
+    for (const auto lock : {testsupport::StoppedHolder::Lock::Reserved, testsupport::StoppedHolder::Lock::Exclusive}) {
+        SCOPED_TRACE(lock == testsupport::StoppedHolder::Lock::Reserved ? "RESERVED" : "EXCLUSIVE");
+        testsupport::StoppedHolder holder(paths, lock);
+        ASSERT_TRUE(holder.holds());
+        QString shown;
+        std::chrono::steady_clock::time_point refused, shownAt;
+        WhenVisible watch9("F_Erro", [&](QWidget* w) {
+            shownAt = std::chrono::steady_clock::now();
+            shown = static_cast<shell::TF_Erro*>(w)->Memo1->toPlainText();
+            static_cast<shell::TF_Erro*>(w)->SpeedButton1Click();
+        });
+        raise([&] {
+            try {
+                runSql("UPDATE KAVRO.USUARIO SET NOME = NOME");
+            } catch (...) {
+                refused = std::chrono::steady_clock::now();
+                throw;
+            }
+        });
+        EXPECT_EQ(shown.toStdString(),
+                  "A pasta de dados está sendo gravada por outra sessão (" + files + "): tente de novo em instantes.");
+        EXPECT_TRUE(erro->MensagemTecnica().contains(QString::fromStdString("database is locked: " + files)))
+            << erro->MensagemTecnica().toStdString();
+        EXPECT_LT(shownAt - refused, std::chrono::milliseconds(900)); // no second wait for the lock
     }
 }
 

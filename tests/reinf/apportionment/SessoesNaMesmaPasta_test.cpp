@@ -22,6 +22,7 @@
 #include "support/FakeAuthority.h"
 #include "support/LibraryFixture.h"
 #include "support/ProcessosTeste.h"
+#include "support/StoppedHolder.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ constexpr const char* kModo = "KAVRO_SESSOES_MODO";
 constexpr const char* kApuracao = "KAVRO_SESSOES_APURACAO";
 constexpr const char* kServicos = "KAVRO_SESSOES_SERVICOS";
 constexpr const char* kCas = "KAVRO_SESSOES_CAS"; // the parent's CA: a session's own PKI is another
+/// Set: the session, once it has opened the folder, writes "aberta" and acts when this file appears.
+constexpr const char* kVai = "KAVRO_SESSOES_VAI";
 
 /// `INSERT INTO table SELECT ...` of the rows `onde` picks, with the columns `trocas` names
 /// computed anew (column -> expression over the old row) and every date moved `meses` months on.
@@ -129,7 +132,42 @@ protected:
         const auto r = rows(consulta, binds);
         return r.empty() || erpdb::isNull(r[0][0]) ? -1 : std::get<std::int64_t>(r[0][0]);
     }
+    /// The demo folder made at `banco` with the test certificate, left open; March's apportionment.
+    std::int64_t pastaDeDemonstracao(const fs::path& banco)
+    {
+        erpdb::createDemoDatabase(QString::fromStdString(banco.string()));
+        abrir(banco);
+        sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1, SENHA_CERTIFICADO = ?2 WHERE CODIGO_EMPRESA = 1",
+            {Pki::instancia().certificado.pfx, Pki::instancia().certificado.senha});
+        return numero("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
+                      " AND DATA_INICIAL = '2024-03-01 00:00:00'");
+    }
+    /// Computes each month (with its closings when asked), then closes the folder for the sessions.
+    void apurarEFechar(const std::string& servicos, const std::vector<std::pair<std::int64_t, bool>>& meses)
+    {
+        contexto(servicos, Pki::instancia().pki.caPem());
+        reinfteste::ligarSchemas(hostDir.path());
+        for (const auto& [id, fechar] : meses) {
+            TReinfApuracao motor(id);
+            reinfteste::apurarMes(motor, context->dataModule().Database1, fechar);
+        }
+        context.reset();
+        db::closeNativeHandle(handle);
+        handle = nullptr;
+    }
 };
+
+/// The fake authority the sessions send to.
+testsupport::OpcoesFake opcoesDaAutoridade()
+{
+    testsupport::OpcoesFake o;
+    o.caClientes = Pki::instancia().pki.caPem();
+    o.certServidor = reinfteste::servidor().certPem;
+    o.chaveServidor = reinfteste::servidor().chavePem;
+    o.pastaSchemas = reinfteste::pastaSchemas().string();
+    o.vidaMaximaSegundos = 240;
+    return o;
+}
 
 /// A session process: this program again, running only the session test below.
 std::unique_ptr<Processo> sessao(const fs::path& troca, const std::map<std::string, std::string>& env)
@@ -144,36 +182,17 @@ std::unique_ptr<Processo> sessao(const fs::path& troca, const std::map<std::stri
 
 TEST_F(SessoesNaMesmaPasta, EnviosApuracaoEAberturasAoMesmoTempo)
 {
-    testsupport::OpcoesFake o;
-    o.caClientes = Pki::instancia().pki.caPem();
-    o.certServidor = reinfteste::servidor().certPem;
-    o.chaveServidor = reinfteste::servidor().chavePem;
-    o.pastaSchemas = reinfteste::pastaSchemas().string();
-    o.vidaMaximaSegundos = 240;
-    testsupport::FakeAuthority fake(o);
+    testsupport::FakeAuthority fake(opcoesDaAutoridade());
     const std::string servicos = fake.gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-sessoes").string());
 
     // The demo folder with the test certificate; March and April computed and closed, May open
     // and computed once.
     const fs::path pasta = reinfteste::pastaTemporaria("sessoes-pasta");
     const fs::path banco = pasta / "erp";
-    erpdb::createDemoDatabase(QString::fromStdString(banco.string()));
-    abrir(banco);
-    sql("UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1, SENHA_CERTIFICADO = ?2 WHERE CODIGO_EMPRESA = 1",
-        {Pki::instancia().certificado.pfx, Pki::instancia().certificado.senha});
-    const std::int64_t marco = numero("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
-                                      " AND DATA_INICIAL = '2024-03-01 00:00:00'");
+    const std::int64_t marco = pastaDeDemonstracao(banco);
     const std::int64_t abril = mesComoMarco(handle, marco, 1, 100000);
     const std::int64_t maio = mesComoMarco(handle, marco, 2, 200000);
-    contexto(servicos, Pki::instancia().pki.caPem());
-    reinfteste::ligarSchemas(hostDir.path());
-    for (const auto& [id, fechar] : std::vector<std::pair<std::int64_t, bool>>{{marco, true}, {abril, true}, {maio, false}}) {
-        TReinfApuracao motor(id);
-        reinfteste::apurarMes(motor, context->dataModule().Database1, fechar);
-    }
-    context.reset();
-    db::closeNativeHandle(handle);
-    handle = nullptr;
+    apurarEFechar(servicos, {{marco, true}, {abril, true}, {maio, false}});
 
     const auto env = [&](const char* modo, std::int64_t id) {
         return std::map<std::string, std::string>{{kBanco, banco.string()},       {kModo, modo},
@@ -278,6 +297,82 @@ TEST_F(SessoesNaMesmaPasta, EnviosApuracaoEAberturasAoMesmoTempo)
     }
 }
 
+// A session of another process stopped inside its commit holds every file of the folder under the
+// EXCLUSIVE lock (as /proc/locks shows it): a send and a recompute end after the wait with the
+// folder's lock message, whether they opened the folder before the holder stopped (their first
+// statement meets it) or after (the opening does); once the holder is gone, the next send works.
+TEST_F(SessoesNaMesmaPasta, UmaSessaoParadaNoCommitRecusaEnvioEApuracaoComAMensagemDaPasta)
+{
+    testsupport::FakeAuthority fake(opcoesDaAutoridade());
+    const std::string servicos = fake.gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-parada").string());
+    // March computed and closed, to be sent; April open and computed once, to be recomputed.
+    const fs::path banco = reinfteste::pastaTemporaria("parada-pasta") / "erp";
+    const std::int64_t marco = pastaDeDemonstracao(banco);
+    const std::int64_t abril = mesComoMarco(handle, marco, 1, 100000);
+    apurarEFechar(servicos, {{marco, true}, {abril, false}});
+
+    std::vector<std::string> arquivos{(banco / "erp.db").string()};
+    for (const std::string& esquema : erpdb::schemaNames())
+        arquivos.push_back((banco / (esquema + ".db")).string());
+    const auto mensagem = [](const std::vector<std::string>& nomeados) {
+        std::string lista;
+        for (const std::string& a : nomeados)
+            lista += (lista.empty() ? "" : ", ") + a;
+        return "A pasta de dados está sendo gravada por outra sessão (" + lista + "): tente de novo em instantes.";
+    };
+    const fs::path troca = reinfteste::pastaTemporaria("parada-troca");
+    const auto env = [&](const char* modo, std::int64_t id, bool antes) {
+        std::map<std::string, std::string> e{{kBanco, banco.string()},       {kModo, modo},
+                                             {kApuracao, std::to_string(id)}, {kServicos, servicos},
+                                             {kCas, Pki::instancia().pki.caPem()}, {"KAVRO_BANCO_ESPERA_SEGUNDOS", "1"}};
+        if (antes)
+            e[kVai] = (troca / "vai").string();
+        return e;
+    };
+    struct Caso {
+        std::string nome;
+        const char* modo;
+        std::int64_t id;
+        bool antes; // opened before the holder stopped
+        std::string falha; // how its result starts
+        std::string esperada;
+    };
+    const std::vector<Caso> casos = {
+        {"envio aberto antes", "enviar", marco, true, "falhou\n", mensagem(arquivos)},
+        {"apuração aberta antes", "apurar", abril, true, "falhou na vez 1\n", mensagem(arquivos)},
+        {"envio aberto depois", "enviar", marco, false, "falhou ao abrir\n", mensagem({arquivos[0]})},
+        {"apuração aberta depois", "apurar", abril, false, "falhou ao abrir\n", mensagem({arquivos[0]})},
+    };
+    std::vector<std::unique_ptr<Processo>> sessoes;
+    for (const Caso& c : casos)
+        if (c.antes) {
+            sessoes.push_back(sessao(troca / c.nome, env(c.modo, c.id, true)));
+            ASSERT_TRUE(esperarArquivo(troca / c.nome / "aberta", 60s)) << sessoes.back()->saida();
+        }
+    {
+        testsupport::StoppedHolder parada(arquivos, testsupport::StoppedHolder::Lock::Exclusive);
+        ASSERT_TRUE(parada.holds());
+        for (const std::string& a : arquivos)
+            EXPECT_EQ(testsupport::sqliteLockOf(parada.pid(), a), "EXCLUSIVE") << a;
+        gravarArquivo(troca / "vai", "");
+        for (const Caso& c : casos)
+            if (!c.antes)
+                sessoes.push_back(sessao(troca / c.nome, env(c.modo, c.id, false)));
+        for (auto& p : sessoes)
+            EXPECT_EQ(p->esperar(60s), 0) << p->saida();
+    }
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string resultado = lerArquivo(troca / c.nome / "resultado");
+        EXPECT_EQ(resultado.rfind(c.falha, 0), 0u) << resultado;
+        EXPECT_NE(resultado.find(c.esperada), std::string::npos) << resultado;
+        EXPECT_EQ(resultado.find("database is locked"), std::string::npos) << resultado;
+    }
+    auto depois = sessao(troca / "envio seguinte", env("enviar", marco, false));
+    EXPECT_EQ(depois->esperar(180s), 0) << depois->saida();
+    EXPECT_EQ(lerArquivo(troca / "envio seguinte" / "resultado"), "enviou");
+}
+
 // ---- a session process ----------------------------------------------------------------------------
 
 class SessoesFilho : public SessoesNaMesmaPasta {};
@@ -290,11 +385,18 @@ TEST_F(SessoesFilho, Sessao)
         GTEST_SKIP() << "a session of the test of sessions on one folder, started by it";
     const fs::path pastaTroca(troca);
     reinfteste::ligarSchemas(hostDir.path());
-    abrir(ambiente(kBanco));
+    if (const std::string erro = erroDe([&] { abrir(ambiente(kBanco)); }); erro != "sem erro") {
+        gravarArquivo(pastaTroca / "resultado", "falhou ao abrir\n" + erro);
+        return;
+    }
     contexto(ambiente(kServicos), ambiente(kCas));
     const std::int64_t id = std::stoll(ambiente(kApuracao));
     TReinfApuracao motor(id);
     motor.definirEspera([](std::chrono::milliseconds) {});
+    if (const std::string vai = ambiente(kVai); !vai.empty()) {
+        gravarArquivo(pastaTroca / "aberta", "");
+        ASSERT_TRUE(esperarArquivo(vai, 120s));
+    }
     if (ambiente(kModo) == "enviar") {
         const std::string erro = erroDe([&] { motor.enviarApuracao(); });
         gravarArquivo(pastaTroca / "resultado", erro == "sem erro" ? std::string("enviou") : "falhou\n" + erro);
