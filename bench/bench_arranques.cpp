@@ -1,0 +1,218 @@
+// TReinfApuracao::enviarApuracao of the demo's March on a data folder, against the fake authority,
+// while a storm of host starts (16, then 32 processes, each starting the host with --close-at-once
+// over and over) runs on the same folder, and beside it the same send while the same storm runs on
+// another folder (the same processor load, no lock shared). Goal: the starts write nothing to the
+// folder, so the send on the shared folder takes no longer than beside it (ratio near 1). The
+// hosts started are this build's, or those of KAVRO_ARRANQUES_HOST (another build's, to compare).
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "MedianReporter.h"
+#include "erpdb/Database.h"
+#include "erpdb/DemoDatabase.h"
+#include "erpdb/Sql.h"
+#include "platform/db/NativeHandle.h"
+#include "reinf/apportionment/TReinfApuracao.h"
+#include "shell/LibraryContext.h"
+#include "shell/TDataModule_Library.h"
+#include "tests/support/FakeAuthority.h"
+#include "tests/support/ProcessosTeste.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestPki.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string hostProgram()
+{
+    const char* other = std::getenv("KAVRO_ARRANQUES_HOST");
+    return other && *other ? other : std::string(KAVRO_BINARY_DIR) + "/host/kavro-host";
+}
+
+/// The demo folder with the test certificate and March computed, copied afresh for every send.
+struct Ambiente {
+    testsupport::TestPki pki;
+    testsupport::CertificadoEmitido cert = pki.emitir();
+    testsupport::CertificadoServidor servidor = pki.emitirServidor(false, "servidor");
+    std::unique_ptr<testsupport::FakeAuthority> fake;
+    QTemporaryDir dir;
+    fs::path modelo = fs::path(dir.path().toStdString()) / "modelo";
+    std::int64_t marco = 0;
+    std::string tabela;
+
+    Ambiente()
+    {
+        testsupport::OpcoesFake o;
+        o.caClientes = pki.caPem();
+        o.certServidor = servidor.certPem;
+        o.chaveServidor = servidor.chavePem;
+        o.verificarAssinaturas = false;
+        o.manterConexoes = true;
+        o.vidaMaximaSegundos = 24 * 3600;
+        fake = std::make_unique<testsupport::FakeAuthority>(o);
+        tabela = fake->gravarTabelaServicos((fs::path(dir.path().toStdString()) / "tabela").string());
+        const fs::path host = fs::path(dir.path().toStdString()) / "host";
+        fs::create_directories(host / "Lib" / "Schemas");
+        fs::create_directory_symlink(fs::path(KAVRO_BINARY_DIR) / "host" / "Lib" / "Schemas" / "Reinf",
+                                     host / "Lib" / "Schemas" / "Reinf");
+        erpdb::createDemoDatabase(QString::fromStdString(modelo.string()));
+        db::OwnedHandle h(erpdb::openDatabase(QString::fromStdString(modelo.string())));
+        erpdb::execute(h.get(),
+                       "UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = ?1, SENHA_CERTIFICADO = ?2"
+                       " WHERE CODIGO_EMPRESA = 1",
+                       {cert.pfx, cert.senha});
+        marco = std::get<std::int64_t>(erpdb::select(h.get(),
+                                                     "SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO"
+                                                     " WHERE CODIGO_EMPRESA = 1"
+                                                     " AND DATA_INICIAL = '2024-03-01 00:00:00'")[0][0]);
+        erpdb::select(h.get(), "SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.APURARCREDITOPESSOAJURIDICA\"(?1)", {marco});
+    }
+
+    fs::path copia(const std::string& nome)
+    {
+        const fs::path to = fs::path(dir.path().toStdString()) / nome;
+        fs::remove_all(to);
+        fs::copy(modelo, to, fs::copy_options::recursive);
+        return to;
+    }
+
+    /// The library as the host runs it, on `pasta`.
+    std::unique_ptr<shell::LibraryContext> contexto(sqlite3* handle)
+    {
+        shell::LibraryContext::Services servicos;
+        servicos.dialogs = std::make_unique<testing_support::ScriptedDialogs>();
+        servicos.hostDirectory = QString::fromStdString((fs::path(dir.path().toStdString()) / "host").string());
+        servicos.settings.reinfIniServicos = QString::fromStdString(tabela);
+        servicos.settings.reinfArquivoCAs = QString::fromStdString(pki.caPem());
+        auto c = std::make_unique<shell::LibraryContext>(std::move(servicos));
+        c->createDataModule();
+        c->dataModule().Database1.attachHandle(handle);
+        return c;
+    }
+};
+
+Ambiente& ambiente()
+{
+    static Ambiente a;
+    return a;
+}
+
+/// `hosts` processes starting the host on `pasta` one start after the other, until it goes.
+class Tempestade {
+public:
+    Tempestade(int hosts, const fs::path& pasta, const fs::path& saidas)
+    {
+        for (int i = 0; i < hosts; ++i)
+            m_threads.emplace_back([this, pasta, saida = saidas / ("host-" + std::to_string(i) + ".txt")] {
+                while (!m_parar) {
+                    testsupport::Processo host({hostProgram(), "--close-at-once", "--data-dir", pasta.string()},
+                                               {{"QT_QPA_PLATFORM", "offscreen"}}, saida);
+                    if (host.esperar(120s) != 0)
+                        ++m_falhas;
+                    ++m_arranques;
+                }
+            });
+    }
+    ~Tempestade()
+    {
+        m_parar = true;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    int arranques() const { return m_arranques; }
+    int falhas() const { return m_falhas; }
+
+private:
+    std::atomic<bool> m_parar{false};
+    std::atomic<int> m_arranques{0}, m_falhas{0};
+    std::vector<std::thread> m_threads;
+};
+
+// range(0): hosts in the storm; range(1): 1 when the storm works on the folder of the send.
+void BM_EnvioComArranques(benchmark::State& state)
+{
+    Ambiente& a = ambiente();
+    const int hosts = static_cast<int>(state.range(0));
+    const bool mesmaPasta = state.range(1) == 1;
+    int arranques = 0, falhas = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path envio = a.copia("envio");
+        const fs::path outra = mesmaPasta ? envio : a.copia("outra");
+        a.fake->esquecerRecebidos();
+        sqlite3* handle = erpdb::openDatabase(QString::fromStdString(envio.string()));
+        auto contexto = a.contexto(handle);
+        {
+            Tempestade tempestade(hosts, outra, fs::path(a.dir.path().toStdString()));
+            std::this_thread::sleep_for(2s); // every process of the storm under way
+            state.ResumeTiming();
+            try {
+                reinf::TReinfApuracao(a.marco).enviarApuracao();
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+            }
+            state.PauseTiming();
+            arranques += tempestade.arranques();
+            falhas += tempestade.falhas();
+        }
+        contexto.reset();
+        db::closeNativeHandle(handle);
+        state.ResumeTiming();
+    }
+    state.counters["arranques"] = arranques;
+    state.counters["falhas"] = falhas;
+}
+
+BENCHMARK(BM_EnvioComArranques)
+    ->Args({16, 1})
+    ->Args({16, 0})
+    ->Args({32, 1})
+    ->Args({32, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+class Comparacao : public bench::MedianReporter {
+public:
+    void Finalize() override
+    {
+        MedianReporter::Finalize();
+        std::printf("\n");
+        for (const int n : {16, 32}) {
+            const auto mesma = median("BM_EnvioComArranques/" + std::to_string(n) + "/1/iterations:1/real_time");
+            const auto outra = median("BM_EnvioComArranques/" + std::to_string(n) + "/0/iterations:1/real_time");
+            if (mesma && outra && *outra > 0)
+                std::printf("%2d starting hosts: send on their folder %7.0f ms, on another %7.0f ms: x%.2f"
+                            " (goal near 1)\n",
+                            n, *mesma, *outra, *mesma / *outra);
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Comparacao reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
