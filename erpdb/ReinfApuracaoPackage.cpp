@@ -203,16 +203,18 @@ std::int64_t nextId(sqlite3* h, const char* sequence)
     return integer(select(h, "SELECT \"NEXTVAL\"(?1)", {std::string(sequence)}).at(0).at(0));
 }
 
+// A new pending row: ?1 its id, ?2 the apportionment, ?3 its kind, ?4 its text, ?5 the row an
+// exclusion excludes.
+constexpr const char* insertEvent = "INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO,"
+                                    " TIPO_EVENTO, SITUACAO_EVENTO, SITUACAO_RFB, REFERENCIA,"
+                                    " ID_REINF_EVENTO_REFERENCIA) VALUES (?1, ?2, ?3, 'N', 'NE', ?4, ?5)";
+
 // A new pending row of the apportionment; `referencia` names the row an exclusion excludes.
 std::int64_t newEvent(sqlite3* h, std::int64_t apuracao, const char* tipo, const std::string& texto,
                       const SqlValue& referencia = {})
 {
     const std::int64_t id = nextId(h, "KAVRO_FIS.SQ_REINF_EVENTO");
-    execute(h,
-            "INSERT INTO KAVRO_FIS.REINF_EVENTO (ID_REINF_EVENTO, ID_REINF_APURACAO, TIPO_EVENTO,"
-            " SITUACAO_EVENTO, SITUACAO_RFB, REFERENCIA, ID_REINF_EVENTO_REFERENCIA)"
-            " VALUES (?1, ?2, ?3, 'N', 'NE', ?4, ?5)",
-            {id, apuracao, std::string(tipo), texto, referencia});
+    execute(h, insertEvent, {id, apuracao, std::string(tipo), texto, referencia});
     return id;
 }
 
@@ -772,23 +774,44 @@ void apurarCreditos(Call& call, const char* tipo, const std::string& table, cons
               " T.CODIGO_TIPO_IMPOSTO) ORDER BY N.CODIGO_EMPRESA, N.CODIGO_FORNECEDOR, N.DATA_ENTRADA, N.NUMERO_NOTA,"
               " T.CODIGO_TIPO_IMPOSTO",
         {a.inicio, a.fim, std::string(pessoa)});
+    // Only the taxes the event declares: IR for individuals; IR, CSLL, COFINS, PIS/PASEP and their
+    // aggregated withholding for legal entities. A row that starts a company and supplier starts
+    // an event.
+    std::vector<std::pair<const SqlRow*, bool>> declared;
+    std::int64_t groups = 0;
     std::string group;
-    std::int64_t evento = 0;
     for (const SqlRow& r : rows) {
         const std::string descricao = asText(r[9]);
-        // Only the taxes the event declares: IR for individuals; IR, CSLL, COFINS, PIS/PASEP and
-        // their aggregated withholding for legal entities.
         if (pj ? !retencoesR4020(descricao, "AGREG").algum() : !retencoesR4020(descricao, "").ir)
             continue;
         const std::string g = asText(r[0]) + "/" + asText(r[1]);
+        declared.emplace_back(&r, g != group);
         if (g != group) {
             group = g;
-            evento = newEvent(h, a.id, tipo, "Empresa " + asText(r[0]) + " / Fornecedor " + asText(r[1]));
+            ++groups;
         }
-        const SqlValue id = nextId(h, ("KAVRO_FIS.SQ_" + table).c_str());
+    }
+    if (declared.empty())
+        return;
+    // The ids NEXTVAL would give one by one, reserved in one block per sequence, and each insert
+    // prepared once for the month: preparing it per row (with the number columns' triggers it
+    // compiles) took most of the step's time.
+    const IdBlock eventos = reserveIds(h, "SQ_REINF_EVENTO", groups);
+    const IdBlock ids = reserveIds(h, ("SQ_" + table).c_str(), std::int64_t(declared.size()));
+    KeptStatements& statements = call.session().statements;
+    std::int64_t evento = eventos.first, id = ids.first;
+    for (const auto& [row, starts] : declared) {
+        const SqlRow& r = *row;
+        if (starts) {
+            evento += eventos.step;
+            statements.select(h, insertEvent,
+                              {evento, a.id, std::string(tipo),
+                               "Empresa " + asText(r[0]) + " / Fornecedor " + asText(r[1]), SqlValue()});
+        }
+        id += ids.step;
         const double base = roundMoney(amount(r[7])), valor = roundMoney(amount(r[8]));
         if (!pj) {
-            execute(
+            statements.select(
                 h,
                 "INSERT INTO KAVRO_FIS.REINF_4010 (ID_REINF_4010, ID_REINF_APURACAO, ID_REINF_EVENTO, CODIGO_EMPRESA,"
                 " CODIGO_TIPO_IMPOSTO, SEQUENCIAL_NOTA_ENTRADA, DATA, CODIGO_FORNECEDOR, CODIGO_NATUREZA_RENDIMENTO,"
@@ -798,36 +821,38 @@ void apurarCreditos(Call& call, const char* tipo, const std::string& table, cons
             continue;
         }
         // The form's rule: no pair when the tax type is not one of the nature's.
-        const RetencoesR4020 pares = integer(r[11]) > 0 ? retencoesR4020(descricao, asText(r[10])) : RetencoesR4020{};
+        const RetencoesR4020 pares =
+            integer(r[11]) > 0 ? retencoesR4020(asText(r[9]), asText(r[10])) : RetencoesR4020{};
         auto pair = [&](bool on) { return on ? std::pair{base, valor} : std::pair{0.0, 0.0}; };
         const auto ir = pair(pares.ir), agregado = pair(pares.agregado), csll = pair(pares.csll),
                    cofins = pair(pares.cofins), pis = pair(pares.pisPasep);
-        execute(h,
-                "INSERT INTO KAVRO_FIS.REINF_4020 (ID_REINF_4020, ID_REINF_APURACAO, ID_REINF_EVENTO, CODIGO_EMPRESA,"
-                " CODIGO_TIPO_IMPOSTO, SEQUENCIAL_NOTA_ENTRADA, DATA, CODIGO_FORNECEDOR, CODIGO_NATUREZA_RENDIMENTO,"
-                " VALOR_BRUTO, BASE_IR, VALOR_IR, BASE_AGREGADO, VALOR_AGREGADO, BASE_CSLL, VALOR_CSLL, BASE_COFINS,"
-                " VALOR_COFINS, BASE_PIS_PASEP, VALOR_PIS_PASEP) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11,"
-                " ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)",
-                {id,
-                 a.id,
-                 evento,
-                 r[0],
-                 r[2],
-                 r[3],
-                 r[4],
-                 r[1],
-                 r[5],
-                 roundMoney(amount(r[6])),
-                 ir.first,
-                 ir.second,
-                 agregado.first,
-                 agregado.second,
-                 csll.first,
-                 csll.second,
-                 cofins.first,
-                 cofins.second,
-                 pis.first,
-                 pis.second});
+        statements.select(
+            h,
+            "INSERT INTO KAVRO_FIS.REINF_4020 (ID_REINF_4020, ID_REINF_APURACAO, ID_REINF_EVENTO, CODIGO_EMPRESA,"
+            " CODIGO_TIPO_IMPOSTO, SEQUENCIAL_NOTA_ENTRADA, DATA, CODIGO_FORNECEDOR, CODIGO_NATUREZA_RENDIMENTO,"
+            " VALOR_BRUTO, BASE_IR, VALOR_IR, BASE_AGREGADO, VALOR_AGREGADO, BASE_CSLL, VALOR_CSLL, BASE_COFINS,"
+            " VALOR_COFINS, BASE_PIS_PASEP, VALOR_PIS_PASEP) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11,"
+            " ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)",
+            {id,
+             a.id,
+             evento,
+             r[0],
+             r[2],
+             r[3],
+             r[4],
+             r[1],
+             r[5],
+             roundMoney(amount(r[6])),
+             ir.first,
+             ir.second,
+             agregado.first,
+             agregado.second,
+             csll.first,
+             csll.second,
+             cofins.first,
+             cofins.second,
+             pis.first,
+             pis.second});
     }
 }
 
