@@ -76,6 +76,50 @@ private:
     bool m_reabrir;
 };
 
+/// The transaction that records a batch as posted, begun before the exchange starts: it waits its
+/// turn at the folder's write lock as every write does, outside the exchange's time-out. From then
+/// it holds the lock only through the connection, which the connect time-out bounds, and is
+/// committed by what records the batch once the connection stands; an exchange that ended before
+/// (no connection) leaves it rolled back, the row as it was.
+class GravacaoDoEnvio {
+public:
+    explicit GravacaoDoEnvio(db::Database& base) : m_base(base) {}
+    ~GravacaoDoEnvio()
+    {
+        if (!m_aberta || !m_base.InTransaction())
+            return;
+        try {
+            m_base.Rollback();
+        } catch (...) {
+            // the connection closing rolls it back all the same
+        }
+    }
+    GravacaoDoEnvio(const GravacaoDoEnvio&) = delete;
+    GravacaoDoEnvio& operator=(const GravacaoDoEnvio&) = delete;
+
+    /// Right before the exchange: begins the transaction, waiting for the lock.
+    void abrir()
+    {
+        if (m_base.InTransaction())
+            return;
+        m_base.StartTransaction();
+        m_aberta = true;
+    }
+    /// Once the connection stands: runs `gravar` in the transaction (a transaction of its own when
+    /// none was begun) and commits.
+    void gravar(const std::function<void()>& gravar)
+    {
+        emTransacaoPropria(m_base, gravar);
+        if (m_aberta)
+            m_base.Commit();
+        m_aberta = false;
+    }
+
+private:
+    db::Database& m_base;
+    bool m_aberta = false;
+};
+
 /// A return code as an integer; anything else is a conversion error.
 int inteiro(const std::string& texto)
 {
@@ -530,18 +574,25 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
     // Committed once the connection stands and before the batch's first byte leaves, in one
     // transaction with the check that the claim is still ours: a send that never reached the
     // authority leaves the row as it was, and a session whose month was taken over posts nothing.
+    // The transaction begins before the exchange, so its wait for the lock is no part of the
+    // exchange's time-out.
     std::string postado;
     try {
-        m_componente->Enviar(armazenado, [this, pIdEvento, &postado](const std::string& lote) {
-            QString situacao;
-            ReservaApuracao::gravarComReserva(m_idApuracaoReinf, [&] {
-                TGenericReinf::getInstance().registrarEnvio(pIdEvento, texto(lote), mensagemSemResposta(lote),
-                                                            agoraDaSessao());
-                situacao = situacaoGravada(pIdEvento);
+        GravacaoDoEnvio gravacao(baseDeDados());
+        m_componente->Enviar(
+            armazenado, [&gravacao] { gravacao.abrir(); },
+            [this, pIdEvento, &postado, &gravacao](const std::string& lote) {
+                QString situacao;
+                gravacao.gravar([&] {
+                    ReservaApuracao::gravarComReserva(m_idApuracaoReinf, [&] {
+                        TGenericReinf::getInstance().registrarEnvio(pIdEvento, texto(lote), mensagemSemResposta(lote),
+                                                                    agoraDaSessao());
+                        situacao = situacaoGravada(pIdEvento);
+                    });
+                });
+                m_postado = {pIdEvento, idsDoLote(lote), situacao};
+                postado = lote;
             });
-            m_postado = {pIdEvento, idsDoLote(lote), situacao};
-            postado = lote;
-        });
     } catch (const std::exception& erro) {
         if (!postado.empty()) {
             anotarSemResposta(pIdEvento, postado, texto(erro.what()));
