@@ -455,6 +455,14 @@ HttpResposta TransporteHttp::Executar(const HttpRequisicao& requisicao)
         return resposta;
     }
 
+    if (requisicao.antesDeConectar) {
+        try {
+            requisicao.antesDeConectar();
+        } catch (...) {
+            resposta.falhaAntesDeEnviar = std::current_exception();
+            return resposta;
+        }
+    }
     const CURLcode rc = curl_easy_perform(h);
     long status = 0;
     if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)

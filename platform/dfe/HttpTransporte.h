@@ -34,6 +34,10 @@ struct HttpRequisicao {
     std::string proxyPort;
     std::string proxyUser;
     std::string proxyPass;
+    /// Runs right before the exchange starts, before `timeoutMs` counts: what may wait its turn
+    /// (a write lock) waits here and not against the exchange's time-out. An exception it throws
+    /// ends the exchange before any connection and comes back in `falhaAntesDeEnviar`.
+    std::function<void()> antesDeConectar;
     /// Runs once the connection (and its TLS) stands, right before the request's first byte goes:
     /// what it records happened only if the request may have reached the server. An exception
     /// it throws ends the exchange with nothing sent and comes back in `falhaAntesDeEnviar`. It
@@ -63,7 +67,7 @@ struct HttpResposta {
     int vezesEnviada = 0;
     /// The reply passed `limiteResposta`; the body holds only its first bytes.
     bool respostaExcedida = false;
-    /// What `antesDeEnviar` threw (nothing was sent then).
+    /// What `antesDeConectar` or `antesDeEnviar` threw (nothing was sent then).
     std::exception_ptr falhaAntesDeEnviar;
 };
 

@@ -124,6 +124,7 @@ void TDFeWebService::EnviarDados()
     req.proxyPort = conf.WebServices().ProxyPort;
     req.proxyUser = conf.WebServices().ProxyUser;
     req.proxyPass = conf.WebServices().ProxyPass;
+    req.antesDeConectar = [this] { AntesDeConectar(); };
     req.antesDeEnviar = [this] { AntesDeTransmitir(); };
     m_resposta = ssl.Transporte().Executar(req);
     RetornoWS = m_resposta.corpo;

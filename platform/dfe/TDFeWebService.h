@@ -13,8 +13,8 @@ class TComponenteDFe;
 /// their checks); DefinirDadosMsg; DefinirEnvelopeSoap; SalvarEnvio; EnviarDados;
 /// TratarResposta; GerarMsgLog; SalvarResposta; FinalizarServico. Failures of the exchange and
 /// of the answer are raised as EDFeException with GerarMsgErro + CR LF in front (and logged with
-/// "ERRO: "); failures before the exchange, and what AntesDeTransmitir throws, propagate
-/// unchanged.
+/// "ERRO: "); failures before the exchange, and what AntesDeConectar and AntesDeTransmitir throw,
+/// propagate unchanged.
 class TDFeWebService {
 public:
     /// `owner` gives the configuration, the certificate layer and the log; it outlives this.
@@ -74,6 +74,9 @@ protected:
     virtual void DefinirEnvelopeSoap();
     virtual void SalvarEnvio();
     virtual void EnviarDados();
+    /// Runs right before the exchange starts, outside its time-out (default: nothing); an
+    /// exception ends the execution with nothing sent and reaches the caller unchanged.
+    virtual void AntesDeConectar() {}
     /// Runs once the connection stands, right before the request's first byte (default: nothing);
     /// an exception ends the execution with nothing sent and reaches the caller unchanged.
     virtual void AntesDeTransmitir() {}

@@ -19,7 +19,6 @@
 #include "platform/dfe/PfxCertificate.h"
 #include "platform/dfe/TDFeSSL.h"
 #include "reinf/apportionment/DestinoEnvio.h"
-#include "reinf/apportionment/EReservaPerdida.h"
 #include "reinf/apportionment/ReservaApuracao.h"
 #include "reinf/apportionment/TGenericReinf.h"
 #include "reinf/apportionment/TransacaoPropria.h"
@@ -74,6 +73,50 @@ public:
 private:
     db::Database& m_base;
     bool m_reabrir;
+};
+
+/// The transaction that records a batch as posted, begun before the exchange starts: it waits its
+/// turn at the folder's write lock as every write does, outside the exchange's time-out. From then
+/// it holds the lock only through the connection, which the connect time-out bounds, and is
+/// committed by what records the batch once the connection stands; an exchange that ended before
+/// (no connection) leaves it rolled back, the row as it was.
+class GravacaoDoEnvio {
+public:
+    explicit GravacaoDoEnvio(db::Database& base) : m_base(base) {}
+    ~GravacaoDoEnvio()
+    {
+        if (!m_aberta || !m_base.InTransaction())
+            return;
+        try {
+            m_base.Rollback();
+        } catch (...) {
+            // the connection closing rolls it back all the same
+        }
+    }
+    GravacaoDoEnvio(const GravacaoDoEnvio&) = delete;
+    GravacaoDoEnvio& operator=(const GravacaoDoEnvio&) = delete;
+
+    /// Right before the exchange: begins the transaction, waiting for the lock.
+    void abrir()
+    {
+        if (m_base.InTransaction())
+            return;
+        m_base.StartTransaction();
+        m_aberta = true;
+    }
+    /// Once the connection stands: runs `gravar` in the transaction (a transaction of its own when
+    /// none was begun) and commits.
+    void gravar(const std::function<void()>& gravar)
+    {
+        emTransacaoPropria(m_base, gravar);
+        if (m_aberta)
+            m_base.Commit();
+        m_aberta = false;
+    }
+
+private:
+    db::Database& m_base;
+    bool m_aberta = false;
 };
 
 /// A return code as an integer; anything else is a conversion error.
@@ -215,6 +258,85 @@ public:
     std::vector<std::string> recusados;
 
     void tomarProtocolo(const std::string& p) { protocolo = texto(p.empty() ? m_protocoloConsultado : p); }
+
+    /// Reads the query's answer, source after source; false when nothing is to be recorded
+    /// (`status` is then what the query returns). Throws when a status is no number.
+    bool ler(TConsultar& op, bool novaFamilia)
+    {
+        if (!novaFamilia) {
+            const auto& e = op.RetConsulta_R5011().evtTotalContrib;
+            tomarProtocolo(e.InfoRecEv.nrProtEntr);
+            tipo = e.InfoRecEv.tpEv;
+            if (!lerStatus(e.IdeStatus, e.InfoRecEv.dhProcess, false, false))
+                return false;
+        } else {
+            // An error page, an empty body or an unreadable status is no result: reading it would
+            // record an authorization nobody gave.
+            if (!resultadoLegivel(op)) {
+                status = -1;
+                return false;
+            }
+            const auto& lote = op.RetEnvioLote();
+            status = lote.Status.cdStatus;
+            data = shell::DataPadrao(lote.dadosRecepcaoLote.dhRecepcao);
+            tomarProtocolo(lote.dadosRecepcaoLote.protocoloEnvio);
+            switch (lote.Status.cdStatus) {
+            case 0: situacao = QStringLiteral("A"); break;
+            case 1:
+                // Still waiting at the authority: processing, not a rejection.
+                if (texto(lote.Status.descRetorno).toUpper().contains(QStringLiteral("AGUARDANDO PROCESSAMENTO"))) {
+                    situacao = QStringLiteral("P");
+                    status = 2;
+                } else {
+                    situacao = QStringLiteral("NE");
+                }
+                break;
+            case 2: situacao = QStringLiteral("P"); break;
+            case 3: situacao = QStringLiteral("NE"); break;
+            default: break;
+            }
+            for (int i = 0; i < lote.Status.Ocorrencias.Count(); ++i) {
+                const auto& o = lote.Status.Ocorrencias.Items(i);
+                acrescentarLinha(mensagem, std::to_string(o.Codigo) + " - " + o.Descricao + " " + o.Localizacao);
+            }
+            for (int i = 0; i < lote.evento.Count(); ++i) {
+                const auto& ev = lote.evento.Items(i);
+                if (!ev.evtTotal.Id.empty()) {
+                    const auto& t = ev.evtTotal;
+                    tomarProtocolo(t.InfoRecEv.nrProtEntr);
+                    tipo = t.InfoRecEv.tpEv;
+                    if (!lerStatus(t.IdeStatus, t.InfoRecEv.dhProcess, true, false, idDoEvento(t.InfoRecEv.idEv, ev.Id),
+                                   {t.InfoRecEv.nrRecArqBase, t.InfoTotal.nrRecArqBase}))
+                        return false;
+                }
+                if (!ev.evtRet.Id.empty()) {
+                    const auto& t = ev.evtRet;
+                    tomarProtocolo(t.InfoRecEv.nrProtLote);
+                    tipo = ev.evtTotal.InfoRecEv.tpEv.empty() ? t.InfoRecEv.tpEv : ev.evtTotal.InfoRecEv.tpEv;
+                    if (!lerStatus(t.IdeStatus, t.InfoRecEv.dhProcess, true, true, idDoEvento(t.InfoRecEv.idEv, ev.Id),
+                                   {t.InfoRecEv.nrRecArqBase, t.InfoTotal.nrRecArqBase}))
+                        return false;
+                }
+            }
+            const auto& contrib = op.RetConsulta_R9011().evtTotalContrib;
+            if (!contrib.Id.empty()) {
+                tomarProtocolo(contrib.InfoRecEv.nrProtEntr);
+                tipo = contrib.InfoRecEv.tpEv;
+                if (!lerStatus(contrib.IdeStatus, contrib.InfoRecEv.dhProcess, true, false, contrib.InfoRecEv.idEv,
+                               {contrib.InfoRecEv.nrRecArqBase}))
+                    return false;
+            }
+            const auto& cons = op.RetConsulta_R9015().evtRetCons;
+            if (!cons.Id.empty()) {
+                tomarProtocolo(cons.InfoRecEv.nrProtLote);
+                tipo = cons.InfoRecEv.tpEv;
+                if (!lerStatus(cons.IdeStatus, cons.InfoRecEv.dhProcess, true, false, cons.InfoRecEv.idEv,
+                               {cons.InfoRecEv.nrRecArqBase, cons.infoCR_CNR.nrRecArqBase}))
+                    return false;
+            }
+        }
+        return true;
+    }
 
     /// One event's status with its occurrences; false when an occurrence says to stop.
     bool lerStatus(const CommonReinf::TideStatus& ideStatus, core::TDateTime dhProcess, bool comLocal, bool deEvtRet,
@@ -530,18 +652,25 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
     // Committed once the connection stands and before the batch's first byte leaves, in one
     // transaction with the check that the claim is still ours: a send that never reached the
     // authority leaves the row as it was, and a session whose month was taken over posts nothing.
+    // The transaction begins before the exchange, so its wait for the lock is no part of the
+    // exchange's time-out.
     std::string postado;
     try {
-        m_componente->Enviar(armazenado, [this, pIdEvento, &postado](const std::string& lote) {
-            QString situacao;
-            ReservaApuracao::gravarComReserva(m_idApuracaoReinf, [&] {
-                TGenericReinf::getInstance().registrarEnvio(pIdEvento, texto(lote), mensagemSemResposta(lote),
-                                                            agoraDaSessao());
-                situacao = situacaoGravada(pIdEvento);
+        GravacaoDoEnvio gravacao(baseDeDados());
+        m_componente->Enviar(
+            armazenado, [&gravacao] { gravacao.abrir(); },
+            [this, pIdEvento, &postado, &gravacao](const std::string& lote) {
+                QString situacao;
+                gravacao.gravar([&] {
+                    ReservaApuracao::gravarComReserva(m_idApuracaoReinf, [&] {
+                        TGenericReinf::getInstance().registrarEnvio(pIdEvento, texto(lote), mensagemSemResposta(lote),
+                                                                    agoraDaSessao());
+                        situacao = situacaoGravada(pIdEvento);
+                    });
+                });
+                m_postado = {pIdEvento, idsDoLote(lote), situacao};
+                postado = lote;
             });
-            m_postado = {pIdEvento, idsDoLote(lote), situacao};
-            postado = lote;
-        });
     } catch (const std::exception& erro) {
         if (!postado.empty()) {
             anotarSemResposta(pIdEvento, postado, texto(erro.what()));
@@ -620,12 +749,14 @@ int TTransmissor::enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura)
     if (semProtocolo) {
         resultado = -1;
     } else if (novaFamilia()) {
+        // Only a query that brought no readable result leaves the result to a later query; a
+        // result read and not recorded (a write refused, the month taken over) ends the send.
         try {
-            resultado = consultarNoComponente(pIdEvento, leitura.protocolo);
-        } catch (const EReservaPerdida&) {
-            throw; // the month is another session's: the action ends here
+            resultado = consultarNoComponente(pIdEvento, leitura.protocolo, Ilegivel::SemResultado);
         } catch (...) {
-            resultado = -1;
+            if (!falhaGravacao)
+                throw;
+            // the reception's record failed first: that failure is the one said, below
         }
     }
     if (falhaGravacao)
@@ -953,87 +1084,23 @@ int TTransmissor::consultar(std::int64_t pIdEvento, const QString& pNumeroProtoc
     return consultarNoComponente(pIdEvento, pNumeroProtocolo);
 }
 
-int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& pNumeroProtocolo)
+int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& pNumeroProtocolo, Ilegivel ilegivel)
 {
     ReservaApuracao::renovar(m_idApuracaoReinf);
     try {
         if (!m_componente->Consultar(pNumeroProtocolo.toStdString()))
             return -1;
     } catch (...) {
-        return -1;
+        return -1; // no answer: nothing to record
     }
-    auto& op = m_componente->WebServices().Consultar();
     ApuracaoConsulta r(pNumeroProtocolo.toStdString());
-
-    if (!novaFamilia()) {
-        const auto& e = op.RetConsulta_R5011().evtTotalContrib;
-        r.tomarProtocolo(e.InfoRecEv.nrProtEntr);
-        r.tipo = e.InfoRecEv.tpEv;
-        if (!r.lerStatus(e.IdeStatus, e.InfoRecEv.dhProcess, false, false))
+    try {
+        if (!r.ler(m_componente->WebServices().Consultar(), novaFamilia()))
             return r.status;
-    } else {
-        // An error page, an empty body or an unreadable status is no result: reading it would
-        // record an authorization nobody gave.
-        if (!resultadoLegivel(op))
-            return -1;
-        const auto& lote = op.RetEnvioLote();
-        r.status = lote.Status.cdStatus;
-        r.data = shell::DataPadrao(lote.dadosRecepcaoLote.dhRecepcao);
-        r.tomarProtocolo(lote.dadosRecepcaoLote.protocoloEnvio);
-        switch (lote.Status.cdStatus) {
-        case 0: r.situacao = QStringLiteral("A"); break;
-        case 1:
-            // Still waiting at the authority: processing, not a rejection.
-            if (texto(lote.Status.descRetorno).toUpper().contains(QStringLiteral("AGUARDANDO PROCESSAMENTO"))) {
-                r.situacao = QStringLiteral("P");
-                r.status = 2;
-            } else {
-                r.situacao = QStringLiteral("NE");
-            }
-            break;
-        case 2: r.situacao = QStringLiteral("P"); break;
-        case 3: r.situacao = QStringLiteral("NE"); break;
-        default: break;
-        }
-        for (int i = 0; i < lote.Status.Ocorrencias.Count(); ++i) {
-            const auto& o = lote.Status.Ocorrencias.Items(i);
-            acrescentarLinha(r.mensagem, std::to_string(o.Codigo) + " - " + o.Descricao + " " + o.Localizacao);
-        }
-        for (int i = 0; i < lote.evento.Count(); ++i) {
-            const auto& ev = lote.evento.Items(i);
-            if (!ev.evtTotal.Id.empty()) {
-                const auto& t = ev.evtTotal;
-                r.tomarProtocolo(t.InfoRecEv.nrProtEntr);
-                r.tipo = t.InfoRecEv.tpEv;
-                if (!r.lerStatus(t.IdeStatus, t.InfoRecEv.dhProcess, true, false, idDoEvento(t.InfoRecEv.idEv, ev.Id),
-                                 {t.InfoRecEv.nrRecArqBase, t.InfoTotal.nrRecArqBase}))
-                    return r.status;
-            }
-            if (!ev.evtRet.Id.empty()) {
-                const auto& t = ev.evtRet;
-                r.tomarProtocolo(t.InfoRecEv.nrProtLote);
-                r.tipo = ev.evtTotal.InfoRecEv.tpEv.empty() ? t.InfoRecEv.tpEv : ev.evtTotal.InfoRecEv.tpEv;
-                if (!r.lerStatus(t.IdeStatus, t.InfoRecEv.dhProcess, true, true, idDoEvento(t.InfoRecEv.idEv, ev.Id),
-                                 {t.InfoRecEv.nrRecArqBase, t.InfoTotal.nrRecArqBase}))
-                    return r.status;
-            }
-        }
-        const auto& contrib = op.RetConsulta_R9011().evtTotalContrib;
-        if (!contrib.Id.empty()) {
-            r.tomarProtocolo(contrib.InfoRecEv.nrProtEntr);
-            r.tipo = contrib.InfoRecEv.tpEv;
-            if (!r.lerStatus(contrib.IdeStatus, contrib.InfoRecEv.dhProcess, true, false, contrib.InfoRecEv.idEv,
-                             {contrib.InfoRecEv.nrRecArqBase}))
-                return r.status;
-        }
-        const auto& cons = op.RetConsulta_R9015().evtRetCons;
-        if (!cons.Id.empty()) {
-            r.tomarProtocolo(cons.InfoRecEv.nrProtLote);
-            r.tipo = cons.InfoRecEv.tpEv;
-            if (!r.lerStatus(cons.IdeStatus, cons.InfoRecEv.dhProcess, true, false, cons.InfoRecEv.idEv,
-                             {cons.InfoRecEv.nrRecArqBase, cons.infoCR_CNR.nrRecArqBase}))
-                return r.status;
-        }
+    } catch (const std::exception&) {
+        if (ilegivel == Ilegivel::Erro)
+            throw;
+        return -1;
     }
 
     // A refusal of a batch posted before: what the authority holds decides, not the refusal.

@@ -134,7 +134,15 @@ private:
     bool enviadoMaisDeUmaVez();
     int enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura);
     int enviarVariosEventos(std::int64_t pIdEvento, const Leitura& leitura);
-    int consultarNoComponente(std::int64_t pIdEvento, const QString& pNumeroProtocolo);
+    /// What an answer whose result cannot be read (a status that is no number) is to a query.
+    enum class Ilegivel {
+        Erro, ///< a failure for the caller
+        SemResultado, ///< no result yet (-1): the send's own query, whose result a later query brings
+    };
+    /// Queries the protocol and records what it read; -1 with nothing recorded when no answer came.
+    /// What cannot be recorded (a write refused, the claim lost) reaches the caller.
+    int consultarNoComponente(std::int64_t pIdEvento, const QString& pNumeroProtocolo,
+                              Ilegivel ilegivel = Ilegivel::Erro);
     /// Decides a refusal by what the authority holds and records the row: 0 authorized, 2 waiting
     /// for the authority ("P"), 1 rejected.
     int resolverRecusa(std::int64_t pIdEvento, const Recusa& recusa);

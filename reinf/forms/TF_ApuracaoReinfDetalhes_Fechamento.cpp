@@ -505,7 +505,10 @@ void TF_ApuracaoReinfDetalhes::consultarRegistros(EnumTipoEvento pTipoEvento)
                                                   .AsLargeInt(),
                                               protocolo.IsNull() ? QString() : protocolo.AsString());
                 } catch (const std::exception&) {
-                    // One row's failure does not stop the others.
+                    // One row's failure does not stop the others; the first is said at the end (a
+                    // query that got no answer is no failure: it leaves its row as it was).
+                    if (!erro)
+                        erro = std::current_exception();
                 }
             }
         }

@@ -155,6 +155,12 @@ void TEnvioLote::DefinirDadosMsg()
     Anunciar(DadosMsg, TEventosReinf::erEnvioLote);
 }
 
+void TEnvioLote::AntesDeConectar()
+{
+    if (AntesDaConexao)
+        AntesDaConexao();
+}
+
 void TEnvioLote::AntesDeTransmitir()
 {
     // Here and not earlier: only a batch that may reach the authority counts as posted.
@@ -460,16 +466,19 @@ TWebServices::TWebServices(TComponenteReinf& owner)
 
 TWebServices::~TWebServices() = default;
 
-bool TWebServices::Envia(const std::string& loteArmazenado, std::function<void(const std::string&)> antesDoEnvio)
+bool TWebServices::Envia(const std::string& loteArmazenado, std::function<void()> antesDaConexao,
+                         std::function<void(const std::string&)> antesDoEnvio)
 {
     m_envioLote->Clear();
     m_envioLote->LoteArmazenado = loteArmazenado;
+    m_envioLote->AntesDaConexao = std::move(antesDaConexao);
     m_envioLote->AntesDoEnvio = std::move(antesDoEnvio);
     struct Esquecer {
         TEnvioLote& op;
         ~Esquecer()
         {
             op.LoteArmazenado.clear();
+            op.AntesDaConexao = nullptr;
             op.AntesDoEnvio = nullptr;
         }
     } esquecer{*m_envioLote};

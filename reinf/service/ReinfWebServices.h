@@ -82,6 +82,9 @@ public:
     /// A batch already signed and posted once whose answer never arrived: when set, it is posted
     /// again as it stands instead of a batch made from the event set (its events keep their Ids).
     std::string LoteArmazenado;
+    /// Called right before the exchange starts, outside its time-out (what the batch's recording
+    /// must wait for is waited for here); what it raises stops the send with nothing posted.
+    std::function<void()> AntesDaConexao;
     /// Called with the batch text once the connection to the authority stands, right before the
     /// batch's first byte goes; what it raises stops the send with nothing posted. Not called when
     /// the exchange fails before (no connection, TLS refused, a bad address).
@@ -91,6 +94,7 @@ protected:
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
     void DefinirEnvelopeSoap() override;
+    void AntesDeConectar() override;
     void AntesDeTransmitir() override;
     bool TratarResposta() override;
     std::string GerarMsgLog() override;
@@ -203,8 +207,10 @@ public:
     TConsultarReciboEvento& ConsultarReciboEvento() { return *m_consultarReciboEvento; }
 
     /// Clears and executes EnvioLote; true or raises. A stored batch, when given, is posted instead
-    /// of one made from the event set; `antesDoEnvio` sees the batch text before it is posted.
-    bool Envia(const std::string& loteArmazenado = {}, std::function<void(const std::string&)> antesDoEnvio = {});
+    /// of one made from the event set; `antesDaConexao` runs before the exchange starts and
+    /// `antesDoEnvio` sees the batch text before it is posted (TEnvioLote).
+    bool Envia(const std::string& loteArmazenado = {}, std::function<void()> antesDaConexao = {},
+               std::function<void(const std::string&)> antesDoEnvio = {});
     /// Executes Consultar for the protocol; true or raises.
     bool Consulta(const std::string& AProtocolo);
     /// Stores the keys in ConsultarReciboEvento and executes it; true or raises.

@@ -50,9 +50,10 @@ void TComponenteReinf::AssinarEventos()
 // Envia clears the batch operation before it runs it.
 bool TComponenteReinf::Enviar() { return m_webServices->Envia(); }
 
-bool TComponenteReinf::Enviar(const std::string& loteArmazenado, std::function<void(const std::string&)> antesDoEnvio)
+bool TComponenteReinf::Enviar(const std::string& loteArmazenado, std::function<void()> antesDaConexao,
+                              std::function<void(const std::string&)> antesDoEnvio)
 {
-    return m_webServices->Envia(loteArmazenado, std::move(antesDoEnvio));
+    return m_webServices->Envia(loteArmazenado, std::move(antesDaConexao), std::move(antesDoEnvio));
 }
 
 bool TComponenteReinf::Consultar(const std::string& AProtocolo) { return m_webServices->Consulta(AProtocolo); }

@@ -49,8 +49,10 @@ public:
     /// Sends the events as one batch; true or raises.
     bool Enviar();
     /// Sends a batch: the stored one when given (posted again as it stands), else one made from
-    /// the events; `antesDoEnvio` sees the batch text before it is posted.
-    bool Enviar(const std::string& loteArmazenado, std::function<void(const std::string&)> antesDoEnvio);
+    /// the events; `antesDaConexao` runs right before the exchange starts, outside its time-out,
+    /// and `antesDoEnvio` sees the batch text once the connection stands, before it is posted.
+    bool Enviar(const std::string& loteArmazenado, std::function<void()> antesDaConexao,
+                std::function<void(const std::string&)> antesDoEnvio);
     /// Queries a protocol; true or raises.
     bool Consultar(const std::string& AProtocolo);
     /// Queries the receipts the authority holds for an event's keys (the transmitter asks it

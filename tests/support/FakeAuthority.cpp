@@ -1163,6 +1163,8 @@ struct FakeAuthority::Impl {
             std::lock_guard<std::mutex> lock(mutex);
             recebidas.push_back(std::move(r));
         }
+        if (p.antesDeResponder)
+            p.antesDeResponder();
         for (int esperado = 0; esperado < p.atrasoMs && !parar; esperado += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (semResposta || parar)

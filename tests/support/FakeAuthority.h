@@ -3,6 +3,7 @@
 // verifies every event's signature and validates it against the authority's schemas, logs every
 // request and answers from a script.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,6 +52,9 @@ struct PassoRoteiro {
     /// received and processed), and only then answered with the error: what a client sees when
     /// a gateway in front of the authority fails after the authority did its work.
     bool tomarAntes = false;
+    /// Run by the server once it took the request and before it answers (another session acts
+    /// at that moment); empty: nothing.
+    std::function<void()> antesDeResponder;
 
     /// The same step answering the batch's events one by one.
     PassoRoteiro eventos(std::vector<TipoResposta> respostas) const
@@ -73,6 +77,14 @@ struct PassoRoteiro {
     {
         PassoRoteiro p = *this;
         p.tomarAntes = true;
+        return p;
+    }
+
+    /// The same step, `acao` run before its answer goes.
+    PassoRoteiro antes(std::function<void()> acao) const
+    {
+        PassoRoteiro p = *this;
+        p.antesDeResponder = std::move(acao);
         return p;
     }
 

@@ -1,6 +1,9 @@
 // The HTTPS exchange under a libcurl that refuses one of its options: the exchange fails before
-// it connects, rather than going on without the guarantee the option gives.
+// it connects, rather than going on without the guarantee the option gives. What runs before the
+// exchange starts counts against no time-out of it.
 #include <cstdarg>
+#include <exception>
+#include <stdexcept>
 #include <string>
 
 #include <arpa/inet.h>
@@ -70,6 +73,16 @@ public:
     Ouvinte& operator=(const Ouvinte&) = delete;
 
     std::string url() const { return "https://127.0.0.1:" + std::to_string(m_porta) + "/recepcao/lotes"; }
+    /// A batch posted to it, bound to 300 ms.
+    dfe::HttpRequisicao requisicao() const
+    {
+        dfe::HttpRequisicao req;
+        req.url = url();
+        req.corpo = "<Reinf/>";
+        req.mimeType = "application/xml";
+        req.timeoutMs = 300;
+        return req;
+    }
     bool recebeuConexao() const
     {
         pollfd p{m_fd, POLLIN, 0};
@@ -99,12 +112,7 @@ TEST(HttpTransporte, OpcaoRecusadaPelaLibcurlFalhaAntesDeConectar)
         SCOPED_TRACE(c.nome);
         opcaoRecusada = c.recusada;
         Ouvinte ouvinte;
-        dfe::HttpRequisicao req;
-        req.url = ouvinte.url();
-        req.corpo = "<Reinf/>";
-        req.mimeType = "application/xml";
-        req.timeoutMs = 300;
-        const dfe::HttpResposta r = dfe::ExecutarHttp(req);
+        const dfe::HttpResposta r = dfe::ExecutarHttp(ouvinte.requisicao());
         opcaoRecusada = static_cast<CURLoption>(0);
         EXPECT_NE(r.codigoInterno, 0); // the listener never answers
         EXPECT_EQ(r.status, 0);
@@ -114,6 +122,49 @@ TEST(HttpTransporte, OpcaoRecusadaPelaLibcurlFalhaAntesDeConectar)
             EXPECT_EQ(r.codigoInterno, CURLE_UNKNOWN_OPTION);
             EXPECT_EQ(r.erro.rfind(std::string("O transporte HTTP recusou a opção ") + c.mensagem + ": ", 0), 0u)
                 << r.erro;
+        }
+    }
+}
+
+TEST(HttpTransporte, AntesDeConectarCorreForaDoTempoLimite)
+{
+    const struct {
+        const char* nome;
+        bool falha; // the hook throws
+    } casos[] = {
+        {"gancho mais longo que o tempo limite", false},
+        {"gancho que falha", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Ouvinte ouvinte;
+        dfe::HttpRequisicao req = ouvinte.requisicao();
+        bool conectadoAntes = false;
+        bool enviou = false;
+        req.antesDeConectar = [&] {
+            // Before any connection, and for longer than the exchange may last (recebeuConexao waits).
+            conectadoAntes = ouvinte.recebeuConexao();
+            conectadoAntes = ouvinte.recebeuConexao() || conectadoAntes;
+            if (c.falha)
+                throw std::runtime_error("fila da gravação");
+        };
+        req.antesDeEnviar = [&] { enviou = true; };
+        const dfe::HttpResposta r = dfe::ExecutarHttp(req);
+        EXPECT_FALSE(conectadoAntes);
+        EXPECT_FALSE(enviou); // the listener never completes a TLS hand-shake
+        EXPECT_FALSE(r.enviada);
+        EXPECT_EQ(static_cast<bool>(r.falhaAntesDeEnviar), c.falha);
+        // The time-out counts from the end of the hook: the connection is made all the same.
+        EXPECT_EQ(ouvinte.recebeuConexao(), !c.falha);
+        if (c.falha) {
+            EXPECT_EQ(r.codigoInterno, 0);
+            try {
+                std::rethrow_exception(r.falhaAntesDeEnviar);
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "fila da gravação");
+            }
+        } else {
+            EXPECT_EQ(r.codigoInterno, CURLE_OPERATION_TIMEDOUT);
         }
     }
 }

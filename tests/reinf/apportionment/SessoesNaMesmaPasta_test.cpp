@@ -1,13 +1,16 @@
 // Sessions of one machine on one data folder at once, as users of a terminal server work: two
 // sessions send two months to the fake authority while a third recomputes another month over and
 // over and hosts start beside them. No action fails for a lock, every row ends as the authority
-// holds it, nothing is posted twice and every file stays whole.
+// holds it, nothing is posted twice and every file stays whole. A send beside another program's
+// long writes waits for them outside its exchanges' time-out; a result read and refused by the
+// lock ends the send with the lock's reason, and the next send records it.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +19,7 @@
 
 #include "erpdb/Database.h"
 #include "erpdb/DemoDatabase.h"
+#include "platform/db/NativeHandle.h"
 #include "reinf/ReinfEventosTeste.h"
 #include "reinf/apportionment/ApuracaoTeste.h"
 #include "reinf/apportionment/TReinfApuracao.h"
@@ -132,8 +136,19 @@ protected:
         const auto r = rows(consulta, binds);
         return r.empty() || erpdb::isNull(r[0][0]) ? -1 : std::get<std::int64_t>(r[0][0]);
     }
-    /// The demo folder made at `banco` with the test certificate, left open; March's apportionment.
-    std::int64_t pastaDeDemonstracao(const fs::path& banco)
+    /// The fake authority of these tests.
+    static testsupport::OpcoesFake opcoesFake()
+    {
+        testsupport::OpcoesFake o;
+        o.caClientes = Pki::instancia().pki.caPem();
+        o.certServidor = reinfteste::servidor().certPem;
+        o.chaveServidor = reinfteste::servidor().chavePem;
+        o.pastaSchemas = reinfteste::pastaSchemas().string();
+        o.vidaMaximaSegundos = 240;
+        return o;
+    }
+    /// The demo folder at `banco` with the test certificate, left open; March's apportionment.
+    std::int64_t pastaDemo(const fs::path& banco)
     {
         erpdb::createDemoDatabase(QString::fromStdString(banco.string()));
         abrir(banco);
@@ -142,8 +157,8 @@ protected:
         return numero("SELECT ID_REINF_APURACAO FROM KAVRO_FIS.REINF_APURACAO WHERE CODIGO_EMPRESA = 1"
                       " AND DATA_INICIAL = '2024-03-01 00:00:00'");
     }
-    /// Computes each month (with its closings when asked), then closes the folder for the sessions.
-    void apurarEFechar(const std::string& servicos, const std::vector<std::pair<std::int64_t, bool>>& meses)
+    /// Computes the open folder's months (closing those marked), then closes the folder.
+    void apurar(const std::string& servicos, const std::vector<std::pair<std::int64_t, bool>>& meses)
     {
         contexto(servicos, Pki::instancia().pki.caPem());
         reinfteste::ligarSchemas(hostDir.path());
@@ -155,19 +170,45 @@ protected:
         db::closeNativeHandle(handle);
         handle = nullptr;
     }
+    /// Every row of the open folder's months `meses` as the authority holds it: "A", every event
+    /// it posted held, the receipt of one of them taken. How many rows there are.
+    std::size_t comoAReceitaTem(const testsupport::FakeAuthority& fake, const std::vector<std::int64_t>& meses)
+    {
+        std::map<std::string, std::string> reciboPorId;
+        for (const auto& a : fake.aceitos())
+            reciboPorId[a.id] = a.recibo;
+        std::string lista;
+        std::vector<erpdb::SqlValue> binds;
+        for (const std::int64_t id : meses) {
+            binds.emplace_back(id);
+            lista += (lista.empty() ? "?" : ", ?") + std::to_string(binds.size());
+        }
+        std::size_t linhas = 0;
+        for (const auto& r : rows("SELECT ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB, NUMERO_RECIBO, XML_ENVIO"
+                                  " FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO IN ("
+                                      + lista + ")",
+                                  binds)) {
+            ++linhas;
+            const std::string tipo = erpdb::asText(r[1]);
+            SCOPED_TRACE(erpdb::asText(r[0]) + " " + tipo);
+            EXPECT_EQ(erpdb::asText(r[2]), "A");
+            // The events the row posted (a batch may carry several), all held by the authority; the
+            // row took the receipt of one of them.
+            const std::string xml = erpdb::asText(r[4]);
+            std::set<std::string> recibos;
+            for (std::size_t p = xml.find(" id=\"ID"); p != std::string::npos; p = xml.find(" id=\"ID", p + 1)) {
+                const std::string evento = xml.substr(p + 5, xml.find('"', p + 5) - p - 5);
+                EXPECT_TRUE(reciboPorId.count(evento)) << evento;
+                recibos.insert(reciboPorId[evento]);
+            }
+            EXPECT_FALSE(recibos.empty()) << xml.substr(0, 300);
+            if (tipo != "R2099" && tipo != "R4099") {
+                EXPECT_TRUE(recibos.count(erpdb::asText(r[3]))) << erpdb::asText(r[3]);
+            }
+        }
+        return linhas;
+    }
 };
-
-/// The fake authority the sessions send to.
-testsupport::OpcoesFake opcoesDaAutoridade()
-{
-    testsupport::OpcoesFake o;
-    o.caClientes = Pki::instancia().pki.caPem();
-    o.certServidor = reinfteste::servidor().certPem;
-    o.chaveServidor = reinfteste::servidor().chavePem;
-    o.pastaSchemas = reinfteste::pastaSchemas().string();
-    o.vidaMaximaSegundos = 240;
-    return o;
-}
 
 /// A session process: this program again, running only the session test below.
 std::unique_ptr<Processo> sessao(const fs::path& troca, const std::map<std::string, std::string>& env)
@@ -180,25 +221,31 @@ std::unique_ptr<Processo> sessao(const fs::path& troca, const std::map<std::stri
         todas, troca / "saida.txt");
 }
 
+/// What a session process on folder `banco` is told to do (`modo`) to apportionment `id`.
+std::map<std::string, std::string> ambienteDaSessao(const fs::path& banco, const std::string& servicos,
+                                                    const char* modo, std::int64_t id)
+{
+    return {{kBanco, banco.string()},
+            {kModo, modo},
+            {kApuracao, std::to_string(id)},
+            {kServicos, servicos},
+            {kCas, Pki::instancia().pki.caPem()}};
+}
+
 TEST_F(SessoesNaMesmaPasta, EnviosApuracaoEAberturasAoMesmoTempo)
 {
-    testsupport::FakeAuthority fake(opcoesDaAutoridade());
+    testsupport::FakeAuthority fake(opcoesFake());
     const std::string servicos = fake.gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-sessoes").string());
 
     // The demo folder with the test certificate; March and April computed and closed, May open
     // and computed once.
-    const fs::path pasta = reinfteste::pastaTemporaria("sessoes-pasta");
-    const fs::path banco = pasta / "erp";
-    const std::int64_t marco = pastaDeDemonstracao(banco);
+    const fs::path banco = reinfteste::pastaTemporaria("sessoes-pasta") / "erp";
+    const std::int64_t marco = pastaDemo(banco);
     const std::int64_t abril = mesComoMarco(handle, marco, 1, 100000);
     const std::int64_t maio = mesComoMarco(handle, marco, 2, 200000);
-    apurarEFechar(servicos, {{marco, true}, {abril, true}, {maio, false}});
+    apurar(servicos, {{marco, true}, {abril, true}, {maio, false}});
 
-    const auto env = [&](const char* modo, std::int64_t id) {
-        return std::map<std::string, std::string>{{kBanco, banco.string()},       {kModo, modo},
-                                                  {kApuracao, std::to_string(id)}, {kServicos, servicos},
-                                                  {kCas, Pki::instancia().pki.caPem()}};
-    };
+    const auto env = [&](const char* modo, std::int64_t id) { return ambienteDaSessao(banco, servicos, modo, id); };
     const fs::path troca = reinfteste::pastaTemporaria("sessoes-troca");
     auto recalculo = sessao(troca / "maio", env("apurar", maio));
     ASSERT_TRUE(esperarArquivo(troca / "maio" / "apurando", 60s)) << recalculo->saida();
@@ -245,38 +292,13 @@ TEST_F(SessoesNaMesmaPasta, EnviosApuracaoEAberturasAoMesmoTempo)
 
     // Every row of the two months as the authority holds it; each declaration held once.
     abrir(banco);
-    std::map<std::string, std::string> reciboPorId;
     std::multiset<std::string> declaracoes;
-    for (const auto& a : fake.aceitos()) {
-        reciboPorId[a.id] = a.recibo;
+    for (const auto& a : fake.aceitos())
         if (!a.declaracao.empty())
             declaracoes.insert(a.tipoEvento + " " + a.declaracao);
-    }
     for (const auto& d : declaracoes)
         EXPECT_EQ(declaracoes.count(d), 1u) << d;
-    std::size_t linhas = 0;
-    for (const auto& r : rows("SELECT ID_REINF_APURACAO, TIPO_EVENTO, SITUACAO_RFB, NUMERO_RECIBO, XML_ENVIO"
-                              " FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO IN (?1, ?2)",
-                              {marco, abril})) {
-        ++linhas;
-        const std::string tipo = erpdb::asText(r[1]);
-        SCOPED_TRACE(erpdb::asText(r[0]) + " " + tipo);
-        EXPECT_EQ(erpdb::asText(r[2]), "A");
-        // The events the row posted (a batch may carry several), all held by the authority; the
-        // row took the receipt of one of them.
-        const std::string xml = erpdb::asText(r[4]);
-        std::set<std::string> recibos;
-        for (std::size_t p = xml.find(" id=\"ID"); p != std::string::npos; p = xml.find(" id=\"ID", p + 1)) {
-            const std::string evento = xml.substr(p + 5, xml.find('"', p + 5) - p - 5);
-            ASSERT_TRUE(reciboPorId.count(evento)) << evento;
-            recibos.insert(reciboPorId[evento]);
-        }
-        ASSERT_FALSE(recibos.empty()) << xml.substr(0, 300);
-        if (tipo != "R2099" && tipo != "R4099") {
-            EXPECT_TRUE(recibos.count(erpdb::asText(r[3]))) << erpdb::asText(r[3]);
-        }
-    }
-    EXPECT_GT(linhas, 10u);
+    EXPECT_GT(comoAReceitaTem(fake, {marco, abril}), 10u);
     // The month recomputed over and over is whole: one more computation here finds it as it is.
     const std::int64_t deixados = numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1", {maio});
     EXPECT_GT(deixados, 0);
@@ -297,19 +319,147 @@ TEST_F(SessoesNaMesmaPasta, EnviosApuracaoEAberturasAoMesmoTempo)
     }
 }
 
+/// Another session's connection to the folder, writing (holding the folder's write lock) when told.
+class OutraSessao {
+public:
+    explicit OutraSessao(const fs::path& banco) : m_handle(erpdb::openDatabase(QString::fromStdString(banco.string())))
+    {
+    }
+    ~OutraSessao() { db::closeNativeHandle(m_handle); }
+    OutraSessao(const OutraSessao&) = delete;
+    OutraSessao& operator=(const OutraSessao&) = delete;
+
+    /// Begins a write, waiting its turn.
+    void gravar() { erpdb::executeScript(m_handle, "BEGIN IMMEDIATE"); }
+    void terminar() { erpdb::executeScript(m_handle, "COMMIT"); }
+
+private:
+    sqlite3* m_handle;
+};
+
+/// Sleeps `tempo`, or less when asked to stop.
+void dormir(const std::stop_token& parar, std::chrono::milliseconds tempo)
+{
+    const auto fim = std::chrono::steady_clock::now() + tempo;
+    while (!parar.stop_requested() && std::chrono::steady_clock::now() < fim)
+        std::this_thread::sleep_for(10ms);
+}
+
+/// The demo folder with March computed and closed, and the fake authority to send it to.
+class MarcoNaPasta : public SessoesNaMesmaPasta {
+protected:
+    MarcoNaPasta()
+        : fake(opcoesFake()), servicos(fake.gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-marco").string())),
+          banco(reinfteste::pastaTemporaria("marco-pasta") / "erp"), marco(pastaDemo(banco))
+    {
+        apurar(servicos, {{marco, true}});
+    }
+
+    testsupport::FakeAuthority fake;
+    const std::string servicos;
+    const fs::path banco;
+    const std::int64_t marco;
+};
+
+TEST_F(MarcoNaPasta, EnvioEsperaAsGravacoesDeOutraSessaoForaDoTempoDaTroca)
+{
+    // Another program writes 8 s at a time, longer than an exchange's time-out (5 s) and shorter
+    // than the wait for the lock, one write after another for 40 s, a moment apart.
+    std::atomic<int> escritas{0};
+    std::atomic<std::size_t> trocasDuranteEscritas{0};
+    std::jthread outra([&](std::stop_token parar) {
+        OutraSessao sessao(banco);
+        const auto fim = std::chrono::steady_clock::now() + 40s;
+        while (!parar.stop_requested() && std::chrono::steady_clock::now() < fim) {
+            sessao.gravar();
+            ++escritas;
+            dormir(parar, 8s);
+            sessao.terminar();
+            dormir(parar, 20ms);
+        }
+        trocasDuranteEscritas = fake.requisicoes().size();
+    });
+    while (escritas == 0)
+        std::this_thread::sleep_for(1ms);
+
+    const fs::path troca = reinfteste::pastaTemporaria("espera-troca");
+    auto envio = sessao(troca / "marco", ambienteDaSessao(banco, servicos, "enviar", marco));
+    const int rc = envio->esperar(180s);
+    outra.join();
+    EXPECT_EQ(rc, 0) << envio->saida();
+    EXPECT_EQ(lerArquivo(troca / "marco" / "resultado"), "enviou");
+    // The send went on while the other program wrote.
+    EXPECT_GT(trocasDuranteEscritas.load(), 0u);
+    EXPECT_GE(escritas.load(), 4);
+
+    abrir(banco);
+    EXPECT_GT(comoAReceitaTem(fake, {marco}), 10u);
+}
+
+TEST_F(MarcoNaPasta, ResultadoQueNaoSePodeGravarEncerraOEnvioComOMotivo)
+{
+    // Another program begins a write as the authority answers the query of the R-4099 result and
+    // holds it past the sender's wait for the lock (4 s), not past two of them.
+    OutraSessao outra(banco);
+    std::atomic<bool> gravando{false};
+    fake.roteiro({testsupport::PassoRoteiro::aceitar().para("R-4099"),
+                  testsupport::PassoRoteiro::aceitar().para("R-4099").antes([&] {
+                      if (gravando)
+                          return;
+                      outra.gravar();
+                      gravando = true;
+                  })});
+    std::jthread soltar([&](std::stop_token parar) {
+        while (!parar.stop_requested() && !gravando)
+            std::this_thread::sleep_for(1ms);
+        if (!gravando)
+            return;
+        dormir(parar, 6s);
+        outra.terminar();
+    });
+    const fs::path troca = reinfteste::pastaTemporaria("resultado-troca");
+    std::map<std::string, std::string> env = ambienteDaSessao(banco, servicos, "enviar", marco);
+    env[db::busyWaitVariable] = "4";
+    auto envio = sessao(troca / "primeiro", env);
+    ASSERT_EQ(envio->esperar(180s), 0) << envio->saida();
+    soltar.join();
+    ASSERT_TRUE(gravando);
+    // The result was read and could not be written: the send says so, with the lock's reason.
+    const std::string primeiro = lerArquivo(troca / "primeiro" / "resultado");
+    EXPECT_EQ(primeiro.rfind("falhou\n", 0), 0u) << primeiro;
+    EXPECT_NE(primeiro.find("sendo gravada por outra sessão"), std::string::npos) << primeiro;
+    abrir(banco);
+    const auto r4099 = rows("SELECT SITUACAO_RFB, MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                            " AND TIPO_EVENTO = 'R4099'",
+                            {marco});
+    ASSERT_EQ(r4099.size(), 1u);
+    EXPECT_EQ(erpdb::asText(r4099[0][0]), "P");
+    EXPECT_EQ(erpdb::asText(r4099[0][1]).find("o resultado vem pela consulta"), std::string::npos);
+    db::closeNativeHandle(handle);
+    handle = nullptr;
+
+    // The next send reads the result again and records it.
+    fake.roteiro({});
+    auto segundo = sessao(troca / "segundo", ambienteDaSessao(banco, servicos, "enviar", marco));
+    ASSERT_EQ(segundo->esperar(180s), 0) << segundo->saida();
+    EXPECT_EQ(lerArquivo(troca / "segundo" / "resultado"), "enviou");
+    abrir(banco);
+    EXPECT_GT(comoAReceitaTem(fake, {marco}), 10u);
+}
+
 // A session of another process stopped inside its commit holds every file of the folder under the
 // EXCLUSIVE lock (as /proc/locks shows it): a send and a recompute end after the wait with the
 // folder's lock message, whether they opened the folder before the holder stopped (their first
 // statement meets it) or after (the opening does); once the holder is gone, the next send works.
 TEST_F(SessoesNaMesmaPasta, UmaSessaoParadaNoCommitRecusaEnvioEApuracaoComAMensagemDaPasta)
 {
-    testsupport::FakeAuthority fake(opcoesDaAutoridade());
+    testsupport::FakeAuthority fake(opcoesFake());
     const std::string servicos = fake.gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-parada").string());
     // March computed and closed, to be sent; April open and computed once, to be recomputed.
     const fs::path banco = reinfteste::pastaTemporaria("parada-pasta") / "erp";
-    const std::int64_t marco = pastaDeDemonstracao(banco);
+    const std::int64_t marco = pastaDemo(banco);
     const std::int64_t abril = mesComoMarco(handle, marco, 1, 100000);
-    apurarEFechar(servicos, {{marco, true}, {abril, false}});
+    apurar(servicos, {{marco, true}, {abril, false}});
 
     std::vector<std::string> arquivos{(banco / "erp.db").string()};
     for (const std::string& esquema : erpdb::schemaNames())

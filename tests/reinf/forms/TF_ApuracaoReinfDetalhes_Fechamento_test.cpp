@@ -672,6 +672,39 @@ TEST_F(Fechamento, ConsultaDoTipoConsultaCadaProtocoloEIgnoraFalhas)
     });
 }
 
+TEST_F(Fechamento, ConsultaDoTipoDizOResultadoQueNaoSePodeGravar)
+{
+    abreMes([this](TF_ApuracaoReinfDetalhes& d) {
+        fecha(d);
+        fake->roteiro({PassoRoteiro::aceitar().para("R-2010"), PassoRoteiro::processando().para("R-2010"),
+                       PassoRoteiro::aceitar().para("R-2010"), PassoRoteiro::processando().para("R-2010"),
+                       PassoRoteiro::aceitar()});
+        envia(d);
+        ASSERT_EQ(situacaoUltimo("R2010"), "P");
+        // The first row's result is read and its write refused; the second is recorded all the same.
+        const std::string primeira = banco("SELECT MIN(ID_REINF_EVENTO) FROM KAVRO_FIS.REINF_EVENTO WHERE"
+                                           " TIPO_EVENTO = 'R2010' AND ID_REINF_APURACAO = "
+                                           + std::to_string(marco));
+        sql("CREATE TEMP TRIGGER RECUSA BEFORE UPDATE OF SITUACAO_RFB ON KAVRO_FIS.REINF_EVENTO WHEN"
+            " NEW.ID_REINF_EVENTO = "
+            + primeira + " BEGIN SELECT RAISE(ABORT, 'gravação recusada'); END");
+        fake->roteiro({PassoRoteiro::aceitar()});
+        script->clear();
+        const std::size_t antes = totalPedidos();
+        clicaLink(d.painel(EnumTipoEvento::teR2010)->lblConsulta);
+        sql("DROP TRIGGER RECUSA");
+        EXPECT_EQ(pedidos(antes), (std::vector<std::string>{"GET", "GET"}));
+        EXPECT_EQ(banco("SELECT GROUP_CONCAT(SITUACAO_RFB, ',') FROM (SELECT SITUACAO_RFB FROM KAVRO_FIS.REINF_EVENTO"
+                        " WHERE TIPO_EVENTO = 'R2010' AND ID_REINF_APURACAO = "
+                        + std::to_string(marco) + " ORDER BY ID_REINF_EVENTO)"),
+                  "P,A");
+        const QStringList textos = script->texts();
+        ASSERT_EQ(textos.size(), 2) << textos.join('|').toStdString();
+        EXPECT_EQ(textos[0], "Finalizada a Consulta R2010");
+        EXPECT_TRUE(textos[1].contains(QString::fromUtf8("gravação recusada"))) << textos[1].toStdString();
+    });
+}
+
 TEST_F(Fechamento, ConversoesDoTipoDeEvento)
 {
     abreMes([](TF_ApuracaoReinfDetalhes& d) {
