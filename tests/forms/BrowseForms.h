@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -31,6 +33,7 @@
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/GridColumn.h"
+#include "platform/ui/GridModel.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
 #include "shell/U_KAVRO.h"
@@ -247,6 +250,33 @@ protected:
     }
     static void clica(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
+    // Types `texto` into the cell of `campo` (no regard to case) in view row `linha`, an empty
+    // text clearing it, and leaves the cell with `fim`.
+    static void digitaCelula(ui::GridView& g, int linha, const QString& campo, const QString& texto,
+                             Qt::Key fim = Qt::Key_Tab)
+    {
+        int coluna = 0;
+        for (; coluna < g.ColumnCount(); ++coluna)
+            if (g.Columns(coluna).FieldName().compare(campo, Qt::CaseInsensitive) == 0)
+                break;
+        ASSERT_LT(coluna, g.ColumnCount()) << campo.toStdString();
+        QTableView* t = g.tableView();
+        const QModelIndex cell = g.model()->index(linha, coluna);
+        t->setFocus();
+        t->setCurrentIndex(cell);
+        t->edit(cell);
+        QApplication::processEvents();
+        auto* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        if (auto* linhaEdit = qobject_cast<QLineEdit*>(editor))
+            linhaEdit->selectAll();
+        if (!texto.isEmpty())
+            QTest::keyClicks(editor, texto);
+        else
+            QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, fim);
+        QApplication::processEvents();
+    }
     // Chooses `texto` in a drop-down list with the keyboard, as the user would.
     static void escolhe(QComboBox* combo, const QString& texto)
     {

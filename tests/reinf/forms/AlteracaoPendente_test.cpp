@@ -3,7 +3,6 @@
 // or the grid's next post writes it once the lock is free, and closing the form with it pending
 // asks as for a changed record ("No" drops it, the grid shows what is stored). The database is
 // read through a connection of its own, the one that held the lock.
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -59,28 +58,6 @@ protected:
         sqlite3* m_h;
     };
 
-    /// Types `texto` into the cell of `campo` in view row `linha` and presses Enter.
-    static void digitaCelula(ui::GridView& g, int linha, const char* campo, const QString& texto)
-    {
-        int coluna = 0;
-        while (coluna < g.ColumnCount() && g.Columns(coluna).FieldName() != QLatin1String(campo))
-            ++coluna;
-        ASSERT_LT(coluna, g.ColumnCount()) << campo;
-        QTableView* t = g.tableView();
-        const QModelIndex cell = g.model()->index(linha, coluna);
-        t->setFocus();
-        t->setCurrentIndex(cell);
-        t->edit(cell);
-        QApplication::processEvents();
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_NE(editor, nullptr);
-        if (auto* linhaEdit = qobject_cast<QLineEdit*>(editor))
-            linhaEdit->selectAll();
-        QTest::keyClicks(editor, texto);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-
     QTemporaryDir pastas;
     db::OwnedHandle outra;
 };
@@ -95,12 +72,8 @@ enum class Fim {
 
 TEST_F(AlteracaoPendente, ARefusedChangeIsStoredLaterOrAskedAboutOnClosing)
 {
-    const std::string id4020 = guardado("SELECT MIN(ID_REINF_4020) FROM KAVRO_FIS.REINF_4020 WHERE"
-                                        " CODIGO_TIPO_IMPOSTO = 1 AND ID_REINF_APURACAO = "
-                                        + marco);
-    const std::string id4010 = guardado("SELECT MIN(ID_REINF_4010) FROM KAVRO_FIS.REINF_4010 WHERE"
-                                        " CODIGO_TIPO_IMPOSTO = 1 AND ID_REINF_APURACAO = "
-                                        + marco);
+    const std::string id4020 = retencaoIrrf(false);
+    const std::string id4010 = retencaoIrrf(true);
     const std::string id1050 = guardado("SELECT MIN(ID_REINF_1050) FROM KAVRO_FIS.REINF_1050 WHERE"
                                         " ID_REINF_APURACAO = "
                                         + marco);
@@ -137,7 +110,7 @@ TEST_F(AlteracaoPendente, ARefusedChangeIsStoredLaterOrAskedAboutOnClosing)
     const auto observacao = [&](const char* chave, const std::string& id) {
         return [=, this](TF_ApuracaoReinfDetalhes&, ui::GridView& g) {
             const int linha = linhaDe(g, QLatin1String(chave), id);
-            digitaCelula(g, linha, "OBSERVACAO", QStringLiteral("revisto"));
+            digitaCelula(g, linha, "OBSERVACAO", QStringLiteral("revisto"), Qt::Key_Return);
             QTest::keyClick(g.tableView(), linha + 1 < g.ViewRowCount() ? Qt::Key_Down : Qt::Key_Up);
             QApplication::processEvents();
         };
@@ -149,7 +122,7 @@ TEST_F(AlteracaoPendente, ARefusedChangeIsStoredLaterOrAskedAboutOnClosing)
          retencao(false),
          [&](TF_ApuracaoReinfDetalhes&, ui::GridView& g, const std::string& novo) {
              digitaCelula(g, linhaDe(g, "ID_REINF_4020", id4020), "CODIGO_NATUREZA_RENDIMENTO",
-                          QString::fromStdString(novo));
+                          QString::fromStdString(novo), Qt::Key_Return);
          },
          observacao("ID_REINF_4020", id4020)},
         {"R-4010, the nature chosen through the cell's button",
@@ -172,7 +145,8 @@ TEST_F(AlteracaoPendente, ARefusedChangeIsStoredLaterOrAskedAboutOnClosing)
          },
          [&](TF_ApuracaoReinfDetalhes& d, ui::GridView& g, const std::string& novo) {
              clica(d.btnRetificar1050);
-             digitaCelula(g, linhaDe(g, "ID_REINF_1050", id1050), "CNPJ", QString::fromStdString(novo));
+             digitaCelula(g, linhaDe(g, "ID_REINF_1050", id1050), "CNPJ", QString::fromStdString(novo),
+                          Qt::Key_Return);
              // The row is posted by what ends its edit: here "Grava".
              clica(d.B_Grava);
          },

@@ -73,6 +73,13 @@ protected:
         abas->setCurrentWidget(aba);
         QApplication::processEvents();
     }
+    /// The first R-4010 (or R-4020) row of March withholding IRRF (tax type 1).
+    std::string retencaoIrrf(bool r4010)
+    {
+        const std::string r = r4010 ? "4010" : "4020";
+        return banco("SELECT MIN(ID_REINF_" + r + ") FROM KAVRO_FIS.REINF_" + r
+                     + " WHERE CODIGO_TIPO_IMPOSTO = 1 AND ID_REINF_APURACAO = " + marco);
+    }
     /// The view row that shows the record of identifier `id`.
     static int linhaDe(ui::GridView& g, const QString& chave, const std::string& id)
     {

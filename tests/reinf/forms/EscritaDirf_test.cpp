@@ -28,12 +28,8 @@ TEST_F(EscritaDirf, TheNatureButtonWritesOnlyWhereTheGridsEditorsDo)
             clica(r4010 ? d.BtnApurarR4010 : d.BtnApurarR4020);
         }
     });
-    const std::string id4010 = banco("SELECT MIN(ID_REINF_4010) FROM KAVRO_FIS.REINF_4010 WHERE CODIGO_TIPO_IMPOSTO = 1"
-                                     " AND ID_REINF_APURACAO = "
-                                     + marco);
-    const std::string id4020 = banco("SELECT MIN(ID_REINF_4020) FROM KAVRO_FIS.REINF_4020 WHERE CODIGO_TIPO_IMPOSTO = 1"
-                                     " AND ID_REINF_APURACAO = "
-                                     + marco);
+    const std::string id4010 = retencaoIrrf(true);
+    const std::string id4020 = retencaoIrrf(false);
     ASSERT_FALSE(id4010.empty());
     ASSERT_FALSE(id4020.empty());
 

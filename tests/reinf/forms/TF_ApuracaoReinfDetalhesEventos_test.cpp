@@ -91,31 +91,6 @@ protected:
     std::string banco1(const std::string& s) { return banco(s); }
     static QStringList textos(const testing_support::ScriptedDialogs& s) { return s.texts(); }
 
-    /// Types `texto` into the cell of `campo` in view row `linha` and leaves it with Tab.
-    static void digitaCelula(ui::GridView& g, int linha, const QString& campo, const QString& texto)
-    {
-        int coluna = 0;
-        for (; coluna < g.ColumnCount(); ++coluna)
-            if (g.Columns(coluna).FieldName().compare(campo, Qt::CaseInsensitive) == 0)
-                break;
-        ASSERT_LT(coluna, g.ColumnCount());
-        QTableView* t = g.tableView();
-        const QModelIndex cell = g.model()->index(linha, coluna);
-        t->setFocus();
-        t->setCurrentIndex(cell);
-        t->edit(cell);
-        QApplication::processEvents();
-        auto* editor = QApplication::focusWidget();
-        ASSERT_NE(editor, nullptr);
-        if (auto* linhaEdit = qobject_cast<QLineEdit*>(editor))
-            linhaEdit->selectAll();
-        if (!texto.isEmpty())
-            QTest::keyClicks(editor, texto);
-        else
-            QTest::keyClick(editor, Qt::Key_Delete);
-        QTest::keyClick(editor, Qt::Key_Tab);
-        QApplication::processEvents();
-    }
     /// Apportions R-4010 (or R-4020) on the DIRF page.
     void apuraRetencao(DetalhesTeste& d, bool r4010)
     {
