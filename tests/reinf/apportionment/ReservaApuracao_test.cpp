@@ -949,7 +949,9 @@ TEST_F(ReservaApuracaoTest, TomadasSimultaneasSoUmaVence)
     for (int i = 0; i < 4; ++i) {
         auto env = ambienteSessao("reservar", banco, vai, fim, rodadas);
         env[kOlhar] = olhar.string();
-        env[kSegundos] = "1";
+        // The four share this machine's first sight: every look must fall inside one lease, even
+        // when a loaded machine spreads them over a second or two.
+        env[kSegundos] = "4";
         sessoes.push_back(iniciarSessao(pasta / std::to_string(i), env));
     }
     for (int rodada = 1; rodada <= rodadas; ++rodada) {
@@ -958,7 +960,7 @@ TEST_F(ReservaApuracaoTest, TomadasSimultaneasSoUmaVence)
         testsupport::gravarArquivo(daRodada(olhar.string(), rodada), "");
         for (auto& s : sessoes)
             ASSERT_TRUE(esperarArquivo(s->pronto(rodada), 30s)) << s->saida();
-        std::this_thread::sleep_for(1100ms);
+        std::this_thread::sleep_for(4100ms);
         testsupport::gravarArquivo(daRodada(vai.string(), rodada), "");
         for (auto& s : sessoes)
             ASSERT_TRUE(esperarArquivo(s->resultado(rodada), 30s)) << s->saida();
