@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QToolBar>
 #include <QToolButton>
@@ -16,6 +18,7 @@
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
 #include "platform/ui/DbComboBox.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
@@ -134,6 +137,23 @@ bool isDataEditor(QObject* o)
     if (auto* c = qobject_cast<ui::DbComboBox*>(o))
         return c->DataSource();
     return false;
+}
+
+// The fields the modify statement of `grade` writes (":FIELD", upper-cased); empty when it has
+// none, and then every field counts.
+QSet<QString> camposEscritos(db::Dataset& grade)
+{
+    QSet<QString> campos;
+    db::UpdateSQL* atualizacao = grade.UpdateObject();
+    if (!atualizacao)
+        return campos;
+    static const QRegularExpression parametro(QStringLiteral(":([A-Za-z_][A-Za-z0-9_$#]*)"));
+    for (const QRegularExpressionMatch& m : parametro.globalMatch(atualizacao->ModifySQL().Text())) {
+        const QString nome = m.captured(1).toUpper();
+        if (!nome.startsWith(QLatin1String("OLD_")))
+            campos.insert(nome);
+    }
+    return campos;
 }
 
 // The form's components in creation order within each parent, parents before their children.
@@ -562,9 +582,76 @@ std::vector<db::Dataset*> TF_DetailGrid5::gradesPendentes() const
 {
     std::vector<db::Dataset*> pendentes;
     for (db::Dataset* grade : m_grades)
-        if (grade->Active() && (grade->UpdatesPending() || (db::isEditing(*grade) && grade->Modified())))
+        if (gradeAlterada(*grade))
             pendentes.push_back(grade);
     return pendentes;
+}
+
+bool TF_DetailGrid5::gradeAlterada(db::Dataset& grade)
+{
+    if (!grade.Active())
+        return false;
+    if (grade.UpdatesPending())
+        return true;
+    if (grade.State() == db::DataSetState::Insert)
+        return grade.Modified();
+    if (grade.State() != db::DataSetState::Edit || !grade.Modified())
+        return false;
+    const QSet<QString> escritos = camposEscritos(grade);
+    for (int i = 0; i < grade.FieldCount(); ++i) {
+        const db::Field& campo = grade.Fields(i);
+        if ((escritos.isEmpty() || escritos.contains(campo.FieldName().toUpper()))
+            && !(campo.Value() == campo.OldValue()))
+            return true;
+    }
+    return false;
+}
+
+void TF_DetailGrid5::fechaGrade(db::Dataset& grade)
+{
+    // Closing would drop the change without a word, and the refusal said it stays pending.
+    if (!gradeAlterada(grade))
+        grade.Close();
+}
+
+void TF_DetailGrid5::reabreGrade(db::Dataset& grade)
+{
+    fechaGrade(grade);
+    if (!grade.Active())
+        grade.Open();
+}
+
+bool TF_DetailGrid5::decideAlteracaoGrade(db::Dataset& grade) { return decideAlteracoes({&grade}); }
+
+bool TF_DetailGrid5::decideAlteracoesGrades() { return decideAlteracoes(m_grades); }
+
+bool TF_DetailGrid5::decideAlteracoes(const std::vector<db::Dataset*>& grades)
+{
+    std::vector<db::Dataset*> alteradas;
+    for (db::Dataset* grade : grades)
+        if (gradeAlterada(*grade))
+            alteradas.push_back(grade);
+    if (alteradas.empty())
+        return true;
+    const ui::DialogResult answer =
+        m_context.dialogs().messageDlg(siLang_F_DetailGrid5->text(QStringLiteral("IDS_1")),
+                                       ui::MsgDlgType::Confirmation,
+                                       ui::MsgDlgBtn::Yes | ui::MsgDlgBtn::No | ui::MsgDlgBtn::Cancel);
+    if (answer == ui::DialogResult::Yes) {
+        for (db::Dataset* grade : alteradas) {
+            // The post writes it (the grid's after-post); a change already posted is written here.
+            grade->CheckBrowseMode();
+            if (grade->UpdatesPending())
+                aplicaGrade(*grade);
+        }
+        return true;
+    }
+    if (answer == ui::DialogResult::No) {
+        for (db::Dataset* grade : alteradas)
+            grade->CancelUpdates(); // the edit too
+        return true;
+    }
+    return false;
 }
 
 void TF_DetailGrid5::recusaPendente() const

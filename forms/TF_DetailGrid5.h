@@ -95,6 +95,23 @@ public:
     /// the database refuses them (another session's write lock, a constraint, a full disk) the
     /// change stays pending for the next post or Grava, and the error says so after its own text.
     void aplicaGrade(db::Dataset& grade);
+    /// Whether `grade` holds a change of its own: pending after a refused write, a new row, or a
+    /// value typed into its edit and not posted that its update statement would write (a mark or a
+    /// joined name typed alone is no change).
+    static bool gradeAlterada(db::Dataset& grade);
+    /// The one way the form closes a grid's query, to reopen it or to leave it closed: a query
+    /// holding a change (gradeAlterada) stays open as it is, its edit and current row included,
+    /// for Grava or the closing's question.
+    void fechaGrade(db::Dataset& grade);
+    /// Closes and opens `grade` again through fechaGrade: one holding a change is kept as it is.
+    void reabreGrade(db::Dataset& grade);
+    /// Before an action that will replace the rows of `grade`: a change it holds is asked about
+    /// (IDS_1). Yes stores it (a refusal is raised, and the action must not run), No drops it;
+    /// Cancel keeps it and is false: the action must not run. True when nothing is held.
+    bool decideAlteracaoGrade(db::Dataset& grade);
+    /// The same before an action on the whole record, over every grid of gradesDoRegistro: one
+    /// question for all of them.
+    bool decideAlteracoesGrades();
     /// Makes a pending edit reach its field, running the focused data edit's exit handler once.
     void ExecutaOnExit();
     /// Orders the query of `Column`'s grid by the column, at the query markers, and reopens it.
@@ -196,6 +213,7 @@ private:
     std::vector<db::Dataset*> m_grades;
     /// The grids of gradesDoRegistro holding a change: pending, or typed into an edit not posted.
     std::vector<db::Dataset*> gradesPendentes() const;
+    bool decideAlteracoes(const std::vector<db::Dataset*>& grades);
     /// Rethrows the failure being handled with the sentence that the change stays pending.
     [[noreturn]] void recusaPendente() const;
 };

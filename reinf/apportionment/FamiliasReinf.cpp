@@ -230,7 +230,7 @@ bool apurarFamilia(const DescritorFamilia& familia, db::Dataset& grade, Ambiente
     if (!ambiente.pergunta(autorizada ? textoW1() : familia.perguntaApurar,
                            autorizada ? familia.tituloApurarAutorizado : familia.tituloApurar))
         return false;
-    if (ambiente.situacao() != QLatin1String("AB"))
+    if (ambiente.situacao() != QLatin1String("AB") || !ambiente.decideAlteracaoGrade(grade))
         return false;
     ambiente.postaApuracao();
     db::Database& banco = ambiente.banco();
@@ -262,7 +262,7 @@ void apurarServicosTomados(db::Dataset& grade, AmbienteFamilia& ambiente)
     const bool autorizada = situacaoLinha(grade) == QLatin1String("A");
     if (!ambiente.pergunta(autorizada ? textoW1() : familia.perguntaApurar, familia.tituloApurar))
         return;
-    if (ambiente.situacao() != QLatin1String("AB"))
+    if (ambiente.situacao() != QLatin1String("AB") || !ambiente.decideAlteracaoGrade(grade))
         return;
     ambiente.postaApuracao();
     db::Database& banco = ambiente.banco();
@@ -285,7 +285,7 @@ void excluirFamilia(const DescritorFamilia& familia, db::Dataset& grade, Ambient
     if (!ambiente.pergunta(autorizada ? textoW2() : familia.perguntaExcluir,
                            autorizada ? familia.tituloExcluirAutorizado : familia.tituloExcluir))
         return;
-    if (ambiente.situacao() != QLatin1String("AB"))
+    if (ambiente.situacao() != QLatin1String("AB") || !ambiente.decideAlteracaoGrade(grade))
         return;
     ambiente.postaApuracao();
     db::Database& banco = ambiente.banco();
@@ -321,7 +321,7 @@ void retificarEvento(const DescritorFamilia& familia, db::Dataset& grade, Ambien
 {
     if (situacaoLinha(grade) != QLatin1String("A"))
         return;
-    if (!ambiente.pergunta(familia.perguntaRetificar, familia.tituloRetificar))
+    if (!ambiente.pergunta(familia.perguntaRetificar, familia.tituloRetificar) || !ambiente.decideAlteracaoGrade(grade))
         return;
     db::Database& banco = ambiente.banco();
     try {

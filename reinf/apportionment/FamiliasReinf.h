@@ -54,6 +54,9 @@ public:
     virtual QString situacao() = 0;
     /// Posts the apportionment row when it is being edited or inserted.
     virtual void postaApuracao() = 0;
+    /// Before the action replaces the grid's rows: a change the grid holds (pending or typed) is
+    /// stored or dropped as the user answers. False when the user keeps it: the action ends.
+    virtual bool decideAlteracaoGrade(db::Dataset& grade) = 0;
     /// Puts the row in edit with the user and the server time of this apportionment.
     virtual void registraApuracao() = 0;
     virtual bool possuiFechamentoAutorizado() = 0;

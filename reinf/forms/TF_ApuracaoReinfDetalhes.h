@@ -330,8 +330,6 @@ public:
     void montaGradesEventos();
     /// Opens (again) the grid queries of the contributor and apportionment pages.
     void abreGradesEventos();
-    /// Closes and reopens one grid query.
-    static void reabre(db::Dataset& DataSet);
     /// A grid query's before-open: binds the shown apportionment.
     void vinculaApuracao(db::Dataset& DataSet);
     /// A column of `grade` on `campo` (named after the grid), under `banda` when not -1.

@@ -353,7 +353,7 @@ void TF_ApuracaoReinfDetalhes::incluiDirf(db::Query& consulta, const QString& ch
     // state) and back on the former row.
     const auto volta = [&] {
         dialogo.reset();
-        reabre(consulta);
+        reabreGrade(consulta);
         if (consulta.RecordCount() > 1 && !anterior.isNull())
             consulta.Locate(chave, anterior);
     };
@@ -400,9 +400,10 @@ void TF_ApuracaoReinfDetalhes::excluiDirf(db::Query& consulta, const QString& ch
     recusaSeAguardaReceita(consulta);
     if (context().dialogs().messageBox(QString::fromUtf8("Deseja excuir Registro Gerado?"), titulo,
                                        ui::MessageIcon::Question, ui::MessageButtons::YesNo)
-        != ui::DialogResult::Yes)
+            != ui::DialogResult::Yes
+        || !decideAlteracaoGrade(consulta))
         return;
-    const ReabreAoFim reabreAoFim(consulta);
+    const ReabreAoFim reabreAoFim(*this, consulta);
     const core::Variant evento = consulta.FieldByName(QStringLiteral("ID_REINF_EVENTO")).Value();
     if (consulta.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString() == QLatin1String("A")) {
         const std::int64_t id = consulta.FieldByName(QStringLiteral("ID_REINF_EVENTO")).AsLargeInt();

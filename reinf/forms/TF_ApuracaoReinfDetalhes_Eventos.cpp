@@ -122,12 +122,6 @@ ui::GridColumn& TF_ApuracaoReinfDetalhes::colunaGrade(ui::GridView* grade, const
     return c;
 }
 
-void TF_ApuracaoReinfDetalhes::reabre(db::Dataset& DataSet)
-{
-    DataSet.Close();
-    DataSet.Open();
-}
-
 db::Database& TF_ApuracaoReinfDetalhes::banco()
 {
     db::Database* b = MainTable ? MainTable->database() : nullptr;
@@ -217,17 +211,17 @@ void TF_ApuracaoReinfDetalhes::montaGradesEventos()
 void TF_ApuracaoReinfDetalhes::abreGradesEventos()
 {
     for (db::Query* q : {&qry1050, &qryServicosTomados, &qry2050, &qry2055, &qry2060})
-        reabre(*q);
+        reabreGrade(*q);
 }
 
 void TF_ApuracaoReinfDetalhes::reabreGradePagina(QWidget* pagina)
 {
     if (pagina == tbProducaoRural)
-        reabre(qry2050);
+        reabreGrade(qry2050);
     else if (pagina == tbAquisicaoProducaoRural)
-        reabre(qry2055);
+        reabreGrade(qry2055);
     else if (pagina == tbCPRB)
-        reabre(qry2060);
+        reabreGrade(qry2060);
 }
 
 void TF_ApuracaoReinfDetalhes::defineConsultasEventos()
@@ -703,9 +697,10 @@ void TF_ApuracaoReinfDetalhes::B_Exclui1050Click()
     if (context().dialogs().messageBox(QString::fromUtf8("Deseja excuir Registro Gerado?"),
                                        QStringLiteral("Excluir R1050"), ui::MessageIcon::Question,
                                        ui::MessageButtons::YesNo)
-        != ui::DialogResult::Yes)
+            != ui::DialogResult::Yes
+        || !decideAlteracaoGrade(qry1050))
         return;
-    const ReabreAoFim reabreAoFim(qry1050);
+    const ReabreAoFim reabreAoFim(*this, qry1050);
     const core::Variant evento = qry1050.FieldByName(QStringLiteral("ID_REINF_EVENTO")).Value();
     if (qry1050.FieldByName(QStringLiteral("SITUACAO_RFB")).AsString() == QLatin1String("A")) {
         const std::int64_t id = qry1050.FieldByName(QStringLiteral("ID_REINF_EVENTO")).AsLargeInt();
@@ -785,16 +780,7 @@ void TF_ApuracaoReinfDetalhes::acaoEstabelecimento(const CriaDialogoEvento& cria
         MainTable->Edit();
     }
     // The grid is reopened whatever the dialog did, also after an error.
-    struct Reabre {
-        db::Query& q;
-        ~Reabre()
-        {
-            try {
-                reabre(q);
-            } catch (...) {
-            }
-        }
-    } reabreAoFim{consulta};
+    const ReabreAoFim reabreAoFim(*this, consulta);
     if (!cria)
         return;
     const double empresa = MainTable ? MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat() : 0;

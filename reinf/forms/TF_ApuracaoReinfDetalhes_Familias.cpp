@@ -44,6 +44,7 @@ public:
         if (t && (t->State() == db::DataSetState::Edit || t->State() == db::DataSetState::Insert))
             t->Post();
     }
+    bool decideAlteracaoGrade(db::Dataset& grade) override { return m_form.decideAlteracaoGrade(grade); }
     void registraApuracao() override
     {
         db::Query* t = m_form.MainTable;
@@ -97,9 +98,9 @@ void TF_ApuracaoReinfDetalhes::acaoFamilia(QPushButton* apurar, const std::funct
         ~AoFim()
         {
             try {
-                reabre(grade);
+                f.reabreGrade(grade);
                 if (painel)
-                    reabre(f.qrySituacaoEvento);
+                    f.reabreGrade(f.qrySituacaoEvento);
             } catch (...) {
             }
         }
@@ -132,8 +133,8 @@ void TF_ApuracaoReinfDetalhes::btnApurarClick()
         ~Reabre()
         {
             try {
-                reabre(f.qryServicosTomados);
-                reabre(f.qry2055);
+                f.reabreGrade(f.qryServicosTomados);
+                f.reabreGrade(f.qry2055);
             } catch (...) {
             }
         }

@@ -181,6 +181,10 @@ void TF_ApuracaoReinfDetalhes::ligaEnviar()
 
 void TF_ApuracaoReinfDetalhes::btnFecharClick()
 {
+    // The closing generates the month's events from what is stored, and a closed month takes no
+    // change: one a grid holds is stored or dropped first (Cancel: no closing).
+    if (!decideAlteracoesGrades())
+        return;
     CliqueDesligado desligado(m_cliqueFechar, [this] { ligaFechar(); });
     std::exception_ptr erro;
     try {
@@ -384,7 +388,7 @@ void TF_ApuracaoReinfDetalhes::reabreGradesEventos()
 {
     // What the send changed shows at once: states and receipts of the event rows.
     for (db::Query* q : {&qry1050, &qryServicosTomados, &qry2055, &Qr_R4010, &Qr_R4020, &Qr_R4040, &Qr_R4080})
-        reabre(*q);
+        reabreGrade(*q);
 }
 
 // ---------------------------------------------------------------- consultations

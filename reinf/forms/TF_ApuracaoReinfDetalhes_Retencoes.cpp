@@ -289,14 +289,12 @@ void TF_ApuracaoReinfDetalhes::montaGradesRetencao()
 
 void TF_ApuracaoReinfDetalhes::abreGradesRetencao()
 {
-    reabre(Qr_NaturezaRendimentos);
+    reabreGrade(Qr_NaturezaRendimentos);
     const std::pair<QWidget*, db::Query*> paginas[] = {
         {TbS_R4010, &Qr_R4010}, {TbS_R4020, &Qr_R4020}, {TbS_R4040, &Qr_R4040}, {TbS_R4080, &Qr_R4080}};
-    // A query holding a change its grid could not write stays open with it, for Grava or the
-    // closing's question.
+    // A query holding a change stays open with it (its edit and row too), whichever tab is shown.
     for (const auto& [pagina, consulta] : paginas)
-        if (!consulta->Active() || !consulta->UpdatesPending())
-            consulta->Close();
+        fechaGrade(*consulta);
     for (const auto& [pagina, consulta] : paginas)
         if (PgC_Dirf->currentWidget() == pagina && !consulta->Active())
             consulta->Open();
@@ -651,9 +649,10 @@ void TF_ApuracaoReinfDetalhes::excluiItensMarcados(
 {
     if (context().dialogs().messageBox(QString::fromUtf8("Deseja excuir Registro Gerado?"), titulo,
                                        ui::MessageIcon::Question, ui::MessageButtons::YesNo)
-        != ui::DialogResult::Yes)
+            != ui::DialogResult::Yes
+        || !decideAlteracaoGrade(consulta))
         return;
-    const ReabreAoFim reabreAoFim(consulta);
+    const ReabreAoFim reabreAoFim(*this, consulta);
     if (!consulta.Active())
         return;
     consulta.First();

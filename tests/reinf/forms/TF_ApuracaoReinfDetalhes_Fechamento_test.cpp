@@ -818,7 +818,7 @@ TEST_F(Fechamento, RetificarRecusadoMantemALinhaAutorizadaETravadaEAceitoALibera
         };
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.tipo);
-            TF_ApuracaoReinfDetalhes::reabre(c.grade);
+            d.reabreGrade(c.grade);
             ASSERT_FALSE(c.grade.IsEmpty());
             ASSERT_EQ(c.grade.FieldByName("SITUACAO_RFB").AsString(), "A");
             fake->roteiro({PassoRoteiro::aceitar().para("R-9000"),
@@ -829,7 +829,7 @@ TEST_F(Fechamento, RetificarRecusadoMantemALinhaAutorizadaETravadaEAceitoALibera
             ASSERT_EQ(script->shown().size(), 2u) << script->texts().join('|').toStdString();
             EXPECT_TRUE(script->shown()[1].text.contains("MS0099 - Recibo inexistente"));
             // Still authorized at the authority: shown so, and locked.
-            TF_ApuracaoReinfDetalhes::reabre(c.grade);
+            d.reabreGrade(c.grade);
             EXPECT_EQ(c.grade.FieldByName("SITUACAO_RFB").AsString(), "A");
             EXPECT_FALSE(c.alterar->isEnabled());
             EXPECT_FALSE(c.remover->isEnabled());
@@ -840,7 +840,7 @@ TEST_F(Fechamento, RetificarRecusadoMantemALinhaAutorizadaETravadaEAceitoALibera
             script->answer(ui::DialogResult::Yes);
             c.retificar();
             EXPECT_EQ(script->shown().size(), 1u) << script->texts().join('|').toStdString();
-            TF_ApuracaoReinfDetalhes::reabre(c.grade);
+            d.reabreGrade(c.grade);
             EXPECT_NE(c.grade.FieldByName("SITUACAO_RFB").AsString(), "A");
         }
     });
