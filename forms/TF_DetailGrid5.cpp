@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "forms/AlteracaoPendente.h"
 #include "forms/EnterKey.h"
 #include "forms/KeyPreview.h"
 #include "forms/Permissoes.h"
@@ -65,6 +66,14 @@ std::vector<ui::TranslatedText> translations()
           QStringLiteral("La modificación no fue grabada y sigue pendiente: \"Graba\" o la próxima modificación "
                          "la graba."),
           QStringLiteral("The change was not saved and is still pending: \"Save\" or the next change saves it.")}},
+        // A change no retry can store, dropped: %1 names its row.
+        {QStringLiteral("AlteracaoDescartada"),
+         {QStringLiteral("A alteração da linha \"%1\" não pode ser gravada, pois o registro foi alterado ou excluído "
+                         "por outra sessão: ela foi descartada e a grade mostra o que está gravado."),
+          QStringLiteral("La modificación de la fila \"%1\" no puede ser grabada, pues el registro fue modificado o "
+                         "borrado por otra sesión: fue descartada y la grilla muestra lo que está grabado."),
+          QStringLiteral("The change of the row \"%1\" cannot be saved, as the record was changed or deleted by "
+                         "another session: it was dropped and the grid shows what is saved.")}},
         {QStringLiteral("SemDireitoExcluir"),
          {QStringLiteral("Usuário sem permissão para excluir registros."),
           QStringLiteral("Usuario sin permiso para borrar registros."),
@@ -307,14 +316,11 @@ void TF_DetailGrid5::FormClose(CloseAction& Action)
         return;
     if (db::isEditing(*MainTable))
         ExecutaOnExit();
+    // Only what was changed here is asked about: other changes the caller's query holds, pending
+    // for its own Grava, are the caller's.
     const std::vector<db::Dataset*> grades = gradesPendentes();
-    if (grades.empty()) {
-        if (!MainTable->CachedUpdates() || !(MainTable->UpdatesPending() || shell::RegistroAlterado(MainTable)))
-            return;
-        // A new record nobody typed into holds only its defaults: nothing to save.
-        if (!MainTable->UpdatesPending() && registroNovoIntocado())
-            return;
-    }
+    if (grades.empty() && !registroAlteradoAqui())
+        return;
     const ui::DialogResult answer =
         m_context.dialogs().messageDlg(siLang_F_DetailGrid5->text(QStringLiteral("IDS_1")),
                                        ui::MsgDlgType::Confirmation,
@@ -322,9 +328,7 @@ void TF_DetailGrid5::FormClose(CloseAction& Action)
     if (answer == ui::DialogResult::Yes) {
         Grava();
     } else if (answer == ui::DialogResult::No) {
-        Cancela();
-        for (db::Dataset* grade : grades)
-            grade->CancelUpdates();
+        desfazAlteracoes(grades);
     } else {
         Action = CloseAction::None;
     }
@@ -445,15 +449,34 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query& MTable, bool Pergunta, int Retorn
     if (Retorno != static_cast<int>(ui::DialogResult::Yes))
         return;
     MainTable = &MTable;
-    inTransaction(
-        *MainTable->database(),
-        [this] {
-            MainTable->Delete();
-            MainTable->ApplyUpdates();
-            OnCommit(true);
-        },
-        [this] { Cancela(); });
+    const db::Bookmark registro = MainTable->GetBookmark();
+    std::vector<Descarte> descartes;
+    try {
+        inTransaction(
+            *MainTable->database(),
+            [&] {
+                MainTable->Delete();
+                aplicaDescartando(*MainTable, descartes, &registro);
+                OnCommit(true);
+            },
+            [] {});
+    } catch (const AlteracaoPendente&) {
+        // The query's own write kept the deletion pending and said so: it stays, for Grava or
+        // the next change.
+        throw;
+    } catch (...) {
+        // Only this deletion is undone: other changes the caller's query holds stay its own.
+        try {
+            MainTable->revertRecord(registro);
+        } catch (...) {
+            // The deletion's own error is the one to report.
+        }
+        if (!descartes.empty())
+            recusaPendente(descartes, false);
+        throw;
+    }
     MainTable->CommitUpdates();
+    avisaDescartes(descartes);
 }
 
 void TF_DetailGrid5::ConsultaRegistro(db::Query& MTable)
@@ -501,6 +524,8 @@ void TF_DetailGrid5::Novo()
     MainTable->Insert();
     for (int i = 0; i < MainTable->FieldCount(); ++i)
         m_registroNovo.push_back(MainTable->Fields(i).Value());
+    m_estadoNaEntrada = db::UpdateStatus::Unmodified;
+    m_registroNaEntrada = m_registroNovo;
 }
 
 bool TF_DetailGrid5::registroNovoIntocado() const
@@ -514,7 +539,46 @@ bool TF_DetailGrid5::registroNovoIntocado() const
     return true;
 }
 
-void TF_DetailGrid5::Altera() { MainTable->Edit(); }
+void TF_DetailGrid5::Altera()
+{
+    m_estadoNaEntrada = MainTable->Active() ? MainTable->updateStatus() : db::UpdateStatus::Unmodified;
+    MainTable->Edit();
+    m_registroNaEntrada.clear();
+    for (int i = 0; i < MainTable->FieldCount(); ++i)
+        m_registroNaEntrada.push_back(MainTable->Fields(i).Value());
+}
+
+bool TF_DetailGrid5::registroAlteradoAqui() const
+{
+    if (!MainTable->CachedUpdates() || !MainTable->Active())
+        return false;
+    if (m_estadoNaEntrada != db::UpdateStatus::Unmodified) {
+        // Its caller's change it held already is no question of this dialog: only what differs.
+        if (static_cast<int>(m_registroNaEntrada.size()) != MainTable->FieldCount())
+            return false;
+        for (int i = 0; i < MainTable->FieldCount(); ++i)
+            if (!(MainTable->Fields(i).Value() == m_registroNaEntrada[static_cast<std::size_t>(i)]))
+                return true;
+        return false;
+    }
+    // Posted here and not stored: a refused save.
+    if (MainTable->updateStatus() != db::UpdateStatus::Unmodified)
+        return true;
+    // A new record nobody typed into holds only its defaults: nothing to save.
+    return shell::RegistroAlterado(MainTable) && !registroNovoIntocado();
+}
+
+void TF_DetailGrid5::desfazAlteracoes(const std::vector<db::Dataset*>& grades)
+{
+    if (MainTable->Active()) {
+        if (m_estadoNaEntrada == db::UpdateStatus::Unmodified)
+            MainTable->revertRecord(MainTable->GetBookmark());
+        else
+            MainTable->Cancel(); // the change it held when taken stays its caller's
+    }
+    for (db::Dataset* grade : grades)
+        grade->CancelUpdates();
+}
 
 void TF_DetailGrid5::Grava()
 {
@@ -529,14 +593,16 @@ void TF_DetailGrid5::Grava()
     for (db::Dataset* grade : gradesPendentes())
         grade->CheckBrowseMode();
     const std::vector<db::Dataset*> grades = gradesPendentes();
+    std::vector<Descarte> descartes;
     try {
         inTransaction(
             *MainTable->database(),
-            [this, &grades] {
+            [&] {
                 MainTable->Post();
-                MainTable->ApplyUpdates();
+                const db::Bookmark registro = MainTable->GetBookmark();
+                aplicaDescartando(*MainTable, descartes, &registro);
                 for (db::Dataset* grade : grades)
-                    grade->ApplyUpdates();
+                    aplicaDescartando(*grade, descartes);
                 OnCommit(false);
             },
             [this] {
@@ -547,14 +613,21 @@ void TF_DetailGrid5::Grava()
                     // The save's own error is the one to report.
                 }
             });
+    } catch (const db::ERecordConflict&) {
+        // The record itself can never be stored as it stands: nothing waits for a retry.
+        if (!descartes.empty())
+            recusaPendente(descartes, false);
+        throw;
     } catch (...) {
-        if (!grades.empty())
-            recusaPendente();
+        if (!grades.empty() || !descartes.empty())
+            recusaPendente(descartes, !grades.empty());
         throw;
     }
     MainTable->CommitUpdates();
     for (db::Dataset* grade : grades)
         grade->CommitUpdates();
+    m_estadoNaEntrada = db::UpdateStatus::Unmodified;
+    avisaDescartes(descartes);
 }
 
 void TF_DetailGrid5::Cancela()
@@ -565,12 +638,92 @@ void TF_DetailGrid5::Cancela()
 
 void TF_DetailGrid5::aplicaGrade(db::Dataset& grade)
 {
+    std::vector<Descarte> descartes;
     try {
-        grade.ApplyUpdates();
+        aplicaDescartando(grade, descartes);
     } catch (...) {
-        recusaPendente();
+        recusaPendente(descartes);
     }
     grade.CommitUpdates();
+    avisaDescartes(descartes);
+}
+
+void TF_DetailGrid5::aplicaDescartando(db::Dataset& ds, std::vector<Descarte>& descartes, const db::Bookmark* proprio)
+{
+    // The one place that tells a change no retry can store from one refused for now: a conflict
+    // is dropped and the apply goes on with the others; anything else leaves them all pending.
+    for (;;) {
+        try {
+            ds.ApplyUpdates();
+            return;
+        } catch (const db::ERecordConflict& conflito) {
+            if (proprio && conflito.record() == *proprio)
+                throw;
+            descartes.push_back({conflito.what(), descreveLinha(ds, conflito)});
+            ds.dropRecord(conflito.record());
+        }
+    }
+}
+
+QString TF_DetailGrid5::descreveLinha(db::Dataset& ds, const db::ERecordConflict& conflito) const
+{
+    std::vector<int> campos;
+    for (const auto& [grade, nomes] : m_identificacoes)
+        if (grade == &ds)
+            for (const QString& nome : nomes)
+                if (db::Field* f = ds.FindField(nome))
+                    campos.push_back(f->Index());
+    if (campos.empty())
+        campos = conflito.keyFields();
+    // Each field captioned as a grid of the form shows it.
+    const auto titulo = [&](const db::Field& campo) {
+        for (ui::GridView* g : findChildren<ui::GridView*>())
+            if (g->dataSet() == &ds)
+                for (int i = 0; i < g->ColumnCount(); ++i)
+                    if (g->Columns(i).FieldName().compare(campo.FieldName(), Qt::CaseInsensitive) == 0
+                        && !g->Columns(i).Caption().trimmed().isEmpty())
+                        return g->Columns(i).Caption();
+        return campo.DisplayLabel();
+    };
+    QStringList partes;
+    for (int i : campos) {
+        const db::Field& campo = ds.Fields(i);
+        const core::Variant valor = static_cast<std::size_t>(i) < conflito.values().size()
+            ? conflito.values()[static_cast<std::size_t>(i)]
+            : core::Variant();
+        partes << titulo(campo) + QStringLiteral(": ") + campo.displayTextOf(valor);
+    }
+    return partes.join(QStringLiteral(", "));
+}
+
+QStringList TF_DetailGrid5::textoDescartes(const std::vector<Descarte>& descartes) const
+{
+    QStringList linhas;
+    for (const Descarte& d : descartes)
+        linhas << siLang_F_DetailGrid5->text(QStringLiteral("AlteracaoDescartada")).arg(d.linha);
+    return linhas;
+}
+
+void TF_DetailGrid5::avisaDescartes(const std::vector<Descarte>& descartes)
+{
+    if (descartes.empty())
+        return;
+    const std::exception_ptr aviso =
+        std::make_exception_ptr(shell::ErroComAviso(core::Error(descartes.front().falha),
+                                                    textoDescartes(descartes).join(QLatin1Char('\n')).toStdString()));
+    // The other changes are stored: the caller goes on. No question waits while a transaction
+    // holds the lock.
+    const db::Database* banco = MainTable ? MainTable->database() : nullptr;
+    if (banco && banco->InTransaction())
+        QMetaObject::invokeMethod(
+            this, [this, aviso] { ui::handleException(this, aviso); }, Qt::QueuedConnection);
+    else
+        ui::handleException(this, aviso);
+}
+
+void TF_DetailGrid5::identificaLinhas(db::Dataset& grade, QStringList campos)
+{
+    m_identificacoes.emplace_back(&grade, std::move(campos));
 }
 
 void TF_DetailGrid5::gradesDoRegistro(std::initializer_list<db::Dataset*> grades)
@@ -654,15 +807,36 @@ bool TF_DetailGrid5::decideAlteracoes(const std::vector<db::Dataset*>& grades)
     return false;
 }
 
-void TF_DetailGrid5::recusaPendente() const
+void TF_DetailGrid5::recusaPendente(const std::vector<Descarte>& descartes, bool pendente) const
 {
+    if (descartes.empty() && !pendente)
+        throw;
+    const QString texto = siLang_F_DetailGrid5->text(QStringLiteral("AlteracaoPendente"));
+    // The notices after the failure's own text: those it carries already (a grid's own write met
+    // inside this save), the changes dropped, and last whether the change stays pending.
+    const auto relanca = [&](const core::Error& falha, QStringList avisos, bool fica) {
+        avisos.removeAll(texto);
+        for (const QString& linha : textoDescartes(descartes))
+            if (!avisos.contains(linha))
+                avisos << linha;
+        if (fica)
+            avisos << texto;
+        const std::string aviso = avisos.join(QLatin1Char('\n')).toStdString();
+        if (fica)
+            throw AlteracaoPendente(falha, aviso);
+        throw shell::ErroComAviso(falha, aviso);
+    };
     // Anything but the system's own failures (the silent abort among them) goes on as it was.
-    const std::string aviso = siLang_F_DetailGrid5->text(QStringLiteral("AlteracaoPendente")).toStdString();
     try {
         throw;
+    } catch (const shell::ErroComAviso& e) {
+        relanca(core::Error(e.falha(), e.technical()),
+                QString::fromStdString(e.aviso()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                pendente || dynamic_cast<const AlteracaoPendente*>(&e));
     } catch (const core::Error& e) {
-        throw shell::ErroComAviso(e, aviso);
+        relanca(e, {}, pendente);
     }
+    throw; // unreachable: relanca always throws
 }
 
 void TF_DetailGrid5::ExecutaOnExit()

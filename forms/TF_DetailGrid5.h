@@ -6,10 +6,13 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "platform/core/Variant.h"
 
@@ -22,7 +25,10 @@ class QToolButton;
 
 namespace db {
 class Dataset;
+class ERecordConflict;
 class Query;
+struct Bookmark;
+enum class UpdateStatus;
 } // namespace db
 namespace shell {
 class LibraryContext;
@@ -93,7 +99,10 @@ public:
     void Cancela();
     /// A grid's after-post and after-delete: the cached updates of `grade` written at once. When
     /// the database refuses them (another session's write lock, a constraint, a full disk) the
-    /// change stays pending for the next post or Grava, and the error says so after its own text.
+    /// change stays pending for the next post or Grava, and the error (AlteracaoPendente) says so
+    /// after its own text. A change no retry can store (its row deleted, or its key changed, by
+    /// another session) holds no other back: it is dropped with its row and the user told so,
+    /// naming the row, while the others are written.
     void aplicaGrade(db::Dataset& grade);
     /// Whether `grade` holds a change of its own: pending after a refused write, a new row, or a
     /// value typed into its edit and not posted that its update statement would write (a mark or a
@@ -185,6 +194,9 @@ protected:
     /// still in its edit, is the record's too. Grava posts and writes it, closing asks about it as
     /// about a changed record, and answering not to save drops it (the grid shows what is stored).
     void gradesDoRegistro(std::initializer_list<db::Dataset*> grades);
+    /// The fields that name a row of `grade` to the user (captioned as the form's grids show
+    /// them), as a change that cannot be stored is told; without them, the fields of its key.
+    void identificaLinhas(db::Dataset& grade, QStringList campos);
 
 private:
     void leFlags();
@@ -209,13 +221,36 @@ private:
     /// The record as Novo inserted it, with its defaults: untouched, it is no change to ask about.
     std::vector<core::Variant> m_registroNovo;
     bool registroNovoIntocado() const;
+    /// The record's cached state and values when Novo or Altera took it: a change it held then is
+    /// its caller's, not this dialog's.
+    db::UpdateStatus m_estadoNaEntrada{};
+    std::vector<core::Variant> m_registroNaEntrada;
+    /// The record holds a change made in this dialog and not stored.
+    bool registroAlteradoAqui() const;
+    /// Answering not to save: what this dialog changed is dropped, and only that.
+    void desfazAlteracoes(const std::vector<db::Dataset*>& grades);
+    /// A change dropped because no retry could store it: the database's words and the row.
+    struct Descarte {
+        std::string falha;
+        QString linha;
+    };
+    /// ApplyUpdates of `ds`, dropping each change that conflicts (named in `descartes`) and
+    /// writing the others. A conflict of `proprio`, the record this dialog edits, is raised as it
+    /// is: without it nothing of the dialog can go.
+    void aplicaDescartando(db::Dataset& ds, std::vector<Descarte>& descartes, const db::Bookmark* proprio = nullptr);
+    QString descreveLinha(db::Dataset& ds, const db::ERecordConflict& conflito) const;
+    /// Tells the user which changes were dropped; inside a transaction, once it has ended.
+    void avisaDescartes(const std::vector<Descarte>& descartes);
+    QStringList textoDescartes(const std::vector<Descarte>& descartes) const;
+    std::vector<std::pair<db::Dataset*, QStringList>> m_identificacoes;
     std::vector<QPointer<QWidget>> m_escrita;
     std::vector<db::Dataset*> m_grades;
     /// The grids of gradesDoRegistro holding a change: pending, or typed into an edit not posted.
     std::vector<db::Dataset*> gradesPendentes() const;
     bool decideAlteracoes(const std::vector<db::Dataset*>& grades);
-    /// Rethrows the failure being handled with the sentence that the change stays pending.
-    [[noreturn]] void recusaPendente() const;
+    /// Rethrows the failure being handled with, after its text, the changes dropped and (when
+    /// `pendente`) the sentence that the change stays pending, then as AlteracaoPendente.
+    [[noreturn]] void recusaPendente(const std::vector<Descarte>& descartes = {}, bool pendente = true) const;
 };
 
 } // namespace forms

@@ -659,6 +659,7 @@ void Dataset::Delete()
         applyRow(*row, UpdateStatus::Deleted, true);
         removeRow(row);
     } else if (m_cachedUpdates && row->status != UpdateStatus::Inserted) {
+        row->beforeDelete = row->status;
         row->status = UpdateStatus::Deleted;
         row->deleted = true;
         const int index = m_current;
@@ -748,15 +749,24 @@ void Dataset::applyRow(Row& row, UpdateStatus as, bool single, std::vector<Bindi
         const core::Variant& value = map[i].old ? oldOf(row, at) : row.values[at];
         st.bind(static_cast<int>(i), value, m_fields[at]->DataType());
     }
+    // A statement that found no record, or several, under the key as read: no retry stores it.
+    const auto conflict = [&](const std::string& message) {
+        std::vector<int> keys;
+        for (const Binding& b : map)
+            if (b.old && std::find(keys.begin(), keys.end(), b.field) == keys.end())
+                keys.push_back(b.field);
+        return ERecordConflict(message, Bookmark{row.id},
+                               std::vector<core::Variant>(row.values, row.values + m_fields.size()), std::move(keys));
+    };
     auto run = [&] {
         const int changes = st.execute();
         if (kind == UpdateSQL::Kind::Modify && changes != 1)
-            throw EDatabaseError("Falha na atualização do registro: " + std::to_string(changes)
-                                 + " registros alterados em vez de um (registro alterado ou excluído por outro "
-                                   "usuário, ou chave não única)");
+            throw conflict("Falha na atualização do registro: " + std::to_string(changes)
+                           + " registros alterados em vez de um (registro alterado ou excluído por outro "
+                             "usuário, ou chave não única)");
         if (kind == UpdateSQL::Kind::Delete && changes > 1)
-            throw EDatabaseError("Falha na exclusão do registro: " + std::to_string(changes)
-                                 + " registros excluídos em vez de um (chave não única)");
+            throw conflict("Falha na exclusão do registro: " + std::to_string(changes)
+                           + " registros excluídos em vez de um (chave não única)");
     };
     if (single) {
         Savepoint post(db->Handle());
@@ -817,6 +827,76 @@ void Dataset::CancelUpdates()
     }
     rebuildVisible();
     moveTo(m_current);
+    notify(DataEvent::DataSetChanged);
+}
+
+Dataset::Row* Dataset::rowOf(const Bookmark& bookmark) const
+{
+    if (bookmark.isNull())
+        return nullptr;
+    const auto it = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row* r) { return r->id == bookmark.id; });
+    return it == m_rows.end() ? nullptr : *it;
+}
+
+void Dataset::reposition(const Row* keep, int index)
+{
+    const auto it = std::find(m_visible.begin(), m_visible.end(), keep);
+    if (keep && it != m_visible.end()) {
+        m_current = static_cast<int>(it - m_visible.begin());
+        m_bof = m_eof = false;
+    } else {
+        moveTo(index);
+    }
+}
+
+void Dataset::revertRecord(const Bookmark& record)
+{
+    requireActive();
+    Row* row = rowOf(record);
+    if (row && row == currentRow() && isEditing(*this)) {
+        Cancel();
+        row = rowOf(record); // an insert never posted is gone with its cancel
+    }
+    if (!row)
+        return;
+    Row* const current = currentRow();
+    const int index = m_current;
+    const Row* removed = nullptr;
+    if (row->deleted) {
+        row->deleted = false;
+        row->status = row->beforeDelete;
+    } else if (row->status == UpdateStatus::Inserted) {
+        m_rows.erase(std::find(m_rows.begin(), m_rows.end(), row));
+        removed = row;
+    } else if (row->status == UpdateStatus::Modified) {
+        if (row->hasOld)
+            std::move(row->old.begin(), row->old.end(), row->values);
+        row->old.clear();
+        row->hasOld = false;
+        row->status = UpdateStatus::Unmodified;
+    } else {
+        return;
+    }
+    rebuildVisible();
+    reposition(current == removed ? nullptr : current, index);
+    notify(DataEvent::DataSetChanged);
+}
+
+void Dataset::dropRecord(const Bookmark& record)
+{
+    requireActive();
+    Row* row = rowOf(record);
+    if (row && row == currentRow() && isEditing(*this)) {
+        Cancel();
+        row = rowOf(record);
+    }
+    if (!row)
+        return;
+    Row* const current = currentRow();
+    const int index = m_current;
+    m_rows.erase(std::find(m_rows.begin(), m_rows.end(), row));
+    rebuildVisible();
+    reposition(current == row ? nullptr : current, index);
     notify(DataEvent::DataSetChanged);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Variant.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Field.h"
 
 namespace db {
@@ -35,6 +36,29 @@ struct Bookmark {
     std::uint64_t id = 0;
     bool isNull() const { return id == 0; }
     bool operator==(const Bookmark&) const = default;
+};
+
+/// A cached change no retry can store: the statement that writes it found no record under the
+/// key it was read with (another session deleted the record or changed its key), or more than one
+/// (a key that is not unique). The apply that met it stored nothing.
+class ERecordConflict : public EDatabaseError {
+public:
+    ERecordConflict(const std::string& message, Bookmark record, std::vector<core::Variant> values,
+                    std::vector<int> keyFields)
+        : EDatabaseError(message), m_record(record), m_values(std::move(values)), m_keyFields(std::move(keyFields))
+    {
+    }
+    /// The record whose change cannot be stored.
+    Bookmark record() const { return m_record; }
+    /// Its values as cached, one per field in field order.
+    const std::vector<core::Variant>& values() const { return m_values; }
+    /// The fields whose values as read keyed the statement (its OLD_ parameters).
+    const std::vector<int>& keyFields() const { return m_keyFields; }
+
+private:
+    Bookmark m_record;
+    std::vector<core::Variant> m_values;
+    std::vector<int> m_keyFields;
 };
 
 /// Dataset: every record is held in the dataset's own buffer (a query fetches all rows at
@@ -135,13 +159,22 @@ public:
     /// Writes every pending change through the update object, all or nothing (a savepoint):
     /// on any failure the database is unchanged, the cache stays pending and db::EDatabaseError
     /// tells which record failed. A modify must touch exactly one row, a delete at most one (a
-    /// row already gone counts as deleted). Joins the active transaction, starts none. The
-    /// cache stays pending until CommitUpdates. No-op when nothing is pending.
+    /// row already gone counts as deleted); otherwise ERecordConflict names the record. Joins the
+    /// active transaction, starts none. The cache stays pending until CommitUpdates. No-op when
+    /// nothing is pending.
     void ApplyUpdates();
     /// Marks the cache as applied: current values become the old values.
     void CommitUpdates();
     /// Reverts every pending change; deleted records come back.
     void CancelUpdates();
+    /// Undoes the cached change of one record, leaving the others pending: an insert leaves, a
+    /// change gets the values as read back, a deletion is undone (the record comes back as it was
+    /// before it, an earlier change included). An edit of the record is cancelled first. Nothing
+    /// happens for a record no longer held.
+    void revertRecord(const Bookmark& record);
+    /// Forgets a record whose change can never be stored (ERecordConflict): its change leaves the
+    /// cache and the record the buffer, as the database holds it no longer under its key.
+    void dropRecord(const Bookmark& record);
 
     /// The database updates run on (null for an in-memory table).
     virtual Database* database() const { return nullptr; }
@@ -207,6 +240,7 @@ private:
         std::vector<core::Variant> old; // the values as fetched or last committed, once they differ
         bool hasOld = false; // false: old values are the current ones (Null when inserted)
         UpdateStatus status = UpdateStatus::Unmodified;
+        UpdateStatus beforeDelete = UpdateStatus::Unmodified; // its status when it was deleted
         bool deleted = false;
         std::uint64_t id = 0;
     };
@@ -229,6 +263,9 @@ private:
     core::Variant* allocateCells(std::size_t width);
     void clearStorage();
     Row* currentRow() const;
+    Row* rowOf(const Bookmark& bookmark) const;
+    /// After records left or came back: the cursor on `keep` when still shown, else near `index`.
+    void reposition(const Row* keep, int index);
     bool matches(const Row& row, const std::vector<int>& fields, const std::vector<core::Variant>& values,
                  LocateOption options) const;
     std::vector<int> fieldIndexes(const QString& keyFields);

@@ -76,9 +76,10 @@ core::Variant Field::convert(const core::Variant& value) const
     return value;
 }
 
-QString Field::AsString() const
+QString Field::AsString() const { return textOf(m_dataset->currentValue(m_index)); }
+
+QString Field::textOf(const core::Variant& v) const
 {
-    const core::Variant& v = m_dataset->currentValue(m_index);
     if (v.isNull())
         return {};
     const core::FormatSettings& fs = m_dataset->formatSettings();
@@ -116,9 +117,10 @@ core::TDateTime Field::AsDateTime() const
 bool Field::AsBoolean() const { return m_dataset->currentValue(m_index).toBool(); }
 QByteArray Field::AsBytes() const { return m_dataset->currentValue(m_index).toBytes(); }
 
-QString Field::DisplayText() const
+QString Field::DisplayText() const { return displayTextOf(m_dataset->currentValue(m_index)); }
+
+QString Field::displayTextOf(const core::Variant& v) const
 {
-    const core::Variant& v = m_dataset->currentValue(m_index);
     const core::FormatSettings& fs = m_dataset->formatSettings();
     if (!m_displayFormat.isEmpty() && !v.isNull()) {
         if (isNumericType(m_type) || (m_type == FieldType::Unknown && v.isNumeric()))
@@ -127,8 +129,8 @@ QString Field::DisplayText() const
             return core::FormatDateTime(m_displayFormat, v.toDateTime(fs), fs);
     }
     if (!m_editMask.isEmpty() && !v.isNull() && !m_editMask.saveLiterals())
-        return m_editMask.format(AsString());
-    return AsString();
+        return m_editMask.format(textOf(v));
+    return textOf(v);
 }
 
 } // namespace db

@@ -80,6 +80,8 @@ public:
 
     /// What a control shows: DisplayFormat for numbers and dates, the edit mask for texts.
     QString DisplayText() const;
+    /// What a control would show for `value` in this field (a value of another record, say).
+    QString displayTextOf(const core::Variant& value) const;
 
     const QString& DisplayLabel() const { return m_displayLabel.isEmpty() ? m_name : m_displayLabel; }
     void setDisplayLabel(const QString& v) { m_displayLabel = v; }
@@ -98,6 +100,8 @@ public:
 private:
     friend class Dataset;
     core::Variant convert(const core::Variant& value) const;
+    /// AsString of `value`.
+    QString textOf(const core::Variant& value) const;
 
     Dataset* m_dataset;
     int m_index;

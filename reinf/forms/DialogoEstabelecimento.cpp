@@ -93,11 +93,15 @@ void DialogoEstabelecimento::abreDetalhes(Operacao operacao)
     if (operacao != Operacao::Exclusao)
         gravaRegistroNovo();
     db::Query& lista = *listas().front();
+    // Reopened whatever the dialog did, unless it holds a change not yet stored (this dialog's
+    // Grava or its closing's question takes it).
     struct Reabre {
         db::Query& q;
         ~Reabre()
         {
             try {
+                if (q.Active() && q.UpdatesPending())
+                    return;
                 q.Close();
                 q.Open();
             } catch (...) {

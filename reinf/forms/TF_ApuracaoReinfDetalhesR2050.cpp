@@ -111,6 +111,8 @@ TF_ApuracaoReinfDetalhesR2050::TF_ApuracaoReinfDetalhesR2050(shell::LibraryConte
                  {[this](db::Dataset& ds) { qry2050ComercializacaoAfterInsert(ds); },
                   [this](db::Dataset& ds) { qry2050ComercializacaoBeforePost(ds); },
                   [this](db::Dataset& ds) { qry2050ComercializacaoAfterPost(ds); }});
+    identificaLinhas(qry2050Comercializacao,
+                     {QStringLiteral("descricao_indicativo_comerc"), QStringLiteral("valor_receita_bruta")});
     ui::connectGuarded(btnAdicionarComercializacao, &QPushButton::clicked, this, &F::btnAdicionarComercializacaoClick);
     ui::connectGuarded(btnAlterarComercializacao, &QPushButton::clicked, this, &F::btnAlterarComercializacaoClick);
     ui::connectGuarded(btnRemoverComercializacao, &QPushButton::clicked, this, &F::btnRemoverComercializacaoClick);

@@ -103,6 +103,7 @@ TF_ApuracaoReinfDetalhesR2050Detalhes::TF_ApuracaoReinfDetalhesR2050Detalhes(she
                  {[this](db::Dataset& ds) { qry2050ProcessosAfterInsert(ds); },
                   [this](db::Dataset& ds) { qry2050ProcessosBeforePost(ds); },
                   [this](db::Dataset& ds) { qry2050ProcessosAfterPost(ds); }});
+    identificaLinhas(qry2050Processos, {QStringLiteral("numero_processo")});
     montaGrade();
 
     ui::connectGuarded(btnIndicador, &QPushButton::clicked, this,

@@ -100,6 +100,7 @@ TF_ApuracaoReinfDetalhesR2060::TF_ApuracaoReinfDetalhesR2060(shell::LibraryConte
                  {[this](db::Dataset& ds) { qry2060AtividadeAfterInsert(ds); },
                   [this](db::Dataset& ds) { qry2060AtividadeBeforePost(ds); },
                   [this](db::Dataset& ds) { qry2060AtividadeAfterPost(ds); }});
+    identificaLinhas(qry2060Atividade, {QStringLiteral("codigo_atividade_economica")});
     ui::connectGuarded(btnAdicionarAtividade, &QPushButton::clicked, this, &F::btnAdicionarAtividadeClick);
     ui::connectGuarded(btnAlterarAtividade, &QPushButton::clicked, this, &F::btnAlterarAtividadeClick);
     ui::connectGuarded(btnRemoverAtividade, &QPushButton::clicked, this, &F::btnRemoverAtividadeClick);

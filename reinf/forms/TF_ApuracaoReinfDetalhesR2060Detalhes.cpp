@@ -117,6 +117,8 @@ TF_ApuracaoReinfDetalhesR2060Detalhes::TF_ApuracaoReinfDetalhesR2060Detalhes(she
     preparaLista(qry2060Processos, upd2060Processos, dsr2060Processos, processos,
                  {[this](db::Dataset& ds) { qry2060ProcessosAfterInsert(ds); },
                   [this](db::Dataset& ds) { qry2060ProcessosBeforePost(ds); }});
+    identificaLinhas(qry2060Ajustes, {QStringLiteral("codigo_ajuste_descricao"), QStringLiteral("descricao_ajuste")});
+    identificaLinhas(qry2060Processos, {QStringLiteral("numero_processo")});
     qry2060Processos.AfterOpen = [this](db::Dataset& ds) { qry2060ProcessosAfterOpen(ds); };
     montaGrades();
 

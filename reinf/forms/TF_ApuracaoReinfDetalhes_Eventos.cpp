@@ -185,6 +185,17 @@ void TF_ApuracaoReinfDetalhes::montaGradesEventos()
     defineConsultasRetencao();
     defineConsultasDirf();
     gradesDoRegistro({&qry1050, &qry2050, &qry2055, &qry2060, &Qr_R4010, &Qr_R4020, &Qr_R4040, &Qr_R4080});
+    // How the user tells the grids' rows apart, should a change of one never be stored.
+    identificaLinhas(qry1050, {QStringLiteral("CNPJ"), QStringLiteral("DATA_INICIO_VIGENCIA")});
+    for (db::Query* q : {&qry2050, &qry2060})
+        identificaLinhas(*q, {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("NUMERO_INSCRICAO")});
+    identificaLinhas(qry2055, {QStringLiteral("NUMERO_INSCRICAO"), QStringLiteral("NOME")});
+    for (db::Query* q : {&Qr_R4010, &Qr_R4020})
+        identificaLinhas(*q,
+                         {QStringLiteral("NOTA_ENTRADA"), QStringLiteral("DATA"), QStringLiteral("IMPOSTO_DESCRICAO"),
+                          QStringLiteral("RAZAO_SOCIAL")});
+    identificaLinhas(Qr_R4040, {QStringLiteral("DATA_FATO_GERADOR"), QStringLiteral("DESCRICAO_PAGAMENTO")});
+    identificaLinhas(Qr_R4080, {QStringLiteral("NOME"), QStringLiteral("DATA_RECEBIMENTO")});
     // The entry dialogs belong to the application object, not to this form.
     CriaDialogoR2050 = [](TF_ApuracaoReinfDetalhes& d, bool permite, double empresa) {
         return forms::FormPtr<forms::TF_DetailGrid5>(

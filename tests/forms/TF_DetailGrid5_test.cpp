@@ -526,6 +526,75 @@ TEST_F(TFDetailGrid5, TheCloseBoxAfterTypingAsksWhetherToSave)
     }
 }
 
+// The caller's query may hold a change of its own, pending for the caller's save: the dialog asks
+// only about what was changed in it, and neither its "No" nor a failed delete undoes the caller's.
+TEST_F(TFDetailGrid5, TheCallersPendingChangeIsNeitherAskedAboutNorUndone)
+{
+    const auto fantasia = [&](int codigo) {
+        return banco("SELECT NOME_FANTASIA FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = " + std::to_string(codigo));
+    };
+    const std::string fantasia2 = fantasia(2), fantasia3 = fantasia(3);
+    const auto pendenteDoChamador = [&] {
+        vaiPara(3);
+        empresas->Edit();
+        campo("NOME_FANTASIA").setAsString("Pendente do chamador");
+        empresas->Post();
+    };
+    struct Caso {
+        const char* nome;
+        bool digita;
+        ui::DialogResult resposta;
+        bool grava;
+    };
+    const Caso casos[] = {
+        {"nothing changed: no question", false, ui::DialogResult::Cancel, false},
+        {"its own change answered No", true, ui::DialogResult::No, false},
+        {"Yes stores both", true, ui::DialogResult::Yes, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        pendenteDoChamador();
+        vaiPara(2);
+        naTela([&] {
+            if (c.digita)
+                digita(dlg->Edit_Fantasia, "Kavro Goiania Centro");
+            script->clear();
+            script->answer(c.resposta);
+            tecla(Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_EQ(script->texts(),
+                      c.digita ? QStringList{"Dados alterados. Deseja gravar o registro?"} : QStringList{});
+            EXPECT_FALSE(dlg->isVisible());
+        });
+        dlg->AlteraRegistro(*empresas);
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(fantasia(2), c.grava ? "Kavro Goiania Centro" : fantasia2);
+        EXPECT_EQ(campo("NOME_FANTASIA").AsString().toStdString(), c.grava ? "Kavro Goiania Centro" : fantasia2);
+        EXPECT_EQ(fantasia(3), c.grava ? "Pendente do chamador" : fantasia3);
+        EXPECT_EQ(empresas->UpdatesPending(), !c.grava);
+        vaiPara(3);
+        EXPECT_EQ(campo("NOME_FANTASIA").AsString(), "Pendente do chamador");
+        empresas->CancelUpdates();
+        sql("UPDATE KAVRO_FIS.EMPRESA SET NOME_FANTASIA = '" + fantasia2 + "' WHERE CODIGO_EMPRESA = 2");
+        sql("UPDATE KAVRO_FIS.EMPRESA SET NOME_FANTASIA = '" + fantasia3 + "' WHERE CODIGO_EMPRESA = 3");
+        empresas->Close();
+        empresas->Open();
+    }
+
+    // A delete that fails undoes itself only.
+    pendenteDoChamador();
+    dlg->OnCommit = [](bool) { throw core::Error("Falha do descendente"); };
+    vaiPara(1);
+    EXPECT_THROW(dlg->ExcluiRegistro(*empresas, false, 6), core::Error);
+    EXPECT_EQ(empresas->RecordCount(), 3);
+    EXPECT_NE(razao(1), "<0 rows>");
+    EXPECT_TRUE(empresas->UpdatesPending());
+    vaiPara(3);
+    EXPECT_EQ(campo("NOME_FANTASIA").AsString(), "Pendente do chamador");
+    EXPECT_EQ(fantasia(3), fantasia3);
+    EXPECT_FALSE(emTransacao());
+}
+
 TEST_F(TFDetailGrid5, ADialogWithItsQuestionOpenDoesNotCloseUnderIt)
 {
     // Esc asks; while the question is open the window's close box is clicked again, then the

@@ -132,10 +132,107 @@ TEST_F(CachedUpdates, ModifyMustTouchExactlyOneRow)
         if (*c.setUp)
             exec(c.setUp);
         const std::string before = table();
-        EXPECT_THROW(query.ApplyUpdates(), EDatabaseError);
+        const Bookmark edited = query.GetBookmark();
+        // No retry can store it: the conflict names the record, its cached values and its key.
+        try {
+            query.ApplyUpdates();
+            ADD_FAILURE() << "applied";
+        } catch (const ERecordConflict& e) {
+            EXPECT_EQ(e.record(), edited);
+            ASSERT_EQ(e.values().size(), 4U);
+            EXPECT_EQ(str(e.values()[1].toString()), "novo");
+            EXPECT_EQ(e.keyFields(),
+                      std::vector<int>{query.FieldByName(QString::fromLatin1(*c.setUp ? "ID" : "VALOR")).Index()});
+        }
         EXPECT_EQ(table(), before);
         EXPECT_TRUE(query.UpdatesPending());
         query.CancelUpdates();
+    }
+}
+
+TEST_F(CachedUpdates, AConflictDroppedLetsTheOtherChangesApply)
+{
+    query.Edit();
+    set("NOME", QStringLiteral("um novo"));
+    query.Post();
+    const Bookmark first = query.GetBookmark();
+    query.Next();
+    query.Edit();
+    set("NOME", QStringLiteral("dois novo"));
+    query.Post();
+    query.Next();
+    query.Delete(); // the third, and the cursor with it
+    exec("DELETE FROM apuracao WHERE ID = 1"); // another session
+    Bookmark conflicting;
+    try {
+        query.ApplyUpdates();
+    } catch (const ERecordConflict& e) {
+        conflicting = e.record();
+    }
+    EXPECT_EQ(conflicting, first);
+    EXPECT_EQ(table(), "2|dois|20;3|tres|30");
+    query.dropRecord(conflicting);
+    // The record leaves the buffer as it left the table; the cursor stays where it was.
+    EXPECT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(str(query.FieldByName(QStringLiteral("NOME")).AsString()), "dois novo");
+    EXPECT_FALSE(query.BookmarkValid(first));
+    query.ApplyUpdates();
+    query.CommitUpdates();
+    EXPECT_EQ(table(), "2|dois novo|20");
+    EXPECT_FALSE(query.UpdatesPending());
+}
+
+TEST_F(CachedUpdates, RevertRecordUndoesOneRecordsChangeOnly)
+{
+    // Every record gets a change; one is reverted and the others stay pending.
+    const struct {
+        const char* name;
+        int record; // 0-based, in the order the changes are made below
+        const char* names; // what the buffer shows after the revert, in order
+        const char* stored; // after applying what is left
+    } cases[] = {
+        {"a change gets the values as read back", 0, "um,DOIS,quatro,", "1|um|10;2|DOIS|20;4|quatro|~"},
+        {"an insert leaves", 3, "UM,DOIS,", "1|UM|10;2|DOIS|20"},
+        {"a deletion comes back with its earlier change", 2, "UM,DOIS,TRES,quatro,",
+         "1|UM|10;2|DOIS|20;3|TRES|30;4|quatro|~"},
+        {"an edit is cancelled with it", 1, "UM,dois,quatro,", "1|UM|10;2|dois|20;4|quatro|~"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM apuracao; INSERT INTO apuracao VALUES (1,'um',10),(2,'dois',20),(3,'tres',30)");
+        query.Close();
+        query.Open();
+        std::vector<Bookmark> records;
+        for (const char* nome : {"UM", "DOIS", "TRES"}) {
+            query.Edit();
+            set("NOME", QString::fromUtf8(nome));
+            query.Post();
+            records.push_back(query.GetBookmark());
+            query.Next();
+        }
+        query.Last();
+        query.Delete();
+        query.Append();
+        set("ID", QStringLiteral("4"));
+        set("NOME", QStringLiteral("quatro"));
+        query.Post();
+        records.push_back(query.GetBookmark());
+        if (c.record == 1) {
+            query.First();
+            query.Next();
+            query.Edit();
+            set("NOME", QStringLiteral("typed"));
+        }
+        query.revertRecord(records[static_cast<std::size_t>(c.record)]);
+        EXPECT_EQ(query.State(), DataSetState::Browse);
+        std::string names;
+        for (query.First(); !query.Eof(); query.Next())
+            names += str(query.FieldByName(QStringLiteral("NOME")).AsString()) + ",";
+        EXPECT_EQ(names, c.names);
+        EXPECT_TRUE(query.UpdatesPending());
+        query.ApplyUpdates();
+        query.CommitUpdates();
+        EXPECT_EQ(table(), c.stored);
     }
 }
 

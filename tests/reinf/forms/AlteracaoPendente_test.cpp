@@ -1,7 +1,8 @@
 // A change a grid of the detail form could not write, because another session held the data
 // folder's write lock past the wait, is never lost: the refusal says that it stays pending, Grava
 // or the grid's next post writes it once the lock is free, and closing the form with it pending
-// asks as for a changed record ("No" drops it, the grid shows what is stored). The database is
+// asks as for a changed record ("No" drops it, the grid shows what is stored). A change no retry
+// can store holds no other back, and a dialog asks only about its own changes. The database is
 // read through a connection of its own, the one that held the lock.
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -11,6 +12,9 @@
 #include "reinf/forms/DetalhesDirfDeMarco.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR2050.h"
+#include "reinf/forms/TF_ApuracaoReinfDetalhesR2050Detalhes.h"
+#include "reinf/forms/TF_ApuracaoReinfDetalhesR2060.h"
+#include "reinf/forms/TF_ApuracaoReinfDetalhesR2060Detalhes.h"
 
 namespace {
 
@@ -50,6 +54,12 @@ protected:
         {
             if (!sqlite3_get_autocommit(m_h))
                 erpdb::executeScript(m_h, "ROLLBACK");
+        }
+        /// The other session writes `sql` and commits, which frees the lock.
+        void grava(const std::string& sql)
+        {
+            erpdb::executeScript(m_h, sql);
+            erpdb::executeScript(m_h, "COMMIT");
         }
         Trava(const Trava&) = delete;
         Trava& operator=(const Trava&) = delete;
@@ -260,6 +270,256 @@ TEST_F(AlteracaoPendente, ARowRefusedInItsEntryDialogIsStoredByItsGravaOrAskedAb
         });
         EXPECT_EQ(guardado(sql), fim == Fim::EscNao ? antes : novo);
     }
+}
+
+// A change no retry can store, its row deleted or its key changed by another session while the
+// change waited under that session's lock, holds no other back: it is said so naming the row as
+// the grid shows it, not called pending, and dropped; another row's change is stored by the next
+// post or by Grava.
+TEST_F(AlteracaoPendente, AChangeNoRetryCanStoreIsDroppedNamingItsRowAndHoldsNoOtherBack)
+{
+    const auto observacao = [&](const std::string& id) {
+        return "SELECT OBSERVACAO FROM KAVRO_FIS.REINF_4020 WHERE ID_REINF_4020 = " + id;
+    };
+    const struct {
+        const char* nome;
+        /// What the other session does to the row, `%` standing for its id.
+        std::string sql;
+    } outras[] = {
+        {"deleted", "DELETE FROM KAVRO_FIS.REINF_4020 WHERE ID_REINF_4020 = %"},
+        {"its key changed",
+         "UPDATE KAVRO_FIS.REINF_4020 SET ID_REINF_4020 = ID_REINF_4020 + 1000000 WHERE "
+         "ID_REINF_4020 = %"},
+    };
+    // The month's two rows; each round's other session takes the first away, the next round puts
+    // it back as it was.
+    const std::string doMes = " FROM KAVRO_FIS.REINF_4020 WHERE ID_REINF_APURACAO = " + marco;
+    const std::string a = guardado("SELECT MIN(ID_REINF_4020)" + doMes);
+    const std::string b = guardado("SELECT MIN(ID_REINF_4020)" + doMes + " AND ID_REINF_4020 > " + a);
+    ASSERT_NE(b, "<NULL>");
+    erpdb::executeScript(outra.get(),
+                         "CREATE TEMP TABLE copia AS SELECT * FROM KAVRO_FIS.REINF_4020 WHERE ID_REINF_4020 = " + a);
+    for (const auto& outraSessao : outras)
+        for (bool porGrava : {false, true}) {
+            SCOPED_TRACE(std::string(outraSessao.nome) + (porGrava ? ", stored by Grava" : ", by the next post"));
+            erpdb::executeScript(outra.get(),
+                                 "DELETE FROM KAVRO_FIS.REINF_4020 WHERE ID_REINF_4020 IN (" + a + ", " + a
+                                     + " + 1000000); INSERT INTO KAVRO_FIS.REINF_4020 SELECT * FROM temp.copia");
+            const std::string antesA = guardado(observacao(a));
+            const QString texto =
+                QStringLiteral("revisto ") + (porGrava ? QLatin1String("por Grava") : QLatin1String("depois"));
+            std::string sql = outraSessao.sql;
+            sql.replace(sql.find('%'), 1, a);
+            QString linhaA;
+            naTela([&](TF_ApuracaoReinfDetalhes& d) {
+                pagina(d.PgC_Dirf, d.TbS_R4020);
+                ui::GridView& g = *d.View_R4020;
+                const int linha = linhaDe(g, "ID_REINF_4020", a);
+                linhaA =
+                    QStringLiteral("Documento: ") + g.displayedValue(linha, QStringLiteral("NOTA_ENTRADA")).toString();
+                const QString nomeA =
+                    QStringLiteral("Nome: ") + g.displayedValue(linha, QStringLiteral("RAZAO_SOCIAL")).toString();
+                // The observation typed, then another row: the move posts it.
+                const auto altera = [&](const std::string& id, const QString& novo) {
+                    const int l = linhaDe(g, "ID_REINF_4020", id);
+                    digitaCelula(g, l, "OBSERVACAO", novo, Qt::Key_Return);
+                    QTest::keyClick(g.tableView(), l + 1 < g.ViewRowCount() ? Qt::Key_Down : Qt::Key_Up);
+                    QApplication::processEvents();
+                };
+                const auto alteraB = [&] { altera(b, texto); };
+                Trava trava(outra.get());
+                script->clear();
+                altera(a, QStringLiteral("nunca gravada"));
+                ASSERT_EQ(script->texts().size(), 1) << script->texts().join('|').toStdString();
+                EXPECT_TRUE(script->texts().at(0).endsWith(QLatin1Char('\n') + pendente));
+                if (porGrava) {
+                    script->clear();
+                    alteraB();
+                    ASSERT_EQ(script->texts().size(), 1) << script->texts().join('|').toStdString();
+                    EXPECT_TRUE(script->texts().at(0).endsWith(QLatin1Char('\n') + pendente));
+                }
+                trava.grava(sql);
+                script->clear();
+                if (porGrava)
+                    clica(d.B_Grava);
+                else
+                    alteraB();
+                QApplication::processEvents();
+                // Said once, naming the row, and not called pending.
+                ASSERT_EQ(script->texts().size(), 1) << script->texts().join('|').toStdString();
+                const QString dito = script->texts().at(0);
+                EXPECT_TRUE(dito.contains(QString::fromUtf8("0 registros alterados em vez de um")))
+                    << dito.toStdString();
+                EXPECT_TRUE(dito.contains(linhaA)) << dito.toStdString();
+                EXPECT_TRUE(dito.contains(nomeA)) << dito.toStdString();
+                EXPECT_TRUE(dito.contains(QString::fromUtf8("foi descartada"))) << dito.toStdString();
+                EXPECT_FALSE(dito.contains(pendente)) << dito.toStdString();
+                EXPECT_EQ(guardado(observacao(b)), texto.toStdString());
+                if (!porGrava) {
+                    // Nothing waits any more; the grid no longer shows the row.
+                    EXPECT_FALSE(g.dataSet()->UpdatesPending());
+                    for (int l = 0; l < g.ViewRowCount(); ++l)
+                        EXPECT_NE(g.displayedValue(l, QStringLiteral("ID_REINF_4020")).toString().toStdString(), a);
+                    script->clear();
+                    clica(d.B_Grava);
+                    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+                }
+                EXPECT_FALSE(d.isVisible());
+            });
+            EXPECT_EQ(guardado(observacao(b)), texto.toStdString());
+            // The row as the other session left it: gone, or under its new key as it was.
+            EXPECT_EQ(guardado("SELECT COUNT(*) FROM KAVRO_FIS.REINF_4020 WHERE ID_REINF_4020 = " + a), "0");
+            if (sql.rfind("UPDATE", 0) == 0) {
+                EXPECT_EQ(guardado(observacao(std::to_string(std::stoll(a) + 1000000))), antesA);
+            }
+        }
+}
+
+/// A sub-dialog left as the test does it.
+enum class Saida {
+    SemMudar, ///< opened and closed with Esc, nothing changed
+    MudaENao, ///< a value typed, Esc and "No"
+};
+
+// A dialog asks only about what was changed in it, and its answer never undoes what its parent
+// holds. The parent's change waits, refused by the lock: in R-2050 a kind of commercialization
+// removed from the establishment's list (a removal writes at once, outside a transaction), in
+// R-2060 a new establishment saved so that an activity can be added (an activity's removal asks
+// and runs in a transaction of its own, which the lock refuses before anything changes). Once the
+// lock is free, the dialog of a row of the list, opened and closed with Esc, asks nothing; with a
+// value typed it asks, and "No" drops only that value. The parent's Grava then stores its change.
+TEST_F(AlteracaoPendente, ASubDialogAsksOnlyAboutItsOwnChangeAndKeepsItsParentsPendingOne)
+{
+    using PassosSub = std::function<void(forms::TF_DetailGrid5&, ui::DbCurrencyEdit*)>;
+    using Passos = std::function<void(forms::TF_DetailGrid5&)>;
+    struct Caminho {
+        const char* nome;
+        /// Opens the establishment dialog from the detail form and runs `passos` on it.
+        std::function<void(TF_ApuracaoReinfDetalhes&, const Passos&)> abre;
+        /// Under the lock: the parent's change, refused; the query it waits in.
+        std::function<db::Dataset&(forms::TF_DetailGrid5&)> alteraPai;
+        /// Opens the dialog of a row of the list and runs `passos` on it and a value's editor.
+        std::function<void(forms::TF_DetailGrid5&, const PassosSub&)> abreSub;
+        /// The parent's change is stored; the sub-dialog's change is not.
+        std::function<bool()> paiGravado, subIntocado;
+    };
+    const auto ids = [&](const char* funcao, const std::string& coluna, const std::string& tabela,
+                         const std::string& pai) {
+        return guardado(std::string("SELECT ") + funcao + "(L." + coluna + ") FROM " + tabela
+                        + " L JOIN KAVRO_FIS.REINF_" + pai + " R ON R.ID_REINF_" + pai + " = L.ID_REINF_" + pai
+                        + " WHERE R.ID_REINF_APURACAO = " + marco);
+    };
+    const std::string kinds = "KAVRO_FIS.REINF_2050_COMERCIALIZACAO";
+    const std::string removida = ids("MAX", "ID_REINF_2050_COMERCIALIZACAO", kinds, "2050");
+    const std::string aberta = ids("MIN", "ID_REINF_2050_COMERCIALIZACAO", kinds, "2050");
+    ASSERT_NE(removida, aberta);
+    const std::string kind = " FROM " + kinds + " WHERE ID_REINF_2050_COMERCIALIZACAO = ";
+    const std::string valorAberta = guardado("SELECT VALOR_RECEITA_BRUTA" + kind + aberta);
+    const std::string estabelecimentos = "SELECT COUNT(*) FROM KAVRO_FIS.REINF_2060 WHERE ID_REINF_APURACAO = " + marco;
+    const std::string atividades = "SELECT COUNT(*) FROM KAVRO_FIS.REINF_2060_ATIVIDADE";
+    std::string estabelecimentosAntes, atividadesAntes;
+    const auto naLista = [](db::Dataset& lista, const std::string& id) {
+        return lista.Locate(QStringLiteral("id_reinf_2050_comercializacao"), core::Variant(std::stoll(id)));
+    };
+
+    const Caminho caminhos[] = {
+        {"R-2050, a kind removed from the list",
+         [&](TF_ApuracaoReinfDetalhes& d, const Passos& passos) {
+             // The round before removed the row: it comes back as it was.
+             if (guardado("SELECT COUNT(*)" + kind + removida) == "0")
+                 erpdb::executeScript(outra.get(), "INSERT INTO " + kinds + " SELECT * FROM temp.copia");
+             erpdb::executeScript(outra.get(),
+                                  "DROP TABLE IF EXISTS temp.copia; CREATE TEMP TABLE copia AS SELECT *" + kind
+                                      + removida);
+             pagina(d.pgctrlEventos, d.tbProducaoRural);
+             quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR2050>(
+                 [&](reinf::TF_ApuracaoReinfDetalhesR2050& r) { passos(r); });
+             clica(d.btnAlterar2050);
+         },
+         [&](forms::TF_DetailGrid5& dialogo) -> db::Dataset& {
+             auto& r = static_cast<reinf::TF_ApuracaoReinfDetalhesR2050&>(dialogo);
+             EXPECT_TRUE(naLista(r.qry2050Comercializacao, removida));
+             clica(r.btnRemoverComercializacao);
+             EXPECT_FALSE(naLista(r.qry2050Comercializacao, removida));
+             return r.qry2050Comercializacao;
+         },
+         [&](forms::TF_DetailGrid5& dialogo, const PassosSub& passos) {
+             auto& r = static_cast<reinf::TF_ApuracaoReinfDetalhesR2050&>(dialogo);
+             ASSERT_TRUE(naLista(r.qry2050Comercializacao, aberta));
+             quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR2050Detalhes>(
+                 [&](reinf::TF_ApuracaoReinfDetalhesR2050Detalhes& k) { passos(k, k.edtValorReceitaBruta); });
+             clica(r.btnAlterarComercializacao);
+             // The removed row stays out of the list.
+             EXPECT_FALSE(naLista(r.qry2050Comercializacao, removida));
+         },
+         [&] { return guardado("SELECT COUNT(*)" + kind + removida) == "0"; },
+         [&] { return guardado("SELECT VALOR_RECEITA_BRUTA" + kind + aberta) == valorAberta; }},
+        {"R-2060, a new establishment saved to add an activity",
+         [&](TF_ApuracaoReinfDetalhes& d, const Passos& passos) {
+             estabelecimentosAntes = guardado(estabelecimentos);
+             atividadesAntes = guardado(atividades);
+             pagina(d.pgctrlEventos, d.tbCPRB);
+             quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR2060>([&](reinf::TF_ApuracaoReinfDetalhesR2060& r) {
+                 digita(r.edtEmpresa, "1");
+                 QTest::keyClick(r.edtEmpresa, Qt::Key_Tab);
+                 passos(r);
+             });
+             clica(d.btnAdicionar2060);
+         },
+         [&](forms::TF_DetailGrid5& dialogo) -> db::Dataset& {
+             auto& r = static_cast<reinf::TF_ApuracaoReinfDetalhesR2060&>(dialogo);
+             clica(r.btnAdicionarAtividade);
+             return *r.MainTable;
+         },
+         [&](forms::TF_DetailGrid5& dialogo, const PassosSub& passos) {
+             auto& r = static_cast<reinf::TF_ApuracaoReinfDetalhesR2060&>(dialogo);
+             quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR2060Detalhes>(
+                 [&](reinf::TF_ApuracaoReinfDetalhesR2060Detalhes& k) { passos(k, k.edtValorReceita); });
+             clica(r.btnAdicionarAtividade);
+         },
+         [&] { return guardado(estabelecimentos) == std::to_string(std::stoi(estabelecimentosAntes) + 1); },
+         [&] { return guardado(atividades) == atividadesAntes; }},
+    };
+    for (const Caminho& caminho : caminhos)
+        for (Saida saida : {Saida::SemMudar, Saida::MudaENao}) {
+            SCOPED_TRACE(std::string(caminho.nome) + (saida == Saida::SemMudar ? ", unchanged" : ", changed, No"));
+            naTela([&](TF_ApuracaoReinfDetalhes& d) {
+                caminho.abre(d, [&](forms::TF_DetailGrid5& r) {
+                    db::Dataset* pai = nullptr;
+                    {
+                        Trava trava(outra.get());
+                        script->clear();
+                        pai = &caminho.alteraPai(r);
+                        ASSERT_EQ(script->texts().size(), 1) << script->texts().join('|').toStdString();
+                        EXPECT_TRUE(script->texts().at(0).endsWith(QLatin1Char('\n') + pendente))
+                            << script->texts().join('|').toStdString();
+                        EXPECT_TRUE(pai->UpdatesPending());
+                    }
+                    EXPECT_FALSE(caminho.paiGravado());
+                    script->clear();
+                    caminho.abreSub(r, [&](forms::TF_DetailGrid5& k, ui::DbCurrencyEdit* valor) {
+                        if (saida == Saida::MudaENao) {
+                            digita(valor, QStringLiteral("4321,00"));
+                            QTest::keyClick(valor, Qt::Key_Tab);
+                            script->answer(DialogResult::No);
+                        }
+                        tecla(Qt::Key_Escape);
+                        QApplication::processEvents();
+                        EXPECT_FALSE(k.isVisible());
+                    });
+                    EXPECT_EQ(script->texts(), saida == Saida::MudaENao ? QStringList{alterados} : QStringList{});
+                    // The parent's change still waits, and its Grava stores it.
+                    EXPECT_TRUE(pai->UpdatesPending());
+                    EXPECT_FALSE(caminho.paiGravado());
+                    script->clear();
+                    clica(r.B_Grava);
+                    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+                    EXPECT_FALSE(r.isVisible());
+                });
+            });
+            EXPECT_TRUE(caminho.paiGravado());
+            EXPECT_TRUE(caminho.subIntocado());
+        }
 }
 
 } // namespace
