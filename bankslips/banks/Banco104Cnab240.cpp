@@ -369,10 +369,18 @@ Beneficiario lerHeader(const RecordReader& r)
 
 bool segmento(const QString& line, QChar kind) { return line.size() >= 14 && line[13] == kind; }
 
+// Segments T and U are detail records, of type 3: any other type is not the record its letter says.
+void exigirDetalhe(const RecordReader& r)
+{
+    if (r.Texto(8, 8) != u"3")
+        r.invalido(8, 8);
+}
+
 void lerSegmentoT(const RecordReader& r, const Beneficiario& b, TqxTitulo& t)
 {
+    exigirDetalhe(r);
     t.TipoOcorrencia = ocorrencia(r.Inteiro(16, 17));
-    t.NossoNumero = r.Texto(47, 56);
+    t.NossoNumero = r.Numero(47, 56);
     t.SeuNumero = r.Texto(59, 69);
     t.DataVencimento = r.DataD8(74, 81);
     t.ValorDocumento = r.Valor(82, 96);
@@ -397,6 +405,7 @@ void lerSegmentoT(const RecordReader& r, const Beneficiario& b, TqxTitulo& t)
 
 void lerSegmentoU(const RecordReader& r, TqxTitulo& t)
 {
+    exigirDetalhe(r);
     t.ValorMoraJuros = r.Valor(18, 32);
     t.ValorDesconto = r.Valor(33, 47);
     t.ValorAbatimento = r.Valor(48, 62);

@@ -151,7 +151,7 @@ void lerDetalhe(const RecordReader& r, const QString& nomeCedente, const QString
     t.ValorDesconto = r.Valor(241, 253);
     t.ValorMoraJuros = r.Valor(267, 279);
     t.ValorOutrosCreditos = r.Valor(280, 292);
-    t.NossoNumero = r.Texto(63, 72);
+    t.NossoNumero = r.Numero(63, 72);
     conta.CodigoAgencia = r.Texto(18, 21);
     conta.NumeroConta = r.Texto(22, 32);
     conta.DigitoConta = r.Texto(33, 33);

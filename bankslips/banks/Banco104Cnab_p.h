@@ -15,13 +15,15 @@ inline constexpr const char* kNome = "Caixa Econ. Federal";
 /// The CNAB400 remittance: header, one detail per slip, trailer.
 bool GerarRemessaCNAB400(TqxCobranca& ACobranca, QStringList& ARemessa);
 /// The CNAB400 return into `Titulos`, one slip per detail; a record shorter than 400 characters,
-/// wherever it stands, and a missing trailer or one that miscounts the records refuse the file.
+/// wherever it stands, a missing trailer or one that miscounts the records, and a field the layout
+/// declares numeric (the our-number, an amount) that is not a number refuse the file.
 bool LerRetornoCNAB400(TqxCobranca& ACobranca, const QStringList& ARetorno);
 /// The CNAB240 remittance: one lot with a segment P and a segment Q per slip.
 bool GerarRemessaCNAB240(TqxCobranca& ACobranca, QStringList& ARemessa);
 /// The CNAB240 return into `Titulos`, one slip per pair of segments T and U; a record shorter
-/// than 240 characters, wherever it stands, and a missing lot or file trailer or one whose
-/// counts disagree with the records refuse the file.
+/// than 240 characters, wherever it stands, a missing lot or file trailer or one whose counts
+/// disagree with the records, a segment T or U of another record type than 3, and an our-number
+/// or amount that is not a number refuse the file.
 bool LerRetornoCNAB240(TqxCobranca& ACobranca, const QStringList& ARetorno);
 
 /// "... - Nosso número: %s / Seu número: %s" of the slip, raised as core::Error.

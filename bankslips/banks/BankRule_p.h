@@ -44,18 +44,19 @@ QString campoLivreFamiliaA(const TqxTitulo& t);
 /// Bank 237's free field with the account (or the code at the bank) in the last part:
 /// Ag/4 + Cart/2 + NN/11 + X/7 + "0".
 QString campoLivre237(const TqxTitulo& t, const QString& x);
-/// The texts the display boxes use as they are: "DM", the bank-use text trimmed, and the
-/// bank-use text made 7 wide when it is not blank (else the caller's).
-inline QString aparado(const QString& v) { return v.trimmed(); }
+/// A field's text as every field takes it (`ApararCampo`): where a rule counts its characters,
+/// compares it, joins it to another or shows it trimmed, blanks around it are no part of it.
+inline QString aparado(const QString& v) { return ApararCampo(v); }
+/// The bank-use text made n wide when it is not blank (else the caller's).
 inline void usoAte(const TqxTitulo& t, int n, QString& AUsoBanco)
 {
-    if (!conta(t).UsoBanco.trimmed().isEmpty())
+    if (!aparado(conta(t).UsoBanco).isEmpty())
         AUsoBanco = ultimos(conta(t).UsoBanco, n);
 }
 /// W: 7, or the length of the beneficiary code when it is longer.
 inline int larguraCedente(const TqxTitulo& t)
 {
-    return std::max<int>(7, static_cast<int>(t.Cedente().CodigoCedente.size()));
+    return std::max<int>(7, static_cast<int>(aparado(t.Cedente().CodigoCedente).size()));
 }
 
 /// The our-number digit of the slip through the slip (the display texts use it).

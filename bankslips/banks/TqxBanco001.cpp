@@ -45,7 +45,8 @@ public:
     }
 
 private:
-    static bool convenio7(const TqxTitulo& t) { return t.Cedente().CodigoConvenio.size() == 7; }
+    // Counted as the field takes it: blanks around an agreement of 5 would choose the other layout.
+    static bool convenio7(const TqxTitulo& t) { return aparado(t.Cedente().CodigoConvenio).size() == 7; }
 };
 
 } // namespace

@@ -23,9 +23,7 @@ public:
     {
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxTitulo& t = ATitulo;
-        // The account with its digit, its first eleven characters.
-        const QString v =
-            zeros(t.NossoNumero, 8) + zeros(QString(c.NumeroConta + c.DigitoConta).left(11), 11) + u"4" + u"021";
+        const QString v = zeros(t.NossoNumero, 8) + contaComDigito(c) + u"4" + u"021";
         return v + CalcularChaveAsbace(v);
     }
 
@@ -44,6 +42,16 @@ public:
     }
 
 private:
+    // The account with its digit in eleven places: zeros in front may go, more is refused as
+    // typed. Cut to its first eleven, a longer one would name another account in the barcode.
+    static QString contaComDigito(const TqxContaBancaria& c)
+    {
+        try {
+            return zeros(aparado(c.NumeroConta) + aparado(c.DigitoConta), 11);
+        } catch (const ECampoExcedido& e) {
+            throw e.deOrigens({&c.NumeroConta, &c.DigitoConta});
+        }
+    }
     // Weights 2, 1 from the right, a product above 9 less 9; 10 minus the sum modulo 10, 0 for 10.
     static int Modulo10Asbace(const QString& v)
     {

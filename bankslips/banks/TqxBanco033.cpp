@@ -21,7 +21,7 @@ public:
     {
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
-        const QString nn = t.NossoNumero.size() > 7 ? nossoNumero(t) : u"00000" + nossoNumero(t);
+        const QString nn = longo(t.NossoNumero) ? nossoNumero(t) : u"00000" + nossoNumero(t);
         return u"9" + zeros(ced.CodigoCedente, 7) + nn + CalcularDigitoNossoNumero(t) + u"0" + zeros(t.Carteira, 3);
     }
 
@@ -32,7 +32,7 @@ public:
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente =
-            zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoCedente, ced.CodigoCedente.size() > 7 ? 9 : 7);
+            zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoCedente, longo(ced.CodigoCedente) ? 9 : 7);
         ANossoNumero = nossoNumero(t) + u"-" + dv(t);
         ACarteira = zeros(t.Carteira, 3);
         AEspecieDocumento = QStringLiteral("DM");
@@ -40,7 +40,9 @@ public:
     }
 
 private:
-    static QString nossoNumero(const TqxTitulo& t) { return zeros(t.NossoNumero, t.NossoNumero.size() > 7 ? 12 : 7); }
+    // More than 7 characters, counted as the field takes them (blanks around are none).
+    static bool longo(const QString& v) { return aparado(v).size() > 7; }
+    static QString nossoNumero(const TqxTitulo& t) { return zeros(t.NossoNumero, longo(t.NossoNumero) ? 12 : 7); }
 };
 
 } // namespace

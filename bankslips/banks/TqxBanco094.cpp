@@ -32,7 +32,7 @@ public:
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"-" + c.DigitoAgencia + u"/"
             + zeros(ced.CodigoCedente, larguraCedente(t)) + u"-" + ced.DigitoCodigoCedente;
-        ANossoNumero = zeros(t.NossoNumero.left(10), 10) + u"-" + dv(t);
+        ANossoNumero = zeros(aparado(t.NossoNumero).left(10), 10) + u"-" + dv(t);
         ACarteira = zeros(t.Carteira, 2);
         AEspecieDocumento = QStringLiteral("DM");
         usoAte(t, 7, AUsoBanco);

@@ -16,7 +16,7 @@ public:
     {
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxTitulo& t = ATitulo;
-        const QString bc = c.BancoCorrespondente.trimmed();
+        const QString bc = aparado(c.BancoCorrespondente);
         if (bc == u"320")
             return regra237(zeros(t.Carteira, 2) + zeros(c.CodigoAgenciaCorrespondente, 2) + zeros(t.NossoNumero, 9));
         if (bc == u"422")
@@ -29,7 +29,7 @@ public:
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
-        const QString bc = c.BancoCorrespondente.trimmed();
+        const QString bc = aparado(c.BancoCorrespondente);
         if (bc == u"229" || bc == u"707")
             return campoLivre237(t, ced.CodigoCedente);
         // The printed slip shows the our-number's digit, which this correspondent's rule takes
@@ -48,13 +48,13 @@ public:
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
-        const QString bc = c.BancoCorrespondente.trimmed();
+        const QString bc = aparado(c.BancoCorrespondente);
         AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"-" + c.DigitoAgencia + u"/"
             + zeros(ced.CodigoCedente, larguraCedente(t)) + u"-" + ced.DigitoCodigoCedente;
         AEspecieDocumento = QStringLiteral("DM");
         if (bc.isEmpty() && c.NossoNumeroRegraPadrao == 1) {
             // The first four and the last seven digits, on purpose.
-            ANossoNumero = zeros(t.Carteira, 3) + u"/" + zeros(t.NossoNumero.left(4), 4) + u"/"
+            ANossoNumero = zeros(t.Carteira, 3) + u"/" + zeros(aparado(t.NossoNumero).left(4), 4) + u"/"
                 + ultimos(t.NossoNumero, 7) + u"-" + dv(t);
             ACarteira = zeros(t.Carteira, 3);
             usoAte(t, 7, AUsoBanco);

@@ -32,7 +32,7 @@ public:
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoCedente, larguraCedente(t)) + u"-"
             + ced.DigitoCodigoCedente;
-        ANossoNumero = zeros(t.NossoNumero.left(11), 11) + u"-" + dv(t);
+        ANossoNumero = zeros(aparado(t.NossoNumero).left(11), 11) + u"-" + dv(t);
         ACarteira = zeros(t.Carteira, 3);
         AEspecieDocumento = QStringLiteral("DM");
         usoAte(t, 7, AUsoBanco);

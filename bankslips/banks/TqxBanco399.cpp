@@ -16,7 +16,7 @@ public:
         const TqxTitulo& t = ATitulo;
         if (t.CobrancaRegistrada != 0)
             return Modulo11(zeros(t.NossoNumero, 10), 7, false);
-        return Modulo11Base9(t.NossoNumero);
+        return Modulo11Base9(aparado(t.NossoNumero));
     }
 
     QString GetCampoLivreCodigoBarra(const TqxTitulo& ATitulo) const
@@ -45,7 +45,7 @@ public:
         if (t.CobrancaRegistrada != 1)
             return;
         AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"/"
-            + (conta637(t) ? zeros(c.NumeroConta, 6) + u"-" + c.DigitoConta
+            + (conta637(t) ? zeros(c.NumeroConta, 6) + u"-" + aparado(c.DigitoConta)
                            : zeros(c.NumeroConta, 5) + u"-" + zeros(c.DigitoConta, 2));
         ANossoNumero = zeros(t.NossoNumero, 10) + u"-" + dv(t);
         AUsoBanco = aparado(c.UsoBanco);
@@ -55,12 +55,12 @@ private:
     // Correspondent 637 with a one-character account digit: account of 6 and its digit.
     static bool conta637(const TqxTitulo& t)
     {
-        return conta(t).BancoCorrespondente.trimmed() == u"637" && conta(t).DigitoConta.size() == 1;
+        return aparado(conta(t).BancoCorrespondente) == u"637" && aparado(conta(t).DigitoConta).size() == 1;
     }
     static QString parteConta(const TqxTitulo& t)
     {
         const TqxContaBancaria& c = conta(t);
-        return conta637(t) ? zeros(c.NumeroConta, 6) + c.DigitoConta
+        return conta637(t) ? zeros(c.NumeroConta, 6) + aparado(c.DigitoConta)
                            : zeros(c.NumeroConta, 5) + zeros(c.DigitoConta, 2);
     }
 };

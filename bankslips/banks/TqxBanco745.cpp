@@ -21,7 +21,7 @@ public:
     {
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
-        return u"3" + zeros(t.Carteira, 3) + zeros(ced.CodigoConvenio.trimmed(), 9) + zeros(t.NossoNumero, 11)
+        return u"3" + zeros(t.Carteira, 3) + zeros(ced.CodigoConvenio, 9) + zeros(t.NossoNumero, 11)
             + CalcularDigitoNossoNumero(t);
     }
 
@@ -31,7 +31,7 @@ public:
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
-        AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoConvenio.trimmed(), 9);
+        AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoConvenio, 9);
         // All 11 digits the barcode carries when the number needs them.
         ANossoNumero = zerosAte(t.NossoNumero, 10, 11) + u"-" + dv(t);
         if (t.EspecieDocumento == edDuplicataMercantil)

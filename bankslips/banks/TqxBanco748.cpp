@@ -24,7 +24,7 @@ public:
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxTitulo& t = ATitulo;
         const QString campo = (t.CobrancaRegistrada == 1 ? u"1" : u"3") + zeros(t.Carteira, 1)
-            + zeros(t.NossoNumero + CalcularDigitoNossoNumero(t), 9) + zeros(c.CodigoAgencia, 4)
+            + zeros(aparado(t.NossoNumero) + CalcularDigitoNossoNumero(t), 9) + zeros(c.CodigoAgencia, 4)
             + zeros(c.PostoAgencia, 2) + cedenteOuConta(t) + u"10";
         return campo + Modulo11Base9(campo);
     }
@@ -36,7 +36,8 @@ public:
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"." + c.PostoAgencia + u"." + zeros(ced.CodigoCedente, 5);
-        ANossoNumero = zeros(t.NossoNumero.left(2), 2) + u"/" + zeros(t.NossoNumero.mid(2, 6), 6) + u"-" + dv(t);
+        const QString nn = aparado(t.NossoNumero);
+        ANossoNumero = zeros(nn.left(2), 2) + u"/" + zeros(nn.mid(2, 6), 6) + u"-" + dv(t);
         ACarteira = zeros(t.Carteira, 3);
         AEspecieDocumento = QStringLiteral("DM");
         usoAte(t, 7, AUsoBanco);

@@ -12,16 +12,16 @@ namespace bankslips {
 
 namespace digits {
 
-void conversionError(QChar c)
+void conversionError(QChar c, const void* origem)
 {
     // The platform's own conversion error, with its message, kept with the character for the
     // callers that name the field it came from.
     try {
         core::StrToInt(QString(c));
     } catch (const core::Error& e) {
-        throw EValorNaoInteiro(c, e.what());
+        throw EValorNaoInteiro(c, e.what(), origem);
     }
-    throw EValorNaoInteiro(c, QString(u"'" + QString(c) + u"' não é um valor inteiro válido").toStdString());
+    throw EValorNaoInteiro(c, QString(u"'" + QString(c) + u"' não é um valor inteiro válido").toStdString(), origem);
 }
 
 int diasDesdeBase(core::TDateTime date)

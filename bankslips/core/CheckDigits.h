@@ -35,8 +35,8 @@ QString Modulo10Pesos(const QString& AValor);
 namespace digits {
 
 /// Raises the platform's conversion error for a character that is not a digit, as an
-/// EValorNaoInteiro.
-[[noreturn]] void conversionError(QChar c);
+/// EValorNaoInteiro; `origem` is the text it was found in, when known (only ever compared).
+[[noreturn]] void conversionError(QChar c, const void* origem = nullptr);
 /// The value of a decimal digit; the platform's conversion error for anything else.
 inline int valueOf(QChar c)
 {

@@ -15,13 +15,13 @@ std::string mensagemDeLargura(const QString& valor, int largura)
 } // namespace
 
 ECampoExcedido::ECampoExcedido(QString valor, int largura, const void* origem)
-    : core::Error(mensagemDeLargura(valor, largura)), m_valor(std::move(valor)), m_largura(largura), m_origem(origem)
+    : core::Error(mensagemDeLargura(valor, largura)), m_valor(std::move(valor)), m_largura(largura), m_origens{origem}
 {
 }
 
 ECampoExcedido::ECampoExcedido(const ECampoExcedido& e, const std::string& message)
-    : core::Error(message), m_valor(e.m_valor), m_largura(e.m_largura), m_origem(e.m_origem), m_posicoes(e.m_posicoes),
-      m_nomeado(e.m_nomeado)
+    : core::Error(message), m_valor(e.m_valor), m_largura(e.m_largura), m_origens(e.m_origens),
+      m_posicoes(e.m_posicoes), m_nomeado(e.m_nomeado)
 {
 }
 
@@ -30,6 +30,13 @@ ECampoExcedido ECampoExcedido::naPosicao(int de, int ate) const
     ECampoExcedido e(*this, what());
     if (!e.m_posicoes)
         e.m_posicoes = std::pair(de, ate);
+    return e;
+}
+
+ECampoExcedido ECampoExcedido::deOrigens(std::initializer_list<const void*> origens) const
+{
+    ECampoExcedido e(*this, what());
+    e.m_origens.assign(origens);
     return e;
 }
 

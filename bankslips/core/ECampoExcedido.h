@@ -1,9 +1,11 @@
 #pragma once
 // The refusal of a number wider than its field, which the callers of a bank's rule complete with
 // the slip's field and the bank.
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QString>
 
@@ -18,9 +20,11 @@ class ECampoExcedido : public core::Error {
 public:
     ECampoExcedido(QString valor, int largura, const void* origem);
 
+    /// The value as given, less its blanks around.
     const QString& valor() const { return m_valor; }
     int largura() const { return m_largura; }
-    const void* origem() const { return m_origem; }
+    /// Where the value came from: one text, or the texts a rule joined into it, in their order.
+    const std::vector<const void*>& origens() const { return m_origens; }
     /// The record positions of the field, when a file writer said them.
     const std::optional<std::pair<int, int>>& posicoes() const { return m_posicoes; }
     /// Whether field and bank were added already.
@@ -28,6 +32,8 @@ public:
 
     /// The same refusal at the positions `de` to `ate` of a record.
     ECampoExcedido naPosicao(int de, int ate) const;
+    /// The same refusal of a value a rule joined from these texts, in their order.
+    ECampoExcedido deOrigens(std::initializer_list<const void*> origens) const;
     /// The same refusal naming the slip's field (empty: not known) and the bank: the message
     /// goes on with " (campo X, posições a a b, banco 341 - Banco Itaú S.A.)".
     ECampoExcedido nomeando(const QString& campo, const QString& banco) const;
@@ -37,7 +43,7 @@ private:
 
     QString m_valor;
     int m_largura;
-    const void* m_origem;
+    std::vector<const void*> m_origens;
     std::optional<std::pair<int, int>> m_posicoes;
     bool m_nomeado = false;
 };

@@ -3,8 +3,8 @@
 
 namespace bankslips {
 
-EValorNaoInteiro::EValorNaoInteiro(QChar caractere, const std::string& message)
-    : core::Error(message), m_caractere(caractere)
+EValorNaoInteiro::EValorNaoInteiro(QChar caractere, const std::string& message, const void* origem)
+    : core::Error(message), m_caractere(caractere), m_origem(origem)
 {
 }
 
@@ -13,7 +13,7 @@ EValorNaoInteiro EValorNaoInteiro::nomeando(const QString& campos, const QString
     if (m_nomeado)
         return *this;
     const QString onde = (campos.isEmpty() ? QString() : campos + u", ") + u"banco " + banco;
-    EValorNaoInteiro e(m_caractere, std::string(what()) + " (" + onde.toStdString() + ")");
+    EValorNaoInteiro e(m_caractere, std::string(what()) + " (" + onde.toStdString() + ")", m_origem);
     e.m_nomeado = true;
     return e;
 }

@@ -15,9 +15,12 @@ namespace bankslips {
 /// it, with what value, and which bank refused it.
 class EValorNaoInteiro : public core::Error {
 public:
-    EValorNaoInteiro(QChar caractere, const std::string& message);
+    /// `origem`: the text the character was found in (the address of the field given, only ever
+    /// compared), when known.
+    EValorNaoInteiro(QChar caractere, const std::string& message, const void* origem = nullptr);
 
     QChar caractere() const { return m_caractere; }
+    const void* origem() const { return m_origem; }
     /// Whether field and bank were added already.
     bool nomeado() const { return m_nomeado; }
 
@@ -28,6 +31,7 @@ public:
 
 private:
     QChar m_caractere;
+    const void* m_origem;
     bool m_nomeado = false;
 };
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "bankslips/core/CheckDigits.h"
 #include "platform/core/EditMask.h"
 #include "platform/core/Errors.h"
 
@@ -69,7 +70,12 @@ char16_t cleaned(char16_t c)
     return plainLetter(QChar(c).toUpper().unicode());
 }
 
-bool isTrimmed(char16_t c) { return c <= u' '; }
+// Blanks and control characters, ASCII or not: a value pasted from elsewhere often brings a
+// no-break space along.
+bool isTrimmed(char16_t c) { return c <= u' ' || (c >= 0x7F && (c <= 0x9F || QChar::isSpace(c))); }
+
+// A decimal digit of another script: typed as a digit, so never a blank in a number.
+bool isForeignDigit(char16_t c) { return c >= 128 && QChar::isDigit(c); }
 
 bool isClean(const QString& value)
 {
@@ -110,18 +116,17 @@ void ajustarCampoEm(QStringView AValor, qsizetype ATamanho, bool AAlinharEsquerd
         --end;
     const qsizetype width = ATamanho > 0 ? ATamanho : 0;
     const qsizetype n = end - begin;
+    if (fill == u'0')
+        for (qsizetype i = begin; i < end; ++i)
+            if (isForeignDigit(value[i]))
+                digits::conversionError(QChar(value[i]), origem);
 
     if (n >= width) {
         const qsizetype from = AAlinharEsquerda ? begin : end - width;
         if (!AAlinharEsquerda && fill == u'0' && AExcesso == Excesso::Recusar) {
-            for (qsizetype i = begin; i < from; ++i) {
-                if (cleaned(value[i]) != u'0') {
-                    QString text(n, Qt::Uninitialized);
-                    for (qsizetype j = 0; j < n; ++j)
-                        text[j] = QChar(cleaned(value[begin + j]));
-                    throw ECampoExcedido(text, static_cast<int>(width), origem);
-                }
-            }
+            for (qsizetype i = begin; i < from; ++i)
+                if (cleaned(value[i]) != u'0')
+                    throw ECampoExcedido(AValor.mid(begin, n).toString(), static_cast<int>(width), origem);
         }
         for (qsizetype i = 0; i < width; ++i)
             out[i] = cleaned(value[from + i]);
@@ -153,6 +158,22 @@ QString AjustarCampo(const QString& AValor, int ATamanho, bool AAlinharEsquerda,
     detail::ajustarCampoEm(AValor, width, AAlinharEsquerda, APreenchimento, AExcesso,
                            reinterpret_cast<char16_t*>(out.data()), &AValor);
     return out;
+}
+
+QStringView ApararCampo(QStringView AValor)
+{
+    qsizetype begin = 0, end = AValor.size();
+    while (begin < end && isTrimmed(AValor[begin].unicode()))
+        ++begin;
+    while (end > begin && isTrimmed(AValor[end - 1].unicode()))
+        --end;
+    return AValor.sliced(begin, end - begin);
+}
+
+QString ApararCampo(const QString& AValor)
+{
+    const QStringView aparado = ApararCampo(QStringView(AValor));
+    return aparado.size() == AValor.size() ? AValor : aparado.toString();
 }
 
 QString AplicarMascara(const QString& AMascara, const QString& AValor)

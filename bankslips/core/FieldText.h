@@ -18,12 +18,22 @@ enum class Excesso {
     Cortar,
 };
 
-/// The value cleaned (upper case one character for one, trimmed, accented letters to their plain
-/// letter, any character outside the allowed set to a blank) and made exactly `ATamanho` wide:
-/// left-aligned keeps the first characters and fills on the right, right-aligned fills on the left
-/// and keeps the last characters. A fill that is not a digit or an ASCII letter becomes a blank.
-/// Throws ECampoExcedido when a right-aligned, "0"-filled value has more significant characters
-/// than the width, unless `AExcesso` is `Excesso::Cortar`; leading zeros may always go.
+/// The value as every field takes it: without the blanks (the no-break space and the other
+/// Unicode spaces among them) and the control characters before and after it.
+QString ApararCampo(const QString& AValor);
+/// The same, as a view into the value (nothing copied, nothing written).
+QStringView ApararCampo(QStringView AValor);
+
+/// The value cleaned (upper case one character for one, trimmed as `ApararCampo` trims, accented
+/// letters to their plain letter, any character outside the allowed set to a blank) and made
+/// exactly `ATamanho` wide: left-aligned keeps the first characters and fills on the right,
+/// right-aligned fills on the left and keeps the last characters. A fill that is not a digit or an
+/// ASCII letter becomes a blank.
+/// A field filled with "0" holds a number: a digit of another script in it (Arabic-Indic,
+/// full-width) raises the conversion error of that character (EValorNaoInteiro) instead of
+/// becoming a blank. Throws ECampoExcedido, with the value as given less its blanks around, when
+/// a right-aligned, "0"-filled value has more significant characters than the width, unless
+/// `AExcesso` is `Excesso::Cortar`; leading zeros may always go.
 QString AjustarCampo(const QString& AValor, int ATamanho, bool AAlinharEsquerda, QChar APreenchimento,
                      Excesso AExcesso = Excesso::Recusar);
 

@@ -109,14 +109,9 @@ int generalDigit(const char16_t* d, qsizetype n)
     return dv > 9 ? 1 : dv;
 }
 
-// Empty or blanks only: a field made of it is all fill.
-bool semTexto(const QString& v)
-{
-    for (const QChar c : v)
-        if (!c.isSpace())
-            return false;
-    return true;
-}
+// Empty or blanks only: a field made of it is all fill. (A view: a slip read from memory no longer
+// in the cache is not written to.)
+bool semTexto(const QString& v) { return ApararCampo(QStringView(v)).isEmpty(); }
 
 // Looked up by these names; constants so that their length is not counted on every call.
 constexpr QStringView digitHook = u"CalcularDigitoNossoNumero";
@@ -273,6 +268,7 @@ std::vector<Campo> camposDe(const TqxTitulo& ATitulo)
                                                {&c.DigitoContaCorrespondente, u"DigitoContaCorrespondente"},
                                                {&c.CIP, u"CIP"},
                                                {&c.UsoBanco, u"UsoBanco"},
+                                               {&c.TipoConta, u"TipoConta"},
                                                {&c.TipoContrato, u"TipoContrato"},
                                                {&c.NumeroContrato, u"NumeroContrato"},
                                                {&c.DigitoContrato, u"DigitoContrato"}})
@@ -333,8 +329,9 @@ QStringList CamposComOValor(const TqxTitulo& ATitulo, const QString& valor)
         bool igual = false;
         if (c.valor) {
             igual = FormatarValor(*c.valor) == valor;
-        } else if (const QString v = c.texto.trimmed(); !v.isEmpty()) {
-            igual = AjustarCampo(v, static_cast<int>(v.size()), true, u' ') == valor || digitosDe(v) == valor;
+        } else if (const QString v = ApararCampo(c.texto); !v.isEmpty()) {
+            igual =
+                v == valor || AjustarCampo(v, static_cast<int>(v.size()), true, u' ') == valor || digitosDe(v) == valor;
         }
         if (igual)
             caminhos << c.caminho;
@@ -342,9 +339,21 @@ QStringList CamposComOValor(const TqxTitulo& ATitulo, const QString& valor)
     return caminhos;
 }
 
+QString CampoDasOrigens(const TqxTitulo& ATitulo, const ECampoExcedido& e)
+{
+    QStringList caminhos;
+    for (const void* origem : e.origens()) {
+        const QString campo = CampoNoEndereco(ATitulo, origem);
+        if (campo.isEmpty())
+            return {};
+        caminhos << campo;
+    }
+    return caminhos.join(u" + ");
+}
+
 QString CampoDoTitulo(const TqxTitulo& ATitulo, const ECampoExcedido& e)
 {
-    if (QString campo = CampoNoEndereco(ATitulo, e.origem()); !campo.isEmpty())
+    if (QString campo = CampoDasOrigens(ATitulo, e); !campo.isEmpty())
         return campo;
     // A value made from a field (its digits, say): the one field it can have come from.
     const QStringList caminhos = CamposComOValor(ATitulo, e.valor());
@@ -377,12 +386,21 @@ QString CamposComOCaractere(const TqxTitulo& ATitulo, QChar caractere, const QSt
     QStringList campos;
     for (const auto& [campo, caminho] : numeros) {
         // As stored, or as a field makes it (upper case, a character it does not take as a blank).
-        const QString v = campo->trimmed();
+        const QString v = ApararCampo(*campo);
         if (!v.isEmpty()
             && (v.contains(caractere) || AjustarCampo(v, static_cast<int>(v.size()), true, u' ').contains(caractere)))
             campos << QString(u"campo " + QString::fromUtf16(caminho) + sufixo + u", valor \"" + *campo + u'"');
     }
     return campos.join(u" ou ");
+}
+
+QString CamposDoCaractere(const TqxTitulo& ATitulo, const EValorNaoInteiro& e, const QString& sufixo)
+{
+    if (e.origem())
+        for (const Campo& c : camposDe(ATitulo))
+            if (c.endereco == e.origem() && !c.valor)
+                return u"campo " + c.caminho + sufixo + u", valor \"" + c.texto + u'"';
+    return CamposComOCaractere(ATitulo, e.caractere(), sufixo);
 }
 
 QString TqxTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3,

@@ -131,8 +131,12 @@ private:
 /// The path from the slip ("NossoNumero", "Cedente.CodigoCedente", "Sacado.Endereco.CEP") of its
 /// field at `origem`; empty when none is there.
 QString CampoNoEndereco(const TqxTitulo& ATitulo, const void* origem);
-/// The paths of the slip's fields whose value, cleaned as a field's (or its digits alone), is
-/// `valor`; an amount compared as the refusal writes it.
+/// The paths of the fields a refused value was given as, joined by " + " when a rule joined
+/// several ("Cedente.ContaBancaria.NumeroConta + Cedente.ContaBancaria.DigitoConta"); empty
+/// unless every one is a field of the slip.
+QString CampoDasOrigens(const TqxTitulo& ATitulo, const ECampoExcedido& e);
+/// The paths of the slip's fields whose value, as typed or cleaned as a field's (or its digits
+/// alone), is `valor`; an amount compared as the refusal writes it.
 QStringList CamposComOValor(const TqxTitulo& ATitulo, const QString& valor);
 /// The slip's field a refused value came from: the field given itself, or else the one field
 /// whose value is the one refused; empty when none is or several are.
@@ -147,10 +151,11 @@ inline QString CampoDoArgumento(const ECampoExcedido& e, const TqxTitulo& t) { r
 /// 2"). Empty when none holds it.
 QString CamposComOCaractere(const TqxTitulo& ATitulo, QChar caractere, const QString& sufixo = QString());
 
+/// Where the refused character is: the field it was found in, with its value, when that is a
+/// field of the slip, else `CamposComOCaractere`.
+QString CamposDoCaractere(const TqxTitulo& ATitulo, const EValorNaoInteiro& e, const QString& sufixo = QString());
+
 /// The same, for a bank hook's slip argument.
-inline QString CampoDoArgumento(const EValorNaoInteiro& e, const TqxTitulo& t)
-{
-    return CamposComOCaractere(t, e.caractere());
-}
+inline QString CampoDoArgumento(const EValorNaoInteiro& e, const TqxTitulo& t) { return CamposDoCaractere(t, e); }
 
 } // namespace bankslips

@@ -263,7 +263,7 @@ bool Cnab400ItauLayout::LerRetorno(TqxCobranca& ACobranca, const QStringList& AR
         ced.DigitoCodigoCedente = conta.DigitoConta;
         ced.Nome = nomeCedente;
         t.SeuNumero = r.Texto(38, 62);
-        t.NossoNumero = r.Texto(63, 70);
+        t.NossoNumero = r.Numero(63, 70);
         t.Carteira = r.Texto(83, 85);
         t.TipoOcorrencia = ocorrenciaRetorno(r.Inteiro(109, 110));
         t.ValorDocumento = r.Valor(153, 165);

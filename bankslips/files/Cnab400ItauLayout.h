@@ -23,7 +23,7 @@ public:
     /// only checked); True. Throws core::Error on an empty return, a header of another layout or
     /// bank, a record shorter than 400 characters (wherever it stands, the trailer too), a last
     /// record that is no trailer or whose sequence number does not count the records, and a record
-    /// that cannot be read.
+    /// that cannot be read (an amount, a date or the our-number that is not a number).
     bool LerRetorno(TqxCobranca& ACobranca, const QStringList& ARetorno) const;
 
 private:

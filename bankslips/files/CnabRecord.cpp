@@ -354,6 +354,12 @@ long long RecordReader::Inteiro(int from, int to) const
     return digits.toLongLong();
 }
 
+QString RecordReader::Numero(int from, int to) const
+{
+    Inteiro(from, to);
+    return Texto(from, to);
+}
+
 Currency RecordReader::Valor(int from, int to) const
 {
     const long long cents = Inteiro(from, to);

@@ -126,6 +126,10 @@ public:
     QString Aparado(int from, int to) const { return Texto(from, to).trimmed(); }
     /// Digits, blanks around allowed.
     long long Inteiro(int from, int to) const;
+    /// A field the layout declares numeric, as it stands (blanks kept): digits, blanks around
+    /// allowed, as `Inteiro` reads them; a letter, another byte, or blanks only raise the
+    /// invalid-record message.
+    QString Numero(int from, int to) const;
     /// An amount written in cents (digits, blanks around allowed), without a floating point.
     Currency Valor(int from, int to) const;
     /// A date "ddmmyy": a year above 69 is 19yy, else 20yy. Zeros or blanks are no date (0).

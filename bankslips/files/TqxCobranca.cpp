@@ -188,7 +188,7 @@ QString CampoDoArgumento(const ECampoExcedido& e, const TqxCobranca& ACobranca)
         return campo + QStringLiteral(" do título %1").arg(i + 1);
     };
     for (int i = 0; i < titulos.Count(); ++i)
-        if (const QString campo = CampoNoEndereco(titulos.Items(i), e.origem()); !campo.isEmpty())
+        if (const QString campo = CampoDasOrigens(titulos.Items(i), e); !campo.isEmpty())
             return doTitulo(campo, i);
     // A value made from a field: named when one field, in one slip or in several, can have given it.
     QString campo;
@@ -212,12 +212,16 @@ QString CampoDoArgumento(const ECampoExcedido& e, const TqxCobranca& ACobranca)
 QString CampoDoArgumento(const EValorNaoInteiro& e, const TqxCobranca& ACobranca)
 {
     const TqxTituloList& titulos = ACobranca.Titulos();
+    const auto sufixo = [](int i) { return QStringLiteral(" do título %1").arg(i + 1); };
+    // The field the character was found in, when it is one slip's.
+    if (e.origem())
+        for (int i = 0; i < titulos.Count(); ++i)
+            if (!CampoNoEndereco(titulos.Items(i), e.origem()).isEmpty())
+                return CamposDoCaractere(titulos.Items(i), e, sufixo(i));
     QStringList campos;
-    for (int i = 0; i < titulos.Count(); ++i) {
-        const QString sufixo = QStringLiteral(" do título %1").arg(i + 1);
-        if (const QString c = CamposComOCaractere(titulos.Items(i), e.caractere(), sufixo); !c.isEmpty())
+    for (int i = 0; i < titulos.Count(); ++i)
+        if (const QString c = CamposComOCaractere(titulos.Items(i), e.caractere(), sufixo(i)); !c.isEmpty())
             campos << c;
-    }
     return campos.join(u" ou ");
 }
 

@@ -910,6 +910,38 @@ TEST_F(Banco104Cnab, CasosDeRetorno)
           trailers240(1)},
          "Registro inválido na linha 3 do arquivo retorno.ret: posições 82 a 96: \"00000000001000X\"",
          nullptr},
+        // The our-number is a number of 10 places (47-56), as the amounts are numbers.
+        {"our-number with a letter",
+         {header240(), lote240(), t240("X000000001", "000000000010000"), u240("000000000000500"), trailers240(0),
+          trailers240(1)},
+         "Registro inválido na linha 3 do arquivo retorno.ret: posições 47 a 56: \"X000000001\"",
+         nullptr},
+        {"our-number with a blank inside",
+         {header240(), lote240(), t240("0000000001", "000000000010000"), u240("000000000000500"),
+          t240("00 0000002", "000000000010000"), u240("000000000000500"), trailers240(0), trailers240(1)},
+         "Registro inválido na linha 5 do arquivo retorno.ret: posições 47 a 56: \"00 0000002\"",
+         nullptr},
+        {"our-number of blanks",
+         {header240(), lote240(), t240("          ", "000000000010000"), u240("000000000000500"), trailers240(0),
+          trailers240(1)},
+         "Registro inválido na linha 3 do arquivo retorno.ret: posições 47 a 56: \"          \"",
+         nullptr},
+        {"our-number with the byte 0x80",
+         {header240(), lote240(), t240("\u20AC000000001", "000000000010000"), u240("000000000000500"), trailers240(0),
+          trailers240(1)},
+         "Registro inválido na linha 3 do arquivo retorno.ret: posições 47 a 56: \"\u20AC000000001\"",
+         nullptr},
+        // Segments T and U are detail records (type 3 at position 8).
+        {"a T of record type 7",
+         {header240(), lote240(), QString(t240("0000000001", "000000000010000")).replace(7, 1, u'7'),
+          u240("000000000000500"), trailers240(0), trailers240(1)},
+         "Registro inválido na linha 3 do arquivo retorno.ret: posição 8: \"7\"",
+         nullptr},
+        {"a U of record type 7",
+         {header240(), lote240(), t240("0000000001", "000000000010000"),
+          QString(u240("000000000000500")).replace(7, 1, u'7'), trailers240(0), trailers240(1)},
+         "Registro inválido na linha 4 do arquivo retorno.ret: posição 8: \"7\"",
+         nullptr},
         {"remittance",
          {header240("104", "1"), lote240(), trailers240(0), trailers240(1)},
          "retorno.ret não é um arquivo de retorno de cobrança com layout CNAB240",
@@ -949,6 +981,10 @@ TEST_F(Banco104Cnab, CasosDeRetorno)
              EXPECT_EQ(c.Titulos().Items(2).TipoOcorrencia, toRetornoLiquidado);
              EXPECT_EQ(c.Titulos().Items(2).DataCredito, core::EncodeDate(2026, 1, 16));
          }},
+        {"CNAB400 our-number with a letter",
+         {header400(), detalhe400("021"), QString(detalhe400("021")).replace(70, 1, u'X'), trailer400("000004")},
+         "Registro inválido na linha 3 do arquivo retorno.ret: posições 63 a 72: \"90000001X3\"",
+         nullptr},
         {"credit date not a day",
          {header400(), detalhe400("021", "310226"), trailer400()},
          "Registro inválido na linha 2 do arquivo retorno.ret: posições 294 a 299: \"310226\"",
@@ -1010,6 +1046,58 @@ TEST_F(Banco104Cnab, RetornoIlegivelNaoMudaAColecao)
     EXPECT_EQ(c.NumeroArquivo, 12);
     ASSERT_EQ(c.Titulos().Count(), 1);
     EXPECT_EQ(c.Titulos().Items(0).NossoNumero, u"0000000001");
+}
+
+// A damaged our-number or a T segment of another record type, in the file's own bytes: the read is
+// refused naming line and positions and keeps no slip of the file.
+TEST_F(Banco104Cnab, RetornoDanificadoNaoDeixaTitulo)
+{
+    QTemporaryDir dir;
+    TqxCobranca c;
+    c.NomeArquivo = dir.filePath(QStringLiteral("bom.ret"));
+    saveLines({header240(), lote240(), t240("0000000001", "000000000010000"), u240("000000000000500"), trailers240(0),
+               trailers240(1)},
+              c.NomeArquivo);
+    ASSERT_TRUE(c.LerRetorno());
+    ASSERT_EQ(c.Titulos().Count(), 1);
+
+    const struct {
+        const char* nome;
+        int de;
+        QByteArray bytes;
+        const char* problema;
+    } danos[] = {
+        {"letter", 47, "X000000008", "posições 47 a 56: \"X000000008\""},
+        {"byte 0x80", 47,
+         "\x80"
+         "000000008",
+         "posições 47 a 56: \"\u20AC000000008\""},
+        {"blank inside", 47, "00000 0008", "posições 47 a 56: \"00000 0008\""},
+        {"blanks", 47, "          ", "posições 47 a 56: \"          \""},
+        {"record type 7", 8, "7", "posição 8: \"7\""},
+    };
+    for (const auto& d : danos) {
+        SCOPED_TRACE(d.nome);
+        QByteArray t = QString(t240("0000000008", "000000000080000")).toLatin1();
+        t.replace(d.de - 1, d.bytes.size(), d.bytes);
+        QByteArray bytes;
+        for (const QString& linha : {QString(header240()), lote240("T01", "00000099"),
+                                     QString(t240("0000000007", "000000000070000")), u240("000000000000000")})
+            bytes += linha.toLatin1() + "\r\n";
+        bytes += t + "\r\n";
+        for (const QString& linha : {u240("000000000000000"), trailers240(0), trailers240(1)})
+            bytes += linha.toLatin1() + "\r\n";
+        c.NomeArquivo = dir.filePath(QStringLiteral("danificado.ret"));
+        QFile f(c.NomeArquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        EXPECT_EQ(messageOf([&] { c.LerRetorno(); }),
+                  "Registro inválido na linha 5 do arquivo " + c.NomeArquivo.toStdString() + ": " + d.problema);
+        EXPECT_EQ(c.NumeroArquivo, 12);
+        ASSERT_EQ(c.Titulos().Count(), 1);
+        EXPECT_EQ(c.Titulos().Items(0).NossoNumero, u"0000000001");
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "bankslips/core/EValorNaoInteiro.h"
 #include "bankslips/core/FieldText.h"
 #include "bankslips/core/TqxBanco.h"
 #include "platform/core/Errors.h"
@@ -93,6 +94,80 @@ TEST(FieldText, NumeroMaiorQueOCampoNuncaECortado)
     // Texts are cut as before.
     EXPECT_EQ(AjustarCampo("1234567890", 8, true, u'0').toStdString(), "12345678");
     EXPECT_EQ(AjustarCampo("1234567890", 8, false, u' ').toStdString(), "34567890");
+}
+
+// A value pasted from elsewhere brings no-break spaces and other blanks along: trimmed as the ASCII
+// blank is, by ApararCampo and by every field.
+TEST(FieldText, BrancosDeQualquerEscritaSaemDasPontas)
+{
+    const QChar nbsp(0x00A0), ideografico(0x3000), figura(0x2007), proximaLinha(0x0085);
+    const struct {
+        const char* nome;
+        QString valor;
+        QString aparado;
+        QString numero4; // AjustarCampo, 4 wide, right-aligned, "0"
+    } casos[] = {
+        {"no-break space na frente", nbsp + QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("0012")},
+        {"no-break spaces atrás", QStringLiteral("1234") + nbsp + nbsp, QStringLiteral("1234"), QStringLiteral("1234")},
+        {"espaço ideográfico e de algarismo", ideografico + QStringLiteral("7") + figura, QStringLiteral("7"),
+         QStringLiteral("0007")},
+        {"controle C1 e DEL", proximaLinha + QStringLiteral("12") + QChar(0x7F), QStringLiteral("12"),
+         QStringLiteral("0012")},
+        {"brancos misturados", QStringLiteral(" \t") + nbsp + QStringLiteral("12 ") + nbsp, QStringLiteral("12"),
+         QStringLiteral("0012")},
+        {"só brancos", nbsp + QStringLiteral(" ") + nbsp, QString(), QStringLiteral("0000")},
+        {"no meio fica um branco", QStringLiteral("1") + nbsp + QStringLiteral("2"), QStringLiteral("1") + nbsp + u'2',
+         QStringLiteral("01 2")},
+        {"nada a aparar", QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("0012")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(ApararCampo(c.valor), c.aparado);
+        EXPECT_EQ(AjustarCampo(c.valor, 4, false, u'0'), c.numero4);
+        FieldBuffer<4> buffer;
+        buffer.appendField(c.valor, 4, false, u'0');
+        EXPECT_EQ(buffer.toString(), c.numero4);
+    }
+}
+
+// Digits of another script typed in a number field: refused as the platform refuses a character
+// that is not a digit, with the character as typed and the text it was in, never a blank.
+TEST(FieldText, DigitosDeOutraEscritaNumNumeroSaoRecusados)
+{
+    const QString arabe = QStringLiteral("\u0661\u0660\u0669"); // Arabic-Indic 109
+    const QString larga = QStringLiteral("\uFF10\uFF19"); // full-width 09
+    const QString misturado = QStringLiteral("12\u06F3"); // Persian 3 after 12
+    for (const QString* v : {&arabe, &larga, &misturado}) {
+        SCOPED_TRACE(v->toStdString());
+        for (const int largura : {2, 3, 8}) {
+            try {
+                AjustarCampo(*v, largura, false, u'0');
+                ADD_FAILURE() << "no error";
+            } catch (const EValorNaoInteiro& e) {
+                const QChar primeiro = *v == misturado ? QChar(0x06F3) : v->front();
+                EXPECT_EQ(e.caractere(), primeiro);
+                EXPECT_EQ(e.origem(), v);
+                EXPECT_EQ(std::string(e.what()),
+                          "'" + QString(primeiro).toStdString() + "' não é um valor inteiro válido");
+            }
+        }
+        FieldBuffer<8> buffer;
+        EXPECT_THROW(buffer.appendField(*v, 8, false, u'0'), EValorNaoInteiro);
+        // "0" after it is a number too; a text field keeps them blanks, as every other script.
+        EXPECT_THROW(AjustarCampo(*v, 8, true, u'0'), EValorNaoInteiro);
+        EXPECT_EQ(AjustarCampo(*v, static_cast<int>(v->size()), true, u' ').trimmed(),
+                  *v == misturado ? QStringLiteral("12") : QString());
+    }
+}
+
+// A number wider than its field is refused with the value as it was given (less its blanks around),
+// not as the field would have cleaned it.
+TEST(FieldText, RecusaDeLarguraMostraOValorComoDado)
+{
+    EXPECT_EQ(testing_support::messageOf([] { AjustarCampo(QStringLiteral(" abc1234567\u00A0"), 8, false, u'0'); }),
+              "O valor abc1234567 não cabe no campo de 8 posições");
+    EXPECT_EQ(testing_support::messageOf([] { AjustarCampo(QStringLiteral("12ç34"), 4, false, u'0'); }),
+              "O valor 12ç34 não cabe no campo de 4 posições");
 }
 
 TEST(FieldText, AplicarMascara)

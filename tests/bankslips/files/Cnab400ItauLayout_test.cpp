@@ -845,12 +845,69 @@ TEST_F(Cnab400Itau, ReturnFailures)
         {"a trailer's count that is no number",
          {h, detalhe({}), QStringLiteral("9").leftJustified(394, u' ') + QStringLiteral("00000X")},
          "Registro inválido na linha 3 do arquivo r.ret: posições 395 a 400: \"00000X\""},
+        // The our-number is a number of 8 places, as the amounts are numbers.
+        {"our-number with a letter",
+         {h, detalhe({{63, "00231327"}}), detalhe({{63, "X0231327"}}), kTrailer},
+         "Registro inválido na linha 3 do arquivo r.ret: posições 63 a 70: \"X0231327\""},
+        {"our-number with a blank inside",
+         {h, detalhe({{63, "00 31327"}}), kTrailer},
+         "Registro inválido na linha 2 do arquivo r.ret: posições 63 a 70: \"00 31327\""},
+        {"our-number of blanks",
+         {h, detalhe({{63, "        "}}), kTrailer},
+         "Registro inválido na linha 2 do arquivo r.ret: posições 63 a 70: \"        \""},
+        {"our-number with the byte 0x80",
+         {h, detalhe({}).replace(62, 1, QChar(0x20AC)), kTrailer},
+         "Registro inválido na linha 2 do arquivo r.ret: posições 63 a 70: \"\u20AC0000000\""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.nome);
         TqxCobranca c;
         c.NomeArquivo = QStringLiteral("r.ret");
         EXPECT_EQ(messageOf([&] { retorno(QStringLiteral("341"), c, k.linhas); }), k.mensagem);
+    }
+}
+
+// A damaged our-number, in the file's own bytes (0x80 is "€" in Windows-1252): the read is
+// refused naming line and positions and keeps no slip of the file, in both banks of the layout.
+TEST_F(Cnab400Itau, ADamagedOurNumberIsRefusedAndKeepsNoSlip)
+{
+    for (const char* banco : {"341", "653"}) {
+        SCOPED_TRACE(banco);
+        const QString codigo = QString::fromLatin1(banco);
+        TqxCobranca c;
+        c.NomeArquivo = dir.filePath(QStringLiteral("bom.ret"));
+        saveLines({header400(codigo, QStringLiteral("150526"), QStringLiteral("00042")), detalhe({{63, "00000001"}}),
+                   kTrailer},
+                  c.NomeArquivo);
+        ASSERT_TRUE(c.LerRetorno());
+        ASSERT_EQ(c.Titulos().Count(), 1);
+
+        const struct {
+            QByteArray nossoNumero;
+            const char* lido;
+        } danos[] = {{"X0231327", "X0231327"},
+                     {"\x80"
+                      "0231327",
+                      "\u20AC0231327"},
+                     {"00 31327", "00 31327"},
+                     {"        ", "        "}};
+        for (const auto& d : danos) {
+            SCOPED_TRACE(d.lido);
+            QByteArray registro = detalhe({{63, "00231327"}}).toLatin1();
+            registro.replace(62, 8, d.nossoNumero);
+            const QByteArray bytes = header400(codigo, QStringLiteral("160526"), QStringLiteral("00043")).toLatin1()
+                + "\r\n" + detalhe({{63, "00000005"}}).toLatin1() + "\r\n" + registro + "\r\n" + kTrailer.toLatin1()
+                + "\r\n";
+            c.NomeArquivo = dir.filePath(QStringLiteral("danificado.ret"));
+            escrever(c.NomeArquivo, bytes);
+            EXPECT_EQ(messageOf([&] { c.LerRetorno(); }),
+                      ("Registro inválido na linha 3 do arquivo " + c.NomeArquivo + ": posições 63 a 70: \""
+                       + QString::fromUtf8(d.lido) + u'"')
+                          .toStdString());
+            EXPECT_EQ(c.NumeroArquivo, 42);
+            ASSERT_EQ(c.Titulos().Count(), 1);
+            EXPECT_EQ(c.Titulos().Items(0).NossoNumero, QStringLiteral("00000001"));
+        }
     }
 }
 

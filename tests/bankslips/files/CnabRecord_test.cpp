@@ -99,6 +99,36 @@ TEST(CnabRecord, ReaderFields)
               "Registro inválido na linha 7 do arquivo r.ret: posições 40 a 41: \"\"");
 }
 
+// A field the layout declares numeric keeps its text as read, and only digits get through.
+TEST(CnabRecord, ReaderNumericFieldsAsRead)
+{
+    const struct {
+        QString campo;
+        const char* lido; // nullptr: refused
+    } casos[] = {
+        {QStringLiteral("00231327"), "00231327"},
+        {QStringLiteral("  231327"), "  231327"},
+        {QStringLiteral("0023132 "), "0023132 "},
+        {QStringLiteral("X0231327"), nullptr},
+        {QStringLiteral("0023132x"), nullptr},
+        {QString(QChar(0x20AC)) + QStringLiteral("0231327"), nullptr}, // byte 0x80 of Windows-1252
+        {QStringLiteral("00 31327"), nullptr},
+        {QStringLiteral("        "), nullptr},
+        {QString(QChar(0x0661)) + QStringLiteral("0231327"), nullptr}, // an Arabic-Indic 1
+        {QStringLiteral("-0231327"), nullptr},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.campo.toStdString());
+        const RecordReader r(QStringLiteral("1") + k.campo + QStringLiteral("9"), 3, QStringLiteral("r.ret"));
+        if (k.lido)
+            EXPECT_EQ(r.Numero(2, 9), QString::fromLatin1(k.lido));
+        else
+            EXPECT_EQ(messageOf([&] { r.Numero(2, 9); }),
+                      "Registro inválido na linha 3 do arquivo r.ret: posições 2 a 9: \"" + k.campo.toStdString()
+                          + "\"");
+    }
+}
+
 TEST(CnabRecord, RecordsOfAnotherWidthOrHoldingControlCharacters)
 {
     const QString r = QString(10, u'1');

@@ -4,15 +4,20 @@
 // with every our-number length, and the banks' own long our-numbers read back from the PDF.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
+#include "bankslips/SlipChecker.h"
 #include "bankslips/core/TqxBanco.h"
 #include "bankslips/files/TqxCobranca.h"
 #include "bankslips/forms/SaidaBoleto.h"
@@ -185,6 +190,70 @@ TEST_F(SlipAgreement, ASlipWithABarcodePrintsAndWritesItsRemittancesWhateverItsO
         EXPECT_GT(maior, 5) << v.nome;
         EXPECT_LT(maior, 20) << v.nome;
     }
+}
+
+// Slips with digits drawn at random (a fixed seed, so the same slips every run) in every variant:
+// each barcode and typeable line holds by the federation's rules as checked apart, and what every
+// slip gives (barcode, line and check digit, or the refusal) is what it gave before, summed up in
+// one digest.
+TEST_F(SlipAgreement, RandomSlipsGiveTheBarcodesTheyAlwaysGave)
+{
+    std::mt19937 sorteio(20261214u);
+    const auto numero = [&sorteio](int menor, int maior) {
+        const int n = menor + static_cast<int>(sorteio() % static_cast<unsigned>(maior - menor + 1));
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += QChar(u'0' + static_cast<int>(sorteio() % 10));
+        return s;
+    };
+    QCryptographicHash resumo(QCryptographicHash::Sha256);
+    int feitos = 0;
+    for (const Variante& v : variantes) {
+        int doBanco = 0;
+        for (int i = 0; i < 200; ++i) {
+            SCOPED_TRACE(std::string(v.nome) + ", slip " + std::to_string(i));
+            TqxTitulo t;
+            slipforms::preencher(t, QString::fromLatin1(v.banco));
+            TqxContaBancaria& c = conta(t);
+            c.CodigoAgencia = numero(1, 4);
+            c.DigitoAgencia = numero(1, 1);
+            c.PostoAgencia = numero(1, 2);
+            c.NumeroConta = numero(1, 5);
+            c.DigitoConta = numero(1, 1);
+            c.TipoContrato = numero(1, 2);
+            c.NumeroContrato = numero(1, 7);
+            c.DigitoContrato = numero(1, 1);
+            t.Cedente().CodigoCedente = numero(1, 5);
+            t.Cedente().DigitoCodigoCedente = numero(1, 1);
+            t.Cedente().CodigoConvenio = numero(7, 7);
+            t.Cedente().CodigoEmpresaBanco = numero(1, 8);
+            t.NossoNumero = numero(1, 8);
+            t.Carteira = numero(1, 2);
+            t.Parcela = numero(1, 3);
+            t.DataJuliana = numero(4, 4);
+            t.DataVencimento = core::EncodeDate(2000, 7, 3) + static_cast<double>(sorteio() % 17000);
+            t.ValorDocumento = Currency::fromCents(static_cast<std::int64_t>(sorteio() % 1'000'000'000));
+            v.ajustar(t);
+            std::string saida;
+            const std::string m = messageOf([&] {
+                const auto barras = t.CodigoBarra();
+                const std::string codigo = barras->Codigo.toStdString(), linha = barras->LinhaDigitavel().toStdString();
+                slipchecker::verify(codigo, linha);
+                saida = codigo + " " + linha + " " + t.CalcularDigitoNossoNumero().toStdString();
+            });
+            if (m == "(no error)")
+                ++doBanco;
+            else
+                saida = "! " + m;
+            resumo.addData(QByteArray::fromStdString(std::string(v.nome) + "|" + saida + "\n"));
+        }
+        // Most random slips of every variant make a barcode: the digest is not one of refusals.
+        EXPECT_GT(doBanco, 100) << v.nome;
+        feitos += doBanco;
+    }
+    EXPECT_GT(feitos, 5000);
+    EXPECT_EQ(resumo.result().toHex().toStdString(),
+              "acd981ce50eb8815ce7b466050e087c273691394418c49b356d60022c2f18256");
 }
 
 // What a user gets from a slip: its barcode, its typeable line, its form and its PDF (the folder
@@ -475,6 +544,259 @@ TEST_F(SlipAgreement, Bank104CNAB240CarriesTheOurNumberOfTheBarcode)
               "O valor 140000000000001234 não cabe no campo de 17 posições (campo NossoNumero do título 1, posições "
               "41 a 57, banco 104 - Caixa Econ. Federal)");
     EXPECT_FALSE(QFile::exists(c.NomeArquivo));
+}
+
+// The fields a bank's free field or check digit reads, by the paths the refusals name them with.
+struct CampoLido {
+    const char* caminho;
+    QString& (*de)(TqxTitulo&);
+};
+const CampoLido camposLidos[] = {
+    {"NossoNumero", [](TqxTitulo& t) -> QString& { return t.NossoNumero; }},
+    {"Carteira", [](TqxTitulo& t) -> QString& { return t.Carteira; }},
+    {"Parcela", [](TqxTitulo& t) -> QString& { return t.Parcela; }},
+    {"DataJuliana", [](TqxTitulo& t) -> QString& { return t.DataJuliana; }},
+    {"Cedente.CodigoCedente", [](TqxTitulo& t) -> QString& { return t.Cedente().CodigoCedente; }},
+    {"Cedente.DigitoCodigoCedente", [](TqxTitulo& t) -> QString& { return t.Cedente().DigitoCodigoCedente; }},
+    {"Cedente.CodigoConvenio", [](TqxTitulo& t) -> QString& { return t.Cedente().CodigoConvenio; }},
+    {"Cedente.CodigoEmpresaBanco", [](TqxTitulo& t) -> QString& { return t.Cedente().CodigoEmpresaBanco; }},
+    {"Cedente.ContaBancaria.CodigoAgencia", [](TqxTitulo& t) -> QString& { return conta(t).CodigoAgencia; }},
+    {"Cedente.ContaBancaria.DigitoAgencia", [](TqxTitulo& t) -> QString& { return conta(t).DigitoAgencia; }},
+    {"Cedente.ContaBancaria.PostoAgencia", [](TqxTitulo& t) -> QString& { return conta(t).PostoAgencia; }},
+    {"Cedente.ContaBancaria.NumeroConta", [](TqxTitulo& t) -> QString& { return conta(t).NumeroConta; }},
+    {"Cedente.ContaBancaria.DigitoConta", [](TqxTitulo& t) -> QString& { return conta(t).DigitoConta; }},
+    {"Cedente.ContaBancaria.CodigoAgenciaCorrespondente",
+     [](TqxTitulo& t) -> QString& { return conta(t).CodigoAgenciaCorrespondente; }},
+    {"Cedente.ContaBancaria.TipoContrato", [](TqxTitulo& t) -> QString& { return conta(t).TipoContrato; }},
+    {"Cedente.ContaBancaria.NumeroContrato", [](TqxTitulo& t) -> QString& { return conta(t).NumeroContrato; }},
+    {"Cedente.ContaBancaria.DigitoContrato", [](TqxTitulo& t) -> QString& { return conta(t).DigitoContrato; }},
+};
+
+// What a slip gives: its barcode, typeable line and our-number digit, or the refusal.
+struct Resultado {
+    std::string recusa; // empty: made
+    QString codigo, linha, digito, chave;
+    bool operator==(const Resultado&) const = default;
+};
+
+Resultado resultado(TqxTitulo& t)
+{
+    Resultado r;
+    r.recusa = messageOf([&] {
+        const auto barras = t.CodigoBarra();
+        r.codigo = barras->Codigo;
+        r.linha = barras->LinhaDigitavel();
+        r.digito = t.CalcularDigitoNossoNumero();
+        r.chave = t.ChaveASBACE;
+    });
+    if (r.recusa == "(no error)")
+        r.recusa.clear();
+    return r;
+}
+
+void PrintTo(const Resultado& r, std::ostream* os)
+{
+    *os << (r.recusa.empty() ? r.codigo.toStdString() + " " + r.linha.toStdString() + " " + r.digito.toStdString()
+                             : "refused: " + r.recusa);
+}
+
+// The slip of variant `v`, with `mudar` applied after the variant's own values.
+Resultado daVariante(
+    const Variante& v, const std::function<void(TqxTitulo&)>& mudar = [](TqxTitulo&) {})
+{
+    TqxTitulo t;
+    slipforms::preencher(t, QString::fromLatin1(v.banco));
+    v.ajustar(t);
+    mudar(t);
+    return resultado(t);
+}
+
+// An our-number of six digits, which every variant takes.
+void seis(TqxTitulo& t) { t.NossoNumero = QStringLiteral("123456"); }
+
+// The 44 digits zbar reads in the barcode's picture, drawn three times as large with a quiet zone.
+QString lidoPeloZbar(const TqxCobCodBar& barras, const QString& png)
+{
+    const QImage bars = barras.Imagem().convertToFormat(QImage::Format_Grayscale8);
+    constexpr int scale = 3, quiet = 10 * scale;
+    QImage page(bars.width() * scale + 2 * quiet, bars.height() * scale + 2 * quiet, QImage::Format_Grayscale8);
+    page.fill(255);
+    const QImage big =
+        bars.scaled(bars.width() * scale, bars.height() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    for (int y = 0; y < big.height(); ++y)
+        std::copy_n(big.constScanLine(y), big.width(), page.scanLine(y + quiet) + quiet);
+    if (!page.save(png, "PNG"))
+        return QStringLiteral("(not saved)");
+    return testing_support::runTool(QStringLiteral("zbarimg"), {"--quiet", "--raw", "-Sdisable", "-Si25.enable", png})
+        .trimmed();
+}
+
+// Blanks around a field, the no-break space among them, are no part of its value: in every variant
+// and every field a free field or a check digit reads, the slip is the slip of the value trimmed.
+// zbar reads back the same 44 digits from the picture of each variant's slip whose our-number came
+// with no-break spaces.
+TEST_F(SlipAgreement, BlanksAroundAFieldGiveTheSlipOfTheTrimmedValue)
+{
+    const QChar nbsp(0x00A0);
+    const std::pair<const char*, std::function<QString(const QString&)>> embrulhos[] = {
+        {"blank before", [](const QString& v) { return u' ' + v; }},
+        {"blanks after", [](const QString& v) { return v + QStringLiteral("   "); }},
+        {"no-break space before", [nbsp](const QString& v) { return nbsp + v; }},
+        {"no-break space after", [nbsp](const QString& v) { return v + nbsp; }},
+        {"both, mixed", [nbsp](const QString& v) { return nbsp + (u' ' + v) + u' ' + nbsp; }},
+        {"tab and carriage return", [](const QString& v) { return u'\t' + v + u'\r'; }},
+    };
+    for (const Variante& v : variantes) {
+        const Resultado esperado = daVariante(v, seis);
+        ASSERT_EQ(esperado.recusa, "") << v.nome;
+        for (const CampoLido& campo : camposLidos) {
+            for (const auto& [nome, embrulhar] : embrulhos) {
+                SCOPED_TRACE(std::string(v.nome) + ", " + campo.caminho + ", " + nome);
+                EXPECT_EQ(daVariante(v,
+                                     [&](TqxTitulo& t) {
+                                         seis(t);
+                                         campo.de(t) = embrulhar(campo.de(t));
+                                     }),
+                          esperado);
+            }
+        }
+        TqxTitulo t;
+        slipforms::preencher(t, QString::fromLatin1(v.banco));
+        v.ajustar(t);
+        seis(t);
+        t.NossoNumero = nbsp + t.NossoNumero + nbsp;
+        EXPECT_EQ(lidoPeloZbar(*t.CodigoBarra(), dir.filePath(QStringLiteral("aparado.png"))), esperado.codigo)
+            << v.nome;
+    }
+}
+
+// Bank 001 chooses its layout by the length of the agreement as the field takes it: blanks around
+// an agreement of five do not make it one of seven.
+TEST_F(SlipAgreement, Bank001ChoosesItsLayoutByTheTrimmedAgreement)
+{
+    const Variante& bb = variantes[7];
+    ASSERT_STREQ(bb.banco, "001");
+    const auto comConvenio = [&bb](const QString& convenio) {
+        return daVariante(bb, [&convenio](TqxTitulo& t) { t.Cedente().CodigoConvenio = convenio; });
+    };
+    const Resultado cinco = comConvenio(QStringLiteral("12345"));
+    ASSERT_EQ(cinco.recusa, "");
+    // Our-number/11, agency/4, beneficiary/8, portfolio/2.
+    EXPECT_EQ(cinco.codigo.mid(19).toStdString(), "0000123456700570001234509");
+    for (const char* convenio : {"12345  ", "  12345", "\u00A012345\u00A0"}) {
+        SCOPED_TRACE(convenio);
+        EXPECT_EQ(comConvenio(QString::fromUtf8(convenio)), cinco);
+    }
+    const Resultado sete = comConvenio(QStringLiteral("1234567"));
+    EXPECT_EQ(sete.codigo.mid(19).toStdString(), "0000000000000000123456709");
+    EXPECT_EQ(comConvenio(QStringLiteral(" 1234567\u00A0")), sete);
+}
+
+// Bank 021 carries the account with its digit in eleven places: one that does not fit is refused
+// as typed, naming both fields and the bank, from the barcode to the PDF, never cut into another
+// account's barcode; zeros in front may go.
+TEST_F(SlipAgreement, Bank021RefusesAnAccountThatDoesNotFitAsTyped)
+{
+    const Variante& banestes = variantes[32];
+    ASSERT_STREQ(banestes.banco, "021");
+    const struct {
+        const char* conta;
+        const char* digito;
+        const char* recusado; // the value refused, or nullptr
+        const char* levado; // else the eleven digits the barcode carries
+    } casos[] = {
+        {"12345678912", "3", "123456789123", nullptr},   {"1234567891234567891", "2", "12345678912345678912", nullptr},
+        {"1234567891  ", "23", "123456789123", nullptr}, {"12345678912", "", nullptr, "12345678912"},
+        {"1234567890", "1", nullptr, "12345678901"},     {"00000000000000000000", "1", nullptr, "00000000001"},
+        {"000001234567", "8", nullptr, "00012345678"},   {"1234567 ", "\u00A08", nullptr, "00012345678"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::string(k.conta) + " / " + k.digito);
+        TqxTitulo t;
+        slipforms::preencher(t, QStringLiteral("021"));
+        banestes.ajustar(t);
+        conta(t).NumeroConta = QString::fromUtf8(k.conta);
+        conta(t).DigitoConta = QString::fromUtf8(k.digito);
+        if (k.recusado) {
+            const std::string esperada = std::string("O valor ") + k.recusado
+                + " não cabe no campo de 11 posições (campo Cedente.ContaBancaria.NumeroConta + "
+                  "Cedente.ContaBancaria.DigitoConta, banco 021 - BANESTES)";
+            EXPECT_EQ(recusaEmCadaSaida(t, dir.filePath(QStringLiteral("conta-larga")), esperada), "");
+            EXPECT_TRUE(t.ChaveASBACE.isEmpty());
+            continue;
+        }
+        const auto barras = t.CodigoBarra();
+        slipchecker::verify(barras->Codigo.toStdString(), barras->LinhaDigitavel().toStdString());
+        // Our-number/8 at 20-27, then the account with its digit.
+        EXPECT_EQ(barras->Codigo.mid(27, 11).toStdString(), k.levado);
+        EXPECT_EQ(t.ChaveASBACE, barras->Codigo.mid(19));
+        EXPECT_EQ(lidoPeloZbar(*barras, dir.filePath(QStringLiteral("021.png"))), barras->Codigo);
+    }
+}
+
+// Values no field can take as a number, in every field a free field or check digit reads and in
+// every variant: either the slip is refused naming the field, the value as typed and the bank
+// (a digit of another script named as itself, never as a blank), or the field does not enter the
+// barcode at all (two numbers of the same length in its place give one and the same barcode) and
+// the barcode is the one those give. No barcode carries a value other than the one typed.
+TEST_F(SlipAgreement, HostileValuesAreRefusedNamingFieldValueAndBankOrLeaveTheBarcodeAlone)
+{
+    const QString hostis[] = {
+        QStringLiteral("1B"),
+        QStringLiteral("12 34"),
+        QStringLiteral("12\u00A034"),
+        QStringLiteral("12\t34"),
+        QStringLiteral("12?4"),
+        QStringLiteral("-12"),
+        QStringLiteral("1.2"),
+        QStringLiteral("\u00C11"), // Á1
+        QStringLiteral("\uFF11\uFF12"), // full-width 12
+        QStringLiteral("\u0661\u0662"), // Arabic-Indic 12
+        QStringLiteral("\u0661\u0660\u0669"), // Arabic-Indic 109
+        QStringLiteral("1\u06F3"), // 1 and a Persian 3
+        QStringLiteral("12345678901234567890123"), // wider than any field
+    };
+    registerBankRules();
+    int recusas = 0;
+    for (const Variante& v : variantes) {
+        const std::string banco = std::string(v.banco) + " - " + nomeDoBanco(QString::fromLatin1(v.banco)) + ")";
+        for (const CampoLido& campo : camposLidos) {
+            for (const QString& hostil : hostis) {
+                SCOPED_TRACE(std::string(v.nome) + ", " + campo.caminho + " = " + hostil.toStdString());
+                const auto com = [&](const QString& valor) {
+                    return daVariante(v, [&](TqxTitulo& t) {
+                        seis(t);
+                        campo.de(t) = valor;
+                    });
+                };
+                const Resultado r = com(hostil);
+                if (r.recusa.empty()) {
+                    const auto numero = [&](QChar d) { return com(QString(hostil.size(), d)); };
+                    const Resultado uns = numero(u'1'), dois = numero(u'2');
+                    EXPECT_TRUE(uns.recusa.empty() && uns == dois) << "the barcode carries the field";
+                    EXPECT_EQ(r, uns);
+                    continue;
+                }
+                ++recusas;
+                const std::string& m = r.recusa;
+                // Named among the fields of the refusal ("campo A" or "campo A + B" of a rule's join).
+                const std::size_t campos = m.rfind("(campo ");
+                EXPECT_TRUE(campos != std::string::npos && m.find(campo.caminho, campos) != std::string::npos) << m;
+                EXPECT_NE(m.find(hostil.toStdString()), std::string::npos) << m;
+                EXPECT_TRUE(m.ends_with("banco " + banco)) << m;
+                bool estrangeiro = false;
+                for (const QChar c : hostil)
+                    estrangeiro = estrangeiro || (c.unicode() >= 128 && c.isDigit());
+                if (estrangeiro) {
+                    bool doValor = false;
+                    for (const QChar c : hostil)
+                        doValor = doValor || m.starts_with("'" + QString(c).toStdString() + "' não é um valor inteiro");
+                    EXPECT_TRUE(doValor) << m;
+                }
+            }
+        }
+    }
+    EXPECT_GT(recusas, 1000);
 }
 
 } // namespace
