@@ -58,6 +58,7 @@ void startUp(shell::LibraryContext& context)
     // The error dialog, owned by the application object; DBSync installs it as the handler.
     auto* erro = new shell::TF_Erro(context.session(), context.application().owner());
     erro->setJanelaInconsistencias([&context] { return forms::CriaJanelaInconsistencias(context); });
+    erro->setIdioma([&context] { return context.language(); });
     context.globalForm(shell::GlobalForm::F_Erro) = erro;
     // Database1 connects by itself (a query before DBSync) through the ERP's database client.
     if (!context.databaseOpener())

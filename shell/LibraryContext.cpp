@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "platform/core/Errors.h"
+#include "platform/ui/LockRefusalDialogs.h"
 #include "platform/ui/WidgetDialogs.h"
 #include "shell/TDataModule_Library.h"
 
@@ -15,10 +16,7 @@ LibraryContext* g_current = nullptr; // the living context; set and cleared by i
 std::unique_ptr<ui::Dialogs> defaultDialogs(LibraryContext* context)
 {
     return std::make_unique<ui::WidgetDialogs>(
-        [context] {
-            const TDataModule_Library* dm = context->DataModule_Library();
-            return dm ? dm->siLangDispatcher_Main.ActiveLanguage() : 1;
-        },
+        [context] { return context->language(); },
         [context]() -> QWidget* {
             // Over the window the user works in: the modal one, else the most recent list while it
             // is on screen. Never without an owner: closing an unowned box would count as closing
@@ -37,7 +35,11 @@ LibraryContext::LibraryContext(Services services)
                                                        : services.hostDirectory),
       m_clock(services.clock ? std::move(services.clock) : std::make_shared<core::SystemClock>()),
       m_formatSettings(core::FormatSettings::brazil()), m_databaseOpener(std::move(services.databaseOpener)),
-      m_application(services.dialogs ? std::move(services.dialogs) : defaultDialogs(this)),
+      // What the layers below say in Portuguese (the folder's lock) reaches every dialog in the
+      // session's language.
+      m_application(std::make_unique<ui::LockRefusalDialogs>(services.dialogs ? std::move(services.dialogs)
+                                                                              : defaultDialogs(this),
+                                                             [this] { return language(); })),
       m_printDialogs(services.printDialogs ? std::move(services.printDialogs)
                                            : std::make_unique<report::WidgetPrintDialogs>()),
       m_previous(g_current)
@@ -56,6 +58,8 @@ LibraryContext::~LibraryContext()
 }
 
 LibraryContext* LibraryContext::current() { return g_current; }
+
+int LibraryContext::language() const { return m_dataModule ? m_dataModule->siLangDispatcher_Main.ActiveLanguage() : 1; }
 
 LibraryContext& LibraryContext::instance()
 {

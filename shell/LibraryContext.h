@@ -63,6 +63,9 @@ public:
     /// The living context. Throws core::Error when the library is not started.
     static LibraryContext& instance();
 
+    /// The session's language (1 Portuguese, 2 Spanish, 3 English): the data module's; 1 before it.
+    int language() const;
+
     ui::Application& application() { return m_application; }
     ui::Dialogs& dialogs() { return m_application.dialogs(); }
     /// The print dialog service of every report.

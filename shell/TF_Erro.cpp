@@ -13,13 +13,20 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
+#include <QtMath>
+
+#include <algorithm>
 
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/LockRefusal.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/LockRefusalText.h"
 #include "platform/ui/WindowPlacement.h"
 #include "shell/ErroComAviso.h"
 
@@ -42,9 +49,9 @@ QString describe(std::exception_ptr error)
 }
 
 // The dialog's background: white, a pale band at the top and a navy frame line.
-QPixmap fundo()
+QPixmap fundo(int h)
 {
-    QPixmap pixmap(largura, altura);
+    QPixmap pixmap(largura, h);
     pixmap.fill(Qt::white);
     QPainter painter(&pixmap);
     QLinearGradient band(0, 0, 0, 60);
@@ -52,7 +59,7 @@ QPixmap fundo()
     band.setColorAt(1, Qt::white);
     painter.fillRect(0, 0, largura, 60, band);
     painter.setPen(QColor(0, 0, 128));
-    painter.drawRect(0, 0, largura - 1, altura - 1);
+    painter.drawRect(0, 0, largura - 1, h - 1);
     return pixmap;
 }
 } // namespace
@@ -74,7 +81,6 @@ TF_Erro::TF_Erro(db::Session& session, QWidget* parent)
 {
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));
-    setFixedSize(largura, altura);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
@@ -82,8 +88,6 @@ TF_Erro::TF_Erro(db::Session& session, QWidget* parent)
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, largura, altura);
-    Image1->setPixmap(fundo());
 
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
@@ -95,7 +99,6 @@ TF_Erro::TF_Erro(db::Session& session, QWidget* parent)
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(80, 16, largura - 96, altura - 68);
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setFont(font);
@@ -125,8 +128,40 @@ TF_Erro::TF_Erro(db::Session& session, QWidget* parent)
     bold.setBold(true);
     SpeedButton1->setFont(bold);
     SpeedButton1->setStyleSheet(QStringLiteral("QToolButton { color: navy; }"));
-    SpeedButton1->setGeometry(largura - 96, altura - 44, 80, 28);
     ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, &TF_Erro::SpeedButton1Click);
+    dispoe(altura);
+}
+
+void TF_Erro::dispoe(int h)
+{
+    setFixedSize(largura, h);
+    Image1->setGeometry(0, 0, largura, h);
+    Image1->setPixmap(fundo(h));
+    Memo1->setGeometry(80, 16, largura - 96, h - 68);
+    SpeedButton1->setGeometry(largura - 96, h - 44, 80, 28);
+}
+
+int TF_Erro::alturaDoTexto() const
+{
+    // The text laid out as the memo lays it out, line by line; as narrow as with its scroll bar,
+    // which shows while the text is taller than the memo.
+    Memo1->ensurePolished();
+    const QTextDocument* documento = Memo1->document();
+    const qreal margem = documento->documentMargin();
+    const qreal largo = Memo1->width() - Memo1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2 * margem;
+    qreal alto = 2 * margem;
+    for (QTextBlock bloco = documento->begin(); bloco.isValid(); bloco = bloco.next()) {
+        QTextLayout layout(bloco.text(), documento->defaultFont());
+        layout.setTextOption(documento->defaultTextOption());
+        layout.beginLayout();
+        for (QTextLine linha = layout.createLine(); linha.isValid(); linha = layout.createLine()) {
+            linha.setLeadingIncluded(true);
+            linha.setLineWidth(largo);
+            alto += linha.height();
+        }
+        layout.endLayout();
+    }
+    return qCeil(alto) + 2;
 }
 
 TF_Erro::~TF_Erro() = default;
@@ -154,10 +189,10 @@ void TF_Erro::mostraTraduzida(const QString& raw, const QString& falhas, const Q
 {
     sMensagemTecnica = falhas.isEmpty() ? raw : raw + QLatin1Char('\n') + falhas;
     QString mensagem;
-    if (const auto trava = db::LockRefusal::messageIn(raw.toStdString())) {
-        // The folder's lock another session holds is said as the data-access layer says it,
-        // without asking the database: the translation would wait for that same lock.
-        mensagem = QString::fromStdString(*trava);
+    if (const auto trava = db::LockRefusal::findIn(raw.toStdString())) {
+        // The folder's lock another session holds is said without asking the database, whose
+        // translation would wait for that same lock, in the session's language.
+        mensagem = ui::lockRefusalMessage(trava->refusal, m_idioma ? m_idioma() : 1);
     } else {
         try {
             db::Query query(m_session, alias);
@@ -214,7 +249,12 @@ void TF_Erro::exibeSobreJanela()
     const bool troca = janela && janela != dono.data();
     if (troca)
         setParent(janela, windowFlags());
-    if (QScreen* tela = janela ? janela->screen() : screen()) {
+    QScreen* tela = janela ? janela->screen() : screen();
+    // The designed size, taller when the message needs more lines (a lock naming many files),
+    // within the screen: the message shows whole.
+    const int limite = tela ? tela->availableGeometry().height() : altura;
+    dispoe(std::clamp(alturaDoTexto() + 68, altura, std::max(altura, limite)));
+    if (tela) {
         QRect lugar(QPoint(), frameGeometry().size());
         lugar.moveCenter(janela ? janela->frameGeometry().center() : tela->availableGeometry().center());
         move(ui::placeInside(lugar, tela->availableGeometry()).topLeft());

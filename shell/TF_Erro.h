@@ -56,6 +56,9 @@ public:
 
     /// Who builds the inconsistency window (set by the start-up block).
     void setJanelaInconsistencias(JanelaInconsistenciasFactory factory) { m_janela = std::move(factory); }
+    /// The session's language at each error (set by the start-up block; without it Portuguese):
+    /// the folder's lock refusal is said in it.
+    void setIdioma(std::function<int()> idioma) { m_idioma = std::move(idioma); }
 
     /// The clipboard text of Copiarinformaestcnicas1Click.
     QString informacoesTecnicas() const;
@@ -77,11 +80,16 @@ private:
     void executa(const QString& block);
     /// Shows the dialog modally over the window the user works in, owned by it meanwhile.
     void exibeSobreJanela();
+    /// Lays the dialog out `h` pixels high.
+    void dispoe(int h);
+    /// The height the memo needs to show its whole text.
+    int alturaDoTexto() const;
     /// The shown window the failed handler belongs to (its own, or the first shown one above it).
     QWidget* janelaDaOrigem() const;
 
     db::Session& m_session;
     JanelaInconsistenciasFactory m_janela;
+    std::function<int()> m_idioma;
     QString sMensagemTecnica;
     QPointer<QObject> m_origem; ///< the handler's object while its error is shown
 };

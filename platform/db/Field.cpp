@@ -41,9 +41,14 @@ const core::Variant& Field::Value() const { return m_dataset->currentValue(m_ind
 core::Variant Field::OldValue() const { return m_dataset->oldValue(m_index); }
 bool Field::IsNull() const { return m_dataset->currentValue(m_index).isNull(); }
 
-void Field::setValue(const core::Variant& value) { m_dataset->setFieldValue(*this, convert(value)); }
+void Field::setValue(const core::Variant& value) { setValue(value, QString()); }
 
-core::Variant Field::convert(const core::Variant& value) const
+void Field::setValue(const core::Variant& value, const QString& label)
+{
+    m_dataset->setFieldValue(*this, convert(value, label));
+}
+
+core::Variant Field::convert(const core::Variant& value, const QString& label) const
 {
     if (value.isNull())
         return value;
@@ -68,9 +73,9 @@ core::Variant Field::convert(const core::Variant& value) const
             return core::Variant(text);
         }
     } catch (const core::Error& e) {
-        // Named as the user knows it: its caption when it has one.
+        // Named as the user knows it: where it was typed, else its caption when it has one.
         throw EDatabaseError("'" + value.toString(fs).toStdString() + "' não é um valor válido para o campo '"
-                                 + DisplayLabel().toStdString() + "'",
+                                 + named(label).toStdString() + "'",
                              0, e.what());
     }
     return value;
@@ -90,10 +95,12 @@ QString Field::textOf(const core::Variant& v) const
     return v.toString(fs);
 }
 
-void Field::setAsString(const QString& text)
+void Field::setAsString(const QString& text) { setAsString(text, QString()); }
+
+void Field::setAsString(const QString& text, const QString& label)
 {
     if (text.isEmpty()) {
-        setValue(core::Variant());
+        setValue(core::Variant(), label);
         return;
     }
     const core::FormatSettings& fs = m_dataset->formatSettings();
@@ -101,11 +108,11 @@ void Field::setAsString(const QString& text)
         std::optional<core::TDateTime> dt = core::TryStrToDateTime(text, fs);
         if (!dt)
             throw EDatabaseError("'" + text.toStdString() + "' não é uma data válida para o campo '"
-                                 + DisplayLabel().toStdString() + "'");
-        setValue(*dt);
+                                 + named(label).toStdString() + "'");
+        setValue(*dt, label);
         return;
     }
-    setValue(core::Variant(text));
+    setValue(core::Variant(text), label);
 }
 
 double Field::AsFloat() const { return m_dataset->currentValue(m_index).toDouble(m_dataset->formatSettings()); }

@@ -54,8 +54,12 @@ public:
 
     /// The current record's value, read in place (copy it to keep it across moves).
     const core::Variant& Value() const;
-    /// Converts to the field's kind. Throws db::EDatabaseError outside edit/insert state.
+    /// Converts to the field's kind. Throws db::EDatabaseError outside edit/insert state, and for
+    /// a value the kind cannot take, naming the field by its DisplayLabel.
     void setValue(const core::Variant& value);
+    /// As setValue, a refusal naming the field `label`: as the user reads it where the value was
+    /// typed (a grid column's caption). An empty label is the DisplayLabel.
+    void setValue(const core::Variant& value, const QString& label);
     /// The value as it was fetched or last committed (Null for a record inserted since).
     core::Variant OldValue() const;
     core::Variant NewValue() const { return Value(); }
@@ -66,6 +70,8 @@ public:
     QString AsString() const;
     /// "" stores Null; other texts are parsed for the field's kind.
     void setAsString(const QString& text);
+    /// As setAsString, a refusal naming the field `label` (as setValue with a label).
+    void setAsString(const QString& text, const QString& label);
     double AsFloat() const;
     void setAsFloat(double v) { setValue(v); }
     std::int64_t AsLargeInt() const;
@@ -99,7 +105,9 @@ public:
 
 private:
     friend class Dataset;
-    core::Variant convert(const core::Variant& value) const;
+    core::Variant convert(const core::Variant& value, const QString& label) const;
+    /// How a refusal names the field: `label`, else its DisplayLabel.
+    const QString& named(const QString& label) const { return label.isEmpty() ? DisplayLabel() : label; }
     /// AsString of `value`.
     QString textOf(const core::Variant& value) const;
 

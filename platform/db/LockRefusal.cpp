@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -18,6 +19,7 @@ namespace db {
 namespace {
 
 constexpr std::string_view opening = "A pasta de dados está sendo ";
+constexpr std::string_view byAnother = " por outra sessão";
 constexpr std::string_view closing = ": tente de novo em instantes.";
 constexpr std::string_view othersWait = "; outras sessões aguardam a vez";
 constexpr std::string_view sqliteLocked = "database is locked";
@@ -178,28 +180,60 @@ LockRefusal LockRefusal::of(sqlite3* handle, std::string sqliteWords)
 
 std::optional<std::string> LockRefusal::messageIn(const std::string& text)
 {
+    const std::optional<Found> found = findIn(text);
+    if (!found)
+        return std::nullopt;
+    if (text.compare(found->start, opening.size(), opening) == 0)
+        return text.substr(found->start, found->length);
+    return found->refusal.message();
+}
+
+std::optional<LockRefusal::Found> LockRefusal::findIn(const std::string& text)
+{
     if (const auto start = text.find(opening); start != std::string::npos)
-        if (const auto end = text.find(closing, start); end != std::string::npos)
-            return text.substr(start, end + closing.size() - start);
+        if (const auto end = text.find(closing, start); end != std::string::npos) {
+            // "<lida|gravada> por outra sessão", then " (<files>)" when it names them.
+            std::string_view rest(text.data() + start + opening.size(), end - start - opening.size());
+            const bool read = rest.starts_with("lida");
+            const auto who = rest.find(byAnother);
+            std::string files;
+            bool wait = false;
+            if (who != std::string_view::npos) {
+                std::string_view named = rest.substr(who + byAnother.size());
+                if (named.size() >= 3 && named.starts_with(" (") && named.ends_with(')')) {
+                    named = named.substr(2, named.size() - 3);
+                    if (named.ends_with(othersWait)) {
+                        named.remove_suffix(othersWait.size());
+                        wait = true;
+                    }
+                    files = named;
+                }
+            }
+            return Found{LockRefusal(std::move(files), read, wait, std::string(sqliteLocked)), start,
+                         end + closing.size() - start};
+        }
     const auto words = text.find(sqliteLocked);
     if (words == std::string::npos)
         return std::nullopt;
     // This layer names the files after a colon, up to the end of the line.
     std::string files;
-    if (text.compare(words + sqliteLocked.size(), 2, ": ") == 0)
-        files = text.substr(words + sqliteLocked.size() + 2, text.find_first_of("\r\n", words) - words
-                                                                 - sqliteLocked.size() - 2);
+    std::size_t length = sqliteLocked.size();
+    if (text.compare(words + sqliteLocked.size(), 2, ": ") == 0) {
+        const auto lineEnd = std::min(text.find_first_of("\r\n", words), text.size());
+        files = text.substr(words + sqliteLocked.size() + 2, lineEnd - words - sqliteLocked.size() - 2);
+        length = lineEnd - words;
+    }
     bool wait = false;
     if (const auto note = files.find(othersWait); note != std::string::npos) {
         files.erase(note, othersWait.size());
         wait = true;
     }
-    return LockRefusal(files, false, wait, std::string(sqliteLocked)).message();
+    return Found{LockRefusal(files, false, wait, std::string(sqliteLocked)), words, length};
 }
 
 std::string LockRefusal::message() const
 {
-    std::string text = std::string(opening) + (m_read ? "lida" : "gravada") + " por outra sessão";
+    std::string text = std::string(opening) + (m_read ? "lida" : "gravada") + std::string(byAnother);
     if (!m_files.empty())
         text += " (" + m_files + (m_othersWait ? std::string(othersWait) : "") + ")";
     return text + std::string(closing);

@@ -27,10 +27,23 @@ public:
     /// locked" (followed by ": <files>" when this layer wrote it); nullopt for any other text.
     static std::optional<std::string> messageIn(const std::string& text);
 
+    /// Where a text holds a refusal, as messageIn finds it: `start` and `length` (bytes) of the
+    /// message, or of SQLite's words with the files after them.
+    struct Found;
+    /// The refusal a text holds, its parts read back from it; nullopt for any other text.
+    static std::optional<Found> findIn(const std::string& text);
+
     /// What the user reads.
     std::string message() const;
     /// SQLite's words followed by ": <files>" as the message names them.
     std::string technical() const;
+
+    /// The files named, ", " between them (empty when none could be told).
+    const std::string& files() const { return m_files; }
+    /// Readers, not a writer, keep this connection waiting ("lida").
+    bool read() const { return m_read; }
+    /// Other sessions hold files only while they wait for the holder's.
+    bool othersWaiting() const { return m_othersWait; }
 
 private:
     LockRefusal(std::string files, bool read, bool othersWait, std::string sqliteWords);
@@ -39,6 +52,12 @@ private:
     bool m_read;
     bool m_othersWait;
     std::string m_sqliteWords;
+};
+
+struct LockRefusal::Found {
+    LockRefusal refusal;
+    std::size_t start;
+    std::size_t length;
 };
 
 } // namespace db

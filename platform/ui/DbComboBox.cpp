@@ -12,11 +12,10 @@
 
 namespace ui {
 
-DbComboBox::DbComboBox(QWidget* parent) : QComboBox(parent)
+DbComboBox::DbComboBox(QWidget* parent) : ReadOnlyComboBox(parent)
 {
     setEditable(false);
     m_link.onLoad = [this](db::Field*) { showFieldValue(); };
-    m_link.onStateChanged = [this] { setEnabled(m_link.canModify() || !m_link.field()); };
     m_link.onSave = [](db::Field&) {}; // a choice is written at once
     connect(this, &QComboBox::activated, this, [this](int index) { guarded(this, [&] { chosen(index); }); });
 }
@@ -59,8 +58,9 @@ void DbComboBox::showFieldValue()
     db::Field* f = m_link.field();
     // A value outside the list shows no entry, as a drop-down list does.
     setCurrentIndex(f ? findData(f->AsString().trimmed()) : -1);
-    setEnabled(m_link.canModify() || !f);
 }
+
+bool DbComboBox::ReadOnly() const { return !m_link.DataField().isEmpty() && !m_link.canModify(); }
 
 void DbComboBox::chosen(int index)
 {

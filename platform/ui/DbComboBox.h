@@ -1,10 +1,11 @@
 #pragma once
 // The data-aware combo box: a drop-down list of fixed texts on a text field; a choice is written
-// into the field at once.
-#include <QComboBox>
+// into the field at once. Its enabling is its form's alone: a field the data does not let change
+// makes it read-only, never enabled.
 #include <QStringList>
 
 #include "platform/ui/DbFieldLink.h"
+#include "platform/ui/ReadOnlyComboBox.h"
 
 namespace db {
 class DataSource;
@@ -13,7 +14,7 @@ class Field;
 
 namespace ui {
 
-class DbComboBox : public QComboBox {
+class DbComboBox : public ReadOnlyComboBox {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField)
 public:
@@ -41,6 +42,8 @@ public:
     QStringList Items() const;
     bool Sorted() const { return m_sorted; }
     void setSorted(bool sorted);
+    /// Bound to a field that cannot change now (dataset closed or not modifiable, field read-only).
+    bool ReadOnly() const override;
 
 signals:
     /// The user chose an entry and it was written into the field (the original's OnChange).

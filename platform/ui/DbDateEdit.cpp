@@ -104,7 +104,8 @@ void DbDateEdit::focusOutEvent(QFocusEvent* event)
 void DbDateEdit::apply(const QString& text)
 {
     guarded(this, [&] {
-        if (!m_link.edit())
+        // A read-only edit, by its form or by its data, takes no date from its buttons either.
+        if (isReadOnly() || !m_link.edit())
             return;
         setText(text);
         m_link.setModified(true);

@@ -20,11 +20,10 @@ private:
     DbLookupCombo& m_combo;
 };
 
-DbLookupCombo::DbLookupCombo(QWidget* parent) : QComboBox(parent), m_list(std::make_unique<ListLink>(*this))
+DbLookupCombo::DbLookupCombo(QWidget* parent) : ReadOnlyComboBox(parent), m_list(std::make_unique<ListLink>(*this))
 {
     setEditable(false);
     m_link.onLoad = [this](db::Field*) { showFieldValue(); };
-    m_link.onStateChanged = [this] { setEnabled(m_link.canModify() || !m_link.field()); };
     m_link.onSave = [](db::Field&) {}; // a choice is written at once
     connect(this, &QComboBox::activated, this, [this](int index) { guarded(this, [&] { chosen(index); }); });
 }
@@ -84,8 +83,9 @@ void DbLookupCombo::showFieldValue()
                 break;
             }
     setCurrentIndex(found);
-    setEnabled(m_link.canModify() || !m_link.field());
 }
+
+bool DbLookupCombo::ReadOnly() const { return !m_link.DataField().isEmpty() && !m_link.canModify(); }
 
 void DbLookupCombo::chosen(int index)
 {

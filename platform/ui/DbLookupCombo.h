@@ -1,14 +1,14 @@
 #pragma once
 // The data-aware lookup combo: a drop-down list of the records of a list source, showing
 // ListField and storing KeyField's value into the bound field. Without a bound field it holds its
-// own value, and a choice moves the list source to the chosen record.
+// own value, and a choice moves the list source to the chosen record. Its enabling is its form's
+// alone: a field the data does not let change makes it read-only, never enabled.
 #include <memory>
 #include <vector>
 
-#include <QComboBox>
-
 #include "platform/core/Variant.h"
 #include "platform/ui/DbFieldLink.h"
+#include "platform/ui/ReadOnlyComboBox.h"
 
 namespace db {
 class DataSource;
@@ -17,7 +17,7 @@ class Field;
 
 namespace ui {
 
-class DbLookupCombo : public QComboBox {
+class DbLookupCombo : public ReadOnlyComboBox {
     Q_OBJECT
 public:
     explicit DbLookupCombo(QWidget* parent = nullptr);
@@ -54,6 +54,8 @@ public:
     /// Without a bound field: shows the entry of key `value` (none when no entry has it). The list
     /// source does not move.
     void setEditValue(const core::Variant& value);
+    /// Bound to a field that cannot change now (dataset closed or not modifiable, field read-only).
+    bool ReadOnly() const override;
 
 signals:
     /// A choice was written into the field.

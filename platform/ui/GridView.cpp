@@ -384,9 +384,9 @@ bool GridView::commitValue(int row, GridColumn& column, const core::Variant& val
         if (typed
             && (column.Kind() == GridColumnKind::Text || column.Kind() == GridColumnKind::ButtonEdit
                 || column.Kind() == GridColumnKind::PopupMemo))
-            f->setAsString(*typed);
+            f->setAsString(*typed, captionOf(column));
         else
-            f->setValue(validation.value);
+            f->setValue(validation.value, captionOf(column));
     });
     if (ran && !validation.error)
         return true;
@@ -414,12 +414,16 @@ bool GridView::typeFilterText(GridColumn& column, const QString& text)
         return true;
     }
     // As the criteria filter says it: no row could pass, so the rows stay as they were.
-    const db::Field* f = m_model->field(column);
-    const QString caption = column.Caption().trimmed().isEmpty() && f ? f->DisplayLabel() : column.Caption();
     if (Application* app = Application::instance())
-        app->dialogs().messageDlg(NumericValidator::refusalText(caption, dataSet()->formatSettings()),
+        app->dialogs().messageDlg(NumericValidator::refusalText(captionOf(column), dataSet()->formatSettings()),
                                   MsgDlgType::Error, MsgDlgBtn::OK);
     return false;
+}
+
+QString GridView::captionOf(const GridColumn& column) const
+{
+    const db::Field* f = m_model->field(column);
+    return column.Caption().trimmed().isEmpty() && f ? f->DisplayLabel() : column.Caption();
 }
 
 void GridView::columnChanged(GridColumn& column, bool layout)

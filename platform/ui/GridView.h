@@ -124,7 +124,8 @@ public:
     // --- editing
     /// Writes a typed value into the record shown at `row`: makes it current, runs the column's
     /// validation, puts the dataset in edit and sets the field. False when refused (the focus
-    /// then stays on that cell). Errors other than a refusal go to the application's handler.
+    /// then stays on that cell; a value the field cannot take is said naming the column by its
+    /// caption). Errors other than a refusal go to the application's handler.
     bool commitValue(int row, GridColumn& column, const core::Variant& value, const QString& text);
 
     // --- export
@@ -169,6 +170,8 @@ private:
     /// The filter row's text of `column` as typed. One the column cannot show is said, naming the
     /// column by its caption, and the filter stays as it was: false.
     bool typeFilterText(GridColumn& column, const QString& text);
+    /// How the user reads `column` in a refusal: its caption, else its field's DisplayLabel.
+    QString captionOf(const GridColumn& column) const;
     void startEditing(int row, GridColumn& column);
     void showPopup(const QPoint& globalPos, const QModelIndex& index);
 

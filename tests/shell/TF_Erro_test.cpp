@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -18,6 +20,7 @@
 #include "forms/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "library/Startup.h"
 #include "platform/core/Errors.h"
+#include "platform/db/NativeHandle.h"
 #include "platform/db/Query.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
@@ -114,6 +117,7 @@ TEST_F(TFErro, ShowsTheDatabasesTranslationAndCopiesBothTexts)
     });
 
     EXPECT_FALSE(erro->isVisible());
+    EXPECT_EQ(erro->size(), QSize(479, 208)); // a message of a line or two keeps the designed size
     EXPECT_EQ(shown.toStdString(), "Empresa 99 não cadastrada.");
     EXPECT_TRUE(raw.contains("ORA-20001: Empresa 99 não cadastrada.")) << raw.toStdString();
     EXPECT_EQ(copied.toStdString(),
@@ -301,6 +305,110 @@ TEST_F(TFErro, AWriteRefusedForTheFoldersLockShowsTheLockMessage)
         EXPECT_TRUE(erro->MensagemTecnica().contains(QString::fromStdString("database is locked: " + files)))
             << erro->MensagemTecnica().toStdString();
         EXPECT_LT(shownAt - refused, std::chrono::milliseconds(900)); // no second wait for the lock
+    }
+}
+
+// The folder's lock refusal in each language of the session, as the error dialog shows it: alone,
+// and followed by what became of the action, whose notice its caller gives in that language. The
+// technical text keeps SQLite's words.
+TEST_F(TFErro, TheLockMessageIsSaidInTheSessionsLanguage)
+{
+    QTemporaryDir temp;
+    const QString folder = temp.filePath("pasta");
+    erpdb::createDatabase(folder);
+    const testsupport::ScopedEnv wait(db::busyWaitVariable, "1");
+    context.reset();
+    db::closeNativeHandle(handle);
+    handle = erpdb::openDatabase(folder);
+    makeContext();
+    kavro::startUp(*context);
+    shell::DBSync(*context, handle);
+    erro = dynamic_cast<shell::TF_Erro*>(context->globalForm(shell::GlobalForm::F_Erro).data());
+    db::OwnedHandle outra(erpdb::openDatabase(folder));
+    erpdb::executeScript(outra.get(), "BEGIN IMMEDIATE");
+    struct Idioma {
+        int numero;
+        const char* abertura; // up to the files
+        const char* fecho;
+        const char* aviso;
+    };
+    const Idioma idiomas[] = {
+        {1, "A pasta de dados está sendo gravada por outra sessão (", "): tente de novo em instantes.",
+         "A alteração continua pendente."},
+        {2, "La carpeta de datos está siendo grabada por otra sesión (", "): inténtelo de nuevo en unos instantes.",
+         "La modificación sigue pendiente."},
+        {3, "The data folder is being written by another session (", "): try again in a moment.",
+         "The change is still pending."},
+    };
+    QString arquivos; // as the first language names them
+    for (const Idioma& idioma : idiomas)
+        for (const bool comAviso : {false, true}) {
+            SCOPED_TRACE(std::to_string(idioma.numero) + (comAviso ? " with the notice" : ""));
+            context->dataModule().siLangDispatcher_Main.setActiveLanguage(idioma.numero);
+            QString shown;
+            WhenVisible watch("F_Erro", [&](QWidget* w) {
+                auto* dialog = static_cast<shell::TF_Erro*>(w);
+                shown = dialog->Memo1->toPlainText();
+                QApplication::processEvents();
+                EXPECT_EQ(dialog->Memo1->verticalScrollBar()->maximum(), 0); // shown whole
+                QTest::mouseClick(w->findChild<QToolButton*>("SpeedButton1"), Qt::LeftButton);
+            });
+            raise([&] {
+                try {
+                    runSql("UPDATE KAVRO.USUARIO SET NOME = NOME");
+                } catch (const core::Error& e) {
+                    if (comAviso)
+                        throw shell::ErroComAviso(e, idioma.aviso);
+                    throw;
+                }
+            });
+            const QString abertura = QString::fromUtf8(idioma.abertura);
+            const QString fim =
+                QString::fromUtf8(idioma.fecho) + (comAviso ? "\n" + QString::fromUtf8(idioma.aviso) : QString());
+            ASSERT_TRUE(shown.startsWith(abertura) && shown.endsWith(fim)) << shown.toStdString();
+            const QString nomeados = shown.mid(abertura.size(), shown.size() - abertura.size() - fim.size());
+            if (arquivos.isEmpty())
+                arquivos = nomeados;
+            EXPECT_EQ(nomeados, arquivos);
+            EXPECT_TRUE(nomeados.contains(QDir(folder).absoluteFilePath("erp.db"))) << nomeados.toStdString();
+            EXPECT_TRUE(erro->MensagemTecnica().contains("database is locked: "))
+                << erro->MensagemTecnica().toStdString();
+        }
+    erpdb::executeScript(outra.get(), "ROLLBACK");
+}
+
+// A message longer than the dialog's designed size holds, as the lock's naming every file of a
+// folder deep in the user's home: the dialog grows to show it whole, within the screen, and the
+// next short message finds it at its designed size again.
+TEST_F(TFErro, ALongMessageShowsWhole)
+{
+    std::string files;
+    for (const char* schema : {"erp", "KAVRO", "KAVRO_FIN", "KAVRO_FIS", "KAVRO_MAT", "KAVRO_NFE", "KAVRO_PCP",
+                               "KAVRO_PEC", "KAVRO_RH", "KAVRO_VEN"})
+        files += std::string(files.empty() ? "" : ", ") + "/home/contabilidade/.local/share/kavro-reinf/demo/" + schema
+            + ".db";
+    const std::string longa = "A pasta de dados está sendo gravada por outra sessão (" + files
+        + "; outras sessões aguardam a vez): tente de novo em instantes.";
+    for (const char* texto : {longa.c_str(), "Empresa 99 não cadastrada."}) {
+        SCOPED_TRACE(texto);
+        QSize tamanho;
+        bool inteira = false, naTela = false;
+        WhenVisible watch("F_Erro", [&](QWidget* w) {
+            auto* dialog = static_cast<shell::TF_Erro*>(w);
+            QApplication::processEvents();
+            tamanho = dialog->size();
+            inteira = dialog->Memo1->verticalScrollBar()->maximum() == 0;
+            naTela = dialog->screen()->availableGeometry().contains(dialog->frameGeometry());
+            QTest::mouseClick(w->findChild<QToolButton*>("SpeedButton1"), Qt::LeftButton);
+        });
+        raise([&] { throw core::Error(texto, "database is locked"); });
+        EXPECT_TRUE(inteira);
+        EXPECT_TRUE(naTela);
+        if (texto == longa.c_str())
+            EXPECT_GT(tamanho.height(), 208);
+        else
+            EXPECT_EQ(tamanho, QSize(479, 208));
+        EXPECT_EQ(tamanho.width(), 479);
     }
 }
 

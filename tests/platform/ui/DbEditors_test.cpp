@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QMimeData>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DbComboBox.h"
 #include "platform/ui/DbCurrencyEdit.h"
 #include "platform/ui/DbDateEdit.h"
 #include "platform/ui/DbEdit.h"
@@ -290,6 +292,85 @@ TEST_F(DbEditors, TheTodayAndClearButtonsOfADateEditWriteAsIfTyped)
     QTest::mouseClick(botao(data.clearAction()), Qt::LeftButton);
     EXPECT_EQ(dados.FieldByName("DATA").AsDateTime(), core::EncodeDate(2026, 12, 15));
     EXPECT_EQ(vistos.size(), 2);
+}
+
+// A control's enabling is its form's alone: the states its dataset goes through, a read-only field
+// and a list read again never switch on a drop-down list the form switched off. A field that
+// cannot change makes an enabled list read-only instead: it opens not and keys choose nothing.
+TEST_F(DbEditors, TheFormsEnablingOfADropDownListHoldsThroughItsDatasetsStates)
+{
+    ui::DbComboBox fixa(&janela);
+    fixa.setItems({"GO", "SP"});
+    fixa.setDataSource(&source);
+    fixa.setDataField("UF");
+    fixa.show();
+    const std::vector<std::pair<const char*, std::function<void()>>> estados = {
+        {"edit", [&] { dados.Edit(); }},
+        {"post", [&] { dados.Post(); }},
+        {"edit and cancel",
+         [&] {
+             dados.Edit();
+             dados.Cancel();
+         }},
+        {"list changed",
+         [&] {
+             ufs.Append();
+             ufs.FieldByName("SIGLA").setAsString("RS");
+             ufs.FieldByName("NOME").setAsString("Rio Grande do Sul");
+             ufs.Post();
+         }},
+        {"field read-only and back",
+         [&] {
+             dados.FieldByName("UF").setReadOnly(true);
+             dados.Edit();
+             dados.FieldByName("UF").setReadOnly(false);
+             dados.Post();
+         }},
+    };
+    for (QComboBox* lista : std::initializer_list<QComboBox*>{&uf, &fixa}) {
+        lista->setEnabled(false);
+        for (const auto& [nome, muda] : estados) {
+            SCOPED_TRACE(std::string(lista == &uf ? "lookup " : "combo ") + nome);
+            muda();
+            EXPECT_FALSE(lista->isEnabled());
+        }
+        lista->setEnabled(true);
+    }
+
+    // Enabled, on a field that cannot change: read-only.
+    dados.FieldByName("UF").setReadOnly(true);
+    for (QComboBox* lista : std::initializer_list<QComboBox*>{&uf, &fixa}) {
+        SCOPED_TRACE(lista == &uf ? "lookup" : "combo");
+        EXPECT_TRUE(lista->isEnabled());
+        lista->setFocus();
+        QTest::mouseClick(lista, Qt::LeftButton);
+        EXPECT_FALSE(lista->view()->isVisible());
+        for (Qt::Key tecla : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_G})
+            QTest::keyClick(lista, tecla);
+        EXPECT_EQ(dados.FieldByName("UF").AsString(), "SP");
+        EXPECT_EQ(dados.State(), db::DataSetState::Browse);
+    }
+    EXPECT_TRUE(uf.ReadOnly());
+    EXPECT_TRUE(fixa.ReadOnly());
+    dados.FieldByName("UF").setReadOnly(false);
+    EXPECT_FALSE(uf.ReadOnly());
+    uf.setFocus();
+    QTest::keyClick(&uf, Qt::Key_Up);
+    EXPECT_EQ(dados.FieldByName("UF").AsString(), "GO");
+    fixa.setDataSource(nullptr);
+}
+
+// A date edit its form made read-only takes no date from its buttons either.
+TEST_F(DbEditors, AReadOnlyDateEditsButtonsWriteNothing)
+{
+    data.setReadOnly(true);
+    for (QAction* acao : {data.todayAction(), data.clearAction()})
+        for (QToolButton* b : data.findChildren<QToolButton*>())
+            if (b->defaultAction() == acao)
+                QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(dados.FieldByName("DATA").AsDateTime(), core::EncodeDate(2026, 12, 15));
+    EXPECT_EQ(dados.State(), db::DataSetState::Browse);
+    EXPECT_EQ(data.text(), "15/12/2026");
 }
 
 TEST_F(DbEditors, ANumberFieldTakesOnlyWhatItsColumnCanHold)
