@@ -5,7 +5,7 @@
 // folder, so the send on the shared folder takes no longer than beside it (ratio near 1).
 // And the recompute of a large month (the demo's March copied day for day to 100,000 items, one
 // write of the folder of several seconds) alone, beside 8 hosts starting on its folder and beside
-// the same storm on another folder. Goal: the starts neither wait for the recompute nor make it
+// the same storm on a copy of that folder (the same processor load, no lock shared). Goal: the starts neither wait for the recompute nor make it
 // wait: none fails, and the recompute beside them takes at most 1.5 times as long as alone. The
 // hosts started are this build's, or those of KAVRO_ARRANQUES_HOST (another build's, to compare).
 #include <algorithm>
@@ -216,7 +216,7 @@ MesGrande& mesGrande()
     return m;
 }
 
-// range(0): 0 alone, 1 beside 8 hosts starting on the month's folder, 2 beside them on another.
+// range(0): 0 alone, 1 beside 8 hosts starting on the month's folder, 2 beside them on a copy of it.
 void BM_ApuracaoComArranques(benchmark::State& state)
 {
     MesGrande& m = mesGrande();
@@ -227,7 +227,13 @@ void BM_ApuracaoComArranques(benchmark::State& state)
         state.PauseTiming();
         std::unique_ptr<Tempestade> tempestade;
         if (onde != 0) {
-            const fs::path outra = onde == 1 ? m.pasta : ambiente().copia("outra");
+            fs::path outra = m.pasta;
+            if (onde == 2) {
+                // A copy of the month's folder: the same reads for the starts, no lock shared.
+                outra = fs::path(ambiente().dir.path().toStdString()) / "outra-grande";
+                fs::remove_all(outra);
+                fs::copy(m.pasta, outra, fs::copy_options::recursive);
+            }
             tempestade = std::make_unique<Tempestade>(8, outra, fs::path(ambiente().dir.path().toStdString()));
             std::this_thread::sleep_for(2s); // every host of the storm under way
         }
@@ -281,7 +287,7 @@ public:
                         " x%.2f (goal <= 1.50); %d starts, %d failed\n",
                         *sozinha, *aoLado, *aoLado / *sozinha, m_arranques, m_falhas);
         if (sozinha && outraPasta && *sozinha > 0)
-            std::printf("%26s beside them on another folder %7.0f ms: x%.2f (the processor's share)\n", "",
+            std::printf("%26s beside them on a copy of its folder %7.0f ms: x%.2f (the processor's share)\n", "",
                         *outraPasta, *outraPasta / *sozinha);
     }
     void ReportRuns(const std::vector<Run>& runs) override
