@@ -191,6 +191,7 @@ BENCHMARK(BM_EnvioComArranques)
     ->Args({32, 1})
     ->Args({32, 0})
     ->Iterations(1)
+    ->Repetitions(5) // a send takes about a second: one alone says little on a busy machine
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -273,11 +274,13 @@ public:
         MedianReporter::Finalize();
         std::printf("\n");
         for (const int n : {16, 32}) {
-            const auto mesma = median("BM_EnvioComArranques/" + std::to_string(n) + "/1/iterations:1/real_time");
-            const auto outra = median("BM_EnvioComArranques/" + std::to_string(n) + "/0/iterations:1/real_time");
+            const auto mesma =
+                median("BM_EnvioComArranques/" + std::to_string(n) + "/1/iterations:1/repeats:5/real_time");
+            const auto outra =
+                median("BM_EnvioComArranques/" + std::to_string(n) + "/0/iterations:1/repeats:5/real_time");
             if (mesma && outra && *outra > 0)
                 std::printf("%2d starting hosts: send on their folder %7.0f ms, on another %7.0f ms: x%.2f"
-                            " (goal near 1)\n",
+                            " (goal near 1), medians of 5\n",
                             n, *mesma, *outra, *mesma / *outra);
         }
         const auto sozinha = middle(m_apuracoes[0]), aoLado = middle(m_apuracoes[1]),
