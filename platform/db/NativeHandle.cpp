@@ -282,9 +282,13 @@ int stepStatement(sqlite3_stmt* stmt, bool first)
     } again{*turns};
     turns->readSince = began;
     std::chrono::steady_clock::time_point stepped;
+    int tries = 0;
     do {
         sqlite3_reset(stmt);
-        nap(*turns);
+        // Longer naps the longer the file stays taken (a commit's moment, or a whole write that
+        // its memory could not hold): many readers trying again must not take the processor
+        // the commit needs.
+        std::this_thread::sleep_for(std::chrono::microseconds((300 << std::min(tries++, 4)) + turns->jitter() % 1200));
         stepped = std::chrono::steady_clock::now();
         rc = sqlite3_step(stmt);
     } while ((rc & 0xff) == SQLITE_BUSY && resetLetsGo(handle, stmt) && refusedSince(stepped));
