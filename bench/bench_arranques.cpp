@@ -2,14 +2,21 @@
 // while a storm of host starts (16, then 32 processes, each starting the host with --close-at-once
 // over and over) runs on the same folder, and beside it the same send while the same storm runs on
 // another folder (the same processor load, no lock shared). Goal: the starts write nothing to the
-// folder, so the send on the shared folder takes no longer than beside it (ratio near 1). The
+// folder, so the send on the shared folder takes no longer than beside it (ratio near 1).
+// And the recompute of a large month (the demo's March copied day for day to 100,000 items, one
+// write of the folder of several seconds) alone, beside 8 hosts starting on its folder and beside
+// the same storm on a copy of that folder (the same processor load, no lock shared). Goal: the starts neither wait for the recompute nor make it
+// wait: none fails, and the recompute beside them takes at most 1.5 times as long as alone. The
 // hosts started are this build's, or those of KAVRO_ARRANQUES_HOST (another build's, to compare).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +35,7 @@
 #include "shell/LibraryContext.h"
 #include "shell/TDataModule_Library.h"
 #include "tests/support/FakeAuthority.h"
+#include "tests/support/LargeMonth.h"
 #include "tests/support/ProcessosTeste.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestPki.h"
@@ -183,6 +191,79 @@ BENCHMARK(BM_EnvioComArranques)
     ->Args({32, 1})
     ->Args({32, 0})
     ->Iterations(1)
+    ->Repetitions(5) // a send takes about a second: one alone says little on a busy machine
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+/// The large month's folder, made once: the demo with March copied to 100,000 items, computed once.
+struct MesGrande {
+    fs::path pasta = fs::path(ambiente().dir.path().toStdString()) / "mes-grande";
+    std::int64_t marco = 0;
+    int itens = 0;
+
+    MesGrande()
+    {
+        erpdb::createDemoDatabase(QString::fromStdString(pasta.string()));
+        db::OwnedHandle h(erpdb::openDatabase(QString::fromStdString(pasta.string())));
+        itens = bench::copyMarch(h.get(), 100000);
+        marco = bench::marchOf(h.get());
+        bench::recomputeMonth(h.get(), marco);
+    }
+};
+
+MesGrande& mesGrande()
+{
+    static MesGrande m;
+    return m;
+}
+
+// range(0): 0 alone, 1 beside 8 hosts starting on the month's folder, 2 beside them on a copy of it.
+void BM_ApuracaoComArranques(benchmark::State& state)
+{
+    MesGrande& m = mesGrande();
+    const int onde = static_cast<int>(state.range(0));
+    sqlite3* h = erpdb::openDatabase(QString::fromStdString(m.pasta.string()));
+    int arranques = 0, falhas = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Tempestade> tempestade;
+        if (onde != 0) {
+            fs::path outra = m.pasta;
+            if (onde == 2) {
+                // A copy of the month's folder: the same reads for the starts, no lock shared.
+                outra = fs::path(ambiente().dir.path().toStdString()) / "outra-grande";
+                fs::remove_all(outra);
+                fs::copy(m.pasta, outra, fs::copy_options::recursive);
+            }
+            tempestade = std::make_unique<Tempestade>(8, outra, fs::path(ambiente().dir.path().toStdString()));
+            std::this_thread::sleep_for(2s); // every host of the storm under way
+        }
+        state.ResumeTiming();
+        try {
+            bench::recomputeMonth(h, m.marco);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+        }
+        state.PauseTiming();
+        if (tempestade) {
+            arranques += tempestade->arranques();
+            falhas += tempestade->falhas();
+        }
+        tempestade.reset();
+        state.ResumeTiming();
+    }
+    db::closeNativeHandle(h);
+    state.counters["itens"] = m.itens;
+    state.counters["arranques"] = arranques;
+    state.counters["falhas"] = falhas;
+}
+
+BENCHMARK(BM_ApuracaoComArranques)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Repetitions(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -193,14 +274,55 @@ public:
         MedianReporter::Finalize();
         std::printf("\n");
         for (const int n : {16, 32}) {
-            const auto mesma = median("BM_EnvioComArranques/" + std::to_string(n) + "/1/iterations:1/real_time");
-            const auto outra = median("BM_EnvioComArranques/" + std::to_string(n) + "/0/iterations:1/real_time");
+            const auto mesma =
+                median("BM_EnvioComArranques/" + std::to_string(n) + "/1/iterations:1/repeats:5/real_time");
+            const auto outra =
+                median("BM_EnvioComArranques/" + std::to_string(n) + "/0/iterations:1/repeats:5/real_time");
             if (mesma && outra && *outra > 0)
                 std::printf("%2d starting hosts: send on their folder %7.0f ms, on another %7.0f ms: x%.2f"
-                            " (goal near 1)\n",
+                            " (goal near 1), medians of 5\n",
                             n, *mesma, *outra, *mesma / *outra);
         }
+        const auto sozinha = middle(m_apuracoes[0]), aoLado = middle(m_apuracoes[1]),
+                   outraPasta = middle(m_apuracoes[2]);
+        if (sozinha && aoLado && *sozinha > 0)
+            std::printf("recompute of 100,000 items: alone %7.0f ms, beside 8 hosts starting on its folder %7.0f ms:"
+                        " x%.2f (goal <= 1.50); %d starts, %d failed\n",
+                        *sozinha, *aoLado, *aoLado / *sozinha, m_arranques, m_falhas);
+        if (sozinha && outraPasta && *sozinha > 0)
+            std::printf("%26s beside them on a copy of its folder %7.0f ms: x%.2f (the processor's share)\n", "",
+                        *outraPasta, *outraPasta / *sozinha);
     }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        MedianReporter::ReportRuns(runs);
+        // Each recompute by where the storm ran, and the starts beside it on its folder.
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred
+                || r.run_name.function_name != "BM_ApuracaoComArranques")
+                continue;
+            const int onde = std::stoi(r.run_name.args);
+            m_apuracoes[onde].push_back(r.GetAdjustedRealTime());
+            if (onde != 1)
+                continue;
+            if (const auto c = r.counters.find("arranques"); c != r.counters.end())
+                m_arranques += static_cast<int>(c->second.value);
+            if (const auto c = r.counters.find("falhas"); c != r.counters.end())
+                m_falhas += static_cast<int>(c->second.value);
+        }
+    }
+
+private:
+    static std::optional<double> middle(std::vector<double> times)
+    {
+        if (times.empty())
+            return std::nullopt;
+        std::sort(times.begin(), times.end());
+        const std::size_t n = times.size();
+        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+    std::map<int, std::vector<double>> m_apuracoes;
+    int m_arranques = 0, m_falhas = 0;
 };
 
 } // namespace

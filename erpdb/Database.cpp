@@ -108,7 +108,8 @@ void attachSchemas(sqlite3* handle, const QString& folder, db::OpenMode mode)
         }
         try {
             execute(handle, "ATTACH DATABASE ?1 AS " + schema, {path});
-        } catch (const SqlError& e) {
+            db::holdWritesUntilCommit(handle, schema);
+        } catch (const core::Error& e) {
             rethrowWithin(schema + ".db: ", e);
         }
     }

@@ -260,12 +260,11 @@ void enforceNumberColumns(sqlite3* handle)
 {
     registerFunction(handle, valueFunction, 3, &numberColumnValue);
     registerFunction(handle, checkFunction, -1, &numberColumnsChanged);
-    // One transaction of the temp schema for all the triggers, not one per statement.
-    db::Savepoint making(handle, db::Savepoint::Writes::TempOnly);
-    for (const SqlRow& row : select(handle,
-                                    "SELECT name FROM temp.sqlite_master WHERE type = 'trigger'"
-                                    " AND substr(name, 1, 15) = 'NUMBER_COLUMNS_'"))
-        executeScript(handle, "DROP TRIGGER temp." + quoted(asText(row[0])));
+    // The files are read first, each read on its own: inside a transaction the read of one would
+    // hold its file while the next waited for another (see db::openNativeHandle).
+    const std::vector<SqlRow> existing = select(handle,
+                                                "SELECT name FROM temp.sqlite_master WHERE type = 'trigger'"
+                                                " AND substr(name, 1, 15) = 'NUMBER_COLUMNS_'");
     // A TEMP trigger may watch a table of any schema, but its UPDATE names the table unqualified,
     // which finds the first schema that has one of that name: temp, main, then the attached ones.
     const std::vector<std::string> schemas = schemasOf(handle);
@@ -275,10 +274,17 @@ void enforceNumberColumns(sqlite3* handle)
              select(handle,
                     "SELECT upper(name) FROM " + quoted(schema) + ".sqlite_master WHERE type IN ('table', 'view')"))
             firstSchemaOf.emplace(asText(row[0]), schema);
+    std::vector<std::map<std::string, std::vector<ScaledColumn>>> scaled(schemas.size());
+    for (std::size_t i = 1; i < schemas.size(); ++i)
+        scaled[i] = scaledTables(handle, schemas[i]);
 
+    // One transaction of the temp schema for all the triggers, not one per statement.
+    db::Savepoint making(handle, db::Savepoint::Writes::TempOnly);
+    for (const SqlRow& row : existing)
+        executeScript(handle, "DROP TRIGGER temp." + quoted(asText(row[0])));
     for (std::size_t i = 1; i < schemas.size(); ++i) {
         const std::string& schema = schemas[i];
-        for (const auto& [table, columns] : scaledTables(handle, schema)) {
+        for (const auto& [table, columns] : scaled[i]) {
             std::string upper;
             for (char c : table)
                 upper += char(std::toupper(static_cast<unsigned char>(c)));

@@ -387,13 +387,16 @@ int xRollback(sqlite3_vtab* vtab)
     return SQLITE_OK;
 }
 
-// A table joining a transaction late is told only the newest savepoint: the older ones saw the
-// rows as they are now, since nothing was written to it in the transaction before.
+// Savepoint n of the transaction (and so every one below it) holds the rows as they were when it
+// was opened. A table joining a transaction late is told only the newest savepoint: the older ones
+// saw the rows as they are now, since nothing was written to it in the transaction before. The
+// table and its twin are one: a savepoint the first of them was told of keeps its rows when the
+// second joins, or is told of it, later.
 int xSavepoint(sqlite3_vtab* vtab, int n)
 {
     Table& table = tableOf(vtab);
-    table.savepoints.resize(std::size_t(n), table.rows);
-    table.savepoints.push_back(table.rows);
+    if (table.savepoints.size() <= std::size_t(n))
+        table.savepoints.resize(std::size_t(n) + 1, table.rows);
     return SQLITE_OK;
 }
 
@@ -483,7 +486,9 @@ const std::vector<std::string>& sessionTableNames()
 
 void twinSessionTables(sqlite3* handle)
 {
-    db::Savepoint making(handle, db::Savepoint::Writes::TempOnly);
+    // The declarations are read first, each read on its own: inside a transaction the read of one
+    // schema's file would hold it while the next waited for another (see db::openNativeHandle).
+    std::vector<std::string> twins;
     for (const std::string& name : sessionTableNames()) {
         const std::string schema = name.substr(0, name.find('.')), table = name.substr(name.find('.') + 1);
         // SQLite keeps the declaration from the table's name on: "CREATE VIRTUAL TABLE T USING ...".
@@ -496,9 +501,11 @@ void twinSessionTables(sqlite3* handle)
             || !select(handle, "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND upper(name) = ?1", {table})
                     .empty())
             continue;
-        const std::string sql = asText(declared[0][0]);
-        executeScript(handle, "CREATE VIRTUAL TABLE temp." + sql.substr(std::string("CREATE VIRTUAL TABLE ").size()));
+        twins.push_back(asText(declared[0][0]).substr(std::string("CREATE VIRTUAL TABLE ").size()));
     }
+    db::Savepoint making(handle, db::Savepoint::Writes::TempOnly);
+    for (const std::string& declaration : twins)
+        executeScript(handle, "CREATE VIRTUAL TABLE temp." + declaration);
     making.release();
 }
 

@@ -75,24 +75,41 @@ SqlValue column(sqlite3_stmt* stmt, int i)
 
 } // namespace
 
+namespace {
+
+// Runs a prepared statement to its end (a read the lock refused while it held other files is read
+// again, db::stepStatement).
+void runToEnd(sqlite3* handle, sqlite3_stmt* stmt)
+{
+    int rc = db::stepStatement(stmt, true);
+    while (rc == SQLITE_ROW)
+        rc = db::stepStatement(stmt, false);
+    if (rc != SQLITE_DONE)
+        fail(handle);
+}
+
+} // namespace
+
 void executeScript(sqlite3* handle, std::string_view sql)
 {
     const std::string text = db::withTempTwins(handle, sql, sessionTableNames());
-    char* message = nullptr;
-    if (sqlite3_exec(handle, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string copy = message ? message : sqlite3_errmsg(handle);
-        sqlite3_free(message);
-        fail(handle, copy);
+    const char* tail = text.c_str();
+    while (*tail) {
+        sqlite3_stmt* raw = nullptr;
+        const char* next = nullptr;
+        if (sqlite3_prepare_v2(handle, tail, -1, &raw, &next) != SQLITE_OK)
+            fail(handle);
+        const Statement stmt(raw);
+        tail = next;
+        if (stmt)
+            runToEnd(handle, stmt.get());
     }
 }
 
 int execute(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& binds)
 {
     Statement stmt = prepare(handle, sql, binds);
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {}
-    if (rc != SQLITE_DONE)
-        fail(handle);
+    runToEnd(handle, stmt.get());
     return sqlite3_changes(handle);
 }
 
@@ -101,9 +118,9 @@ namespace {
 std::vector<SqlRow> rowsOf(sqlite3* handle, sqlite3_stmt* stmt)
 {
     std::vector<SqlRow> rows;
-    int rc;
     const int columns = sqlite3_column_count(stmt);
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    int rc;
+    while ((rc = db::stepStatement(stmt, rows.empty())) == SQLITE_ROW) {
         SqlRow row;
         for (int i = 0; i < columns; ++i)
             row.push_back(column(stmt, i));

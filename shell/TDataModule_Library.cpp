@@ -11,6 +11,19 @@
 
 namespace shell {
 
+namespace {
+// Runs a call that writes only the session's memory: no file is written, so no write lock of the
+// folder is taken (one per call, else). A savepoint of its own: a savepoint holds the files its
+// reads took until it ends, and a read of another file there would not wait for its lock
+// (db::openNativeHandle).
+void inSessionMemory(db::Database& database, db::Query& query)
+{
+    db::Savepoint session(database.Handle(), db::Savepoint::Writes::TempOnly);
+    query.ExecSQL();
+    session.release();
+}
+} // namespace
+
 QStringList TDataModule_Library::designTimeParams(const Settings& settings)
 {
     return {
@@ -53,18 +66,16 @@ TDataModule_Library::~TDataModule_Library() = default;
 
 void TDataModule_Library::Database1AfterConnect(db::Database& database)
 {
-    // The role, the date format and the company are the session's own, kept in its memory: no file
-    // is written, so no write lock of the folder is taken (one per call, else).
-    db::Savepoint session(database.Handle(), db::Savepoint::Writes::TempOnly);
+    // The role, the date format and the company are the session's own, kept in its memory.
     db::Query query(m_session, QStringLiteral("Data_Base"));
     // The password travels as a bound value so it never stands in a statement's text.
     query.SQL().Add(QStringLiteral("SET ROLE KAVRO_USER IDENTIFIED BY :senha"));
     query.ParamByName(QStringLiteral("senha")).setAsString(m_rolePassword);
-    query.ExecSQL();
+    inSessionMemory(database, query);
 
     query.SQL().Clear();
     query.SQL().Add(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
-    query.ExecSQL();
+    inSessionMemory(database, query);
 
     double empresa = 1;
     try {
@@ -77,8 +88,7 @@ void TDataModule_Library::Database1AfterConnect(db::Database& database)
     query.SQL().Clear();
     query.SQL().Add(QStringLiteral("BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"));
     query.ParamByName(QStringLiteral("empresa")).setAsFloat(empresa);
-    query.ExecSQL();
-    session.release();
+    inSessionMemory(database, query);
 }
 
 void TDataModule_Library::DataModuleCreate()
@@ -98,9 +108,7 @@ void TDataModule_Library::SetEmpresa(double codigo_empresa)
     query.ParamByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
     if (!Database1.Connected())
         Database1.Open();
-    db::Savepoint session(Database1.Handle(), db::Savepoint::Writes::TempOnly);
-    query.ExecSQL();
-    session.release();
+    inSessionMemory(Database1, query);
 }
 
 } // namespace shell

@@ -127,9 +127,9 @@ void Statement::bind(const Param& param)
         bind(index, param.Value(), param.DataType());
 }
 
-bool Statement::step(sqlite3_stmt* stmt)
+bool Statement::step(sqlite3_stmt* stmt, bool first)
 {
-    const int rc = sqlite3_step(stmt);
+    const int rc = stepStatement(stmt, first);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -154,7 +154,7 @@ int Statement::execute()
     int changes = 0;
     for (Part& p : m_parts) {
         sqlite3_reset(p.stmt.get());
-        while (step(p.stmt.get())) {}
+        for (bool first = true; step(p.stmt.get(), first); first = false) {}
         changes = sqlite3_changes(m_handle);
         sqlite3_reset(p.stmt.get());
     }
@@ -177,15 +177,19 @@ void Statement::open()
         throw EDatabaseError("O texto SQL não contém um comando");
     m_reading = m_parts.front().stmt.get();
     sqlite3_reset(m_reading);
+    m_gaveRows = false;
 }
 
 bool Statement::next()
 {
     if (!m_reading)
         throw EDatabaseError("O comando não foi aberto para leitura");
-    if (step(m_reading))
+    if (step(m_reading, !m_gaveRows)) {
+        m_gaveRows = true;
         return true;
+    }
     sqlite3_reset(m_reading);
+    m_gaveRows = false;
     return false;
 }
 
@@ -281,8 +285,9 @@ void Statement::runScript(sqlite3* handle, std::string_view sqliteSql)
         // Only a text of several statements needs the savepoint.
         if (!script && rest.find_first_not_of(" \t\r\n;") != std::string_view::npos)
             script.emplace(handle);
-        int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {}
+        int rc = stepStatement(stmt.get(), true);
+        while (rc == SQLITE_ROW)
+            rc = stepStatement(stmt.get(), false);
         if (rc != SQLITE_DONE)
             raise(handle, sqlite3_sql(stmt.get()));
     }

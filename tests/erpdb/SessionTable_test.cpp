@@ -191,6 +191,59 @@ TEST(SessionTable, WritesFollowTheTransactionsAndSavepointsOfTheConnection)
     EXPECT_EQ(scalar(h.get(), names), "a");
 }
 
+// The table its schema file declares ("KAVRO".KAVRO_SESSION, a name the twin's rewriting leaves as
+// written) and its twin in the temp schema (temp.KAVRO_SESSION) are one table in every transaction
+// and savepoint, whichever of the two names writes first and wherever the other joins: what was
+// committed stays, what a rollback undoes goes under both names.
+TEST(SessionTable, TheTableAndItsTwinAreOneInTransactionsAndSavepoints)
+{
+    struct Case {
+        const char* name;
+        const char* script; // run after the row "a" was committed through the schema's name
+        const char* expected; // the names left, in order
+    };
+    const Case cases[] = {
+        {"a transaction through both names, rolled back",
+         "BEGIN; INSERT INTO \"KAVRO\".KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2);"
+         " INSERT INTO temp.KAVRO_SESSION (NAME, N_VALUE) VALUES ('c', 3); ROLLBACK",
+         "a"},
+        {"a transaction through both names, the twin first, rolled back",
+         "BEGIN; DELETE FROM temp.KAVRO_SESSION; INSERT INTO \"KAVRO\".KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2);"
+         " ROLLBACK",
+         "a"},
+        {"a transaction through both names, committed",
+         "BEGIN; INSERT INTO \"KAVRO\".KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2);"
+         " INSERT INTO temp.KAVRO_SESSION (NAME, N_VALUE) VALUES ('c', 3); COMMIT",
+         "a,b,c"},
+        {"the twin first writes inside a savepoint, which is rolled back to",
+         "BEGIN; INSERT INTO \"KAVRO\".KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2); SAVEPOINT s;"
+         " INSERT INTO \"KAVRO\".KAVRO_SESSION (NAME, N_VALUE) VALUES ('c', 3);"
+         " INSERT INTO temp.KAVRO_SESSION (NAME, N_VALUE) VALUES ('d', 4); ROLLBACK TO s;"
+         " INSERT INTO temp.KAVRO_SESSION (NAME, N_VALUE) VALUES ('e', 5); COMMIT",
+         "a,b,e"},
+        {"the schema's name first writes inside a nested savepoint, which is rolled back to",
+         "SAVEPOINT s1; DELETE FROM temp.KAVRO_SESSION WHERE NAME = 'a'; SAVEPOINT s2;"
+         " INSERT INTO temp.KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2);"
+         " INSERT INTO \"KAVRO\".KAVRO_SESSION (NAME, N_VALUE) VALUES ('c', 3); ROLLBACK TO s2;"
+         " INSERT INTO \"KAVRO\".KAVRO_SESSION (NAME, N_VALUE) VALUES ('d', 4); RELEASE s1",
+         "d"},
+        {"the twin first writes inside a savepoint, which is released, then the transaction rolled back",
+         "BEGIN; INSERT INTO \"KAVRO\".KAVRO_SESSION (NAME, N_VALUE) VALUES ('b', 2); SAVEPOINT s;"
+         " INSERT INTO temp.KAVRO_SESSION (NAME, N_VALUE) VALUES ('c', 3); RELEASE s; ROLLBACK",
+         "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handle h(erpdb::openMemoryDatabase());
+        erpdb::executeScript(h.get(), "INSERT INTO \"KAVRO\".KAVRO_SESSION (NAME, N_VALUE) VALUES ('a', 1)");
+        erpdb::executeScript(h.get(), c.script);
+        EXPECT_EQ(scalar(h.get(), names), c.expected);
+        EXPECT_EQ(scalar(h.get(), "SELECT COALESCE(group_concat(NAME, ','), '') FROM"
+                                  " (SELECT NAME FROM \"KAVRO\".KAVRO_SESSION ORDER BY N_VALUE, NAME)"),
+                  c.expected);
+    }
+}
+
 TEST(SessionTable, ColumnsKeepWhatAnOrdinaryTableKeeps)
 {
     Handle h(erpdb::openMemoryDatabase());

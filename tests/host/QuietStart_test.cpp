@@ -161,15 +161,19 @@ TEST(QuietStart, AStartWritesNothingBesideSessionsHoldingTheFiles)
         {"a session reads every file", everyFile},
         // A write would need the write lock, which that session holds.
         {"a session holds the write lock of every file", "BEGIN IMMEDIATE"},
+        // The journals of its changes lie in the folder: they are that session's, no start's to remove.
+        {"a session writes files, its journals beside them",
+         "BEGIN IMMEDIATE; UPDATE main.SCHEMA_VERSION SET ARQUIVO = ARQUIVO;"
+         " UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = RAZAO_SOCIAL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir temp;
         const QString folder = copyDemoDatabase(temp.filePath("erp"));
-        const QStringList before = entriesOf(folder);
         sqlite3* other = plainConnection(folder);
         if (!c.holding.empty())
             run(other, c.holding);
+        const QStringList before = entriesOf(folder);
         FolderWatch watch(folder);
         HostStart start(folder, temp.filePath("host.txt").toStdString(), {{"KAVRO_BANCO_ESPERA_SEGUNDOS", "1"}});
         const int rc = start.process.esperar(120s);
@@ -323,8 +327,9 @@ TEST(QuietStart, AStartClearsWhatACommitKilledOnItsWayLeft)
 }
 
 // A super-journal that lists a journal of a file not in the folder's set may belong to a commit
-// of another program still under way: a start leaves it.
-TEST(QuietStart, ASuperJournalListingAnotherFileStays)
+// of another program still under way: a start leaves it, and takes no lock for it, so that it
+// starts beside a session holding the write lock of every file (the wait for a lock is a second).
+TEST(QuietStart, ASuperJournalListingAnotherFileStaysAndTakesNoLock)
 {
     QTemporaryDir temp;
     const QString folder = copyDemoDatabase(temp.filePath("erp"));
@@ -332,11 +337,60 @@ TEST(QuietStart, ASuperJournalListingAnotherFileStays)
     {
         QFile file(super);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(QFile::encodeName(temp.filePath("outro.db-journal"))) + '\0');
+        file.write(QByteArray(QFile::encodeName(temp.filePath("outro.db-journal"))) + '\0'
+                   + QFile::encodeName(erpdb::mainFilePath(folder)) + "-journal" + '\0');
     }
-    HostStart start(folder, temp.filePath("host.txt").toStdString());
-    EXPECT_EQ(start.process.esperar(120s), 0) << start.process.saida();
-    EXPECT_TRUE(QFile::exists(super));
+    for (const bool writer : {false, true}) {
+        SCOPED_TRACE(writer ? "beside a session holding the write lock" : "alone");
+        sqlite3* other = plainConnection(folder);
+        if (writer)
+            run(other, "BEGIN IMMEDIATE");
+        HostStart start(folder, temp.filePath("host.txt").toStdString(), {{"KAVRO_BANCO_ESPERA_SEGUNDOS", "1"}});
+        EXPECT_EQ(start.process.esperar(120s), 0) << start.process.saida();
+        EXPECT_TRUE(QFile::exists(super));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(other);
+    }
+}
+
+// A journal SQLite finds not hot (its first bytes are zeros: its commit was killed before it wrote
+// the journal's header) stays where SQLite leaves it, with or without the super-journal of its
+// commit (which SQLite removes itself when it rolls the other files back): the next start removes
+// what no commit needs, the folder as it was and its files whole.
+TEST(QuietStart, AStartRemovesAJournalThatIsNotHot)
+{
+    struct Case {
+        const char* name;
+        bool super; // the commit's super-journal is left too, listing that journal and erp.db's
+    };
+    for (const Case& c : {Case{"the journal alone", false}, Case{"the journal and its super-journal", true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const QString folder = copyDemoDatabase(temp.filePath("erp"));
+        const QStringList before = entriesOf(folder);
+        const QString journal = QDir(folder).filePath("KAVRO_FIS.db-journal");
+        {
+            QFile file(journal);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, '\0'));
+        }
+        if (c.super) {
+            QFile file(QDir(folder).filePath("erp.db-mj5E6F7A8B"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QFile::encodeName(erpdb::mainFilePath(folder)) + "-journal" + '\0' + QFile::encodeName(journal)
+                       + '\0');
+        }
+        {
+            // SQLite itself leaves it: a connection reading the file finds it not hot.
+            db::OwnedHandle h = rawHandle(folder);
+            EXPECT_NE(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "0");
+        }
+        ASSERT_TRUE(QFile::exists(journal));
+        HostStart start(folder, temp.filePath("host.txt").toStdString());
+        EXPECT_EQ(start.process.esperar(120s), 0) << start.process.saida();
+        EXPECT_EQ(entriesOf(folder).join(' ').toStdString(), before.join(' ').toStdString());
+        EXPECT_EQ(integrityOf(folder), "");
+    }
 }
 
 } // namespace

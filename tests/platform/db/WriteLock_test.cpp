@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -26,11 +27,14 @@
 #include "platform/db/NativeHandle.h"
 #include "platform/db/Query.h"
 #include "platform/db/Savepoint.h"
+#include "platform/db/Statement.h"
 #include "platform/db/StoredProc.h"
+#include "support/ProcessosTeste.h"
 #include "support/ScopedEnv.h"
 
 using namespace db;
 using namespace std::chrono_literals;
+using testsupport::lerArquivo;
 using testsupport::ScopedEnv;
 
 namespace {
@@ -343,6 +347,187 @@ TEST_F(WriteLock, AProcessKilledWhileItCommitsLeavesBothFilesAlike)
             << scalar(h, "SELECT (SELECT N FROM SEQ) || ' / ' || (SELECT N FROM FISCAL.EVENTO)");
         EXPECT_EQ(scalar(h, "PRAGMA integrity_check"), "ok");
         EXPECT_EQ(scalar(h, "PRAGMA FISCAL.integrity_check"), "ok");
+        closeNativeHandle(h);
+    }
+}
+
+// What a process of the test below did, one line per operation that failed, and its count of
+// operations: written to `out` when it ends.
+struct Tally {
+    int operations = 0;
+    long longestMs = 0;
+    std::string failures;
+
+    template <class Fn> void operation(Fn fn)
+    {
+        const auto began = std::chrono::steady_clock::now();
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            failures += std::string(e.what()) + "\n";
+        }
+        ++operations;
+        longestMs = std::max<long>(
+            longestMs,
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count());
+    }
+    void writeTo(const std::string& out) const
+    {
+        FILE* f = std::fopen(out.c_str(), "w");
+        std::fprintf(f, "%d %ld\n%s", operations, longestMs, failures.c_str());
+        std::fclose(f);
+    }
+};
+
+// SUM(N) of the table named, read by a statement of the reader's own while the statement that
+// called it holds the files it read (a routine's body does so).
+void sumOf(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    try {
+        const std::string table = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        Statement read(sqlite3_context_db_handle(ctx), "SELECT SUM(N) FROM " + table);
+        read.open();
+        sqlite3_result_int64(ctx, read.next() ? read.cell(0).toInt64() : 0);
+        read.reset();
+    } catch (const EDatabaseError& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+        sqlite3_result_error_code(ctx, e.code());
+    }
+}
+
+// One process reading every file of the folder in a loop and another committing every file in a
+// loop, the committer holding its write a second or two every few rounds, as the recompute of a
+// large month does (and, in one case, writing more than its memory holds, so that its pages go to
+// a file before the commit). A read of several files takes their locks one by one, the commit too:
+// neither may wait while it holds what the other waits for. No operation of either fails (none
+// waits to the end of its wait), and every read finds the files alike.
+TEST_F(WriteLock, AReaderAndACommitterOfSeveralFilesNeverWaitEachOtherOut)
+{
+    const ScopedEnv wait(busyWaitVariable, "10");
+    constexpr int rounds = 150; // every 15th holds its write 1.5 s
+    {
+        sqlite3* h = connect();
+        run(h, "ATTACH DATABASE '" + dir.filePath(QStringLiteral("CADASTRO.db")).toStdString() + "' AS CADASTRO;"
+               "CREATE TABLE CADASTRO.ITEM (ID INTEGER PRIMARY KEY, N INTEGER, B BLOB);"
+               "WITH RECURSIVE I(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM I WHERE K < 2000)"
+               " INSERT INTO CADASTRO.ITEM SELECT K, 0, zeroblob(200) FROM I;"
+               "CREATE TABLE FISCAL.CARGA (ID INTEGER PRIMARY KEY, N INTEGER, B BLOB);"
+               "WITH RECURSIVE I(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM I WHERE K < 6000)"
+               " INSERT INTO FISCAL.CARGA SELECT K, 0, zeroblob(200) FROM I;"
+               "UPDATE SEQ SET N = 0; UPDATE FISCAL.EVENTO SET N = 0");
+        closeNativeHandle(h);
+    }
+    const auto attachAll = [&] {
+        sqlite3* h = connect();
+        run(h, "ATTACH DATABASE '" + dir.filePath(QStringLiteral("CADASTRO.db")).toStdString() + "' AS CADASTRO");
+        return h;
+    };
+    struct Case {
+        const char* name;
+        const char* beforeWrites; // run by the committer on its connection
+    };
+    const Case cases[] = {
+        {"the committer's changes held in memory until its commit", ""},
+        {"the committer's changes larger than its memory, written to their files before the commit",
+         "PRAGMA CADASTRO.cache_size = 20; PRAGMA CADASTRO.cache_spill = 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string readerOut = dir.filePath(QStringLiteral("leitor.txt")).toStdString();
+        const std::string committerOut = dir.filePath(QStringLiteral("gravador.txt")).toStdString();
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t committer = ::fork();
+        ASSERT_GE(committer, 0);
+        if (committer == 0) {
+            Tally tally;
+            sqlite3* h = attachAll();
+            run(h, std::string("PRAGMA synchronous = OFF; ") + c.beforeWrites);
+            char ready = 0;
+            (void)!::read(go[0], &ready, 1);
+            for (int round = 1; round <= rounds; ++round)
+                tally.operation([&] {
+                    Savepoint write(h);
+                    // Every file, the last one's pages (a hundred of them) first; the commit
+                    // writes a few hundred of the one before it.
+                    Statement(h, "UPDATE CADASTRO.ITEM SET N = N + 1").execute();
+                    Statement(h, "UPDATE FISCAL.CARGA SET N = N + 1").execute();
+                    Statement(h, "UPDATE FISCAL.EVENTO SET N = N + 1").execute();
+                    Statement(h, "UPDATE SEQ SET N = N + 1").execute();
+                    std::this_thread::sleep_for(round % 15 == 0 ? 1500ms : 5ms);
+                    write.release();
+                });
+            closeNativeHandle(h);
+            tally.writeTo(committerOut);
+            ::_exit(0);
+        }
+        const pid_t reader = ::fork();
+        ASSERT_GE(reader, 0);
+        if (reader == 0) {
+            Tally tally;
+            sqlite3* h = attachAll();
+            sqlite3_create_function_v2(h, "SUM_OF", 1, SQLITE_UTF8, nullptr, &sumOf, nullptr, nullptr, nullptr);
+            char ready = 0;
+            (void)!::read(go[0], &ready, 1);
+            // Read until the committer is done: its process is gone.
+            const auto alike = [&](const char* sql) {
+                Statement read(h, sql);
+                read.open();
+                if (!read.next() || read.cell(0).toString() != read.cell(1).toString()
+                    || read.cell(1).toString() != read.cell(2).toString())
+                    throw std::runtime_error(std::string("the files differ: ") + sql);
+                read.reset();
+            };
+            while (::kill(committer, 0) == 0) {
+                // The files in their order, in one statement; and the last one first, the others
+                // through routines while the statement holds it.
+                tally.operation([&] {
+                    alike("SELECT (SELECT N FROM main.SEQ), (SELECT SUM(N) FROM FISCAL.EVENTO),"
+                          " (SELECT MIN(N) FROM CADASTRO.ITEM)");
+                });
+                tally.operation([&] {
+                    alike("SELECT MIN(I.N), SUM_OF('FISCAL.EVENTO'), SUM_OF('main.SEQ') FROM CADASTRO.ITEM I");
+                });
+                std::this_thread::sleep_for(2ms);
+            }
+            closeNativeHandle(h);
+            tally.writeTo(readerOut);
+            ::_exit(0);
+        }
+        ASSERT_EQ(::write(go[1], "go", 2), 2);
+        ::close(go[0]);
+        ::close(go[1]);
+        const auto ended = [](pid_t pid) {
+            int status = 0;
+            for (int i = 0; i < 1800 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+                std::this_thread::sleep_for(100ms);
+            if (::waitpid(pid, &status, WNOHANG) == 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return false;
+            }
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        };
+        // The reader reads on until the committer is gone: a zombie still counts, so it is reaped first.
+        EXPECT_TRUE(ended(committer));
+        EXPECT_TRUE(ended(reader));
+        std::istringstream committed(lerArquivo(committerOut)), read(lerArquivo(readerOut));
+        int commits = 0, reads = 0;
+        long longestCommit = 0, longestRead = 0;
+        committed >> commits >> longestCommit;
+        read >> reads >> longestRead;
+        EXPECT_EQ(commits, rounds);
+        EXPECT_GE(reads, 200);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(committed), {}), "\n");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(read), {}), "\n");
+        RecordProperty(std::string(c.name) + ": reads", reads);
+        RecordProperty(std::string(c.name) + ": longest read, ms", static_cast<int>(longestRead));
+        RecordProperty(std::string(c.name) + ": longest commit, ms", static_cast<int>(longestCommit));
+        sqlite3* h = attachAll();
+        EXPECT_EQ(scalar(h, "SELECT (SELECT N FROM SEQ) || ' ' || (SELECT SUM(N) FROM FISCAL.EVENTO) || ' ' ||"
+                            " (SELECT MIN(N) FROM CADASTRO.ITEM)"),
+                  std::to_string(rounds) + " " + std::to_string(rounds) + " " + std::to_string(rounds));
+        run(h, "UPDATE SEQ SET N = 0; UPDATE FISCAL.EVENTO SET N = 0; UPDATE CADASTRO.ITEM SET N = 0");
         closeNativeHandle(h);
     }
 }

@@ -24,6 +24,7 @@
 #include "reinf/apportionment/ApuracaoTeste.h"
 #include "reinf/apportionment/TReinfApuracao.h"
 #include "support/FakeAuthority.h"
+#include "support/LargeMonth.h"
 #include "support/LibraryFixture.h"
 #include "support/ProcessosTeste.h"
 #include "support/StoppedHolder.h"
@@ -317,6 +318,51 @@ TEST_F(SessoesNaMesmaPasta, EnviosApuracaoEAberturasAoMesmoTempo)
         EXPECT_EQ(erpdb::asText(erpdb::select(h, "PRAGMA integrity_check")[0][0]), "ok") << nome;
         sqlite3_close_v2(h);
     }
+}
+
+// Hosts start on a folder, a few at a time, while another session recomputes a large month over
+// and over (March copied day for day to 30,000 items: each recompute one write of the folder of a
+// few seconds, more than SQLite's cache holds). A start reads every file of the folder, one by one,
+// as the recompute's commit takes them: neither waits the other out, so no start fails and every
+// recompute ends.
+TEST_F(SessoesNaMesmaPasta, ArranquesAoLadoDoRecalculoDeUmMesGrande)
+{
+    testsupport::FakeAuthority fake(opcoesFake());
+    const std::string servicos = fake.gravarTabelaServicos(reinfteste::pastaTemporaria("tabela-grande").string());
+    const fs::path banco = reinfteste::pastaTemporaria("grande-pasta") / "erp";
+    const std::int64_t marco = pastaDemo(banco);
+    const int itens = bench::copyMarch(handle, 30000);
+    context.reset();
+    db::closeNativeHandle(handle);
+    handle = nullptr;
+    ASSERT_GE(itens, 30000);
+
+    const fs::path troca = reinfteste::pastaTemporaria("grande-troca");
+    std::map<std::string, std::string> env = ambienteDaSessao(banco, servicos, "apurar", marco);
+    env[db::busyWaitVariable] = "30"; // a start or a recompute waited out would end after it
+    auto recalculo = sessao(troca / "marco", env);
+    ASSERT_TRUE(esperarArquivo(troca / "marco" / "apurando", 180s)) << recalculo->saida();
+
+    std::vector<std::string> falhas;
+    int hosts = 0;
+    const std::string host = std::string(KAVRO_BINARY_DIR) + "/host/kavro-host";
+    for (int vez = 0; vez < 4; ++vez) {
+        std::vector<std::unique_ptr<Processo>> juntos;
+        for (int i = 0; i < 4; ++i)
+            juntos.push_back(std::make_unique<Processo>(
+                std::vector<std::string>{host, "--data-dir", banco.string(), "--close-at-once"},
+                std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"}, {db::busyWaitVariable, "30"}},
+                troca / ("host-" + std::to_string(hosts++) + ".txt")));
+        for (auto& p : juntos)
+            if (const int rc = p->esperar(180s); rc != 0)
+                falhas.push_back("exit " + std::to_string(rc) + ": " + p->saida());
+    }
+    gravarArquivo(troca / "marco" / "parar", "");
+    EXPECT_EQ(recalculo->esperar(180s), 0) << recalculo->saida();
+    EXPECT_TRUE(falhas.empty()) << falhas.size() << " of " << hosts << ": " << falhas.front();
+    const std::string apuracoes = lerArquivo(troca / "marco" / "resultado");
+    EXPECT_EQ(apuracoes.rfind("apurou ", 0), 0u) << apuracoes;
+    RecordProperty("apuracoes", apuracoes);
 }
 
 /// Another session's connection to the folder, writing (holding the folder's write lock) when told.
