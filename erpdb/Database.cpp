@@ -23,6 +23,7 @@
 #include "erpdb/SessionTable.h"
 #include "erpdb/Sql.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/LockRefusal.h"
 #include "platform/db/NativeHandle.h"
 #include "platform/db/Savepoint.h"
 
@@ -91,6 +92,15 @@ int codeOf(const core::Error& e)
     if (db::isLockRefusal(codeOf(e)))
         throw;
     throw SqlError(place + (detail ? detailOf(e) : std::string(e.what())), codeOf(e));
+}
+
+// Every file of the folder, in the order a connection attaches them.
+std::vector<std::string> folderFiles(const QString& folder)
+{
+    std::vector<std::string> files{QFileInfo(mainFilePath(folder)).absoluteFilePath().toStdString()};
+    for (const std::string& schema : schemaNames())
+        files.push_back(QFileInfo(schemaFilePath(folder, schema)).absoluteFilePath().toStdString());
+    return files;
 }
 
 // Attaches every schema under its name. Opening an existing folder never creates a file: SQLite is
@@ -326,6 +336,13 @@ Handle openAttached(const QString& folder, db::OpenMode mode,
     } catch (const core::Error& e) {
         if (folder.isEmpty())
             throw;
+        if (db::isLockRefusal(codeOf(e)) && handle) {
+            // Met before every file was attached: the holder's files are looked for among all of
+            // the folder's, not only among those attached so far.
+            const db::LockRefusal refusal =
+                db::LockRefusal::of(handle.get(), sqlite3_errstr(SQLITE_BUSY), folderFiles(folder));
+            throw SqlError(refusal.message(), codeOf(e), refusal.technical());
+        }
         rethrowWithin("Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": ", e, true);
     }
     if (!versioned)

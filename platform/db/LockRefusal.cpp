@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -61,9 +62,24 @@ int heldDescriptorOf(const std::string& file)
     return -1;
 }
 
-// The holder of the file's write lock by its lock bytes; nullopt when they cannot be asked. A
-// query by open file description sees the locks of this process too (SQLite's belong to the
-// process), unlike one by process.
+// The lock that conflicts with one of `type` over the bytes, asked by open file description, so
+// that the locks of this process count too (SQLite's belong to the process): its holder, nobody, or
+// nullopt when the bytes cannot be asked.
+std::optional<pid_t> conflictingHolder(int fd, short type, off_t start, off_t length, int query = F_OFD_GETLK)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    if (::fcntl(fd, query, &lock) != 0)
+        return std::nullopt;
+    if (lock.l_type == F_UNLCK)
+        return nobody;
+    return lock.l_pid > 0 ? lock.l_pid : someProcess;
+}
+
+// The holder of the file's write lock by its lock bytes; nullopt when they cannot be asked.
 std::optional<pid_t> writerByLockBytes(const std::string& file)
 {
     const int fd = heldDescriptorOf(file);
@@ -76,17 +92,33 @@ std::optional<pid_t> writerByLockBytes(const std::string& file)
     };
     for (const Bytes& b : {Bytes{F_WRLCK, reservedByte, 1}, Bytes{F_RDLCK, pendingByte, 1},
                            Bytes{F_RDLCK, sharedFirst, sharedSize}}) {
-        struct flock lock {};
-        lock.l_type = b.conflictsWith;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = b.start;
-        lock.l_len = b.length;
-        if (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
-            return std::nullopt;
-        if (lock.l_type != F_UNLCK)
-            return lock.l_pid > 0 ? lock.l_pid : someProcess;
+        const std::optional<pid_t> holder = conflictingHolder(fd, b.conflictsWith, b.start, b.length);
+        if (!holder || *holder != nobody)
+            return holder;
     }
     return nobody;
+}
+
+// A process other than this one that reads the file (its SHARED lock, or a stronger one): asked by
+// process, which leaves this process's own locks out. Nobody when it cannot be asked.
+pid_t otherReader(const std::string& file)
+{
+    const int fd = heldDescriptorOf(file);
+    if (fd < 0)
+        return nobody;
+    return conflictingHolder(fd, F_WRLCK, sharedFirst, sharedSize, F_GETLK).value_or(nobody);
+}
+
+// Whether this connection's commit waits for the readers of the file: it holds the file's PENDING
+// byte (only the holder of its write lock can, which this connection is) and not yet its SHARED
+// range. Told by the bytes alone, so a reader of this very process is found by it too.
+bool commitWaitsAt(const std::string& file)
+{
+    const int fd = heldDescriptorOf(file);
+    if (fd < 0)
+        return false;
+    return conflictingHolder(fd, F_RDLCK, pendingByte, 1).value_or(nobody) != nobody
+        && conflictingHolder(fd, F_RDLCK, sharedFirst, sharedSize).value_or(nobody) == nobody;
 }
 
 // Whether a connection of its own finds the file's write lock taken, without waiting: it sees the
@@ -108,7 +140,27 @@ struct FileLock {
     std::string file;
     bool mine = false; // this connection is writing it
     pid_t holder = nobody;
+    pid_t reader = nobody; // another process reading it
+    bool waitedFor = false; // this connection's commit waits for its readers
 };
+
+// The holder of a file this connection is not writing: by its lock bytes, else by a probe.
+pid_t holderOf(const std::string& file)
+{
+    if (const std::optional<pid_t> writer = writerByLockBytes(file))
+        return *writer;
+    return lockedForAProbe(file) ? someProcess : nobody;
+}
+
+using FileId = std::pair<dev_t, ino_t>;
+
+std::optional<FileId> idOf(const std::string& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
 
 // A process that holds the first files in order, not all of them, and none after the next one,
 // which another holds: it holds them while it waits for that one, as SQLite takes a transaction's
@@ -143,21 +195,42 @@ LockRefusal::LockRefusal(std::string files, bool read, bool othersWait, std::str
 {
 }
 
-LockRefusal LockRefusal::of(sqlite3* handle, std::string sqliteWords)
+LockRefusal LockRefusal::of(sqlite3* handle, std::string sqliteWords, const std::vector<std::string>& folderFiles)
 {
     std::vector<FileLock> files;
+    std::vector<FileId> seen;
     for (int i = 0; const char* name = sqlite3_db_name(handle, i); ++i) {
         const char* file = sqlite3_db_filename(handle, name);
         if (!file || !*file)
             continue; // temp, memory
         FileLock lock{file};
-        if (sqlite3_txn_state(handle, name) == SQLITE_TXN_WRITE)
+        if (sqlite3_txn_state(handle, name) == SQLITE_TXN_WRITE) {
             lock.mine = true;
-        else if (const std::optional<pid_t> writer = writerByLockBytes(file))
-            lock.holder = *writer;
-        else if (lockedForAProbe(file))
-            lock.holder = someProcess;
+            lock.waitedFor = commitWaitsAt(file);
+        } else {
+            lock.holder = holderOf(file);
+        }
+        lock.reader = otherReader(file);
+        if (const std::optional<FileId> id = idOf(file))
+            seen.push_back(*id);
         files.push_back(std::move(lock));
+    }
+    for (const std::string& file : folderFiles) {
+        const std::optional<FileId> id = idOf(file);
+        if (!id || std::find(seen.begin(), seen.end(), *id) != seen.end())
+            continue;
+        // Looked at through a connection of SQLite's own, whose descriptor SQLite keeps open past
+        // the close while this process holds locks of the file: closing one of ours would drop them.
+        sqlite3* probe = nullptr;
+        const bool open = sqlite3_open_v2(file.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+        if (open) {
+            FileLock lock{file};
+            lock.holder = holderOf(file);
+            lock.reader = otherReader(file);
+            files.push_back(std::move(lock));
+        }
+        sqlite3_close_v2(probe);
+        seen.push_back(*id);
     }
     std::vector<std::string> held, waiting, mine;
     for (const FileLock& f : files) {
@@ -167,12 +240,19 @@ LockRefusal LockRefusal::of(sqlite3* handle, std::string sqliteWords)
             (waits(f.holder, files) ? waiting : held).push_back(f.file);
     }
     // None held but by waiters (a moment of their turns): they are named. None held at all:
-    // readers keep this connection's commit of its files waiting; else the main file is named.
+    // readers keep this connection waiting (its commit, or a begin that keeps them out), and the
+    // files they read are named, or those it commits when they cannot be told; else the main file.
     if (held.empty())
         std::swap(held, waiting);
-    const bool read = held.empty() && !mine.empty();
-    if (read)
-        held = mine;
+    bool read = false;
+    if (held.empty()) {
+        for (const FileLock& f : files)
+            if (f.reader != nobody || f.waitedFor)
+                held.push_back(f.file);
+        if (held.empty())
+            held = mine;
+        read = !held.empty();
+    }
     if (held.empty() && !files.empty())
         held.push_back(files.front().file);
     return LockRefusal(joined(held), read, !waiting.empty(), std::move(sqliteWords));

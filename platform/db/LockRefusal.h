@@ -2,6 +2,7 @@
 // What a session is told when another one held the data folder's lock past its wait.
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -10,7 +11,7 @@ namespace db {
 /// A lock of the data folder another session held longer than this connection waits (SQLite's
 /// SQLITE_BUSY, wherever it is met: opening, attaching, reading, writing, committing), said the
 /// same way everywhere: "A pasta de dados está sendo gravada por outra sessão (<files>): tente de
-/// novo em instantes.", "lida" where readers keep this connection's commit waiting, and
+/// novo em instantes.", "lida" where readers keep this connection waiting, and
 /// "<files>; outras sessões aguardam a vez" where other sessions hold files of the folder only
 /// while they wait for those of the holder.
 class LockRefusal {
@@ -19,8 +20,13 @@ public:
     /// named are those the holding session holds: each file's lock bytes name the process that
     /// holds its write lock, and a process that holds the first files in order only while it waits
     /// for the next one, held by another process, is a waiter (SQLite takes the files one by one).
-    /// A file held by another connection of this process is found by a probe of its own.
-    static LockRefusal of(sqlite3* handle, std::string sqliteWords);
+    /// A file held by another connection of this process is found by a probe of its own. Where no
+    /// session writes, readers keep this connection waiting (its commit, or a begin that keeps
+    /// them out): the files other processes read are named, with the one the commit waits for
+    /// (the only one told of a reader of this process). `folderFiles`, when given, are every file of the data folder, attached yet or not
+    /// (a refusal met while the folder is being opened): those the handle lacks are looked at too,
+    /// after the handle's own, in their order.
+    static LockRefusal of(sqlite3* handle, std::string sqliteWords, const std::vector<std::string>& folderFiles = {});
 
     /// The refusal's message a text holds: the message itself (found in a longer text, such as
     /// the message and its technical text on one), or the one for SQLite's own "database is

@@ -75,11 +75,12 @@ private:
     bool m_reabrir;
 };
 
-/// The transaction that records a batch as posted, begun before the exchange starts: it waits its
-/// turn at the folder's write lock as every write does, outside the exchange's time-out. From then
-/// it holds the lock only through the connection, which the connect time-out bounds, and is
-/// committed by what records the batch once the connection stands; an exchange that ended before
-/// (no connection) leaves it rolled back, the row as it was.
+/// The transaction that records a batch as posted, made before the exchange starts: it waits its
+/// turn at the folder's write lock and for the reads of the folder under way (the locks its commit
+/// needs), then records, all outside the exchange's time-out. From then it holds the folder only
+/// through the connection, which the connect time-out bounds, and is committed, waiting for nobody,
+/// once the connection stands; an exchange that ended before (no connection) leaves it rolled
+/// back, the row as it was.
 class GravacaoDoEnvio {
 public:
     explicit GravacaoDoEnvio(db::Database& base) : m_base(base) {}
@@ -96,19 +97,19 @@ public:
     GravacaoDoEnvio(const GravacaoDoEnvio&) = delete;
     GravacaoDoEnvio& operator=(const GravacaoDoEnvio&) = delete;
 
-    /// Right before the exchange: begins the transaction, waiting for the lock.
-    void abrir()
+    /// Right before the exchange: begins the transaction with the locks its commit needs (the
+    /// caller's, when one is open, decides instead) and runs `gravar` in it.
+    void preparar(const std::function<void()>& gravar)
     {
-        if (m_base.InTransaction())
-            return;
-        m_base.StartTransaction();
-        m_aberta = true;
+        if (!m_base.InTransaction()) {
+            m_base.StartTransaction(db::Database::Sharing::None);
+            m_aberta = true;
+        }
+        gravar();
     }
-    /// Once the connection stands: runs `gravar` in the transaction (a transaction of its own when
-    /// none was begun) and commits.
-    void gravar(const std::function<void()>& gravar)
+    /// Once the connection stands: commits what preparar recorded.
+    void confirmar()
     {
-        emTransacaoPropria(m_base, gravar);
         if (m_aberta)
             m_base.Commit();
         m_aberta = false;
@@ -652,22 +653,25 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
     // Committed once the connection stands and before the batch's first byte leaves, in one
     // transaction with the check that the claim is still ours: a send that never reached the
     // authority leaves the row as it was, and a session whose month was taken over posts nothing.
-    // The transaction begins before the exchange, so its wait for the lock is no part of the
-    // exchange's time-out.
+    // The transaction is made before the exchange, its locks taken, so its waits for other writers
+    // and for readers are no part of the exchange's time-out.
     std::string postado;
     try {
         GravacaoDoEnvio gravacao(baseDeDados());
+        QString situacao;
         m_componente->Enviar(
-            armazenado, [&gravacao] { gravacao.abrir(); },
-            [this, pIdEvento, &postado, &gravacao](const std::string& lote) {
-                QString situacao;
-                gravacao.gravar([&] {
+            armazenado,
+            [this, pIdEvento, &gravacao, &situacao](const std::string& lote) {
+                gravacao.preparar([&] {
                     ReservaApuracao::gravarComReserva(m_idApuracaoReinf, [&] {
                         TGenericReinf::getInstance().registrarEnvio(pIdEvento, texto(lote), mensagemSemResposta(lote),
                                                                     agoraDaSessao());
                         situacao = situacaoGravada(pIdEvento);
                     });
                 });
+            },
+            [this, pIdEvento, &postado, &gravacao, &situacao](const std::string& lote) {
+                gravacao.confirmar();
                 m_postado = {pIdEvento, idsDoLote(lote), situacao};
                 postado = lote;
             });
@@ -735,6 +739,7 @@ int TTransmissor::enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura)
     m_numeroProtocolo = leitura.protocolo;
     m_dataProcessamento = shell::DataPadrao(leitura.data);
     std::exception_ptr falhaGravacao;
+    QString motivoDaFalha;
     try {
         if (!gravarNaLinha(pIdEvento, &situacao, [&] {
                 TGenericReinf::getInstance().atualizarEvento(pIdEvento, leitura.protocolo, leitura.xmlRetorno,
@@ -742,24 +747,36 @@ int TTransmissor::enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura)
                                                              situacao, QString());
             }))
             return -1; // the row is another session's now
+    } catch (const std::exception& erro) {
+        falhaGravacao = std::current_exception();
+        motivoDaFalha = texto(erro.what());
     } catch (...) {
         falhaGravacao = std::current_exception();
     }
     int resultado = 0;
+    bool consultaGravou = false;
     if (semProtocolo) {
         resultado = -1;
     } else if (novaFamilia()) {
+        if (falhaGravacao)
+            m_componente->GravaLog((QStringLiteral("Recepção do lote (protocolo ") + leitura.protocolo
+                                    + QString::fromUtf8(") não gravada no registro %1: ").arg(pIdEvento)
+                                    + motivoDaFalha
+                                    + QString::fromUtf8(" A consulta do protocolo grava o resultado que ler."))
+                                       .toStdString());
         // Only a query that brought no readable result leaves the result to a later query; a
         // result read and not recorded (a write refused, the month taken over) ends the send.
         try {
-            resultado = consultarNoComponente(pIdEvento, leitura.protocolo, Ilegivel::SemResultado);
+            resultado = consultarNoComponente(pIdEvento, leitura.protocolo, Ilegivel::SemResultado, &consultaGravou);
         } catch (...) {
             if (!falhaGravacao)
                 throw;
             // the reception's record failed first: that failure is the one said, below
         }
     }
-    if (falhaGravacao)
+    // A result the query recorded stands for the reception's record too (the row holds the
+    // protocol and the result): the send ends with that result. Without it, the failure is said.
+    if (falhaGravacao && !consultaGravou)
         std::rethrow_exception(falhaGravacao);
     if (resultado == -1 && !semProtocolo && novaFamilia()) {
         // Received, its result not read yet: the row says how it comes rather than show the
@@ -1084,7 +1101,8 @@ int TTransmissor::consultar(std::int64_t pIdEvento, const QString& pNumeroProtoc
     return consultarNoComponente(pIdEvento, pNumeroProtocolo);
 }
 
-int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& pNumeroProtocolo, Ilegivel ilegivel)
+int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& pNumeroProtocolo, Ilegivel ilegivel,
+                                       bool* gravou)
 {
     ReservaApuracao::renovar(m_idApuracaoReinf);
     try {
@@ -1110,7 +1128,10 @@ int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& p
         recusa.mensagem = r.mensagem;
         recusa.data = r.data;
         recusa.recusados = r.recusados.empty() ? std::vector<std::string>{std::string()} : r.recusados;
-        return resolverRecusa(pIdEvento, recusa);
+        const int resolvido = resolverRecusa(pIdEvento, recusa);
+        if (gravou)
+            *gravou = resolvido != -1;
+        return resolvido;
     }
     // A status no map knows leaves the row where it was: still to send, or still to query.
     if (r.situacao.isEmpty())
@@ -1120,6 +1141,8 @@ int TTransmissor::consultarNoComponente(std::int64_t pIdEvento, const QString& p
                                                          QString(), r.situacao, r.recibo);
         }))
         return -1;
+    if (gravou)
+        *gravou = true;
     return r.status;
 }
 

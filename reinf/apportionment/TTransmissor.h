@@ -140,9 +140,10 @@ private:
         SemResultado, ///< no result yet (-1): the send's own query, whose result a later query brings
     };
     /// Queries the protocol and records what it read; -1 with nothing recorded when no answer came.
-    /// What cannot be recorded (a write refused, the claim lost) reaches the caller.
+    /// What cannot be recorded (a write refused, the claim lost) reaches the caller. `gravou`, when
+    /// given, tells whether a result was recorded on the row.
     int consultarNoComponente(std::int64_t pIdEvento, const QString& pNumeroProtocolo,
-                              Ilegivel ilegivel = Ilegivel::Erro);
+                              Ilegivel ilegivel = Ilegivel::Erro, bool* gravou = nullptr);
     /// Decides a refusal by what the authority holds and records the row: 0 authorized, 2 waiting
     /// for the authority ("P"), 1 rejected.
     int resolverRecusa(std::int64_t pIdEvento, const Recusa& recusa);

@@ -158,7 +158,7 @@ void TEnvioLote::DefinirDadosMsg()
 void TEnvioLote::AntesDeConectar()
 {
     if (AntesDaConexao)
-        AntesDaConexao();
+        AntesDaConexao(DadosMsg);
 }
 
 void TEnvioLote::AntesDeTransmitir()
@@ -466,7 +466,7 @@ TWebServices::TWebServices(TComponenteReinf& owner)
 
 TWebServices::~TWebServices() = default;
 
-bool TWebServices::Envia(const std::string& loteArmazenado, std::function<void()> antesDaConexao,
+bool TWebServices::Envia(const std::string& loteArmazenado, std::function<void(const std::string&)> antesDaConexao,
                          std::function<void(const std::string&)> antesDoEnvio)
 {
     m_envioLote->Clear();

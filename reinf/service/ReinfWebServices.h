@@ -82,9 +82,10 @@ public:
     /// A batch already signed and posted once whose answer never arrived: when set, it is posted
     /// again as it stands instead of a batch made from the event set (its events keep their Ids).
     std::string LoteArmazenado;
-    /// Called right before the exchange starts, outside its time-out (what the batch's recording
-    /// must wait for is waited for here); what it raises stops the send with nothing posted.
-    std::function<void()> AntesDaConexao;
+    /// Called with the batch text right before the exchange starts, outside its time-out (the
+    /// batch's recording is made here, and what it must wait for is waited for here); what it
+    /// raises stops the send with nothing posted.
+    std::function<void(const std::string& dadosMsg)> AntesDaConexao;
     /// Called with the batch text once the connection to the authority stands, right before the
     /// batch's first byte goes; what it raises stops the send with nothing posted. Not called when
     /// the exchange fails before (no connection, TLS refused, a bad address).
@@ -207,9 +208,9 @@ public:
     TConsultarReciboEvento& ConsultarReciboEvento() { return *m_consultarReciboEvento; }
 
     /// Clears and executes EnvioLote; true or raises. A stored batch, when given, is posted instead
-    /// of one made from the event set; `antesDaConexao` runs before the exchange starts and
-    /// `antesDoEnvio` sees the batch text before it is posted (TEnvioLote).
-    bool Envia(const std::string& loteArmazenado = {}, std::function<void()> antesDaConexao = {},
+    /// of one made from the event set; `antesDaConexao` sees the batch text before the exchange
+    /// starts and `antesDoEnvio` before it is posted (TEnvioLote).
+    bool Envia(const std::string& loteArmazenado = {}, std::function<void(const std::string&)> antesDaConexao = {},
                std::function<void(const std::string&)> antesDoEnvio = {});
     /// Executes Consultar for the protocol; true or raises.
     bool Consulta(const std::string& AProtocolo);

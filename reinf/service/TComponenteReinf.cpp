@@ -50,7 +50,8 @@ void TComponenteReinf::AssinarEventos()
 // Envia clears the batch operation before it runs it.
 bool TComponenteReinf::Enviar() { return m_webServices->Envia(); }
 
-bool TComponenteReinf::Enviar(const std::string& loteArmazenado, std::function<void()> antesDaConexao,
+bool TComponenteReinf::Enviar(const std::string& loteArmazenado,
+                              std::function<void(const std::string&)> antesDaConexao,
                               std::function<void(const std::string&)> antesDoEnvio)
 {
     return m_webServices->Envia(loteArmazenado, std::move(antesDaConexao), std::move(antesDoEnvio));

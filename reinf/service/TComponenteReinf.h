@@ -49,9 +49,9 @@ public:
     /// Sends the events as one batch; true or raises.
     bool Enviar();
     /// Sends a batch: the stored one when given (posted again as it stands), else one made from
-    /// the events; `antesDaConexao` runs right before the exchange starts, outside its time-out,
-    /// and `antesDoEnvio` sees the batch text once the connection stands, before it is posted.
-    bool Enviar(const std::string& loteArmazenado, std::function<void()> antesDaConexao,
+    /// the events; `antesDaConexao` sees the batch text right before the exchange starts, outside
+    /// its time-out, and `antesDoEnvio` once the connection stands, before it is posted.
+    bool Enviar(const std::string& loteArmazenado, std::function<void(const std::string&)> antesDaConexao,
                 std::function<void(const std::string&)> antesDoEnvio);
     /// Queries a protocol; true or raises.
     bool Consultar(const std::string& AProtocolo);

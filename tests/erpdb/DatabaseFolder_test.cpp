@@ -390,10 +390,11 @@ TEST(DatabaseFolder, AnUpgradedFolderOpensWhileAnotherConnectionWrites)
 // The path of a file of the folder as SQLite names it.
 std::string fileOf(const QString& folder, const QString& name) { return QDir(folder).absoluteFilePath(name).toStdString(); }
 
-// A session of another process stopped inside its commit holds every file of the folder under the
-// EXCLUSIVE lock (as /proc/locks shows it), so that not even the schema can be read: opening the
-// folder ends after the wait with the folder's lock message naming what it met, as a refused write
-// does, and opens once the holder is gone.
+// A session of another process stopped inside its commit holds files of the folder under the
+// EXCLUSIVE lock (as /proc/locks shows it), so that not even their schema can be read: opening the
+// folder ends after the wait with the folder's lock message naming the files the holder holds,
+// every one of them though the opening met the first and attached none after it, and opens once
+// the holder is gone.
 TEST(DatabaseFolder, OpeningBesideAStoppedCommitterEndsWithTheLockMessage)
 {
     QTemporaryDir temp;
@@ -402,19 +403,24 @@ TEST(DatabaseFolder, OpeningBesideAStoppedCommitterEndsWithTheLockMessage)
     for (const std::string& schema : erpdb::schemaNames())
         files.push_back(fileOf(folder, QString::fromStdString(schema) + ".db"));
     const testsupport::ScopedEnv wait(db::busyWaitVariable, "1");
-    {
-        testsupport::StoppedHolder holder(files, testsupport::StoppedHolder::Lock::Exclusive);
+    const std::vector<std::vector<std::string>> holdings = {files, {fileOf(folder, "KAVRO_FIS.db")}};
+    for (const std::vector<std::string>& held : holdings) {
+        SCOPED_TRACE(held.size());
+        std::string named;
+        for (const std::string& file : held)
+            named += (named.empty() ? "" : ", ") + file;
+        testsupport::StoppedHolder holder(held, testsupport::StoppedHolder::Lock::Exclusive);
         ASSERT_TRUE(holder.holds());
-        for (const std::string& file : files)
+        for (const std::string& file : held)
             EXPECT_EQ(testsupport::sqliteLockOf(holder.pid(), file), "EXCLUSIVE") << file;
         const auto started = std::chrono::steady_clock::now();
         try {
             Handle h(erpdb::openDatabase(folder));
             ADD_FAILURE() << "opened beside the holder";
         } catch (const erpdb::SqlError& e) {
-            EXPECT_EQ(std::string(e.what()), "A pasta de dados está sendo gravada por outra sessão (" + files[0]
-                                                 + "): tente de novo em instantes.");
-            EXPECT_EQ(e.technical(), "database is locked: " + files[0]);
+            EXPECT_EQ(std::string(e.what()),
+                      "A pasta de dados está sendo gravada por outra sessão (" + named + "): tente de novo em instantes.");
+            EXPECT_EQ(e.technical(), "database is locked: " + named);
             EXPECT_EQ(e.code() & 0xff, SQLITE_BUSY);
         }
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));

@@ -708,7 +708,8 @@ TEST(HostStartup, AnErrorShownUnderCloseAtOnceFailsTheRun)
 
 // A session of another process stopped inside its commit, holding every file of the folder under
 // the EXCLUSIVE lock (as /proc/locks shows it): a host started beside it ends after the wait with
-// the folder's lock message, as a refused write says it, and starts once the holder is gone.
+// the folder's lock message naming every file the holder holds, as a refused write says it, and
+// starts once the holder is gone.
 TEST(HostStartup, AStartBesideAStoppedCommitterEndsWithTheLockMessage)
 {
     QTemporaryDir temp;
@@ -716,6 +717,9 @@ TEST(HostStartup, AStartBesideAStoppedCommitterEndsWithTheLockMessage)
     std::vector<std::string> files{QDir(folder).absoluteFilePath("erp.db").toStdString()};
     for (const std::string& schema : erpdb::schemaNames())
         files.push_back(QDir(folder).absoluteFilePath(QString::fromStdString(schema) + ".db").toStdString());
+    std::string named;
+    for (const std::string& file : files)
+        named += (named.empty() ? "" : ", ") + file;
     {
         testsupport::StoppedHolder holder(files, testsupport::StoppedHolder::Lock::Exclusive);
         ASSERT_TRUE(holder.holds());
@@ -724,7 +728,7 @@ TEST(HostStartup, AStartBesideAStoppedCommitterEndsWithTheLockMessage)
             HostProcess(folder, {}, {}, 0, {}, {}, nullptr, {{"KAVRO_BANCO_ESPERA_SEGUNDOS", "1"}}).finish();
         EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(QString::fromStdString(
-            "kavro-host: A pasta de dados está sendo gravada por outra sessão (" + files[0]
+            "kavro-host: A pasta de dados está sendo gravada por outra sessão (" + named
             + "): tente de novo em instantes.\n")))
             << run.errors.toStdString();
         EXPECT_FALSE(run.errors.contains("database is locked")) << run.errors.toStdString();

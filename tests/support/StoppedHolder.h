@@ -57,11 +57,12 @@ inline std::string sqliteLockOf(pid_t pid, const std::string& file)
 
 /// A process that holds the given database files (the first opened, the others attached in
 /// their order) under BEGIN EXCLUSIVE (the EXCLUSIVE lock of every one, as a commit writing
-/// them holds it) or BEGIN IMMEDIATE (RESERVED, as a sqlite3 shell in a transaction), then stops
-/// itself with SIGSTOP. Killed when it goes.
+/// them holds it), BEGIN IMMEDIATE (RESERVED, as a sqlite3 shell in a transaction) or a read of
+/// every one in a transaction (SHARED, as a long report or export holds it), then stops itself
+/// with SIGSTOP. Killed when it goes.
 class StoppedHolder {
 public:
-    enum class Lock { Exclusive, Reserved };
+    enum class Lock { Exclusive, Reserved, Shared };
     StoppedHolder(const std::vector<std::string>& files, Lock lock)
     {
         int ready[2];
@@ -78,10 +79,11 @@ public:
                 held = sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
                 sqlite3_free(sql);
             }
-            held = held
-                && sqlite3_exec(h, lock == Lock::Exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE", nullptr, nullptr,
-                                nullptr)
-                    == SQLITE_OK;
+            std::string begin = lock == Lock::Exclusive ? "BEGIN EXCLUSIVE" : lock == Lock::Reserved ? "BEGIN IMMEDIATE"
+                                                                                                   : "BEGIN";
+            for (std::size_t i = 0; lock == Lock::Shared && i < files.size(); ++i)
+                begin += "; SELECT COUNT(*) FROM " + (i ? "f" + std::to_string(i) : std::string("main")) + ".sqlite_master";
+            held = held && sqlite3_exec(h, begin.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
             (void)!::write(ready[1], held ? "1" : "0", 1);
             ::raise(SIGSTOP);
             ::_exit(0);

@@ -91,8 +91,8 @@ TEST_F(StatementTest, FailuresCarrySqlitesCodeMessageAndTheText)
 
 // A write that finds its file locked by another connection (another host sending, say) names that
 // file and says another session is at work, not only "database is locked": here the attached file
-// another connection is writing, while the main file is free; and the files this connection is
-// committing when readers keep it waiting.
+// another connection is writing, while the main file is free; and the file another connection
+// reads when it keeps this connection's commit waiting.
 TEST(StatementLocks, ALockedDatabaseNamesItsFile)
 {
     QTemporaryDir dir;
@@ -139,11 +139,11 @@ TEST(StatementLocks, ALockedDatabaseNamesItsFile)
         database.Commit();
         ADD_FAILURE() << "committed under a reader";
     } catch (const EDatabaseError& e) {
-        // Its transaction writes every file; the reader's is not found by a probe for writers.
+        // The reader, a connection of this process, reads the attached file alone: the one this
+        // commit waits for, not every file the transaction holds.
         EXPECT_EQ(std::string(e.what()),
-                  "A pasta de dados está sendo lida por outra sessão (" + main + ", " + fiscal
-                      + "): tente de novo em instantes.");
-        EXPECT_EQ(e.technical().find("database is locked: " + main + ", " + fiscal), 0u) << e.technical();
+                  "A pasta de dados está sendo lida por outra sessão (" + fiscal + "): tente de novo em instantes.");
+        EXPECT_EQ(e.technical().find("database is locked: " + fiscal + "\n"), 0u) << e.technical();
     }
     sqlite3_finalize(reading);
     database.Rollback();

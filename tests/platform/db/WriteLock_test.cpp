@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,11 +32,14 @@
 #include "platform/db/StoredProc.h"
 #include "support/ProcessosTeste.h"
 #include "support/ScopedEnv.h"
+#include "support/StoppedHolder.h"
 
 using namespace db;
 using namespace std::chrono_literals;
 using testsupport::lerArquivo;
 using testsupport::ScopedEnv;
+using testsupport::sqliteLockOf;
+using testsupport::StoppedHolder;
 
 namespace {
 
@@ -530,6 +534,118 @@ TEST_F(WriteLock, AReaderAndACommitterOfSeveralFilesNeverWaitEachOtherOut)
         run(h, "UPDATE SEQ SET N = 0; UPDATE FISCAL.EVENTO SET N = 0; UPDATE CADASTRO.ITEM SET N = 0");
         closeNativeHandle(h);
     }
+
+// Another process holds one file of the folder, or every one: a refusal names the files it holds,
+// not those this session holds itself, nor the main file in their place.
+TEST_F(WriteLock, ARefusalNamesTheFilesTheOtherSessionHolds)
+{
+    const ScopedEnv wait(busyWaitVariable, "1");
+    attachMine();
+    enum class Met { Read, Begin, Commit };
+    struct Case {
+        const char* name;
+        std::vector<std::string> held;
+        StoppedHolder::Lock lock;
+        Met met; // what of this session meets it
+        const char* verb;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"a reader of the fiscal file, this session committing both", {fiscalFile}, StoppedHolder::Lock::Shared,
+         Met::Commit, "lida", {fiscalFile}},
+        {"a reader of both files", {mainFile, fiscalFile}, StoppedHolder::Lock::Shared, Met::Commit, "lida",
+         {mainFile, fiscalFile}},
+        {"a writer of the fiscal file alone", {fiscalFile}, StoppedHolder::Lock::Reserved, Met::Begin, "gravada",
+         {fiscalFile}},
+        {"a commit of the fiscal file alone, this session reading both", {fiscalFile}, StoppedHolder::Lock::Exclusive,
+         Met::Read, "gravada", {fiscalFile}},
+        {"a commit of both files, this session reading", {mainFile, fiscalFile}, StoppedHolder::Lock::Exclusive,
+         Met::Read, "gravada", {mainFile, fiscalFile}},
+        {"a commit of both files, this session beginning a write", {mainFile, fiscalFile},
+         StoppedHolder::Lock::Exclusive, Met::Begin, "gravada", {mainFile, fiscalFile}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoppedHolder holder(c.held, c.lock);
+        ASSERT_TRUE(holder.holds());
+        std::string message;
+        try {
+            if (c.met != Met::Read)
+                database.StartTransaction();
+            Query q(&database);
+            if (c.met == Met::Read) {
+                q.SQL().Add(QStringLiteral("SELECT (SELECT COUNT(*) FROM SEQ) + (SELECT COUNT(*) FROM FISCAL.EVENTO)"));
+                q.Open();
+            } else {
+                q.SQL().Add(QStringLiteral("UPDATE SEQ SET N = N + 1; UPDATE FISCAL.EVENTO SET N = N + 1"));
+                q.ExecSQL();
+                database.Commit();
+            }
+            ADD_FAILURE() << "not refused";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.primaryCode(), SQLITE_BUSY);
+            message = e.what();
+        }
+        database.Rollback();
+        std::string files;
+        for (const std::string& f : c.named)
+            files += (files.empty() ? "" : ", ") + f;
+        EXPECT_EQ(message, std::string("A pasta de dados está sendo ") + c.verb + " por outra sessão (" + files
+                               + "): tente de novo em instantes.");
+    }
+    EXPECT_EQ(scalar(mine, "SELECT N FROM FISCAL.EVENTO"), "0");
+}
+
+// A transaction that shares nothing: it begins once another process's read of the fiscal file is
+// done and keeps every file from readers from then on (their EXCLUSIVE lock, as the commit takes
+// them), so that its commit waits for nobody. A reader held past the wait refuses it, naming the
+// file read, with nothing begun.
+TEST_F(WriteLock, ATransactionSharingNothingWaitsForTheReadersWhenItBegins)
+{
+    attachMine();
+    {
+        std::optional<StoppedHolder> reader(std::in_place, std::vector<std::string>{fiscalFile},
+                                            StoppedHolder::Lock::Shared);
+        ASSERT_TRUE(reader->holds());
+        // The reader goes once this session waits for it: PENDING keeps new readers out meanwhile.
+        std::thread release([&] {
+            const auto until = std::chrono::steady_clock::now() + 30s;
+            while (sqliteLockOf(::getpid(), fiscalFile) != "PENDING" && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(2ms);
+            reader.reset();
+        });
+        EXPECT_NO_THROW(database.StartTransaction(Database::Sharing::None));
+        release.join();
+        EXPECT_EQ(sqliteLockOf(::getpid(), mainFile), "EXCLUSIVE");
+        EXPECT_EQ(sqliteLockOf(::getpid(), fiscalFile), "EXCLUSIVE");
+        EXPECT_FALSE(StoppedHolder({fiscalFile}, StoppedHolder::Lock::Shared).holds());
+        Query q(&database);
+        q.SQL().Add(QStringLiteral("UPDATE FISCAL.EVENTO SET N = 7"));
+        q.ExecSQL();
+        database.Commit();
+        EXPECT_EQ(sqliteLockOf(::getpid(), fiscalFile), "");
+    }
+    EXPECT_EQ(scalar(mine, "SELECT N FROM FISCAL.EVENTO"), "7");
+
+    const ScopedEnv wait(busyWaitVariable, "1");
+    database.detachHandle();
+    closeNativeHandle(mine);
+    attachMine(); // with the short wait
+    const StoppedHolder reader({fiscalFile}, StoppedHolder::Lock::Shared);
+    ASSERT_TRUE(reader.holds());
+    try {
+        database.StartTransaction(Database::Sharing::None);
+        ADD_FAILURE() << "took the file from its reader";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.primaryCode(), SQLITE_BUSY);
+        EXPECT_EQ(std::string(e.what()),
+                  "A pasta de dados está sendo lida por outra sessão (" + fiscalFile + "): tente de novo em instantes.");
+    }
+    EXPECT_FALSE(database.InTransaction());
+    EXPECT_EQ(sqliteLockOf(::getpid(), mainFile), "");
+    // A transaction that shares its files with readers begins beside the same reader.
+    database.StartTransaction();
+    database.Rollback();
 }
 
 // The wait comes from the environment: whole seconds from 1 to 3600; unset or empty, the default.

@@ -2,8 +2,9 @@
 // sessions send two months to the fake authority while a third recomputes another month over and
 // over and hosts start beside them. No action fails for a lock, every row ends as the authority
 // holds it, nothing is posted twice and every file stays whole. A send beside another program's
-// long writes waits for them outside its exchanges' time-out; a result read and refused by the
-// lock ends the send with the lock's reason, and the next send records it.
+// long writes or reads waits for them outside its exchanges' time-out, and a reader held past the
+// wait stops it before its batch leaves; a result read and refused by the lock ends the send with
+// the lock's reason, and the next send records it, unless the query that follows recorded it.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include "reinf/ReinfEventosTeste.h"
 #include "reinf/apportionment/ApuracaoTeste.h"
 #include "reinf/apportionment/TReinfApuracao.h"
+#include "reinf/apportionment/TTransmissor.h"
+#include "reinf/service/TComponenteReinf.h"
 #include "support/FakeAuthority.h"
 #include "support/LargeMonth.h"
 #include "support/LibraryFixture.h"
@@ -53,6 +56,11 @@ constexpr const char* kServicos = "KAVRO_SESSOES_SERVICOS";
 constexpr const char* kCas = "KAVRO_SESSOES_CAS"; // the parent's CA: a session's own PKI is another
 /// Set: the session, once it has opened the folder, writes "aberta" and acts when this file appears.
 constexpr const char* kVai = "KAVRO_SESSOES_VAI";
+/// Set: as its first batch is about to go (signed, not yet posted), the session writes "lote" in
+/// this folder and goes on when "siga" appears there.
+constexpr const char* kPausa = "KAVRO_SESSOES_PAUSA";
+/// Set: the file the session keeps its transmitter's log in.
+constexpr const char* kLog = "KAVRO_SESSOES_LOG";
 
 /// `INSERT INTO table SELECT ...` of the rows `onde` picks, with the columns `trocas` names
 /// computed anew (column -> expression over the old row) and every date moved `meses` months on.
@@ -377,6 +385,14 @@ public:
 
     /// Begins a write, waiting its turn.
     void gravar() { erpdb::executeScript(m_handle, "BEGIN IMMEDIATE"); }
+    /// Begins a read of every file of the folder, held until terminar (a long report or export).
+    void ler()
+    {
+        erpdb::executeScript(m_handle, "BEGIN");
+        erpdb::select(m_handle, "SELECT COUNT(*) FROM main.sqlite_master");
+        for (const std::string& esquema : erpdb::schemaNames())
+            erpdb::select(m_handle, "SELECT COUNT(*) FROM " + esquema + ".sqlite_master");
+    }
     void terminar() { erpdb::executeScript(m_handle, "COMMIT"); }
 
 private:
@@ -401,6 +417,49 @@ protected:
         apurar(servicos, {{marco, true}});
     }
 
+    /// March sent while another session holds the folder 8 s at a time (`segurar`: writing, or
+    /// reading every file), longer than an exchange's time-out (5 s) and shorter than the wait for
+    /// the lock, one hold after another a moment apart, for 40 s and until the send has made its
+    /// first exchange (at most 150 s). The send ends right at its first try, every row as the
+    /// authority holds it, and it exchanged while the other session held the folder.
+    void enviarAoLadoDeOutraSessao(void (OutraSessao::*segurar)(), const std::string& nome)
+    {
+        std::atomic<int> vezes{0};
+        std::atomic<std::size_t> trocasDuranteAOutra{0};
+        std::jthread outra([&](std::stop_token parar) {
+            OutraSessao sessao(banco);
+            const auto inicio = std::chrono::steady_clock::now();
+            const auto seguir = [&] {
+                const auto passou = std::chrono::steady_clock::now() - inicio;
+                return passou < 150s && (passou < 40s || fake.requisicoes().empty());
+            };
+            while (!parar.stop_requested() && seguir()) {
+                (sessao.*segurar)();
+                ++vezes;
+                dormir(parar, 8s);
+                sessao.terminar();
+                dormir(parar, 20ms);
+            }
+            trocasDuranteAOutra = fake.requisicoes().size();
+        });
+        while (vezes == 0)
+            std::this_thread::sleep_for(1ms);
+
+        const fs::path troca = reinfteste::pastaTemporaria(nome);
+        auto envio = sessao(troca / "marco", ambienteDaSessao(banco, servicos, "enviar", marco));
+        const int rc = envio->esperar(300s);
+        if (rc != 0)
+            outra.request_stop();
+        outra.join();
+        EXPECT_EQ(rc, 0) << envio->saida();
+        EXPECT_EQ(lerArquivo(troca / "marco" / "resultado"), "enviou");
+        EXPECT_GT(trocasDuranteAOutra.load(), 0u);
+        EXPECT_GE(vezes.load(), 4);
+
+        abrir(banco);
+        EXPECT_GT(comoAReceitaTem(fake, {marco}), 10u);
+    }
+
     testsupport::FakeAuthority fake;
     const std::string servicos;
     const fs::path banco;
@@ -409,35 +468,58 @@ protected:
 
 TEST_F(MarcoNaPasta, EnvioEsperaAsGravacoesDeOutraSessaoForaDoTempoDaTroca)
 {
-    // Another program writes 8 s at a time, longer than an exchange's time-out (5 s) and shorter
-    // than the wait for the lock, one write after another for 40 s, a moment apart.
-    std::atomic<int> escritas{0};
-    std::atomic<std::size_t> trocasDuranteEscritas{0};
-    std::jthread outra([&](std::stop_token parar) {
-        OutraSessao sessao(banco);
-        const auto fim = std::chrono::steady_clock::now() + 40s;
-        while (!parar.stop_requested() && std::chrono::steady_clock::now() < fim) {
-            sessao.gravar();
-            ++escritas;
-            dormir(parar, 8s);
-            sessao.terminar();
-            dormir(parar, 20ms);
-        }
-        trocasDuranteEscritas = fake.requisicoes().size();
-    });
-    while (escritas == 0)
-        std::this_thread::sleep_for(1ms);
+    enviarAoLadoDeOutraSessao(&OutraSessao::gravar, "espera-troca");
+}
 
-    const fs::path troca = reinfteste::pastaTemporaria("espera-troca");
-    auto envio = sessao(troca / "marco", ambienteDaSessao(banco, servicos, "enviar", marco));
-    const int rc = envio->esperar(180s);
-    outra.join();
-    EXPECT_EQ(rc, 0) << envio->saida();
-    EXPECT_EQ(lerArquivo(troca / "marco" / "resultado"), "enviou");
-    // The send went on while the other program wrote.
-    EXPECT_GT(trocasDuranteEscritas.load(), 0u);
-    EXPECT_GE(escritas.load(), 4);
+TEST_F(MarcoNaPasta, EnvioEsperaAsLeiturasDeOutraSessaoForaDoTempoDaTroca)
+{
+    enviarAoLadoDeOutraSessao(&OutraSessao::ler, "leitura-troca");
+}
 
+// Another program reads every file of the folder from the moment the first batch is signed, past
+// the sender's wait (2 s): the batch's record, made before the exchange, cannot take the file it
+// changed from the reader, and the send ends with the lock's message before any byte leaves.
+// Nothing stays recorded as posted; once the reader is gone the next send works.
+TEST_F(MarcoNaPasta, LeituraAlemDaEsperaParaOEnvioAntesDaTroca)
+{
+    const fs::path troca = reinfteste::pastaTemporaria("leitura-parada-troca");
+    const fs::path pausa = troca / "pausa";
+    fs::create_directories(pausa);
+    std::map<std::string, std::string> env = ambienteDaSessao(banco, servicos, "enviar", marco);
+    env[db::busyWaitVariable] = "2";
+    env[kPausa] = pausa.string();
+    auto envio = sessao(troca / "primeiro", env);
+    ASSERT_TRUE(esperarArquivo(pausa / "lote", 120s)) << envio->saida();
+    std::vector<std::string> arquivos{(banco / "erp.db").string()};
+    for (const std::string& esquema : erpdb::schemaNames())
+        arquivos.push_back((banco / (esquema + ".db")).string());
+    std::string nomeados;
+    for (const std::string& a : arquivos)
+        nomeados += (nomeados.empty() ? "" : ", ") + a;
+    {
+        const testsupport::StoppedHolder leitor(arquivos, testsupport::StoppedHolder::Lock::Shared);
+        ASSERT_TRUE(leitor.holds());
+        gravarArquivo(pausa / "siga", "");
+        ASSERT_EQ(envio->esperar(120s), 0) << envio->saida();
+    }
+    const std::string resultado = lerArquivo(troca / "primeiro" / "resultado");
+    EXPECT_EQ(resultado.rfind("falhou\n", 0), 0u) << resultado;
+    EXPECT_NE(resultado.find("A pasta de dados está sendo lida por outra sessão (" + nomeados
+                             + "): tente de novo em instantes."),
+              std::string::npos)
+        << resultado;
+    EXPECT_TRUE(fake.requisicoes().empty());
+    abrir(banco);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                     " AND XML_ENVIO IS NOT NULL",
+                     {marco}),
+              0);
+    db::closeNativeHandle(handle);
+    handle = nullptr;
+
+    auto segundo = sessao(troca / "segundo", ambienteDaSessao(banco, servicos, "enviar", marco));
+    ASSERT_EQ(segundo->esperar(180s), 0) << segundo->saida();
+    EXPECT_EQ(lerArquivo(troca / "segundo" / "resultado"), "enviou");
     abrir(banco);
     EXPECT_GT(comoAReceitaTem(fake, {marco}), 10u);
 }
@@ -493,6 +575,54 @@ TEST_F(MarcoNaPasta, ResultadoQueNaoSePodeGravarEncerraOEnvioComOMotivo)
     EXPECT_GT(comoAReceitaTem(fake, {marco}), 10u);
 }
 
+// Another program begins a write as the authority answers the R-4099 batch and holds it past the
+// sender's wait (3 s), until the sender has said that it could not record the reception: the query
+// that follows records the result, and the send ends with it, the month sent.
+TEST_F(MarcoNaPasta, ResultadoQueAConsultaGravouEncerraOEnvioComEle)
+{
+    OutraSessao outra(banco);
+    std::atomic<bool> gravando{false};
+    fake.roteiro({testsupport::PassoRoteiro::aceitar().para("R-4099").antes([&] {
+        if (gravando)
+            return;
+        outra.gravar();
+        gravando = true;
+    })});
+    const fs::path troca = reinfteste::pastaTemporaria("consulta-gravou-troca");
+    const fs::path log = troca / "log.txt";
+    std::jthread soltar([&](std::stop_token parar) {
+        const auto ate = std::chrono::steady_clock::now() + 150s;
+        while (!parar.stop_requested() && std::chrono::steady_clock::now() < ate
+               && lerArquivo(log).find("não gravada no registro") == std::string::npos)
+            std::this_thread::sleep_for(2ms);
+        if (gravando)
+            outra.terminar();
+    });
+    std::map<std::string, std::string> env = ambienteDaSessao(banco, servicos, "enviar", marco);
+    env[db::busyWaitVariable] = "3";
+    env[kLog] = log.string();
+    auto envio = sessao(troca / "marco", env);
+    ASSERT_EQ(envio->esperar(180s), 0) << envio->saida();
+    soltar.request_stop();
+    soltar.join();
+    ASSERT_TRUE(gravando);
+    EXPECT_EQ(lerArquivo(troca / "marco" / "resultado"), "enviou");
+    const std::string linhas = lerArquivo(log);
+    const auto recepcao = linhas.find("Recepção do lote (protocolo ");
+    ASSERT_NE(recepcao, std::string::npos) << linhas;
+    const std::string linha = linhas.substr(recepcao, linhas.find('\n', recepcao) - recepcao);
+    EXPECT_NE(linha.find("A pasta de dados está sendo gravada por outra sessão ("), std::string::npos) << linha;
+    EXPECT_NE(linha.find("A consulta do protocolo grava o resultado que ler."), std::string::npos) << linha;
+    abrir(banco);
+    const auto r4099 = rows("SELECT SITUACAO_RFB, NUMERO_PROTOCOLO FROM KAVRO_FIS.REINF_EVENTO"
+                            " WHERE ID_REINF_APURACAO = ?1 AND TIPO_EVENTO = 'R4099'",
+                            {marco});
+    ASSERT_EQ(r4099.size(), 1u);
+    EXPECT_EQ(erpdb::asText(r4099[0][0]), "A");
+    EXPECT_FALSE(erpdb::asText(r4099[0][1]).empty());
+    EXPECT_GT(comoAReceitaTem(fake, {marco}), 10u);
+}
+
 // A session of another process stopped inside its commit holds every file of the folder under the
 // EXCLUSIVE lock (as /proc/locks shows it): a send and a recompute end after the wait with the
 // folder's lock message, whether they opened the folder before the holder stopped (their first
@@ -536,8 +666,8 @@ TEST_F(SessoesNaMesmaPasta, UmaSessaoParadaNoCommitRecusaEnvioEApuracaoComAMensa
     const std::vector<Caso> casos = {
         {"envio aberto antes", "enviar", marco, true, "falhou\n", mensagem(arquivos)},
         {"apuração aberta antes", "apurar", abril, true, "falhou na vez 1\n", mensagem(arquivos)},
-        {"envio aberto depois", "enviar", marco, false, "falhou ao abrir\n", mensagem({arquivos[0]})},
-        {"apuração aberta depois", "apurar", abril, false, "falhou ao abrir\n", mensagem({arquivos[0]})},
+        {"envio aberto depois", "enviar", marco, false, "falhou ao abrir\n", mensagem(arquivos)},
+        {"apuração aberta depois", "apurar", abril, false, "falhou ao abrir\n", mensagem(arquivos)},
     };
     std::vector<std::unique_ptr<Processo>> sessoes;
     for (const Caso& c : casos)
@@ -586,6 +716,21 @@ TEST_F(SessoesFilho, Sessao)
         return;
     }
     contexto(ambiente(kServicos), ambiente(kCas));
+    if (const std::string log = ambiente(kLog); !log.empty())
+        reinf::TTransmissor::getInstance().vComponenteReinf().OnGerarLog =
+            [log, linhas = std::make_shared<std::string>()](const std::string& linha, bool&) {
+                *linhas += linha + "\n";
+                gravarArquivo(log, *linhas);
+            };
+    if (const std::string pausa = ambiente(kPausa); !pausa.empty())
+        reinf::TTransmissor::getInstance().vComponenteReinf().OnTransmissaoEventos =
+            [pausa, parou = false](const std::string&, reinf::TEventosReinf tipo) mutable {
+                if (tipo != reinf::TEventosReinf::erEnvioLote || parou)
+                    return;
+                parou = true;
+                gravarArquivo(fs::path(pausa) / "lote", "");
+                esperarArquivo(fs::path(pausa) / "siga", 120s);
+            };
     const std::int64_t id = std::stoll(ambiente(kApuracao));
     TReinfApuracao motor(id);
     motor.definirEspera([](std::chrono::milliseconds) {});
