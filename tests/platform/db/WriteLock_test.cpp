@@ -534,6 +534,7 @@ TEST_F(WriteLock, AReaderAndACommitterOfSeveralFilesNeverWaitEachOtherOut)
         run(h, "UPDATE SEQ SET N = 0; UPDATE FISCAL.EVENTO SET N = 0; UPDATE CADASTRO.ITEM SET N = 0");
         closeNativeHandle(h);
     }
+}
 
 // Another process holds one file of the folder, or every one: a refusal names the files it holds,
 // not those this session holds itself, nor the main file in their place.
