@@ -20,6 +20,7 @@
 
 #include "erpdb/Database.h"
 #include "erpdb/DemoDatabase.h"
+#include "platform/db/LockRefusal.h"
 #include "platform/db/NativeHandle.h"
 #include "reinf/ReinfEventosTeste.h"
 #include "reinf/apportionment/ApuracaoTeste.h"
@@ -386,12 +387,26 @@ public:
     /// Begins a write, waiting its turn.
     void gravar() { erpdb::executeScript(m_handle, "BEGIN IMMEDIATE"); }
     /// Begins a read of every file of the folder, held until terminar (a long report or export).
+    /// A read that meets a commit while it holds some files is refused at once, so as not to keep
+    /// the commit waiting: like any reader, it lets them go and begins again.
     void ler()
     {
-        erpdb::executeScript(m_handle, "BEGIN");
-        erpdb::select(m_handle, "SELECT COUNT(*) FROM main.sqlite_master");
-        for (const std::string& esquema : erpdb::schemaNames())
-            erpdb::select(m_handle, "SELECT COUNT(*) FROM " + esquema + ".sqlite_master");
+        const auto limite = std::chrono::steady_clock::now() + 60s;
+        for (;;) {
+            try {
+                erpdb::executeScript(m_handle, "BEGIN");
+                erpdb::select(m_handle, "SELECT COUNT(*) FROM main.sqlite_master");
+                for (const std::string& esquema : erpdb::schemaNames())
+                    erpdb::select(m_handle, "SELECT COUNT(*) FROM " + esquema + ".sqlite_master");
+                return;
+            } catch (const erpdb::SqlError& e) {
+                if (!sqlite3_get_autocommit(m_handle))
+                    erpdb::executeScript(m_handle, "ROLLBACK");
+                if (!db::LockRefusal::messageIn(e.what()) || std::chrono::steady_clock::now() >= limite)
+                    throw;
+                std::this_thread::sleep_for(5ms);
+            }
+        }
     }
     void terminar() { erpdb::executeScript(m_handle, "COMMIT"); }
 
