@@ -5,11 +5,10 @@
 // can store holds no other back, and a dialog asks only about its own changes. The database is
 // read through a connection of its own, the one that held the lock.
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include "platform/db/NativeHandle.h"
 #include "platform/ui/DbCurrencyEdit.h"
-#include "reinf/forms/DetalhesDirfDeMarco.h"
+#include "reinf/forms/PastaComOutraSessao.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR2050.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR2050Detalhes.h"
@@ -25,52 +24,8 @@ const QString pendente =
     QString::fromUtf8("A alteração não foi gravada e continua pendente: \"Grava\" ou a próxima alteração a grava.");
 const QString alterados = QString::fromUtf8("Dados alterados. Deseja gravar o registro?");
 
-class AlteracaoPendente : public reinfteste::DetalhesDirfDeMarco {
-protected:
-    AlteracaoPendente()
-    {
-        qputenv(db::busyWaitVariable, "1");
-        naPasta(pastas.filePath("dados"));
-        outra.reset(erpdb::openDatabase(pastas.filePath("dados")));
-        // The retention rows of the month, computed once.
-        naTela([&](TF_ApuracaoReinfDetalhes& d) {
-            for (bool r4010 : {true, false}) {
-                pagina(d.PgC_Dirf, r4010 ? d.TbS_R4010 : d.TbS_R4020);
-                script->answer(DialogResult::Yes);
-                clica(r4010 ? d.BtnApurarR4010 : d.BtnApurarR4020);
-            }
-        });
-    }
-    ~AlteracaoPendente() override { qunsetenv(db::busyWaitVariable); }
-
-    /// What the other connection reads.
-    std::string guardado(const std::string& sql) { return erpdb::testing::scalar(outra.get(), sql); }
-    /// The other connection holds the write lock from here until solta or the end of the scope.
-    class Trava {
-    public:
-        explicit Trava(sqlite3* h) : m_h(h) { erpdb::executeScript(m_h, "BEGIN IMMEDIATE"); }
-        ~Trava() { solta(); }
-        void solta()
-        {
-            if (!sqlite3_get_autocommit(m_h))
-                erpdb::executeScript(m_h, "ROLLBACK");
-        }
-        /// The other session writes `sql` and commits, which frees the lock.
-        void grava(const std::string& sql)
-        {
-            erpdb::executeScript(m_h, sql);
-            erpdb::executeScript(m_h, "COMMIT");
-        }
-        Trava(const Trava&) = delete;
-        Trava& operator=(const Trava&) = delete;
-
-    private:
-        sqlite3* m_h;
-    };
-
-    QTemporaryDir pastas;
-    db::OwnedHandle outra;
-};
+// The month's retention rows computed once, and the other session.
+class AlteracaoPendente : public reinfteste::PastaComOutraSessao {};
 
 /// How the form is left once the lock is free.
 enum class Fim {

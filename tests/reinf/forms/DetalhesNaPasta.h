@@ -33,6 +33,12 @@ protected:
             if (!sqlite3_get_autocommit(m_h))
                 erpdb::executeScript(m_h, "ROLLBACK");
         }
+        /// The other session writes `sql` and commits, which frees the lock.
+        void grava(const std::string& sql)
+        {
+            erpdb::executeScript(m_h, sql);
+            erpdb::executeScript(m_h, "COMMIT");
+        }
         Trava(const Trava&) = delete;
         Trava& operator=(const Trava&) = delete;
 
