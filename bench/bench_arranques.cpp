@@ -8,6 +8,9 @@
 // the same storm on a copy of that folder (the same processor load, no lock shared). Goal: the starts neither wait for the recompute nor make it
 // wait: none fails, and the recompute beside them takes at most 1.5 times as long as alone. The
 // hosts started are this build's, or those of KAVRO_ARRANQUES_HOST (another build's, to compare).
+// The repetitions of every case run interleaved in a random order (unless
+// --benchmark_enable_random_interleaving=false is given): a shared machine's speed drifts from
+// minute to minute, and a ratio of cases run one after the other would measure the drift.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -150,6 +153,9 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// A send takes a few hundred milliseconds, the starts beside it vary by half: one alone says little.
+constexpr int sendRepetitions = 9;
+
 // range(0): hosts in the storm; range(1): 1 when the storm works on the folder of the send.
 void BM_EnvioComArranques(benchmark::State& state)
 {
@@ -191,7 +197,7 @@ BENCHMARK(BM_EnvioComArranques)
     ->Args({32, 1})
     ->Args({32, 0})
     ->Iterations(1)
-    ->Repetitions(5) // a send takes about a second: one alone says little on a busy machine
+    ->Repetitions(sendRepetitions)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -263,7 +269,7 @@ BENCHMARK(BM_ApuracaoComArranques)
     ->Arg(1)
     ->Arg(2)
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -273,15 +279,14 @@ public:
     {
         MedianReporter::Finalize();
         std::printf("\n");
+        const std::string repeats = "/iterations:1/repeats:" + std::to_string(sendRepetitions) + "/real_time";
         for (const int n : {16, 32}) {
-            const auto mesma =
-                median("BM_EnvioComArranques/" + std::to_string(n) + "/1/iterations:1/repeats:5/real_time");
-            const auto outra =
-                median("BM_EnvioComArranques/" + std::to_string(n) + "/0/iterations:1/repeats:5/real_time");
+            const auto mesma = median("BM_EnvioComArranques/" + std::to_string(n) + "/1" + repeats);
+            const auto outra = median("BM_EnvioComArranques/" + std::to_string(n) + "/0" + repeats);
             if (mesma && outra && *outra > 0)
                 std::printf("%2d starting hosts: send on their folder %7.0f ms, on another %7.0f ms: x%.2f"
-                            " (goal near 1), medians of 5\n",
-                            n, *mesma, *outra, *mesma / *outra);
+                            " (goal near 1), medians of %d\n",
+                            n, *mesma, *outra, *mesma / *outra, sendRepetitions);
         }
         const auto sozinha = middle(m_apuracoes[0]), aoLado = middle(m_apuracoes[1]),
                    outraPasta = middle(m_apuracoes[2]);
@@ -332,7 +337,15 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(), [](const char* a) {
+            return std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+        }))
+        args.insert(args.begin() + 1, interleaved);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     Comparacao reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
