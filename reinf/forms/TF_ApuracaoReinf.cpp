@@ -70,6 +70,8 @@ TF_ApuracaoReinf::TF_ApuracaoReinf(shell::LibraryContext& context, QWidget* pare
                         QString::fromUtf8(c.titulo))
             .setWidth(c.largura);
     grdPrincipal->setDataSource(&DS_MainTable);
+    // A browse: a month changes only through the detail form, which keeps the rules of its state.
+    grdPrincipal->setEditing(false);
     cxGridTV = grdPrincipal;
     ui::connectGuarded(grdPrincipal, &ui::GridView::cellDoubleClicked, this,
                        [this](ui::GridColumn*) { grdPrincipalDBTableView1DblClick(); });

@@ -396,6 +396,60 @@ TEST_F(Apuracoes, ADoubleClickAltersTheContactsAndExcluiAsksOnce)
     lista->hide();
 }
 
+// The list only shows the months: a row changes through the detail form, which keeps the rules of
+// the month's state. No road of the keyboard or the mouse opens an editor on a cell, so nothing
+// typed there reaches the table (the closing user of a sent month, say) or the list's texts.
+TEST_F(Apuracoes, TheListsCellsTakeNoTyping)
+{
+    abre();
+    const std::string fevereiro = id("2024-02-01");
+    const auto registro = [&] {
+        return banco("SELECT SITUACAO || ' ' || USUARIO_FECHAMENTO || ' ' || DATA_FECHAMENTO FROM"
+                     " KAVRO_FIS.REINF_APURACAO WHERE ID_REINF_APURACAO = " + fevereiro);
+    };
+    const std::string gravado = registro();
+    ASSERT_EQ(gravado, "EV FISCAL 2024-03-04 10:00:00");
+    const QStringList mostrado = grade();
+    QTableView* tabela = lista->grdPrincipal->tableView();
+    struct Caminho {
+        const char* nome;
+        std::function<void(QTableView*, const QRect&)> abreEditor;
+    };
+    const Caminho caminhos[] = {
+        {"a click on the current cell",
+         [](QTableView* t, const QRect& celula) {
+             QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, celula.center());
+             QTest::qWait(QApplication::doubleClickInterval() + 100);
+             QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, celula.center());
+             QTest::qWait(QApplication::doubleClickInterval() + 100);
+         }},
+        {"F2", [](QTableView* t, const QRect&) { QTest::keyClick(t, Qt::Key_F2); }},
+        {"a key typed", [](QTableView*, const QRect&) {}},
+    };
+    for (const Caminho& c : caminhos)
+        for (const int coluna : {2, 5, 6, 7}) { // Versão Reinf, Situação, Data and Usuário Fechamento
+            SCOPED_TRACE(std::string(c.nome) + ", column " + std::to_string(coluna));
+            const QRect celula = tabela->visualRect(tabela->model()->index(1, coluna));
+            ASSERT_FALSE(celula.isEmpty());
+            QTest::mouseClick(tabela->viewport(), Qt::LeftButton, {}, celula.center());
+            c.abreEditor(tabela, celula);
+            EXPECT_EQ(QApplication::focusWidget(), tabela); // an editor would hold the focus
+            QTest::keyClicks(QApplication::focusWidget(), "INTRUSO");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            EXPECT_EQ(registro(), gravado);
+            EXPECT_EQ(grade(), mostrado);
+            EXPECT_FALSE(lista->MainTable.UpdatesPending());
+        }
+    EXPECT_EQ(detalhes, 0);
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+    // A double click still alters the row, through the detail form.
+    quandoAbrir<F_ApuracaoTeste>([&](F_ApuracaoTeste& d) { d.hide(); });
+    duploClique(1);
+    EXPECT_EQ(detalhes, 1);
+    lista->hide();
+}
+
 TEST_F(Apuracoes, TheLibraryFactoryMakesTheDetailFormOwnedByTheList)
 {
     abre();
