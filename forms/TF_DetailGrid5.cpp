@@ -99,6 +99,22 @@ void rollbackQuietly(db::Database& database) noexcept
     }
 }
 
+// Marks the record's dataset as written by this save while its transaction runs.
+class GravacaoEmCurso {
+public:
+    explicit GravacaoEmCurso(db::Dataset& registro) : m_registro(registro), m_antes(registro.SavedByTransaction())
+    {
+        m_registro.setSavedByTransaction(true);
+    }
+    ~GravacaoEmCurso() { m_registro.setSavedByTransaction(m_antes); }
+    GravacaoEmCurso(const GravacaoEmCurso&) = delete;
+    GravacaoEmCurso& operator=(const GravacaoEmCurso&) = delete;
+
+private:
+    db::Dataset& m_registro;
+    bool m_antes;
+};
+
 // Runs `steps` in the connection's one transaction (started when none is active) and commits
 // whatever transaction is active, also one the caller started; any error rolls back whatever is
 // active, runs `onFailure` and goes on.
@@ -455,6 +471,7 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query& MTable, bool Pergunta, int Retorn
         inTransaction(
             *MainTable->database(),
             [&] {
+                const GravacaoEmCurso gravacao(*MainTable);
                 MainTable->Delete();
                 aplicaDescartando(*MainTable, descartes, &registro);
                 OnCommit(true);
@@ -598,6 +615,7 @@ void TF_DetailGrid5::Grava()
         inTransaction(
             *MainTable->database(),
             [&] {
+                const GravacaoEmCurso gravacao(*MainTable);
                 MainTable->Post();
                 const db::Bookmark registro = MainTable->GetBookmark();
                 aplicaDescartando(*MainTable, descartes, &registro);
@@ -638,6 +656,11 @@ void TF_DetailGrid5::Cancela()
 
 void TF_DetailGrid5::aplicaGrade(db::Dataset& grade)
 {
+    // Posted inside a save's transaction (an entry dialog's Grava on this grid's row): that save
+    // writes the change and counts it stored only once it commits; written and counted here, a
+    // save that then rolled back would leave it showing as stored.
+    if (grade.SavedByTransaction())
+        return;
     std::vector<Descarte> descartes;
     try {
         aplicaDescartando(grade, descartes);

@@ -102,7 +102,8 @@ public:
     /// change stays pending for the next post or Grava, and the error (AlteracaoPendente) says so
     /// after its own text. A change no retry can store (its row deleted, or its key changed, by
     /// another session) holds no other back: it is dropped with its row and the user told so,
-    /// naming the row, while the others are written.
+    /// naming the row, while the others are written. While a record dialog's save writes the
+    /// dataset in its transaction, it writes nothing: that save writes the change and commits it.
     void aplicaGrade(db::Dataset& grade);
     /// Whether `grade` holds a change of its own: pending after a refused write, a new row, or a
     /// value typed into its edit and not posted that its update statement would write (a mark or a

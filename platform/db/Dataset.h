@@ -175,6 +175,11 @@ public:
     /// Forgets a record whose change can never be stored (ERecordConflict): its change leaves the
     /// cache and the record the buffer, as the database holds it no longer under its key.
     void dropRecord(const Bookmark& record);
+    /// Whether a save writes the pending changes inside its own transaction now (a record
+    /// dialog's, on this dataset's record): handlers that would write them at once (a grid's
+    /// after-post) leave them to it, so that they count as stored only once it commits.
+    bool SavedByTransaction() const { return m_savedByTransaction; }
+    void setSavedByTransaction(bool on) { m_savedByTransaction = on; }
 
     /// The database updates run on (null for an in-memory table).
     virtual Database* database() const { return nullptr; }
@@ -285,6 +290,7 @@ private:
     std::uint64_t m_nextId = 1;
     int m_disableCount = 0;
     bool m_cachedUpdates = false;
+    bool m_savedByTransaction = false;
     UpdateSQL* m_updateObject = nullptr;
     std::vector<DataSource*> m_sources;
     bool m_dataChangedWhileDisabled = false;

@@ -227,6 +227,60 @@ TEST_F(AlteracaoPendente, ARowRefusedInItsEntryDialogIsStoredByItsGravaOrAskedAb
     }
 }
 
+// The same dialog's save refused only at its commit, by another session reading every file of the
+// folder past the wait: the grid's own write of the row ran inside that save, which rolled back,
+// so the row is no more stored than before. The dialog stays open with the change pending: its
+// Grava stores it once the reader is gone, and leaving it asks.
+TEST_F(AlteracaoPendente, ARowWhoseEntryDialogCouldNotCommitStaysPending)
+{
+    const std::string sql = "SELECT VALOR_CONTRIBUICAO FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_APURACAO = " + marco;
+    for (Fim fim : {Fim::Grava, Fim::SairSim, Fim::EscNao}) {
+        SCOPED_TRACE(static_cast<int>(fim));
+        const std::string antes = guardado(sql);
+        const std::string novo = antes == "1800" ? "1700" : "1800";
+        naTela([&](TF_ApuracaoReinfDetalhes& d) {
+            pagina(d.pgctrlEventos, d.tbProducaoRural);
+            quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR2050>([&](reinf::TF_ApuracaoReinfDetalhesR2050& r) {
+                // The other session reads every file and holds them, as a long report does.
+                erpdb::executeScript(outra.get(), "BEGIN");
+                erpdb::select(outra.get(), "SELECT COUNT(*) FROM main.sqlite_master");
+                for (const std::string& esquema : erpdb::schemaNames())
+                    erpdb::select(outra.get(), "SELECT COUNT(*) FROM " + esquema + ".sqlite_master");
+                script->clear();
+                digita(r.edtContribuicao, QString::fromStdString(novo) + ",00");
+                QTest::keyClick(r.edtContribuicao, Qt::Key_Tab);
+                clica(r.B_Grava);
+                EXPECT_TRUE(r.isVisible());
+                ASSERT_EQ(script->texts().size(), 1) << script->texts().join('|').toStdString();
+                EXPECT_TRUE(script->texts().at(0).startsWith(
+                    QString::fromUtf8("A pasta de dados está sendo lida por outra sessão")))
+                    << script->texts().at(0).toStdString();
+                erpdb::executeScript(outra.get(), "ROLLBACK");
+                EXPECT_EQ(guardado(sql), antes);
+                script->clear();
+                if (fim == Fim::Grava) {
+                    clica(r.B_Grava);
+                    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+                } else {
+                    script->answer(fim == Fim::SairSim ? DialogResult::Yes : DialogResult::No);
+                    if (fim == Fim::SairSim)
+                        clica(r.B_Sair);
+                    else
+                        tecla(Qt::Key_Escape);
+                    QApplication::processEvents();
+                    EXPECT_EQ(script->texts(), QStringList{alterados});
+                }
+                EXPECT_FALSE(r.isVisible());
+            });
+            clica(d.btnAlterar2050);
+            // The grid shows what is stored.
+            EXPECT_EQ(QString::number(d.qry2050.FieldByName(QStringLiteral("VALOR_CONTRIBUICAO")).AsFloat()),
+                      QString::fromStdString(guardado(sql)));
+        });
+        EXPECT_EQ(guardado(sql), fim == Fim::EscNao ? antes : novo);
+    }
+}
+
 // A change no retry can store, its row deleted or its key changed by another session while the
 // change waited under that session's lock, holds no other back: it is said so naming the row as
 // the grid shows it, not called pending, and dropped; another row's change is stored by the next
