@@ -24,15 +24,62 @@ const QString pendente =
     QString::fromUtf8("A alteração não foi gravada e continua pendente: \"Grava\" ou a próxima alteração a grava.");
 const QString alterados = QString::fromUtf8("Dados alterados. Deseja gravar o registro?");
 
-// The month's retention rows computed once, and the other session.
-class AlteracaoPendente : public reinfteste::PastaComOutraSessao {};
-
 /// How the form is left once the lock is free.
 enum class Fim {
     Grava, ///< "Grava", refused once more under the lock first
     ProximaAlteracao, ///< another change of the grid, then "Grava"
     SairSim, ///< "Sair", "Yes" to the question
     EscNao, ///< Esc, "No" to the question: the change is dropped
+};
+
+// The month's retention rows computed once, and the other session.
+class AlteracaoPendente : public reinfteste::PastaComOutraSessao {
+protected:
+    // The R-2050 row's contribution changed in its entry dialog while another session holds the
+    // folder as `segura` makes it (what it returns lets go), so that the dialog's save is refused
+    // with `recusa`; then the dialog is left as `fim` says, and what is stored is what `fim` wants.
+    void alteraR2050Recusada(Fim fim, const std::function<std::function<void()>()>& segura, const char* recusa)
+    {
+        const std::string sql =
+            "SELECT VALOR_CONTRIBUICAO FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_APURACAO = " + marco;
+        const std::string antes = guardado(sql);
+        const std::string novo = antes == "1800" ? "1700" : "1800";
+        naTela([&](TF_ApuracaoReinfDetalhes& d) {
+            pagina(d.pgctrlEventos, d.tbProducaoRural);
+            quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR2050>([&](reinf::TF_ApuracaoReinfDetalhesR2050& r) {
+                const std::function<void()> solta = segura();
+                script->clear();
+                digita(r.edtContribuicao, QString::fromStdString(novo) + ",00");
+                QTest::keyClick(r.edtContribuicao, Qt::Key_Tab);
+                clica(r.B_Grava);
+                EXPECT_TRUE(r.isVisible());
+                ASSERT_EQ(script->texts().size(), 1) << script->texts().join('|').toStdString();
+                EXPECT_TRUE(script->texts().at(0).startsWith(QString::fromUtf8(recusa)))
+                    << script->texts().at(0).toStdString();
+                solta();
+                EXPECT_EQ(guardado(sql), antes);
+                script->clear();
+                if (fim == Fim::Grava) {
+                    clica(r.B_Grava);
+                    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+                } else {
+                    script->answer(fim == Fim::SairSim ? DialogResult::Yes : DialogResult::No);
+                    if (fim == Fim::SairSim)
+                        clica(r.B_Sair);
+                    else
+                        tecla(Qt::Key_Escape);
+                    QApplication::processEvents();
+                    EXPECT_EQ(script->texts(), QStringList{alterados});
+                }
+                EXPECT_FALSE(r.isVisible());
+            });
+            clica(d.btnAlterar2050);
+            // The grid shows what is stored.
+            EXPECT_EQ(QString::number(d.qry2050.FieldByName(QStringLiteral("VALOR_CONTRIBUICAO")).AsFloat()),
+                      QString::fromStdString(guardado(sql)));
+        });
+        EXPECT_EQ(guardado(sql), fim == Fim::EscNao ? antes : novo);
+    }
 };
 
 TEST_F(AlteracaoPendente, ARefusedChangeIsStoredLaterOrAskedAboutOnClosing)
@@ -187,43 +234,16 @@ TEST_F(AlteracaoPendente, ARefusedChangeIsStoredLaterOrAskedAboutOnClosing)
 // it asks.
 TEST_F(AlteracaoPendente, ARowRefusedInItsEntryDialogIsStoredByItsGravaOrAskedAbout)
 {
-    const std::string sql = "SELECT VALOR_CONTRIBUICAO FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_APURACAO = " + marco;
     for (Fim fim : {Fim::Grava, Fim::SairSim, Fim::EscNao}) {
         SCOPED_TRACE(static_cast<int>(fim));
-        const std::string antes = guardado(sql);
-        const std::string novo = antes == "1800" ? "1700" : "1800";
-        naTela([&](TF_ApuracaoReinfDetalhes& d) {
-            pagina(d.pgctrlEventos, d.tbProducaoRural);
-            quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR2050>([&](reinf::TF_ApuracaoReinfDetalhesR2050& r) {
-                Trava trava(outra.get());
-                script->clear();
-                digita(r.edtContribuicao, QString::fromStdString(novo) + ",00");
-                QTest::keyClick(r.edtContribuicao, Qt::Key_Tab);
-                clica(r.B_Grava);
-                EXPECT_TRUE(r.isVisible());
-                ASSERT_EQ(script->texts().size(), 1) << script->texts().join('|').toStdString();
-                EXPECT_TRUE(script->texts().at(0).startsWith(
-                    QString::fromUtf8("A pasta de dados está sendo gravada por outra sessão")));
-                EXPECT_EQ(guardado(sql), antes);
-                trava.solta();
-                script->clear();
-                if (fim == Fim::Grava) {
-                    clica(r.B_Grava);
-                    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
-                } else {
-                    script->answer(fim == Fim::SairSim ? DialogResult::Yes : DialogResult::No);
-                    if (fim == Fim::SairSim)
-                        clica(r.B_Sair);
-                    else
-                        tecla(Qt::Key_Escape);
-                    QApplication::processEvents();
-                    EXPECT_EQ(script->texts(), QStringList{alterados});
-                }
-                EXPECT_FALSE(r.isVisible());
-            });
-            clica(d.btnAlterar2050);
-        });
-        EXPECT_EQ(guardado(sql), fim == Fim::EscNao ? antes : novo);
+        std::unique_ptr<Trava> trava;
+        alteraR2050Recusada(
+            fim,
+            [&] {
+                trava = std::make_unique<Trava>(outra.get());
+                return [&] { trava->solta(); };
+            },
+            "A pasta de dados está sendo gravada por outra sessão");
     }
 }
 
@@ -233,51 +253,19 @@ TEST_F(AlteracaoPendente, ARowRefusedInItsEntryDialogIsStoredByItsGravaOrAskedAb
 // Grava stores it once the reader is gone, and leaving it asks.
 TEST_F(AlteracaoPendente, ARowWhoseEntryDialogCouldNotCommitStaysPending)
 {
-    const std::string sql = "SELECT VALOR_CONTRIBUICAO FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_APURACAO = " + marco;
     for (Fim fim : {Fim::Grava, Fim::SairSim, Fim::EscNao}) {
         SCOPED_TRACE(static_cast<int>(fim));
-        const std::string antes = guardado(sql);
-        const std::string novo = antes == "1800" ? "1700" : "1800";
-        naTela([&](TF_ApuracaoReinfDetalhes& d) {
-            pagina(d.pgctrlEventos, d.tbProducaoRural);
-            quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR2050>([&](reinf::TF_ApuracaoReinfDetalhesR2050& r) {
-                // The other session reads every file and holds them, as a long report does.
+        alteraR2050Recusada(
+            fim,
+            [&] {
+                // Every file read and held, as a long report does.
                 erpdb::executeScript(outra.get(), "BEGIN");
                 erpdb::select(outra.get(), "SELECT COUNT(*) FROM main.sqlite_master");
                 for (const std::string& esquema : erpdb::schemaNames())
                     erpdb::select(outra.get(), "SELECT COUNT(*) FROM " + esquema + ".sqlite_master");
-                script->clear();
-                digita(r.edtContribuicao, QString::fromStdString(novo) + ",00");
-                QTest::keyClick(r.edtContribuicao, Qt::Key_Tab);
-                clica(r.B_Grava);
-                EXPECT_TRUE(r.isVisible());
-                ASSERT_EQ(script->texts().size(), 1) << script->texts().join('|').toStdString();
-                EXPECT_TRUE(script->texts().at(0).startsWith(
-                    QString::fromUtf8("A pasta de dados está sendo lida por outra sessão")))
-                    << script->texts().at(0).toStdString();
-                erpdb::executeScript(outra.get(), "ROLLBACK");
-                EXPECT_EQ(guardado(sql), antes);
-                script->clear();
-                if (fim == Fim::Grava) {
-                    clica(r.B_Grava);
-                    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
-                } else {
-                    script->answer(fim == Fim::SairSim ? DialogResult::Yes : DialogResult::No);
-                    if (fim == Fim::SairSim)
-                        clica(r.B_Sair);
-                    else
-                        tecla(Qt::Key_Escape);
-                    QApplication::processEvents();
-                    EXPECT_EQ(script->texts(), QStringList{alterados});
-                }
-                EXPECT_FALSE(r.isVisible());
-            });
-            clica(d.btnAlterar2050);
-            // The grid shows what is stored.
-            EXPECT_EQ(QString::number(d.qry2050.FieldByName(QStringLiteral("VALOR_CONTRIBUICAO")).AsFloat()),
-                      QString::fromStdString(guardado(sql)));
-        });
-        EXPECT_EQ(guardado(sql), fim == Fim::EscNao ? antes : novo);
+                return [&] { erpdb::executeScript(outra.get(), "ROLLBACK"); };
+            },
+            "A pasta de dados está sendo lida por outra sessão");
     }
 }
 
