@@ -57,12 +57,23 @@ private:
 
 class TFErro : public testing_support::LibraryFixture {
 protected:
-    TFErro()
+    TFErro() { comeca(); }
+    /// The library started on the fixture's connection.
+    void comeca()
     {
         makeContext();
         kavro::startUp(*context);
         shell::DBSync(*context, handle);
         erro = dynamic_cast<shell::TF_Erro*>(context->globalForm(shell::GlobalForm::F_Erro).data());
+    }
+    /// The library started again on a new database folder, `folder`.
+    void comecaNaPasta(const QString& folder)
+    {
+        erpdb::createDatabase(folder);
+        context.reset();
+        db::closeNativeHandle(handle);
+        handle = erpdb::openDatabase(folder);
+        comeca();
     }
     /// An error raised in a handler of the library, as a button click would.
     void raise(std::function<void()> failing) { ui::guarded(nullptr, failing); }
@@ -266,15 +277,8 @@ TEST_F(TFErro, AWriteRefusedForTheFoldersLockShowsTheLockMessage)
 {
     QTemporaryDir temp;
     const QString folder = temp.filePath("pasta");
-    erpdb::createDatabase(folder);
     const testsupport::ScopedEnv wait(db::busyWaitVariable, "1");
-    context.reset();
-    db::closeNativeHandle(handle);
-    handle = erpdb::openDatabase(folder);
-    makeContext();
-    kavro::startUp(*context);
-    shell::DBSync(*context, handle);
-    erro = dynamic_cast<shell::TF_Erro*>(context->globalForm(shell::GlobalForm::F_Erro).data());
+    comecaNaPasta(folder);
     std::vector<std::string> paths{QDir(folder).absoluteFilePath("erp.db").toStdString()};
     for (const std::string& schema : erpdb::schemaNames())
         paths.push_back(QDir(folder).absoluteFilePath(QString::fromStdString(schema) + ".db").toStdString());
@@ -315,15 +319,8 @@ TEST_F(TFErro, TheLockMessageIsSaidInTheSessionsLanguage)
 {
     QTemporaryDir temp;
     const QString folder = temp.filePath("pasta");
-    erpdb::createDatabase(folder);
     const testsupport::ScopedEnv wait(db::busyWaitVariable, "1");
-    context.reset();
-    db::closeNativeHandle(handle);
-    handle = erpdb::openDatabase(folder);
-    makeContext();
-    kavro::startUp(*context);
-    shell::DBSync(*context, handle);
-    erro = dynamic_cast<shell::TF_Erro*>(context->globalForm(shell::GlobalForm::F_Erro).data());
+    comecaNaPasta(folder);
     db::OwnedHandle outra(erpdb::openDatabase(folder));
     erpdb::executeScript(outra.get(), "BEGIN IMMEDIATE");
     struct Idioma {

@@ -1023,16 +1023,23 @@ TEST_F(Banco104Cnab, CasosDeRetorno)
     }
 }
 
-TEST_F(Banco104Cnab, RetornoIlegivelNaoMudaAColecao)
+// A good return of one slip (our-number 0000000001) read into `c`, before a bad one that must
+// leave the collection as it is.
+void leRetornoBom(TqxCobranca& c, const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
-    TqxCobranca c;
     c.NomeArquivo = dir.filePath(QStringLiteral("bom.ret"));
     saveLines({header240(), lote240(), t240("0000000001", "000000000010000"), u240("000000000000500"), trailers240(0),
                trailers240(1)},
               c.NomeArquivo);
     ASSERT_TRUE(c.LerRetorno());
     ASSERT_EQ(c.Titulos().Count(), 1);
+}
+
+TEST_F(Banco104Cnab, RetornoIlegivelNaoMudaAColecao)
+{
+    QTemporaryDir dir;
+    TqxCobranca c;
+    ASSERT_NO_FATAL_FAILURE(leRetornoBom(c, dir));
 
     // The second pair's U has a blank amount: nothing of this file is taken.
     c.NomeArquivo = dir.filePath(QStringLiteral("ruim.ret"));
@@ -1054,12 +1061,7 @@ TEST_F(Banco104Cnab, RetornoDanificadoNaoDeixaTitulo)
 {
     QTemporaryDir dir;
     TqxCobranca c;
-    c.NomeArquivo = dir.filePath(QStringLiteral("bom.ret"));
-    saveLines({header240(), lote240(), t240("0000000001", "000000000010000"), u240("000000000000500"), trailers240(0),
-               trailers240(1)},
-              c.NomeArquivo);
-    ASSERT_TRUE(c.LerRetorno());
-    ASSERT_EQ(c.Titulos().Count(), 1);
+    ASSERT_NO_FATAL_FAILURE(leRetornoBom(c, dir));
 
     const struct {
         const char* nome;

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -14,6 +13,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Format.h"
 #include "tests/support/MessageOf.h"
+#include "tests/support/ZbarRead.h"
 
 using namespace bankslips;
 
@@ -257,20 +257,8 @@ TEST_F(Barcode, ZbarimgLeOsMesmos44Digitos)
         SCOPED_TRACE(l.nome);
         TqxTitulo t;
         fill(t, l);
-        const QImage bars = t.CodigoBarra()->Imagem().convertToFormat(QImage::Format_Grayscale8);
-        // Three times as large, with a quiet zone of ten narrow modules all round.
-        constexpr int scale = 3, quiet = 10 * scale;
-        QImage page(bars.width() * scale + 2 * quiet, bars.height() * scale + 2 * quiet, QImage::Format_Grayscale8);
-        page.fill(255);
-        const QImage big =
-            bars.scaled(bars.width() * scale, bars.height() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        for (int y = 0; y < big.height(); ++y)
-            std::memcpy(page.scanLine(y + quiet) + quiet, big.constScanLine(y), static_cast<std::size_t>(big.width()));
-        const QString file = dir.filePath(QStringLiteral("barras.png"));
-        ASSERT_TRUE(page.save(file, "PNG"));
-        QProcess zbar;
-        zbar.start(zbarimg, {"--raw", "-q", "-Sdisable", "-Si25.enable", file});
-        ASSERT_TRUE(zbar.waitForFinished(30000));
-        EXPECT_EQ(QString::fromLatin1(zbar.readAllStandardOutput()).trimmed().toStdString(), l.codigo);
+        EXPECT_EQ(testing_support::readByZbar(t.CodigoBarra()->Imagem(), dir.filePath(QStringLiteral("barras.png")))
+                      .toStdString(),
+                  l.codigo);
     }
 }

@@ -29,6 +29,7 @@
 #include "support/QtApp.h"
 #include "tests/bankslips/CnabSamples.h"
 #include "tests/support/MessageOf.h"
+#include "tests/support/ZbarRead.h"
 
 using namespace bankslips;
 using testing_support::messageOf;
@@ -614,22 +615,6 @@ Resultado daVariante(
 // An our-number of six digits, which every variant takes.
 void seis(TqxTitulo& t) { t.NossoNumero = QStringLiteral("123456"); }
 
-// The 44 digits zbar reads in the barcode's picture, drawn three times as large with a quiet zone.
-QString lidoPeloZbar(const TqxCobCodBar& barras, const QString& png)
-{
-    const QImage bars = barras.Imagem().convertToFormat(QImage::Format_Grayscale8);
-    constexpr int scale = 3, quiet = 10 * scale;
-    QImage page(bars.width() * scale + 2 * quiet, bars.height() * scale + 2 * quiet, QImage::Format_Grayscale8);
-    page.fill(255);
-    const QImage big =
-        bars.scaled(bars.width() * scale, bars.height() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    for (int y = 0; y < big.height(); ++y)
-        std::copy_n(big.constScanLine(y), big.width(), page.scanLine(y + quiet) + quiet);
-    if (!page.save(png, "PNG"))
-        return QStringLiteral("(not saved)");
-    return testing_support::runTool(QStringLiteral("zbarimg"), {"--quiet", "--raw", "-Sdisable", "-Si25.enable", png})
-        .trimmed();
-}
 
 // Blanks around a field, the no-break space among them, are no part of its value: in every variant
 // and every field a free field or a check digit reads, the slip is the slip of the value trimmed.
@@ -665,7 +650,8 @@ TEST_F(SlipAgreement, BlanksAroundAFieldGiveTheSlipOfTheTrimmedValue)
         v.ajustar(t);
         seis(t);
         t.NossoNumero = nbsp + t.NossoNumero + nbsp;
-        EXPECT_EQ(lidoPeloZbar(*t.CodigoBarra(), dir.filePath(QStringLiteral("aparado.png"))), esperado.codigo)
+        EXPECT_EQ(testing_support::readByZbar(t.CodigoBarra()->Imagem(), dir.filePath(QStringLiteral("aparado.png"))),
+                  esperado.codigo)
             << v.nome;
     }
 }
@@ -730,7 +716,8 @@ TEST_F(SlipAgreement, Bank021RefusesAnAccountThatDoesNotFitAsTyped)
         // Our-number/8 at 20-27, then the account with its digit.
         EXPECT_EQ(barras->Codigo.mid(27, 11).toStdString(), k.levado);
         EXPECT_EQ(t.ChaveASBACE, barras->Codigo.mid(19));
-        EXPECT_EQ(lidoPeloZbar(*barras, dir.filePath(QStringLiteral("021.png"))), barras->Codigo);
+        EXPECT_EQ(testing_support::readByZbar(barras->Imagem(), dir.filePath(QStringLiteral("021.png"))),
+                  barras->Codigo);
     }
 }
 

@@ -20,9 +20,8 @@ namespace {
 using reinf::TF_ApuracaoReinfDetalhes;
 using ui::DialogResult;
 
-const QString pendente =
-    QString::fromUtf8("A alteração não foi gravada e continua pendente: \"Grava\" ou a próxima alteração a grava.");
-const QString alterados = QString::fromUtf8("Dados alterados. Deseja gravar o registro?");
+using reinfteste::alterados;
+using reinfteste::pendente;
 
 /// How the form is left once the lock is free.
 enum class Fim {
