@@ -10,11 +10,14 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "erpdb/FolderChecks.h"
 #include "erpdb/Routines.h"
@@ -25,6 +28,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/LockRefusal.h"
 #include "platform/db/NativeHandle.h"
+#include "platform/db/OracleDialect.h"
 #include "platform/db/Savepoint.h"
 
 namespace erpdb {
@@ -65,9 +69,11 @@ QString schemaFilePath(const QString& folder, const std::string& schema)
     return QDir(folder).filePath(QString::fromStdString(schema) + ".db");
 }
 
+QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+
 std::string incomplete(const QString& folder, const std::string& what)
 {
-    return "Banco de dados incompleto em " + QDir::toNativeSeparators(folder).toStdString() + ": " + what;
+    return "Banco de dados incompleto em " + nativePath(folder).toStdString() + ": " + what;
 }
 
 // The text and SQLite code of a failure of either layer, for a message of our own.
@@ -86,7 +92,7 @@ int codeOf(const core::Error& e)
 }
 
 // The failure `e`, being handled, again with `place` in front of its text (`detail`: and its
-// technical text beside it). The folder's lock refusal names its files itself: it goes on as it is.
+// technical text beside it). The folder's lock refusal names its file itself: it goes on as it is.
 [[noreturn]] void rethrowWithin(const std::string& place, const core::Error& e, bool detail = false)
 {
     if (db::isLockRefusal(codeOf(e)))
@@ -94,35 +100,28 @@ int codeOf(const core::Error& e)
     throw SqlError(place + (detail ? detailOf(e) : std::string(e.what())), codeOf(e));
 }
 
-// Every file of the folder, in the order a connection attaches them.
-std::vector<std::string> folderFiles(const QString& folder)
+// The mark of the one database file in its header (SQLite's application id): "KVR1". The files of
+// the earlier layout, erp.db among them, have none.
+constexpr std::uint32_t oneFileMark = 0x4B565231;
+
+// Whether `file` is a SQLite file that bears the mark, read from its header without opening it.
+bool bearsMark(const QString& file)
 {
-    std::vector<std::string> files{QFileInfo(mainFilePath(folder)).absoluteFilePath().toStdString()};
-    for (const std::string& schema : schemaNames())
-        files.push_back(QFileInfo(schemaFilePath(folder, schema)).absoluteFilePath().toStdString());
-    return files;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = in.read(100);
+    if (header.size() < 72 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return false;
+    const auto byte = [&](int i) { return std::uint32_t(static_cast<unsigned char>(header[i])); };
+    return (byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71)) == oneFileMark;
 }
 
-// Attaches every schema under its name. Opening an existing folder never creates a file: SQLite is
-// told to open the schema's file read-write only (a URI with mode=rw), so a file gone since the
-// folder was looked at fails instead of coming back empty.
-void attachSchemas(sqlite3* handle, const QString& folder, db::OpenMode mode)
+// What the earlier layout kept beside erp.db, besides the schemas' files.
+const std::vector<QString>& otherOldFiles()
 {
-    for (const std::string& schema : schemaNames()) {
-        std::string path = ":memory:";
-        if (!folder.isEmpty()) {
-            const QString file = QFileInfo(schemaFilePath(folder, schema)).absoluteFilePath();
-            path = mode == db::OpenMode::ExistingOnly
-                ? QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toStdString() + "?mode=rw"
-                : file.toStdString();
-        }
-        try {
-            execute(handle, "ATTACH DATABASE ?1 AS " + schema, {path});
-            db::holdWritesUntilCommit(handle, schema);
-        } catch (const core::Error& e) {
-            rethrowWithin(schema + ".db: ", e);
-        }
-    }
+    static const std::vector<QString> names = {QStringLiteral("attach.sql")};
+    return names;
 }
 
 bool hasVersionTable(sqlite3* handle)
@@ -259,35 +258,6 @@ void applySchemaFiles(sqlite3* handle, const std::function<void(const std::strin
     }
 }
 
-// The schemas whose file is empty although the schema files up to `version` gave them tables.
-std::vector<std::string> emptySchemaFiles(const QString& folder, int version)
-{
-    std::vector<std::string> empty;
-    for (const std::string& schema : schemaNames()) {
-        if (QFileInfo(schemaFilePath(folder, schema)).size() != 0)
-            continue;
-        const std::string table = "TABLE " + schema + ".";
-        for (const SchemaFile& file : schemaFiles())
-            if (versionOf(file.name) <= version && file.sql.find(table) != std::string_view::npos) {
-                empty.push_back(schema + ".db");
-                break;
-            }
-    }
-    return empty;
-}
-
-void writeShellScript(const QString& folder)
-{
-    QString text = "-- Attaches the ERP schemas for the sqlite3 shell; run from this folder:\n"
-                   "--   sqlite3 -init attach.sql erp.db\n";
-    for (const std::string& schema : schemaNames())
-        text += QString("ATTACH DATABASE '%1.db' AS %1;\n").arg(QString::fromStdString(schema));
-    QFile file(QDir(folder).filePath("attach.sql"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw SqlError("Não foi possível gravar " + file.fileName().toStdString());
-    file.write(text.toUtf8());
-}
-
 // SQLite opens a file it cannot write read only, and a folder it cannot write lets it read but
 // not change: either would only show at the first change, naming no file. Refused at the opening.
 void refuseUnwritable(sqlite3* handle, const QString& folder)
@@ -310,61 +280,287 @@ void refuseUnwritable(sqlite3* handle, const QString& folder)
                                          : "os arquivos " + files + " não podem ser gravados"));
 }
 
-// The handle of a folder (in memory when empty) with its schemas attached and its schema files
-// applied; ExistingOnly creates nothing and wants the schema version a created folder has.
-Handle openAttached(const QString& folder, db::OpenMode mode,
-                    const std::function<void(const std::string&)>& notice = {})
+// The handle of the folder's one database file (in memory when the folder is empty) with its
+// schema files applied; ExistingOnly creates nothing and wants the schema version a created
+// database has. A new file gets its mark and WAL mode before anything is written in it.
+Handle openFile(const QString& folder, db::OpenMode mode, const std::function<void(const std::string&)>& notice = {})
 {
     Handle handle;
-    bool versioned = true;
     int version = 0;
     try {
         handle.reset(db::openNativeHandle(folder.isEmpty() ? QStringLiteral(":memory:") : mainFilePath(folder), mode));
+        db::setSchemas(handle.get(), schemaNames());
         registerSessionTables(handle.get());
-        // SQLite reads a file at its first use: read erp.db's own schema before any attachment,
-        // so that a damaged erp.db is not reported as the first schema attached.
+        // SQLite reads a file at its first use: a damaged one is named here, before anything else.
+        bool empty = false;
         try {
-            select(handle.get(), "SELECT COUNT(*) FROM main.sqlite_master");
+            empty = std::get<std::int64_t>(select(handle.get(), "SELECT COUNT(*) FROM main.sqlite_master").at(0).at(0))
+                == 0;
         } catch (const SqlError& e) {
             rethrowWithin("erp.db: ", e);
         }
-        attachSchemas(handle.get(), folder, mode);
+        if (empty && mode == db::OpenMode::CreateIfMissing) {
+            executeScript(handle.get(), "PRAGMA main.application_id = " + std::to_string(oneFileMark));
+            if (!folder.isEmpty())
+                executeScript(handle.get(), "PRAGMA main.journal_mode = WAL");
+        }
         if (hasVersionTable(handle.get()))
             version = schemaVersion(handle.get());
-        if (mode == db::OpenMode::ExistingOnly)
-            versioned = version > 0;
     } catch (const core::Error& e) {
         if (folder.isEmpty())
             throw;
-        if (db::isLockRefusal(codeOf(e)) && handle) {
-            // Met before every file was attached: the holder's files are looked for among all of
-            // the folder's, not only among those attached so far.
-            const db::LockRefusal refusal =
-                db::LockRefusal::of(handle.get(), sqlite3_errstr(SQLITE_BUSY), folderFiles(folder));
-            throw SqlError(refusal.message(), codeOf(e), refusal.technical());
-        }
-        rethrowWithin("Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": ", e, true);
+        rethrowWithin("Banco de dados em " + nativePath(folder).toStdString() + ": ", e, true);
     }
-    if (!versioned)
+    if (mode == db::OpenMode::ExistingOnly && version == 0)
         throw SqlError(incomplete(folder, "erp.db não tem a versão do esquema (tabela SCHEMA_VERSION)"));
     // A database a later build upgraded may hold what this one does not know: left untouched.
     if (version > lastSchemaVersion())
-        throw SqlError("Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": erp.db tem a versão "
+        throw SqlError("Banco de dados em " + nativePath(folder).toStdString() + ": erp.db tem a versão "
                        + std::to_string(version) + " do esquema; este programa conhece até a "
                        + std::to_string(lastSchemaVersion()));
-    if (mode == db::OpenMode::ExistingOnly) {
-        std::string what;
-        for (const std::string& file : emptySchemaFiles(folder, version))
-            what += (what.empty() ? "" : "; ") + file + " está vazio (0 bytes)";
-        if (!what.empty())
-            throw SqlError(incomplete(folder, what));
-    }
     if (mode == db::OpenMode::ExistingOnly)
         refuseUnwritable(handle.get(), folder);
-    db::removeOrphanSuperJournals(handle.get());
     applySchemaFiles(handle.get(), notice);
     twinSessionTables(handle.get());
     return handle;
+}
+
+// ---- The upgrade of a folder of the earlier layout: erp.db and one file per schema. ----
+
+// Where the earlier layout's files go once the one file stands in their place; never read again.
+constexpr const char* earlierLayoutFolder = "arquivos-anteriores";
+// The one file while it is being made, beside erp.db.
+constexpr const char* upgradeFile = ".erp.db-atualizando";
+
+[[noreturn]] void upgradeFailed(const QString& folder, const std::string& why)
+{
+    throw SqlError("Não foi possível atualizar o banco de dados em " + nativePath(folder).toStdString()
+                   + " para o arquivo único: " + why);
+}
+
+void syncPath(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const std::string why = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        throw SqlError("Não foi possível gravar em disco " + nativePath(path).toStdString() + ": " + why);
+    }
+    ::close(fd);
+}
+
+std::optional<ino_t> inodeOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return st.st_ino;
+}
+
+std::string uriOf(const QString& file, const char* mode)
+{
+    return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded).toStdString()
+        + "?mode=" + mode;
+}
+
+// The earlier layout's files, held by a transaction that keeps every writer of them out (an
+// earlier release's session among them: it waits for its turn, then is refused) from before the
+// copy is read until the one file stands in erp.db's place. Nothing is written to them: the
+// transaction ends rolled back.
+class EarlierLayoutLock {
+public:
+    explicit EarlierLayoutLock(const QString& folder) : m_folder(folder)
+    {
+        m_inode = inodeOf(mainFilePath(folder));
+        m_handle.reset(db::openNativeHandle(QString::fromStdString(uriOf(mainFilePath(folder), "rw")),
+                                            db::OpenMode::ExistingOnly));
+        for (const std::string& schema : schemaNames())
+            execute(m_handle.get(), "ATTACH DATABASE ?1 AS " + schema, {uriOf(schemaFilePath(folder, schema), "rw")});
+        // Each file's write lock, waiting its turn as a write does; the refusal names the folder.
+        try {
+            executeScript(m_handle.get(), "BEGIN IMMEDIATE");
+        } catch (const core::Error& e) {
+            if (!db::isLockRefusal(codeOf(e)))
+                throw;
+            const std::string named = "database is locked: " + nativePath(folder).toStdString();
+            throw SqlError(db::LockRefusal::findIn(named)->refusal.message(), codeOf(e), named);
+        }
+    }
+    ~EarlierLayoutLock()
+    {
+        if (m_handle && !sqlite3_get_autocommit(m_handle.get()))
+            sqlite3_exec(m_handle.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    EarlierLayoutLock(const EarlierLayoutLock&) = delete;
+    EarlierLayoutLock& operator=(const EarlierLayoutLock&) = delete;
+
+    /// Whether erp.db is still the file this lock holds: another session may have upgraded the
+    /// folder while this one waited.
+    bool stillHeld() const
+    {
+        return m_inode && inodeOf(mainFilePath(m_folder)) == m_inode && !bearsMark(mainFilePath(m_folder));
+    }
+
+private:
+    QString m_folder;
+    std::optional<ino_t> m_inode;
+    Handle m_handle;
+};
+
+struct ObjectOfFile {
+    std::string type, name, table, sql;
+};
+
+// The objects of one file of the earlier layout (`schema`: "old" for erp.db), in the order they
+// were made; SQLite's own aside.
+std::vector<ObjectOfFile> objectsOf(sqlite3* handle, const std::string& schema)
+{
+    std::vector<ObjectOfFile> objects;
+    for (const SqlRow& row : select(handle, "SELECT type, name, tbl_name, sql FROM " + schema
+                                                + ".sqlite_master WHERE sql IS NOT NULL"
+                                                  " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"))
+        objects.push_back({asText(row[0]), asText(row[1]), asText(row[2]), asText(row[3])});
+    return objects;
+}
+
+std::string quotedName(const std::string& name)
+{
+    std::string out = "\"";
+    for (char c : name)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+// Makes the one file at `path` from the earlier layout's files of `folder`, read through a
+// connection of its own while the lock keeps their writers out: every object under its dotted
+// name, every row as stored, then checked (integrity, and every table's rows against the source
+// with their types). Synced to disk before it returns.
+void copyIntoOneFile(const QString& folder, const QString& path)
+{
+    {
+        Handle target(db::openNativeHandle(path, db::OpenMode::CreateIfMissing));
+        sqlite3* h = target.get();
+        registerSessionTables(h);
+        executeScript(h, "PRAGMA main.application_id = " + std::to_string(oneFileMark));
+        // A file no one else sees yet: written without a journal, synced once whole.
+        executeScript(h, "PRAGMA main.journal_mode = OFF");
+        executeScript(h, "PRAGMA main.synchronous = OFF");
+        execute(h, "ATTACH DATABASE ?1 AS old", {uriOf(mainFilePath(folder), "ro")});
+        std::vector<std::pair<std::string, std::string>> files = {{"old", ""}};
+        for (const std::string& schema : schemaNames()) {
+            execute(h, "ATTACH DATABASE ?1 AS " + schema, {uriOf(schemaFilePath(folder, schema), "ro")});
+            files.emplace_back(schema, schema);
+        }
+        struct Copied {
+            std::string from, to;
+        };
+        std::vector<Copied> tables;
+        std::vector<std::string> later; // indexes, triggers, views: made once the rows are in
+        executeScript(h, "BEGIN");
+        for (const auto& [attached, schema] : files) {
+            const std::vector<ObjectOfFile> objects = objectsOf(h, attached);
+            for (const ObjectOfFile& o : objects) {
+                const std::string sql = schema.empty() ? o.sql : db::withSchemaNames(o.sql, schemaNames(), schema);
+                if (o.type != "table") {
+                    later.push_back(sql);
+                    continue;
+                }
+                execute(h, sql);
+                const std::string to = schema.empty() ? o.name : schema + "." + o.name;
+                if (o.sql.rfind("CREATE VIRTUAL TABLE", 0) != 0)
+                    tables.push_back({attached + "." + quotedName(o.name), "main." + quotedName(to)});
+            }
+            if (!select(h, "SELECT 1 FROM " + attached + ".sqlite_master WHERE name = 'sqlite_sequence'").empty())
+                execute(h, "INSERT INTO main.sqlite_sequence (name, seq) SELECT " + (schema.empty() ? std::string("name")
+                                                                                                   : "'" + schema + ".' || name")
+                               + ", seq FROM " + attached + ".sqlite_sequence");
+        }
+        for (const Copied& c : tables)
+            execute(h, "INSERT INTO " + c.to + " SELECT * FROM " + c.from);
+        for (const std::string& sql : later)
+            execute(h, sql);
+        executeScript(h, "COMMIT");
+        const std::string check = asText(select(h, "PRAGMA main.integrity_check(1)").at(0).at(0));
+        if (check != "ok")
+            upgradeFailed(folder, "o arquivo novo não passou na verificação de integridade (" + check + ")");
+        for (const Copied& c : tables) {
+            const auto count = [&](const std::string& table) {
+                return std::get<std::int64_t>(select(h, "SELECT COUNT(*) FROM " + table).at(0).at(0));
+            };
+            const auto differing = [&](const std::string& a, const std::string& b) {
+                return std::get<std::int64_t>(
+                    select(h, "SELECT COUNT(*) FROM (SELECT * FROM " + a + " EXCEPT SELECT * FROM " + b + ")").at(0).at(0));
+            };
+            if (count(c.from) != count(c.to) || differing(c.from, c.to) != 0 || differing(c.to, c.from) != 0)
+                upgradeFailed(folder, "as linhas de " + c.from + " não foram copiadas como estavam");
+        }
+        for (const auto& [attached, schema] : files)
+            executeScript(h, "DETACH DATABASE " + attached);
+        executeScript(h, "PRAGMA main.journal_mode = WAL");
+    }
+    syncPath(path, false);
+}
+
+// Moves what the earlier layout left beside the one file into its own subfolder, where nothing
+// reads it again; a file already moved is left where it is.
+void setEarlierLayoutAside(const QString& folder)
+{
+    QDir dir(folder);
+    std::vector<QString> names = otherOldFiles();
+    for (const std::string& schema : schemaNames()) {
+        names.push_back(QString::fromStdString(schema) + ".db");
+        names.push_back(QString::fromStdString(schema) + ".db-journal");
+    }
+    bool moved = false;
+    for (const QString& name : names) {
+        if (!QFileInfo::exists(dir.filePath(name)))
+            continue;
+        if (!dir.mkpath(earlierLayoutFolder))
+            upgradeFailed(folder, "a pasta " + std::string(earlierLayoutFolder) + " não pode ser criada");
+        if (::rename(QFile::encodeName(dir.filePath(name)).constData(),
+                     QFile::encodeName(dir.filePath(QString(earlierLayoutFolder) + "/" + name)).constData())
+            != 0)
+            upgradeFailed(folder, name.toStdString() + " não pode ser movido: " + std::strerror(errno));
+        moved = true;
+    }
+    for (const QFileInfo& super : dir.entryInfoList({QStringLiteral("erp.db-mj*")}, QDir::Files | QDir::Hidden))
+        moved = ::rename(QFile::encodeName(super.filePath()).constData(),
+                         QFile::encodeName(dir.filePath(QString(earlierLayoutFolder) + "/" + super.fileName())).constData())
+                == 0
+            || moved;
+    if (moved)
+        syncPath(folder, true);
+}
+
+// The upgrade itself: once, under the earlier layout's lock, rechecked right before each step
+// that cannot be taken back. A kill at any moment leaves the earlier files whole (nothing is
+// written to them) or the one file whole in erp.db's place; the next opening redoes or finishes it.
+void upgradeEarlierLayout(const QString& folder)
+{
+    const EarlierLayoutLock lock(folder);
+    if (!lock.stillHeld())
+        return; // another session made the one file meanwhile
+    QDir dir(folder);
+    const QString building = dir.filePath(upgradeFile);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(building + suffix);
+    copyIntoOneFile(folder, building);
+    // erp.db of the earlier layout is kept beside the other files, by a second name first: the
+    // rename that puts the one file in its place is then the only step that changes what erp.db is.
+    if (!dir.mkpath(earlierLayoutFolder))
+        upgradeFailed(folder, "a pasta " + std::string(earlierLayoutFolder) + " não pode ser criada");
+    const QString kept = dir.filePath(QString(earlierLayoutFolder) + "/erp.db");
+    QFile::remove(kept);
+    if (!lock.stillHeld())
+        return;
+    if (::link(QFile::encodeName(mainFilePath(folder)).constData(), QFile::encodeName(kept).constData()) != 0)
+        upgradeFailed(folder, std::string("erp.db não pode ser guardado: ") + std::strerror(errno));
+    syncPath(dir.filePath(earlierLayoutFolder), true);
+    if (::rename(QFile::encodeName(building).constData(), QFile::encodeName(mainFilePath(folder)).constData()) != 0)
+        upgradeFailed(folder, std::string("o arquivo novo não pode tomar o lugar de erp.db: ") + std::strerror(errno));
+    syncPath(folder, true);
+    setEarlierLayoutAside(folder);
 }
 
 std::string hashOf(const std::string& salt, const std::string& password)
@@ -385,6 +581,11 @@ FolderState inspectFolder(const QString& folder)
     // network file system would be written before its locks failed.
     refuseUnusableFolder(folder);
     const QFileInfo main(mainFilePath(folder));
+    if (main.exists() && main.size() == 0)
+        throw SqlError(incomplete(folder, "erp.db está vazio (0 bytes)"));
+    // The one file decides: what the earlier layout left beside it is never read again.
+    if (main.exists() && bearsMark(main.filePath()))
+        return FolderState::Database;
     std::vector<std::string> missing;
     if (!main.exists())
         missing.push_back("erp.db");
@@ -393,42 +594,50 @@ FolderState inspectFolder(const QString& folder)
             missing.push_back(schema + ".db");
     if (missing.size() == schemaNames().size() + 1)
         return FolderState::NoDatabase;
-    std::string what;
-    if (main.exists() && main.size() == 0)
-        what = "erp.db está vazio (0 bytes)";
     if (!missing.empty()) {
-        what += what.empty() ? "" : "; ";
-        what += missing.size() == 1 ? "falta o arquivo " : "faltam os arquivos ";
+        std::string what = missing.size() == 1 ? "falta o arquivo " : "faltam os arquivos ";
         for (std::size_t i = 0; i < missing.size(); ++i)
             what += (i ? ", " : "") + missing[i];
-    }
-    if (!what.empty())
         throw SqlError(incomplete(folder, what));
-    return FolderState::Database;
+    }
+    return FolderState::EarlierLayout;
 }
 
 int createDatabase(const QString& folder)
 {
-    inspectFolder(folder);
+    const FolderState state = inspectFolder(folder);
     if (!QDir().mkpath(folder))
         throw SqlError("Não foi possível criar a pasta " + folder.toStdString());
-    Handle handle = openAttached(folder, db::OpenMode::CreateIfMissing);
-    writeShellScript(folder);
+    if (state == FolderState::EarlierLayout)
+        upgradeEarlierLayout(folder);
+    else if (state == FolderState::Database)
+        setEarlierLayoutAside(folder);
+    Handle handle = openFile(folder, state == FolderState::NoDatabase ? db::OpenMode::CreateIfMissing
+                                                                      : db::OpenMode::ExistingOnly);
     return schemaVersion(handle.get());
 }
 
 sqlite3* openDatabase(const QString& folder, const SessionOptions& options)
 {
-    if (inspectFolder(folder) == FolderState::NoDatabase)
-        throw SqlError("Banco de dados não encontrado em " + QDir::toNativeSeparators(folder).toStdString());
-    Handle handle = openAttached(folder, db::OpenMode::ExistingOnly, options.upgradeNotice);
+    const FolderState state = inspectFolder(folder);
+    if (state == FolderState::NoDatabase)
+        throw SqlError("Banco de dados não encontrado em " + nativePath(folder).toStdString());
+    try {
+        if (state == FolderState::EarlierLayout)
+            upgradeEarlierLayout(folder);
+        else
+            setEarlierLayoutAside(folder); // an upgrade killed after its one file stood
+    } catch (const core::Error& e) {
+        rethrowWithin("Banco de dados em " + nativePath(folder).toStdString() + ": ", e);
+    }
+    Handle handle = openFile(folder, db::OpenMode::ExistingOnly, options.upgradeNotice);
     registerRoutines(handle.get(), options);
     return handle.release();
 }
 
 sqlite3* openMemoryDatabase(const SessionOptions& options)
 {
-    Handle handle = openAttached(QString(), db::OpenMode::CreateIfMissing);
+    Handle handle = openFile(QString(), db::OpenMode::CreateIfMissing);
     registerRoutines(handle.get(), options);
     return handle.release();
 }

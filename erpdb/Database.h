@@ -1,5 +1,5 @@
 #pragma once
-// The stand-in ERP database: a folder holding the main SQLite file and one file per ERP schema.
+// The stand-in ERP database: a folder holding one SQLite file, in WAL mode, with every ERP schema.
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,44 +24,50 @@ struct SessionOptions {
     std::function<void(const std::string&)> upgradeNotice;
 };
 
-/// The ERP schemas, each an attached file "<SCHEMA>.db" of the folder, attached under its name.
+/// The ERP schemas, whose objects the database file holds under dotted names ("KAVRO_FIS.EMPRESA").
 const std::vector<std::string>& schemaNames();
-/// The main file of a database folder ("erp.db"); it holds dual, sequences and roles.
+/// The database file of a folder ("erp.db"); besides the schemas it holds dual, sequences and roles.
 QString mainFilePath(const QString& folder);
 
 /// What a folder holds, seen from its files alone.
 enum class FolderState {
     NoDatabase, ///< no database file: a missing or empty folder, or one holding other files only
-    Database, ///< erp.db and the file of every schema
+    Database, ///< erp.db, the one database file (what the earlier layout left beside it aside)
+    EarlierLayout, ///< the earlier layout: erp.db and one file per schema, "<SCHEMA>.db"
 };
-/// Looks at the files of `folder` without opening any. Throws SqlError, naming the folder and what
-/// is wrong, for part of a database: erp.db of 0 bytes, or erp.db or a schema's file missing
-/// beside the others; for an empty folder name; and, before any file is looked for, for a path that
-/// cannot be a database folder (refuseUnusableFolder: no folder, unreadable, on a network file
-/// system). (A schema's file of 0 bytes is wrong only when the schema version gave the schema
-/// tables: openDatabase tells.)
+/// Looks at the files of `folder` without opening any (the one file is told by the mark in its
+/// header). Throws SqlError, naming the folder and what is wrong, for part of a database: erp.db of
+/// 0 bytes, or, in the earlier layout, erp.db or a schema's file missing beside the others; for an
+/// empty folder name; and, before any file is looked for, for a path that cannot be a database
+/// folder (refuseUnusableFolder: no folder, unreadable, on a network file system).
 FolderState inspectFolder(const QString& folder);
 
-/// Creates the folder (when missing) with its files and applies every schema file not yet applied;
-/// also writes "attach.sql" for the sqlite3 shell. Refuses part of a database (inspectFolder).
-/// Returns the schema version. Throws SqlError.
+/// Creates the folder (when missing) with its database file and applies every schema file not
+/// yet applied. Refuses part of a database (inspectFolder); upgrades the earlier layout as
+/// openDatabase does. Returns the schema version. Throws SqlError.
 int createDatabase(const QString& folder);
 
-/// Opens an existing database folder through db::openNativeHandle: attaches the schemas, applies
-/// pending schema files and registers the routines on the handle. Never creates a file: a missing
-/// folder, a missing file, a schema's file of 0 bytes that should hold tables or an erp.db without
-/// its schema version is an error naming the folder and what is wrong; a file SQLite cannot read
-/// is named in the error, and a database of a schema version above lastSchemaVersion() is refused
-/// unchanged; so is a folder or a file that cannot be written, named with why. The version is read and the pending files applied under one write lock of the
-/// database, so connections opening an older folder together upgrade it once: the others wait
-/// and find it upgraded. The caller owns the handle and closes it with db::closeNativeHandle.
-/// Throws SqlError.
+/// Opens an existing database folder through db::openNativeHandle: applies pending schema files
+/// and registers the routines on the handle. Never creates a database: a missing folder or file,
+/// or an erp.db without its schema version is an error naming the folder and what is wrong; a
+/// file SQLite cannot read is named in the error, and a database of a schema version above
+/// lastSchemaVersion() is refused unchanged; so is a folder or a file that cannot be written,
+/// named with why. The version is read and the pending files applied under the write lock, so
+/// connections opening an older database together upgrade it once: the others wait and find it
+/// upgraded.
+/// A folder of the earlier layout is first made into the one file, once: while its files are
+/// held so that no writer of them goes on (one that writes makes it wait, then refuses naming the
+/// folder), every table, row, value type, index and sequence is copied into a new file beside
+/// erp.db, checked (integrity, rows), synced and renamed into erp.db's place; the earlier files go
+/// into the subfolder "arquivos-anteriores" and are never read again. A kill at any moment leaves
+/// the earlier files whole or the one file whole; the next opening redoes or finishes the upgrade.
+/// The caller owns the handle and closes it with db::closeNativeHandle. Throws SqlError.
 sqlite3* openDatabase(const QString& folder, const SessionOptions& options = {});
 
-/// The same database held in memory (tests): every schema an in-memory attachment.
+/// The same database held in memory (tests).
 sqlite3* openMemoryDatabase(const SessionOptions& options = {});
 
-/// Registers the stored routines and the Oracle functions on a handle whose schemas are attached,
+/// Registers the stored routines and the Oracle functions on a handle of the database,
 /// with a fresh session (current company, NLS settings, roles) of its own; turns LIKE case-sensitive.
 void registerRoutines(sqlite3* handle, const SessionOptions& options = {});
 

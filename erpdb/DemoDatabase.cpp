@@ -127,7 +127,7 @@ void moveInto(const QString& from, const QString& to)
 
 void createDemoDatabase(const QString& folder, const DemoOptions& options)
 {
-    if (inspectFolder(folder) == FolderState::Database)
+    if (inspectFolder(folder) != FolderState::NoDatabase)
         throw SqlError("Já existe um banco de dados em " + folder.toStdString());
     const QFileInfo target(QDir::cleanPath(QDir(folder).absolutePath()));
     // An existing folder is used as it is: the database is built in a hidden folder inside it and

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -216,28 +217,23 @@ struct ScaledColumn {
     int precision, scale;
 };
 
-// The schemas of the handle in the order an unqualified name finds them: temp, main, the attached.
-std::vector<std::string> schemasOf(sqlite3* handle)
-{
-    std::vector<std::string> schemas = {"temp", "main"};
-    for (const SqlRow& row : select(handle, "SELECT name FROM pragma_database_list WHERE seq > 1 ORDER BY seq"))
-        schemas.push_back(asText(row[0]));
-    return schemas;
-}
-
-// The tables of `schema` with NUMBER(p,s) columns, by name, their columns in declared order.
-std::map<std::string, std::vector<ScaledColumn>> scaledTables(sqlite3* handle, const std::string& schema)
+// The tables of the database file with NUMBER(p,s) columns, by name (an ERP schema's table by its
+// dotted name), their columns in declared order.
+std::map<std::string, std::vector<ScaledColumn>> scaledTables(sqlite3* handle)
 {
     std::map<std::string, std::vector<ScaledColumn>> tables;
     for (const SqlRow& row :
-         select(handle,
-                "SELECT m.name, p.name, p.type FROM " + quoted(schema)
-                    + ".sqlite_master m, pragma_table_info(m.name, ?1) p"
-                      " WHERE m.type = 'table' AND upper(p.type) LIKE 'NUMBER%,%' ORDER BY m.name, p.cid",
-                {schema}))
+         select(handle, "SELECT m.name, p.name, p.type FROM main.sqlite_master m, pragma_table_info(m.name, 'main') p"
+                        " WHERE m.type = 'table' AND upper(p.type) LIKE 'NUMBER%,%' ORDER BY m.name, p.cid"))
         if (const auto ps = scaledNumber(asText(row[2])))
             tables[asText(row[0])].push_back({asText(row[1]), ps->first, ps->second});
     return tables;
+}
+
+// How a refusal names a table: an ERP schema's by its dotted name, one of the file's own by main's.
+std::string shownName(const std::string& table)
+{
+    return table.find('.') == std::string::npos ? "main." + table : table;
 }
 
 // A text as a SQL literal.
@@ -260,65 +256,56 @@ void enforceNumberColumns(sqlite3* handle)
 {
     registerFunction(handle, valueFunction, 3, &numberColumnValue);
     registerFunction(handle, checkFunction, -1, &numberColumnsChanged);
-    // The files are read first, each read on its own: inside a transaction the read of one would
-    // hold its file while the next waited for another (see db::openNativeHandle).
     const std::vector<SqlRow> existing = select(handle,
                                                 "SELECT name FROM temp.sqlite_master WHERE type = 'trigger'"
                                                 " AND substr(name, 1, 15) = 'NUMBER_COLUMNS_'");
-    // A TEMP trigger may watch a table of any schema, but its UPDATE names the table unqualified,
-    // which finds the first schema that has one of that name: temp, main, then the attached ones.
-    const std::vector<std::string> schemas = schemasOf(handle);
-    std::map<std::string, std::string> firstSchemaOf;
-    for (const std::string& schema : schemas)
-        for (const SqlRow& row :
-             select(handle,
-                    "SELECT upper(name) FROM " + quoted(schema) + ".sqlite_master WHERE type IN ('table', 'view')"))
-            firstSchemaOf.emplace(asText(row[0]), schema);
-    std::vector<std::map<std::string, std::vector<ScaledColumn>>> scaled(schemas.size());
-    for (std::size_t i = 1; i < schemas.size(); ++i)
-        scaled[i] = scaledTables(handle, schemas[i]);
+    // A TEMP trigger may watch a table of the file, but its UPDATE names the table unqualified,
+    // which finds a temp table of that name first.
+    std::set<std::string> temporary;
+    for (const SqlRow& row : select(handle, "SELECT upper(name) FROM temp.sqlite_master WHERE type IN ('table', 'view')"))
+        temporary.insert(asText(row[0]));
+    const std::map<std::string, std::vector<ScaledColumn>> scaled = scaledTables(handle);
 
     // One transaction of the temp schema for all the triggers, not one per statement.
     db::Savepoint making(handle, db::Savepoint::Writes::TempOnly);
     for (const SqlRow& row : existing)
         executeScript(handle, "DROP TRIGGER temp." + quoted(asText(row[0])));
-    for (std::size_t i = 1; i < schemas.size(); ++i) {
-        const std::string& schema = schemas[i];
-        for (const auto& [table, columns] : scaled[i]) {
-            std::string upper;
-            for (char c : table)
-                upper += char(std::toupper(static_cast<unsigned char>(c)));
-            if (firstSchemaOf[upper] != schema)
-                throw SqlError("A tabela " + schema + "." + table + " tem colunas NUMBER(p,s) e o mesmo nome de "
-                               + firstSchemaOf[upper] + "." + table + ": o arredondamento não a alcança");
-            const std::string target = quoted(schema) + "." + quoted(table);
-            const std::string name = "NUMBER_COLUMNS_" + schema + "_" + table;
-            // The refusal names the column; the rounding writes the row's columns again.
-            std::string changed, refusals, set;
-            for (const ScaledColumn& c : columns) {
-                const std::string column = quoted(c.name), newColumn = "NEW." + quoted(c.name);
-                const std::string ps = ", " + std::to_string(c.precision) + ", " + std::to_string(c.scale);
-                const std::string refusal = "SELECT RAISE(ABORT, "
-                    + literal(std::string(tooLarge) + " (" + schema + "." + table + "." + c.name + ")") + ") WHERE "
-                    + newColumn + " IS NOT NULL AND " + valueFunction + "(" + newColumn + ps + ") IS NULL; ";
-                const std::string rounding = column + " = " + valueFunction + "(" + column + ps + ")";
-                changed += (changed.empty() ? "" : ", ") + newColumn + ps;
-                refusals += refusal;
-                set += (set.empty() ? "" : ", ") + rounding;
-                // An update checks and rounds only the columns it writes, and a column written with
-                // the value it held is left as it is: a value stored before the rule was enforced
-                // does not block the row's other edits.
-                executeScript(handle,
-                              "CREATE TEMP TRIGGER " + quoted(name + "_UPDATE_" + c.name) + " AFTER UPDATE OF " + column
-                                  + " ON " + target + " WHEN " + newColumn + " IS NOT OLD." + column + " AND "
-                                  + checkFunction + "(" + newColumn + ps + ") BEGIN " + refusal + "UPDATE "
-                                  + quoted(table) + " SET " + rounding + " WHERE rowid = NEW.rowid; END");
-            }
-            executeScript(handle,
-                          "CREATE TEMP TRIGGER " + quoted(name + "_INSERT") + " AFTER INSERT ON " + target + " WHEN "
-                              + checkFunction + "(" + changed + ") BEGIN " + refusals + "UPDATE " + quoted(table)
-                              + " SET " + set + " WHERE rowid = NEW.rowid; END");
+    for (const auto& [table, columns] : scaled) {
+        std::string upper, flat;
+        for (char c : table) {
+            upper += char(std::toupper(static_cast<unsigned char>(c)));
+            flat += c == '.' ? '_' : c;
         }
+        const std::string shown = shownName(table);
+        if (temporary.count(upper))
+            throw SqlError("A tabela " + shown + " tem colunas NUMBER(p,s) e o mesmo nome de temp." + table
+                           + ": o arredondamento não a alcança");
+        const std::string target = "main." + quoted(table);
+        const std::string name = "NUMBER_COLUMNS_" + flat;
+        // The refusal names the column; the rounding writes the row's columns again.
+        std::string changed, refusals, set;
+        for (const ScaledColumn& c : columns) {
+            const std::string column = quoted(c.name), newColumn = "NEW." + quoted(c.name);
+            const std::string ps = ", " + std::to_string(c.precision) + ", " + std::to_string(c.scale);
+            const std::string refusal = "SELECT RAISE(ABORT, "
+                + literal(std::string(tooLarge) + " (" + shown + "." + c.name + ")") + ") WHERE " + newColumn
+                + " IS NOT NULL AND " + valueFunction + "(" + newColumn + ps + ") IS NULL; ";
+            const std::string rounding = column + " = " + valueFunction + "(" + column + ps + ")";
+            changed += (changed.empty() ? "" : ", ") + newColumn + ps;
+            refusals += refusal;
+            set += (set.empty() ? "" : ", ") + rounding;
+            // An update checks and rounds only the columns it writes, and a column written with
+            // the value it held is left as it is: a value stored before the rule was enforced
+            // does not block the row's other edits.
+            executeScript(handle, "CREATE TEMP TRIGGER " + quoted(name + "_UPDATE_" + c.name) + " AFTER UPDATE OF "
+                                      + column + " ON " + target + " WHEN " + newColumn + " IS NOT OLD." + column
+                                      + " AND " + checkFunction + "(" + newColumn + ps + ") BEGIN " + refusal
+                                      + "UPDATE " + quoted(table) + " SET " + rounding
+                                      + " WHERE rowid = NEW.rowid; END");
+        }
+        executeScript(handle, "CREATE TEMP TRIGGER " + quoted(name + "_INSERT") + " AFTER INSERT ON " + target
+                                  + " WHEN " + checkFunction + "(" + changed + ") BEGIN " + refusals + "UPDATE "
+                                  + quoted(table) + " SET " + set + " WHERE rowid = NEW.rowid; END");
     }
     making.release();
 }
@@ -326,21 +313,19 @@ void enforceNumberColumns(sqlite3* handle)
 std::vector<std::string> roundStoredNumbers(sqlite3* handle)
 {
     std::vector<std::string> outOfRange;
-    const std::vector<std::string> schemas = schemasOf(handle);
-    for (std::size_t i = 1; i < schemas.size(); ++i) {
-        const std::string& schema = schemas[i];
-        for (const auto& [table, columns] : scaledTables(handle, schema)) {
+    {
+        for (const auto& [table, columns] : scaledTables(handle)) {
             // The row is named by its primary key (its rowid when it has none).
             std::vector<std::string> key;
             for (const SqlRow& row :
-                 select(handle, "SELECT name FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk", {table, schema}))
+                 select(handle, "SELECT name FROM pragma_table_info(?1, 'main') WHERE pk > 0 ORDER BY pk", {table}))
                 key.push_back(asText(row[0]));
             std::string read = "SELECT rowid";
             for (const std::string& k : key)
                 read += ", " + quoted(k);
             for (const ScaledColumn& c : columns)
                 read += ", " + quoted(c.name);
-            const std::string target = quoted(schema) + "." + quoted(table);
+            const std::string target = "main." + quoted(table);
             for (const SqlRow& row : select(handle, read + " FROM " + target)) {
                 for (std::size_t k = 0; k < columns.size(); ++k) {
                     const ScaledColumn& c = columns[k];
@@ -360,7 +345,7 @@ std::vector<std::string> roundStoredNumbers(sqlite3* handle)
                             where += (j ? ", " : "") + key[j] + " = " + asText(row[1 + j]);
                         if (key.empty())
                             where = "rowid = " + asText(row[0]);
-                        outOfRange.push_back(schema + "." + table + "." + c.name + " = " + asText(value) + " (" + where
+                        outOfRange.push_back(shownName(table) + "." + c.name + " = " + asText(value) + " (" + where
                                              + ") não cabe em " + declaration(c)
                                              + ": não pode ser arredondado e ficou como estava");
                     }

@@ -143,7 +143,9 @@ int connect(sqlite3* handle, void* aux, int argc, const char* const* argv, sqlit
             bool create)
 {
     auto& store = *static_cast<Store*>(aux);
-    const std::string key = upper(argv[2]);
+    // The file's table ("KAVRO.KAVRO_SESSION") and its twin in temp ("KAVRO_SESSION") are one.
+    const std::string named = upper(argv[2]);
+    const std::string key = named.substr(named.rfind('.') == std::string::npos ? 0 : named.rfind('.') + 1);
     std::unique_ptr<Table>& slot = store.tables[key];
     if (!slot)
         slot = std::make_unique<Table>();
@@ -486,22 +488,22 @@ const std::vector<std::string>& sessionTableNames()
 
 void twinSessionTables(sqlite3* handle)
 {
-    // The declarations are read first, each read on its own: inside a transaction the read of one
-    // schema's file would hold it while the next waited for another (see db::openNativeHandle).
     std::vector<std::string> twins;
     for (const std::string& name : sessionTableNames()) {
-        const std::string schema = name.substr(0, name.find('.')), table = name.substr(name.find('.') + 1);
-        // SQLite keeps the declaration from the table's name on: "CREATE VIRTUAL TABLE T USING ...".
+        const std::string table = name.substr(name.find('.') + 1);
+        // SQLite keeps the declaration from the table's name on: "CREATE VIRTUAL TABLE "S.T" USING ...".
         const auto declared = select(handle,
-                                     "SELECT sql FROM \"" + schema
-                                         + "\".sqlite_master WHERE type = 'table' AND upper(name) = ?1"
-                                           " AND sql LIKE 'CREATE VIRTUAL TABLE %'",
-                                     {table});
+                                     "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND upper(name) = ?1"
+                                     " AND sql LIKE 'CREATE VIRTUAL TABLE %'",
+                                     {name});
         if (declared.empty()
             || !select(handle, "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND upper(name) = ?1", {table})
                     .empty())
             continue;
-        twins.push_back(asText(declared[0][0]).substr(std::string("CREATE VIRTUAL TABLE ").size()));
+        const std::string sql = asText(declared[0][0]);
+        const auto module = upper(sql).find(" USING ");
+        if (module != std::string::npos)
+            twins.push_back(table + sql.substr(module));
     }
     db::Savepoint making(handle, db::Savepoint::Writes::TempOnly);
     for (const std::string& declaration : twins)

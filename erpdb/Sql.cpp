@@ -49,9 +49,18 @@ void bind(sqlite3* handle, sqlite3_stmt* raw, const std::vector<SqlValue>& binds
     }
 }
 
+} // namespace
+
+std::string storedForm(sqlite3* handle, std::string_view sql)
+{
+    return db::withSchemaNames(db::withTempTwins(handle, sql, sessionTableNames()), db::schemasOf(handle));
+}
+
+namespace {
+
 Statement prepare(sqlite3* handle, std::string_view sql, const std::vector<SqlValue>& binds)
 {
-    const std::string text = db::withTempTwins(handle, sql, sessionTableNames());
+    const std::string text = storedForm(handle, sql);
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(handle, text.data(), int(text.size()), &raw, nullptr) != SQLITE_OK)
         fail(handle);
@@ -77,13 +86,12 @@ SqlValue column(sqlite3_stmt* stmt, int i)
 
 namespace {
 
-// Runs a prepared statement to its end (a read the lock refused while it held other files is read
-// again, db::stepStatement).
+// Runs a prepared statement to its end.
 void runToEnd(sqlite3* handle, sqlite3_stmt* stmt)
 {
-    int rc = db::stepStatement(stmt, true);
+    int rc = sqlite3_step(stmt);
     while (rc == SQLITE_ROW)
-        rc = db::stepStatement(stmt, false);
+        rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE)
         fail(handle);
 }
@@ -92,7 +100,7 @@ void runToEnd(sqlite3* handle, sqlite3_stmt* stmt)
 
 void executeScript(sqlite3* handle, std::string_view sql)
 {
-    const std::string text = db::withTempTwins(handle, sql, sessionTableNames());
+    const std::string text = storedForm(handle, sql);
     const char* tail = text.c_str();
     while (*tail) {
         sqlite3_stmt* raw = nullptr;
@@ -120,7 +128,7 @@ std::vector<SqlRow> rowsOf(sqlite3* handle, sqlite3_stmt* stmt)
     std::vector<SqlRow> rows;
     const int columns = sqlite3_column_count(stmt);
     int rc;
-    while ((rc = db::stepStatement(stmt, rows.empty())) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         SqlRow row;
         for (int i = 0; i < columns; ++i)
             row.push_back(column(stmt, i));

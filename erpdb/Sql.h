@@ -33,6 +33,11 @@ private:
     int m_code;
 };
 
+/// `sql` as the database file holds its names: the session tables' twins in temp, the ERP schemas'
+/// objects under their dotted names (db::withSchemaNames, for the schemas the handle names). Every
+/// helper here runs that form.
+std::string storedForm(sqlite3* handle, std::string_view sql);
+
 /// Runs every statement of `sql` (no parameters). Throws SqlError.
 void executeScript(sqlite3* handle, std::string_view sql);
 /// Runs one statement with `binds` for ?1, ?2... (an empty text binds as NULL, as in Oracle) and

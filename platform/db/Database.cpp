@@ -174,7 +174,7 @@ void Database::Close()
 
 bool Database::InTransaction() const { return m_handle && sqlite3_get_autocommit(m_handle) == 0; }
 
-void Database::StartTransaction(Sharing sharing)
+void Database::StartTransaction()
 {
     if (!m_handle)
         throw EDatabaseError("Banco de dados '" + m_name.toStdString() + "' não está conectado");
@@ -182,7 +182,7 @@ void Database::StartTransaction(Sharing sharing)
         throw EDatabaseError("Já existe uma transação ativa");
     // Every transaction started here writes: it takes the write lock now, waiting its turn, so
     // that no write of it is refused half-way for a lock another session holds.
-    Statement::runScript(m_handle, sharing == Sharing::None ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE");
+    Statement::runScript(m_handle, "BEGIN IMMEDIATE");
 }
 
 void Database::Commit()

@@ -91,18 +91,10 @@ public:
 
     /// The real state of the shared handle: also a transaction the host began.
     bool InTransaction() const;
-    /// What a transaction of StartTransaction leaves other sessions meanwhile.
-    enum class Sharing {
-        Readers, ///< they read on; its commit waits for the reads of its files under way then
-        None, ///< nothing: their reads of every file are waited for when it begins and kept waiting
-              ///< until it ends, so that its commit waits for nobody
-    };
-    /// Begins a write transaction: takes the write lock of every file of the connection at once,
-    /// waiting its turn while another session writes; with Sharing::None also every file's
-    /// exclusive lock, file by file in their order as a commit takes them, waiting for each file's
-    /// readers. Throws when a transaction is already active, or when the wait runs out (naming
-    /// the files another session writes, or reads).
-    void StartTransaction(Sharing sharing = Sharing::Readers);
+    /// Begins a write transaction: takes the write lock of the database at once, waiting its turn
+    /// while another session writes (other sessions read on all the while). Throws when a
+    /// transaction is already active, or when the wait runs out (naming the database file).
+    void StartTransaction();
     /// No-op when no transaction is active.
     void Commit();
     /// No-op when no transaction is active.

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/NativeHandle.h"
 #include "platform/db/Statement.h"
 
 namespace db {
@@ -439,6 +440,248 @@ bool tableExists(sqlite3* handle, const std::string& schema, const std::string& 
         == SQLITE_OK;
 }
 
+// The schema a name token stands for, upper case, when it is one of `schemas`; empty otherwise.
+std::string schemaOf(const Token& tok, const std::vector<std::string>& schemas)
+{
+    if (tok.kind != Kind::Word && tok.kind != Kind::Quoted)
+        return {};
+    const std::string name = upper(tok.kind == Kind::Word ? std::string(tok.text) : unquote(tok.text));
+    return std::find(schemas.begin(), schemas.end(), name) != schemas.end() ? name : std::string();
+}
+
+bool isName(const Token& tok) { return tok.kind == Kind::Word || tok.kind == Kind::Quoted; }
+std::string nameText(const Token& tok) { return tok.kind == Kind::Word ? std::string(tok.text) : unquote(tok.text); }
+
+// The pragmas whose argument is a table or index name, which the one file holds under its dotted name.
+bool takesObjectName(std::string_view pragma)
+{
+    static const std::vector<std::string_view> names = {"TABLE_INFO",  "TABLE_XINFO", "INDEX_LIST", "INDEX_INFO",
+                                                        "INDEX_XINFO", "FOREIGN_KEY_LIST"};
+    const std::string u = upper(pragma);
+    return std::find(names.begin(), names.end(), u) != names.end();
+}
+
+// The words after which a statement's clause goes on, never an alias of the table before them.
+bool isClauseWord(const Token& tok)
+{
+    return isOneOf(tok, {"WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "ON", "USING",
+                         "ORDER", "GROUP", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "WINDOW", "AS",
+                         "INDEXED", "NOT", "SET", "VALUES", "DEFAULT", "RETURNING", "OUTER"});
+}
+
+class SchemaNames {
+public:
+    SchemaNames(const Tokens& tokens, const std::vector<std::string>& schemas, std::string context)
+        : t(tokens), m_schemas(schemas), m_context(std::move(context))
+    {
+    }
+
+    std::string run()
+    {
+        std::string out;
+        const size_t n = t.size();
+        size_t i = 0;
+        while (i < n) {
+            const size_t head = nextSignificant(t, i, n);
+            verbatim(i, head, out);
+            if (head >= n)
+                break;
+            i = statement(head, out);
+        }
+        return out;
+    }
+
+private:
+    void verbatim(size_t b, size_t e, std::string& out) const
+    {
+        for (size_t k = b; k < e; ++k)
+            out += t[k].text;
+    }
+    size_t next(size_t i) const { return nextSignificant(t, i, t.size()); }
+    bool dotAt(size_t i) const { return i < t.size() && isPunct(t[i], '.'); }
+
+    static std::string dotted(const std::string& schema, const std::string& name)
+    {
+        return quoteIdent(schema + "." + name);
+    }
+
+    // One statement from `b` (its first significant token) to just after its ';'; returns where
+    // the next one begins.
+    size_t statement(size_t b, std::string& out)
+    {
+        if (sameWord(t[b], "PRAGMA"))
+            return pragma(b, out);
+        const size_t n = t.size();
+        bool trigger = false, index = false;
+        size_t createdName = n; // an unqualified name the context's schema owns
+        const std::string context = created(b, trigger, index, createdName);
+        enum class Place { None, Table, FromList };
+        Place place = Place::None; // what the next name is
+        int depth = 0; // BEGIN ... END of a trigger's body, CASE ... END inside it
+        bool headOn = !context.empty() && (trigger || index); // the ON of CREATE INDEX or TRIGGER
+        size_t i = b;
+        while (i < n) {
+            const Token& tok = t[i];
+            if (!isSignificant(tok)) {
+                out += tok.text;
+                ++i;
+                continue;
+            }
+            if (isPunct(tok, ';') && depth == 0) {
+                out += tok.text;
+                return i + 1;
+            }
+            if (trigger && (sameWord(tok, "BEGIN") || sameWord(tok, "CASE")))
+                ++depth;
+            else if (trigger && sameWord(tok, "END") && depth > 0)
+                --depth;
+            const Place here = place;
+            place = Place::None;
+            if (i == createdName) {
+                out += dotted(context, nameText(tok));
+                ++i;
+                continue;
+            }
+            const bool previousDot = i > 0 && isPunct(t[i - 1], '.');
+            if (!previousDot && isName(tok)) {
+                if (dotAt(i + 1) && i + 2 < n && isName(t[i + 2])) {
+                    if (const std::string schema = schemaOf(tok, m_schemas); !schema.empty()) {
+                        const std::string name = nameText(t[i + 2]);
+                        if (upper(name) == "SQLITE_MASTER" || upper(name) == "SQLITE_SCHEMA")
+                            i = master(schema, i + 3, out);
+                        else {
+                            out += dotted(schema, name);
+                            i += 3;
+                        }
+                        continue;
+                    }
+                } else if (!context.empty() && here != Place::None && !dotAt(i + 1)) {
+                    const size_t after = next(i + 1);
+                    const bool call = here == Place::FromList && after < n && isPunct(t[after], '(');
+                    if (!call) {
+                        out += dotted(context, nameText(tok));
+                        ++i;
+                        continue;
+                    }
+                }
+            }
+            if (!context.empty() && tok.kind == Kind::Word) {
+                if (isOneOf(tok, {"REFERENCES", "INTO"}))
+                    place = Place::Table;
+                else if (isOneOf(tok, {"FROM", "JOIN"}))
+                    place = Place::FromList;
+                else if (sameWord(tok, "UPDATE") && trigger && depth > 0)
+                    place = Place::Table;
+                else if (sameWord(tok, "ON") && headOn) {
+                    place = Place::Table;
+                    headOn = false;
+                }
+            }
+            out += tok.text;
+            ++i;
+        }
+        return i;
+    }
+
+    // The schema of the object a CREATE (or ALTER TABLE) at `b` makes or changes: the one named
+    // before its name, or the context's for an unqualified one (a stored text of an attached
+    // schema), whose name's token `name` then tells; empty for any other statement.
+    std::string created(size_t b, bool& trigger, bool& index, size_t& name) const
+    {
+        const size_t n = t.size();
+        size_t k = b;
+        if (sameWord(t[b], "ALTER")) {
+            k = next(b + 1);
+            if (k >= n || !sameWord(t[k], "TABLE"))
+                return {};
+        } else {
+            if (!sameWord(t[b], "CREATE"))
+                return {};
+            k = next(b + 1);
+            while (k < n && isOneOf(t[k], {"UNIQUE", "TEMP", "TEMPORARY", "VIRTUAL"})) {
+                if (isOneOf(t[k], {"TEMP", "TEMPORARY"}))
+                    return {};
+                k = next(k + 1);
+            }
+            if (k >= n || !isOneOf(t[k], {"TABLE", "INDEX", "VIEW", "TRIGGER"}))
+                return {};
+            trigger = sameWord(t[k], "TRIGGER");
+            index = sameWord(t[k], "INDEX");
+        }
+        k = next(k + 1);
+        if (k < n && sameWord(t[k], "IF"))
+            k = next(next(next(k + 1) + 1)); // IF NOT EXISTS
+        if (k >= n || !isName(t[k]))
+            return {};
+        if (dotAt(k + 1))
+            return schemaOf(t[k], m_schemas);
+        if (!m_context.empty())
+            name = k;
+        return m_context;
+    }
+
+    // `PRAGMA schema.name[(argument) | = value]` of a schema of the list: the one file's pragma,
+    // an object argument read as its dotted name.
+    size_t pragma(size_t b, std::string& out)
+    {
+        const size_t n = t.size();
+        size_t k = next(b + 1);
+        if (k + 2 < n && dotAt(k + 1) && isName(t[k + 2])) {
+            const std::string schema = schemaOf(t[k], m_schemas);
+            if (!schema.empty()) {
+                verbatim(b, k, out);
+                out += "main.";
+                out += t[k + 2].text;
+                size_t i = k + 3;
+                const size_t open = next(i);
+                if (open < n && isPunct(t[open], '(') && takesObjectName(nameText(t[k + 2]))) {
+                    const size_t arg = next(open + 1);
+                    if (arg < n && (isName(t[arg]) || t[arg].kind == Kind::String)) {
+                        verbatim(i, arg, out);
+                        const std::string name =
+                            t[arg].kind == Kind::String ? unquote(t[arg].text) : nameText(t[arg]);
+                        out += dotted(schema, name);
+                        i = arg + 1;
+                    }
+                }
+                while (i < n && !isPunct(t[i], ';'))
+                    out += t[i++].text;
+                if (i < n)
+                    out += t[i++].text;
+                return i;
+            }
+        }
+        size_t i = b;
+        while (i < n && !isPunct(t[i], ';'))
+            out += t[i++].text;
+        if (i < n)
+            out += t[i++].text;
+        return i;
+    }
+
+    // `schema.sqlite_master`, its name at `after`: the one file's entries of that schema, named
+    // as the schema's own file named them. An alias after it stays; without one it is the
+    // table's own name.
+    size_t master(const std::string& schema, size_t after, std::string& out) const
+    {
+        const std::string prefix = schema + ".";
+        const std::string from = std::to_string(prefix.size() + 1);
+        out += "(SELECT type, substr(name, " + from + ") AS name, substr(tbl_name, " + from
+            + ") AS tbl_name, rootpage, sql FROM main.sqlite_master WHERE substr(name, 1, "
+            + std::to_string(prefix.size()) + ") = " + quoteLiteral(prefix) + ")";
+        const size_t k = next(after);
+        const bool aliased = k < t.size() && isName(t[k]) && !(t[k].kind == Kind::Word && isClauseWord(t[k]));
+        const bool as = k < t.size() && sameWord(t[k], "AS");
+        if (!aliased && !as)
+            out += " AS sqlite_master";
+        return after;
+    }
+
+    const Tokens& t;
+    const std::vector<std::string>& m_schemas;
+    std::string m_context;
+};
+
 } // namespace
 
 std::string withTempTwins(sqlite3* handle, std::string_view sql, const std::vector<std::string>& tables)
@@ -464,7 +707,7 @@ std::string withTempTwins(sqlite3* handle, std::string_view sql, const std::vect
             && t[i + 2].kind == Kind::Word && !(i > 0 && isPunct(t[i - 1], '.'))) {
             const std::string schema = upper(tok.text), table = upper(t[i + 2].text);
             if (std::find(named.begin(), named.end(), schema + "." + table) != named.end()
-                && tableExists(handle, schema, table) && tableExists(handle, "temp", table)) {
+                && tableExists(handle, "main", schema + "." + table) && tableExists(handle, "temp", table)) {
                 out += "temp";
                 continue;
             }
@@ -472,6 +715,20 @@ std::string withTempTwins(sqlite3* handle, std::string_view sql, const std::vect
         out += tok.text;
     }
     return out;
+}
+
+std::string withSchemaNames(std::string_view sql, const std::vector<std::string>& schemas, std::string_view context)
+{
+    if (schemas.empty())
+        return std::string(sql);
+    bool named = !context.empty();
+    for (size_t k = 0; k < schemas.size() && !named; ++k)
+        named = mentions(sql, schemas[k] + ".") || mentions(sql, schemas[k] + "\".");
+    if (!named)
+        return std::string(sql);
+    const Tokens tokens = tokenize(sql);
+    std::string upperContext = upper(context);
+    return SchemaNames(tokens, schemas, std::move(upperContext)).run();
 }
 
 OracleDialect::OracleDialect(sqlite3* handle) : m_handle(handle) { refresh(); }
@@ -496,10 +753,11 @@ void OracleDialect::refresh()
     std::vector<std::string> twins;
     if (m_handle) {
         try {
+            // The one file names a schema's table "SCHEMA.TABLE"; its twin in temp is "TABLE".
             Statement list(m_handle,
-                           "SELECT upper(f.schema || '.' || f.name) FROM pragma_table_list f"
-                           " JOIN pragma_table_list t ON upper(t.name) = upper(f.name)"
-                           " WHERE t.schema = 'temp' AND t.type = 'virtual' AND f.schema <> 'temp'"
+                           "SELECT upper(f.name) FROM pragma_table_list f"
+                           " JOIN pragma_table_list t ON upper(f.name) LIKE '%.' || upper(t.name)"
+                           " WHERE t.schema = 'temp' AND t.type = 'virtual' AND f.schema = 'main'"
                            " AND f.type = 'virtual'");
             list.open();
             while (list.next())
@@ -511,6 +769,7 @@ void OracleDialect::refresh()
     }
     m_functions = std::move(functions);
     m_twins = std::move(twins);
+    m_schemas = schemasOf(m_handle);
 }
 
 bool OracleDialect::isRegistered(std::string_view name) const { return m_functions.count(upper(name)) != 0; }
@@ -519,7 +778,9 @@ std::string OracleDialect::translate(std::string_view oracleSql) const
 {
     const Tokens tokens = tokenize(oracleSql);
     std::string sqlite = Translator(m_functions, tokens).run();
-    return m_twins.empty() ? sqlite : withTempTwins(m_handle, sqlite, m_twins);
+    if (!m_twins.empty())
+        sqlite = withTempTwins(m_handle, sqlite, m_twins);
+    return withSchemaNames(sqlite, m_schemas);
 }
 
 } // namespace db

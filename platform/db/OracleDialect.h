@@ -40,6 +40,9 @@ namespace db {
 ///     secret (`:senha`) so that it never stands in a statement's text.
 ///  7. `schema.table` naming a virtual table that the connection also keeps, under the same name,
 ///     in its temp schema (a twin sharing its rows) becomes `temp.table` (withTempTwins).
+///  8. The ERP schemas' objects live in one database file under dotted names: `schema.table`,
+///     `schema.table.column`, schema-qualified PRAGMAs and `schema.sqlite_master` of the schemas
+///     the handle names (setSchemas) are read as that file holds them (withSchemaNames).
 /// Tokens: string literals ('it''s'), quoted identifiers ("x"), `--` and `/* */` comments and
 /// `:name` / `?` parameters are never changed; keywords and names compare without case.
 /// Procedures and functions are told apart by nothing: a procedure is a function returning
@@ -63,6 +66,7 @@ private:
     sqlite3* m_handle; // borrowed
     std::map<std::string, std::vector<int>> m_functions; // upper-case name -> argument counts (-1 any)
     std::vector<std::string> m_twins; // "SCHEMA.TABLE" of the virtual tables with a twin in temp
+    std::vector<std::string> m_schemas; // the ERP schemas of the handle's one file
 };
 
 /// `sql` with every `schema.table` of `tables` ("SCHEMA.TABLE", upper case) read as `temp.table`,
@@ -72,5 +76,22 @@ private:
 /// create, drop or alter a table keep the name as written. Literals, quoted names and comments
 /// stay.
 std::string withTempTwins(sqlite3* handle, std::string_view sql, const std::vector<std::string>& tables);
+
+/// `sql` with the objects of the ERP schemas `schemas` (upper case) named as the one database file
+/// holds them, under the dotted name "SCHEMA.NAME" in its main schema:
+///  - `schema.name` becomes `"SCHEMA.NAME"` (so `schema.table.column` becomes
+///    `"SCHEMA.TABLE".column`);
+///  - `PRAGMA schema.pragma` becomes `PRAGMA main.pragma`, and the table or index argument of
+///    table_info, table_xinfo, index_list, index_info, index_xinfo and foreign_key_list its
+///    dotted name;
+///  - `schema.sqlite_master` becomes the file's entries of that schema, named without the schema,
+///    as the schema's own file named them;
+///  - in a CREATE of a schema's table, index, view or trigger (named `schema.name`, or
+///    unqualified when `context` names the schema: a text an attached file of that schema
+///    stored), an unqualified table after REFERENCES, FROM, JOIN or INTO, after the ON of an index
+///    or trigger, and after UPDATE in a trigger's body is that schema's, as the attached file read it.
+/// Literals, comments, parameters and other names stay as written.
+std::string withSchemaNames(std::string_view sql, const std::vector<std::string>& schemas,
+                            std::string_view context = {});
 
 } // namespace db

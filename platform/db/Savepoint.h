@@ -12,11 +12,9 @@ namespace db {
 /// Throws db::EDatabaseError when the savepoint cannot be opened or released.
 class Savepoint {
 public:
-    /// What the work inside writes: the database's files, or only the connection's temp schema and
-    /// memory (its session tables and settings), which need no lock of the files (and so take
-    /// none, even as the outermost). A TempOnly one holds the files its reads took until it ends,
-    /// and a read of another file meanwhile does not wait for a lock (openNativeHandle): read the
-    /// files before it where the work reads more than one.
+    /// What the work inside writes: the database, or only the connection's temp schema and memory
+    /// (its session tables and settings), which need no write lock (and so take none, even as the
+    /// outermost). A TempOnly one reads one snapshot of the database until it ends.
     enum class Writes { Files, TempOnly };
     explicit Savepoint(sqlite3* handle, Writes writes = Writes::Files);
     Savepoint(const Savepoint&) = delete;

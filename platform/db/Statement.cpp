@@ -127,9 +127,9 @@ void Statement::bind(const Param& param)
         bind(index, param.Value(), param.DataType());
 }
 
-bool Statement::step(sqlite3_stmt* stmt, bool first)
+bool Statement::step(sqlite3_stmt* stmt)
 {
-    const int rc = stepStatement(stmt, first);
+    const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -145,16 +145,16 @@ int Statement::execute()
     m_reading = nullptr;
     // Several statements (a translated block) are one call: all of them stay, or none, as
     // Oracle undoes a block that fails. A write begun outside a transaction takes the write lock
-    // of every file first, as a block does: SQLite alone would lock file by file, reading one
-    // while it waits to write another, and two sessions could then wait for each other. A read
-    // run as a command is a routine's call, whose body may write.
+    // first, as a block does: a statement that reads before its body writes could not wait for
+    // the lock half-way, and would be refused while another session writes. A read run as a
+    // command is a routine's call, whose body may write.
     std::optional<Savepoint> block;
     if (m_parts.size() > 1 || (mayWrite() && atTransactionStart(m_handle)))
         block.emplace(m_handle);
     int changes = 0;
     for (Part& p : m_parts) {
         sqlite3_reset(p.stmt.get());
-        for (bool first = true; step(p.stmt.get(), first); first = false) {}
+        while (step(p.stmt.get())) {}
         changes = sqlite3_changes(m_handle);
         sqlite3_reset(p.stmt.get());
     }
@@ -177,19 +177,15 @@ void Statement::open()
         throw EDatabaseError("O texto SQL não contém um comando");
     m_reading = m_parts.front().stmt.get();
     sqlite3_reset(m_reading);
-    m_gaveRows = false;
 }
 
 bool Statement::next()
 {
     if (!m_reading)
         throw EDatabaseError("O comando não foi aberto para leitura");
-    if (step(m_reading, !m_gaveRows)) {
-        m_gaveRows = true;
+    if (step(m_reading))
         return true;
-    }
     sqlite3_reset(m_reading);
-    m_gaveRows = false;
     return false;
 }
 
@@ -285,9 +281,9 @@ void Statement::runScript(sqlite3* handle, std::string_view sqliteSql)
         // Only a text of several statements needs the savepoint.
         if (!script && rest.find_first_not_of(" \t\r\n;") != std::string_view::npos)
             script.emplace(handle);
-        int rc = stepStatement(stmt.get(), true);
+        int rc = sqlite3_step(stmt.get());
         while (rc == SQLITE_ROW)
-            rc = stepStatement(stmt.get(), false);
+            rc = sqlite3_step(stmt.get());
         if (rc != SQLITE_DONE)
             raise(handle, sqlite3_sql(stmt.get()));
     }

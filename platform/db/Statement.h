@@ -109,9 +109,8 @@ private:
         std::vector<int> slotToName; // bind slot -> index in m_names
     };
     void prepareAll(std::string_view text);
-    /// Steps once (`first`: the statement has given no row since its reset): true for a row, false
-    /// when done; throws for a failure.
-    bool step(sqlite3_stmt* stmt, bool first);
+    /// Steps once: true for a row, false when done; throws for a failure.
+    bool step(sqlite3_stmt* stmt);
 
     sqlite3* m_handle; // borrowed from the database
     std::uint64_t m_generation = 0;
@@ -119,7 +118,6 @@ private:
     QStringList m_names;
     std::vector<Part> m_parts;
     sqlite3_stmt* m_reading = nullptr; // the statement opened for rows
-    bool m_gaveRows = false; // m_reading has given a row since it was opened
     mutable std::vector<ColumnInfo> m_columns;
     mutable std::vector<bool> m_dated;
     mutable int m_columnsPreparation = -1; // the preparation m_columns were read from

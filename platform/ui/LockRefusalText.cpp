@@ -11,19 +11,14 @@ namespace ui {
 namespace {
 
 struct Sentences {
-    const char* written; // the folder written by another session, up to the files
-    const char* read; // read by readers that keep this commit waiting
-    const char* othersWait;
+    const char* written; // the folder written by another session, up to the file
     const char* closing;
 };
 
 // Spanish and English; Portuguese is the data-access layer's own.
 constexpr Sentences spanish{"La carpeta de datos está siendo grabada por otra sesión",
-                            "La carpeta de datos está siendo leída por otra sesión",
-                            "; otras sesiones esperan su turno", ": inténtelo de nuevo en unos instantes."};
-constexpr Sentences english{"The data folder is being written by another session",
-                            "The data folder is being read by another session",
-                            "; other sessions are waiting their turn", ": try again in a moment."};
+                            ": inténtelo de nuevo en unos instantes."};
+constexpr Sentences english{"The data folder is being written by another session", ": try again in a moment."};
 
 } // namespace
 
@@ -32,10 +27,9 @@ QString lockRefusalMessage(const db::LockRefusal& refusal, int language)
     if (language != 2 && language != 3)
         return QString::fromStdString(refusal.message());
     const Sentences& s = language == 2 ? spanish : english;
-    QString text = QString::fromUtf8(refusal.read() ? s.read : s.written);
+    QString text = QString::fromUtf8(s.written);
     if (!refusal.files().empty())
-        text += QStringLiteral(" (") + QString::fromStdString(refusal.files())
-            + (refusal.othersWaiting() ? QString::fromUtf8(s.othersWait) : QString()) + QLatin1Char(')');
+        text += QStringLiteral(" (") + QString::fromStdString(refusal.files()) + QLatin1Char(')');
     return text + QString::fromUtf8(s.closing);
 }
 

@@ -76,11 +76,10 @@ private:
 };
 
 /// The transaction that records a batch as posted, made before the exchange starts: it waits its
-/// turn at the folder's write lock and for the reads of the folder under way (the locks its commit
-/// needs), then records, all outside the exchange's time-out. From then it holds the folder only
-/// through the connection, which the connect time-out bounds, and is committed, waiting for nobody,
-/// once the connection stands; an exchange that ended before (no connection) leaves it rolled
-/// back, the row as it was.
+/// turn at the folder's write lock, then records, all outside the exchange's time-out. From then
+/// it holds only the write lock (readers read on), through the connection, which the connect
+/// time-out bounds, and is committed once the connection stands; an exchange that ended before
+/// (no connection) leaves it rolled back, the row as it was.
 class GravacaoDoEnvio {
 public:
     explicit GravacaoDoEnvio(db::Database& base) : m_base(base) {}
@@ -97,12 +96,12 @@ public:
     GravacaoDoEnvio(const GravacaoDoEnvio&) = delete;
     GravacaoDoEnvio& operator=(const GravacaoDoEnvio&) = delete;
 
-    /// Right before the exchange: begins the transaction with the locks its commit needs (the
-    /// caller's, when one is open, decides instead) and runs `gravar` in it.
+    /// Right before the exchange: begins the transaction with the write lock (the caller's, when
+    /// one is open, decides instead) and runs `gravar` in it.
     void preparar(const std::function<void()>& gravar)
     {
         if (!m_base.InTransaction()) {
-            m_base.StartTransaction(db::Database::Sharing::None);
+            m_base.StartTransaction();
             m_aberta = true;
         }
         gravar();

@@ -599,59 +599,6 @@ TEST_F(WriteLock, ARefusalNamesTheFilesTheOtherSessionHolds)
     EXPECT_EQ(scalar(mine, "SELECT N FROM FISCAL.EVENTO"), "0");
 }
 
-// A transaction that shares nothing: it begins once another process's read of the fiscal file is
-// done and keeps every file from readers from then on (their EXCLUSIVE lock, as the commit takes
-// them), so that its commit waits for nobody. A reader held past the wait refuses it, naming the
-// file read, with nothing begun.
-TEST_F(WriteLock, ATransactionSharingNothingWaitsForTheReadersWhenItBegins)
-{
-    attachMine();
-    {
-        std::optional<StoppedHolder> reader(std::in_place, std::vector<std::string>{fiscalFile},
-                                            StoppedHolder::Lock::Shared);
-        ASSERT_TRUE(reader->holds());
-        // The reader goes once this session waits for it: PENDING keeps new readers out meanwhile.
-        std::thread release([&] {
-            const auto until = std::chrono::steady_clock::now() + 30s;
-            while (sqliteLockOf(::getpid(), fiscalFile) != "PENDING" && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(2ms);
-            reader.reset();
-        });
-        EXPECT_NO_THROW(database.StartTransaction(Database::Sharing::None));
-        release.join();
-        EXPECT_EQ(sqliteLockOf(::getpid(), mainFile), "EXCLUSIVE");
-        EXPECT_EQ(sqliteLockOf(::getpid(), fiscalFile), "EXCLUSIVE");
-        EXPECT_FALSE(StoppedHolder({fiscalFile}, StoppedHolder::Lock::Shared).holds());
-        Query q(&database);
-        q.SQL().Add(QStringLiteral("UPDATE FISCAL.EVENTO SET N = 7"));
-        q.ExecSQL();
-        database.Commit();
-        EXPECT_EQ(sqliteLockOf(::getpid(), fiscalFile), "");
-    }
-    EXPECT_EQ(scalar(mine, "SELECT N FROM FISCAL.EVENTO"), "7");
-
-    const ScopedEnv wait(busyWaitVariable, "1");
-    database.detachHandle();
-    closeNativeHandle(mine);
-    attachMine(); // with the short wait
-    const StoppedHolder reader({fiscalFile}, StoppedHolder::Lock::Shared);
-    ASSERT_TRUE(reader.holds());
-    try {
-        database.StartTransaction(Database::Sharing::None);
-        ADD_FAILURE() << "took the file from its reader";
-    } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.primaryCode(), SQLITE_BUSY);
-        EXPECT_EQ(std::string(e.what()),
-                  "A pasta de dados está sendo lida por outra sessão (" + fiscalFile + "): tente de novo em instantes.");
-    }
-    EXPECT_FALSE(database.InTransaction());
-    EXPECT_EQ(sqliteLockOf(::getpid(), mainFile), "");
-    // A transaction that shares its files with readers begins beside the same reader.
-    database.StartTransaction();
-    database.Rollback();
-}
-
-// The wait comes from the environment: whole seconds from 1 to 3600; unset or empty, the default.
 TEST(BusyWait, ComesFromTheEnvironment)
 {
     struct Case {

@@ -1,0 +1,250 @@
+// A data folder of the last release (erp.db and one file per schema) opens as the one database
+// file, in WAL mode, every row and value type kept; a kill at any moment of that upgrade loses
+// nothing; a session writing the earlier files makes it wait, then refuse naming the folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include "erpdb/Database.h"
+#include "erpdb/Sql.h"
+#include "platform/db/NativeHandle.h"
+#include "support/ProcessosTeste.h"
+#include "support/ScopedEnv.h"
+
+namespace fs = std::filesystem;
+using erpdb::SqlRow;
+using erpdb::SqlValue;
+
+namespace {
+
+const std::vector<std::string> schemas = {"KAVRO",    "KAVRO_FIS", "KAVRO_MAT", "KAVRO_VEN", "KAVRO_FIN",
+                                          "KAVRO_RH", "KAVRO_NFE", "KAVRO_PEC", "KAVRO_PCP"};
+
+struct Closer {
+    void operator()(sqlite3* h) const { sqlite3_close_v2(h); }
+};
+using Raw = std::unique_ptr<sqlite3, Closer>;
+
+// Every row of every table of the earlier layout's files in `folder`, by the one file's name of
+// the table ("KAVRO_FIS.REINF_EVENTO"; erp.db's own by theirs), in rowid order, values with their
+// types. Read with SQLite alone, read only.
+std::map<std::string, std::vector<SqlRow>> earlierRows(const fs::path& folder)
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2((folder / "erp.db").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Raw h(raw);
+    for (const std::string& s : schemas)
+        erpdb::execute(h.get(), "ATTACH DATABASE ?1 AS " + s, {(folder / (s + ".db")).string()});
+    std::map<std::string, std::vector<SqlRow>> rows;
+    std::vector<std::pair<std::string, std::string>> files = {{"main", ""}};
+    for (const std::string& s : schemas)
+        files.emplace_back(s, s + ".");
+    for (const auto& [attached, prefix] : files)
+        for (const SqlRow& t : erpdb::select(h.get(), "SELECT name FROM " + attached
+                                                          + ".sqlite_master WHERE type = 'table' AND sql NOT LIKE "
+                                                            "'CREATE VIRTUAL%' AND name NOT LIKE 'sqlite%'"))
+            rows[prefix + erpdb::asText(t[0])] =
+                erpdb::select(h.get(), "SELECT * FROM " + attached + ".\"" + erpdb::asText(t[0]) + "\" ORDER BY rowid");
+    return rows;
+}
+
+// The same of the one file.
+std::map<std::string, std::vector<SqlRow>> oneFileRows(const fs::path& folder)
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2((folder / "erp.db").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Raw h(raw);
+    std::map<std::string, std::vector<SqlRow>> rows;
+    for (const SqlRow& t : erpdb::select(h.get(), "SELECT name FROM main.sqlite_master WHERE type = 'table' AND sql "
+                                                  "NOT LIKE 'CREATE VIRTUAL%' AND name NOT LIKE 'sqlite%'"))
+        rows[erpdb::asText(t[0])] =
+            erpdb::select(h.get(), "SELECT * FROM main.\"" + erpdb::asText(t[0]) + "\" ORDER BY rowid");
+    return rows;
+}
+
+std::string pragmaOf(const fs::path& file, const std::string& pragma)
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Raw h(raw);
+    return erpdb::asText(erpdb::select(h.get(), "PRAGMA " + pragma).at(0).at(0));
+}
+
+std::vector<std::string> entriesOf(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class EarlierLayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const std::string fixture = std::string(KAVRO_SOURCE_DIR) + "/tests/erpdb/fixtures/pasta-ultima-versao.tar.xz";
+        ASSERT_EQ(std::system(("tar -C '" + dir.path().toStdString() + "' -xJf '" + fixture + "'").c_str()), 0);
+        folder = fs::path(dir.path().toStdString()) / "pasta-ultima-versao";
+        before = earlierRows(folder);
+        ASSERT_GT(before.size(), 60u);
+    }
+
+    // The folder opened by this release, as the host does; the rows it then holds are checked.
+    void expectUpgradedWhole()
+    {
+        ASSERT_EQ(erpdb::inspectFolder(QString::fromStdString(folder.string())), erpdb::FolderState::Database);
+        db::OwnedHandle h(erpdb::openDatabase(QString::fromStdString(folder.string())));
+        EXPECT_EQ(erpdb::asText(erpdb::select(h.get(), "PRAGMA main.journal_mode").at(0).at(0)), "wal");
+        EXPECT_EQ(erpdb::asText(erpdb::select(h.get(), "PRAGMA main.integrity_check").at(0).at(0)), "ok");
+        EXPECT_EQ(erpdb::schemaVersion(h.get()), erpdb::lastSchemaVersion());
+        // The library's texts read the schemas as they always have.
+        EXPECT_EQ(erpdb::asText(erpdb::select(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO").at(0).at(0)),
+                  std::to_string(before.at("KAVRO_FIS.REINF_EVENTO").size()));
+        h.reset();
+        const auto after = oneFileRows(folder);
+        for (const auto& [table, rows] : before) {
+            ASSERT_TRUE(after.count(table)) << table;
+            EXPECT_EQ(after.at(table), rows) << table; // values and their types
+        }
+        const std::vector<std::string> expected = {"arquivos-anteriores", "erp.db"};
+        EXPECT_EQ(entriesOf(folder), expected);
+        for (const std::string& s : schemas)
+            EXPECT_TRUE(fs::exists(folder / "arquivos-anteriores" / (s + ".db"))) << s;
+        EXPECT_TRUE(fs::exists(folder / "arquivos-anteriores" / "erp.db"));
+        // The earlier files were never written: they still hold what they held.
+        EXPECT_EQ(earlierRows(folder / "arquivos-anteriores"), before);
+    }
+
+    QTemporaryDir dir;
+    fs::path folder;
+    std::map<std::string, std::vector<SqlRow>> before;
+};
+
+TEST_F(EarlierLayout, ALastReleaseFolderOpensAsOneWalFileWithEveryRowKept)
+{
+    ASSERT_EQ(erpdb::inspectFolder(QString::fromStdString(folder.string())), erpdb::FolderState::EarlierLayout);
+    expectUpgradedWhole();
+    // Indexes, views and sequences came along under their schemas' names.
+    const std::string file = (folder / "erp.db").string();
+    EXPECT_EQ(pragmaOf(file, "index_list('KAVRO_FIS.REINF_EVENTO')").empty(), false);
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Raw h(raw);
+    EXPECT_EQ(erpdb::asText(erpdb::select(h.get(), "SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'index' AND "
+                                                   "name = 'KAVRO_FIS.REINF_EVENTO_PENDENTES'")
+                                .at(0)
+                                .at(0)),
+              "1");
+    EXPECT_NE(erpdb::asText(erpdb::select(h.get(), "SELECT COUNT(*) FROM \"KAVRO_FIS.V_REINF_2060_AJUSTE\"").at(0).at(0)),
+              "0");
+    // A foreign key of a schema's table names that schema's table.
+    EXPECT_EQ(erpdb::asText(erpdb::select(h.get(), "SELECT \"table\" FROM pragma_foreign_key_list('KAVRO_FIS.REINF_EVENTO')")
+                                .at(0)
+                                .at(0)),
+              "KAVRO_FIS.REINF_APURACAO");
+}
+
+TEST_F(EarlierLayout, OnceTheOneFileStandsEarlierFilesBesideItAreNeitherReadNorUpgraded)
+{
+    db::closeNativeHandle(erpdb::openDatabase(QString::fromStdString(folder.string())));
+    // A copy of an earlier schema file put back beside erp.db (a restore from a backup, say).
+    fs::copy_file(folder / "arquivos-anteriores" / "KAVRO_FIS.db", folder / "KAVRO_FIS.db");
+    {
+        db::OwnedHandle h(erpdb::openDatabase(QString::fromStdString(folder.string())));
+        erpdb::execute(h.get(), "DELETE FROM KAVRO_FIS.REINF_VERSAO");
+    }
+    db::OwnedHandle h(erpdb::openDatabase(QString::fromStdString(folder.string())));
+    EXPECT_EQ(erpdb::asText(erpdb::select(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.REINF_VERSAO").at(0).at(0)), "0");
+    EXPECT_FALSE(fs::exists(folder / "KAVRO_FIS.db"));
+}
+
+// The upgrade in a process of its own, killed at every moment of it; the next opening ends it.
+TEST_F(EarlierLayout, AKillAtAnyMomentOfTheUpgradeLeavesTheEarlierFilesOrTheOneFileWhole)
+{
+    const fs::path pristine = fs::path(dir.path().toStdString()) / "pristine";
+    fs::copy(folder, pristine, fs::copy_options::recursive);
+    std::mt19937 random(4711);
+    int killedMidway = 0;
+    for (int round = 0; round < 24; ++round) {
+        fs::remove_all(folder);
+        fs::copy(pristine, folder, fs::copy_options::recursive);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                db::closeNativeHandle(erpdb::openDatabase(QString::fromStdString(folder.string())));
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (WIFSIGNALED(status))
+            ++killedMidway;
+        else
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "round " << round;
+        // Whatever the moment: the earlier layout untouched, or the one file.
+        const erpdb::FolderState state = erpdb::inspectFolder(QString::fromStdString(folder.string()));
+        if (state == erpdb::FolderState::EarlierLayout)
+            EXPECT_EQ(earlierRows(folder), before) << "round " << round;
+        expectUpgradedWhole();
+        if (HasFailure())
+            FAIL() << "round " << round;
+    }
+    EXPECT_GT(killedMidway, 0);
+}
+
+// An earlier release's session in the middle of a write: the upgrade waits its turn, then says the
+// folder is in use, and leaves it as it was; once that session is done the next opening upgrades.
+TEST_F(EarlierLayout, ASessionWritingTheEarlierFilesMakesTheUpgradeWaitThenRefuse)
+{
+    const testsupport::ScopedEnv wait("KAVRO_BANCO_ESPERA_SEGUNDOS", "1");
+    const fs::path ready = folder.parent_path() / "pronto";
+    const std::string script = "ATTACH 'KAVRO_FIS.db' AS KAVRO_FIS; BEGIN IMMEDIATE; "
+                               "UPDATE KAVRO_FIS.REINF_VERSAO SET VERSAO = VERSAO; "
+                               ".shell touch '"
+        + ready.string() + "'\n.shell sleep 4\nCOMMIT;\n";
+    const fs::path input = folder.parent_path() / "sessao.sql";
+    testsupport::gravarArquivo(input, script);
+    testsupport::Processo other({"sh", "-c", "cd '" + folder.string() + "' && sqlite3 erp.db < '" + input.string() + "'"},
+                                {}, folder.parent_path() / "sessao.log");
+    ASSERT_TRUE(testsupport::esperarArquivo(ready, std::chrono::seconds(20)));
+    const auto began = std::chrono::steady_clock::now();
+    try {
+        db::closeNativeHandle(erpdb::openDatabase(QString::fromStdString(folder.string())));
+        FAIL() << "opened beside a writing session of the earlier release";
+    } catch (const erpdb::SqlError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("A pasta de dados está sendo gravada por outra sessão (" + folder.string() + ")"),
+                  std::string::npos)
+            << message;
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(900));
+    EXPECT_EQ(erpdb::inspectFolder(QString::fromStdString(folder.string())), erpdb::FolderState::EarlierLayout);
+    EXPECT_FALSE(fs::exists(folder / "arquivos-anteriores"));
+    EXPECT_EQ(other.esperar(std::chrono::seconds(20)), 0);
+    expectUpgradedWhole();
+}
+
+} // namespace
