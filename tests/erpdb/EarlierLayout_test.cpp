@@ -110,8 +110,8 @@ protected:
     // The folder opened by this release, as the host does; the rows it then holds are checked.
     void expectUpgradedWhole()
     {
-        ASSERT_EQ(erpdb::inspectFolder(QString::fromStdString(folder.string())), erpdb::FolderState::Database);
         db::OwnedHandle h(erpdb::openDatabase(QString::fromStdString(folder.string())));
+        ASSERT_EQ(erpdb::inspectFolder(QString::fromStdString(folder.string())), erpdb::FolderState::Database);
         EXPECT_EQ(erpdb::asText(erpdb::select(h.get(), "PRAGMA main.journal_mode").at(0).at(0)), "wal");
         EXPECT_EQ(erpdb::asText(erpdb::select(h.get(), "PRAGMA main.integrity_check").at(0).at(0)), "ok");
         EXPECT_EQ(erpdb::schemaVersion(h.get()), erpdb::lastSchemaVersion());
@@ -119,13 +119,14 @@ protected:
         EXPECT_EQ(erpdb::asText(erpdb::select(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO").at(0).at(0)),
                   std::to_string(before.at("KAVRO_FIS.REINF_EVENTO").size()));
         h.reset();
+        // The last session to close folds the WAL back into the file: nothing else is left.
+        const std::vector<std::string> expected = {"arquivos-anteriores", "erp.db"};
+        EXPECT_EQ(entriesOf(folder), expected);
         const auto after = oneFileRows(folder);
         for (const auto& [table, rows] : before) {
             ASSERT_TRUE(after.count(table)) << table;
             EXPECT_EQ(after.at(table), rows) << table; // values and their types
         }
-        const std::vector<std::string> expected = {"arquivos-anteriores", "erp.db"};
-        EXPECT_EQ(entriesOf(folder), expected);
         for (const std::string& s : schemas)
             EXPECT_TRUE(fs::exists(folder / "arquivos-anteriores" / (s + ".db"))) << s;
         EXPECT_TRUE(fs::exists(folder / "arquivos-anteriores" / "erp.db"));
@@ -206,8 +207,9 @@ TEST_F(EarlierLayout, AKillAtAnyMomentOfTheUpgradeLeavesTheEarlierFilesOrTheOneF
             ASSERT_EQ(WEXITSTATUS(status), 0) << "round " << round;
         // Whatever the moment: the earlier layout untouched, or the one file.
         const erpdb::FolderState state = erpdb::inspectFolder(QString::fromStdString(folder.string()));
-        if (state == erpdb::FolderState::EarlierLayout)
+        if (state == erpdb::FolderState::EarlierLayout) {
             EXPECT_EQ(earlierRows(folder), before) << "round " << round;
+        }
         expectUpgradedWhole();
         if (HasFailure())
             FAIL() << "round " << round;
@@ -221,8 +223,8 @@ TEST_F(EarlierLayout, ASessionWritingTheEarlierFilesMakesTheUpgradeWaitThenRefus
 {
     const testsupport::ScopedEnv wait("KAVRO_BANCO_ESPERA_SEGUNDOS", "1");
     const fs::path ready = folder.parent_path() / "pronto";
-    const std::string script = "ATTACH 'KAVRO_FIS.db' AS KAVRO_FIS; BEGIN IMMEDIATE; "
-                               "UPDATE KAVRO_FIS.REINF_VERSAO SET VERSAO = VERSAO; "
+    const std::string script = "ATTACH 'KAVRO_FIS.db' AS KAVRO_FIS;\nBEGIN IMMEDIATE;\n"
+                               "UPDATE KAVRO_FIS.REINF_VERSAO SET VERSAO = VERSAO;\n"
                                ".shell touch '"
         + ready.string() + "'\n.shell sleep 4\nCOMMIT;\n";
     const fs::path input = folder.parent_path() / "sessao.sql";
