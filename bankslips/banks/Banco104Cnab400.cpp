@@ -195,9 +195,8 @@ bool LerRetornoCNAB400(TqxCobranca& ACobranca, const QStringList& ARetorno)
         erroNaoRetorno(ACobranca, "CNAB400");
     if (QStringView(primeira).mid(76, 3) != QLatin1String(kCodigo))
         erroOutroBanco();
-    // A record cut short, the trailer too, would lose what it held without a word.
-    cnab::exigirRegistrosInteiros(ARetorno, 400, ACobranca.NomeArquivo);
-    const int trailer = static_cast<int>(cnab::exigirTrailer400(ARetorno, ACobranca.NomeArquivo));
+    // A record cut short or of no type, the trailer too, would lose what it held without a word.
+    const int trailer = static_cast<int>(cnab::exigirRetorno400(ARetorno, ACobranca.NomeArquivo));
 
     const RecordReader header(primeira, 1, ACobranca.NomeArquivo);
     const QString nomeCedente = header.Aparado(47, 76);

@@ -15,8 +15,10 @@ inline constexpr const char* kNome = "Caixa Econ. Federal";
 /// The CNAB400 remittance: header, one detail per slip, trailer.
 bool GerarRemessaCNAB400(TqxCobranca& ACobranca, QStringList& ARemessa);
 /// The CNAB400 return into `Titulos`, one slip per detail; a record shorter than 400 characters,
-/// wherever it stands, a missing trailer or one that miscounts the records, and a field the layout
-/// declares numeric (the our-number, an amount) that is not a number refuse the file.
+/// wherever it stands, a line before the trailer that is no detail or optional record (empty, of
+/// blanks, of no type, a header or trailer), a missing trailer or one that miscounts the records,
+/// and a field the layout declares numeric (the our-number, an amount) that is not a number refuse
+/// the file.
 bool LerRetornoCNAB400(TqxCobranca& ACobranca, const QStringList& ARetorno);
 /// The CNAB240 remittance: one lot with a segment P and a segment Q per slip.
 bool GerarRemessaCNAB240(TqxCobranca& ACobranca, QStringList& ARemessa);

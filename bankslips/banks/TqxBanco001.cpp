@@ -34,8 +34,8 @@ public:
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
-        AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"-" + c.DigitoAgencia + u"/" + zeros(ced.CodigoCedente, 8)
-            + u"-" + ced.DigitoCodigoCedente;
+        AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"-" + aparado(c.DigitoAgencia) + u"/"
+            + zeros(ced.CodigoCedente, 8) + u"-" + aparado(ced.DigitoCodigoCedente);
         ANossoNumero = convenio7(t) ? zeros(t.NossoNumero, 17) : zeros(t.NossoNumero, 11);
         if (c.ImprimirDigitoBoleto == 1)
             ANossoNumero += u"-" + dv(t);

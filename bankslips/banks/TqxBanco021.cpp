@@ -34,7 +34,7 @@ public:
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente =
-            zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoCedente, 11) + u"-" + ced.DigitoCodigoCedente;
+            zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoCedente, 11) + u"-" + aparado(ced.DigitoCodigoCedente);
         ANossoNumero = zeros(t.NossoNumero, 8) + u"-" + dv(t);
         ACarteira = zeros(t.Carteira, 2);
         AEspecieDocumento = QStringLiteral("DM");

@@ -111,7 +111,7 @@ public:
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"/"
-            + zeros(ced.CodigoCedente, ced.Cedente7posicoes ? 7 : 6) + u"-" + ced.DigitoCodigoCedente;
+            + zeros(ced.CodigoCedente, ced.Cedente7posicoes ? 7 : 6) + u"-" + aparado(ced.DigitoCodigoCedente);
         ANossoNumero = zeros(t.NossoNumero, 17) + u"-" + dv(t);
         ACarteira = esquerda(t.Carteira, 2);
         AUsoBanco = aparado(c.UsoBanco);

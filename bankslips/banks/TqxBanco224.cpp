@@ -30,7 +30,7 @@ public:
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente =
-            zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoCedente, 9) + ced.DigitoCodigoCedente;
+            zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoCedente, 9) + aparado(ced.DigitoCodigoCedente);
         ANossoNumero =
             zeros(c.CodigoAgencia, 4) + u"/" + zeros(t.Carteira, 3) + u"/" + zeros(t.NossoNumero, 10) + u"-" + dv(t);
         ACarteira = zeros(t.Carteira, 3);

@@ -49,8 +49,8 @@ public:
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
         const QString bc = aparado(c.BancoCorrespondente);
-        AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"-" + c.DigitoAgencia + u"/"
-            + zeros(ced.CodigoCedente, larguraCedente(t)) + u"-" + ced.DigitoCodigoCedente;
+        AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"-" + aparado(c.DigitoAgencia) + u"/"
+            + zeros(ced.CodigoCedente, larguraCedente(t)) + u"-" + aparado(ced.DigitoCodigoCedente);
         AEspecieDocumento = QStringLiteral("DM");
         if (bc.isEmpty() && c.NossoNumeroRegraPadrao == 1) {
             // The first four and the last seven digits, on purpose.
@@ -63,8 +63,8 @@ public:
             ACarteira = zeros(t.Carteira, 2);
             AUsoBanco = c.UsoBanco;
         } else {
-            ANossoNumero = zeros(t.Carteira, 2) + u"/" + ano(t) + zeros(t.NossoNumero, 8)
-                + Modulo11Alternativo(t.NossoNumero, 9, false) + u"-" + dv(t);
+            // NN/8 and its digit as the barcode carries them, from the number less its blanks.
+            ANossoNumero = zeros(t.Carteira, 2) + u"/" + ano(t) + nossoNumero422(t) + u"-" + dv(t);
             ACarteira = zeros(t.Carteira, 2);
             const QString uso = aparado(c.UsoBanco);
             AUsoBanco = uso.isEmpty() ? QStringLiteral("CIP130") : uso;

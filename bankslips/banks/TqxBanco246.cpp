@@ -30,7 +30,7 @@ public:
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente =
-            zeros(c.CodigoAgencia, 5) + u"/" + zeros(ced.CodigoCedente, 8) + ced.DigitoCodigoCedente;
+            zeros(c.CodigoAgencia, 5) + u"/" + zeros(ced.CodigoCedente, 8) + aparado(ced.DigitoCodigoCedente);
         ANossoNumero = zeros(c.CodigoAgencia, 4) + zeros(c.DigitoAgencia, 1) + u"/" + zeros(t.Carteira, 3) + u"/"
             + zeros(t.NossoNumero, 10) + u"-" + dv(t);
         ACarteira = zeros(t.Carteira, 3);

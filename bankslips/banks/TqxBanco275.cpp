@@ -30,7 +30,8 @@ public:
     {
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxTitulo& t = ATitulo;
-        AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"/" + zeros(c.NumeroConta, 7) + u"-" + c.DigitoConta;
+        AAgenciaCodigoCedente =
+            zeros(c.CodigoAgencia, 4) + u"/" + zeros(c.NumeroConta, 7) + u"-" + aparado(c.DigitoConta);
         ANossoNumero = zeros(t.NossoNumero, 15) + u"-" + dv(t);
         ACarteira = zeros(t.Carteira, 1);
         AEspecieDocumento = QString();

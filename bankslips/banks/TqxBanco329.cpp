@@ -31,7 +31,7 @@ public:
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoCedente, larguraCedente(t)) + u"-"
-            + ced.DigitoCodigoCedente;
+            + aparado(ced.DigitoCodigoCedente);
         ANossoNumero = zeros(aparado(t.NossoNumero).left(11), 11) + u"-" + dv(t);
         ACarteira = zeros(t.Carteira, 3);
         AEspecieDocumento = QStringLiteral("DM");

@@ -44,7 +44,7 @@ public:
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente =
-            zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoCedente, 5) + u"-" + ced.DigitoCodigoCedente;
+            zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoCedente, 5) + u"-" + aparado(ced.DigitoCodigoCedente);
         ANossoNumero = zeros(t.Carteira, 3) + u"/" + zeros(t.NossoNumero, 8) + u"-" + dv(t);
         ACarteira = zeros(t.Carteira, 3);
         AEspecieDocumento = QStringLiteral("DM");

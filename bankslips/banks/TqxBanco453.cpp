@@ -36,7 +36,7 @@ public:
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u" " + zeros(c.TipoConta, 2) + u"."
-            + zeros(c.NumeroConta, 7) + u"-" + c.DigitoConta;
+            + zeros(c.NumeroConta, 7) + u"-" + aparado(c.DigitoConta);
         ANossoNumero = zeros(t.NossoNumero, 7) + u"-" + dv(t);
         ACarteira = QStringLiteral("CV");
         AEspecieDocumento = QStringLiteral("DM");

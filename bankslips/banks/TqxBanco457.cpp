@@ -30,8 +30,8 @@ public:
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
-        AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"-" + c.DigitoAgencia + u"/"
-            + zeros(ced.CodigoCedente, larguraCedente(t)) + u"-" + ced.DigitoCodigoCedente;
+        AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"-" + aparado(c.DigitoAgencia) + u"/"
+            + zeros(ced.CodigoCedente, larguraCedente(t)) + u"-" + aparado(ced.DigitoCodigoCedente);
         ANossoNumero = zeros(t.Carteira, 2) + u"/" + zeros(t.NossoNumero, 11) + u"-" + dv(t);
         ACarteira = zeros(t.Carteira, 2);
         AEspecieDocumento = QStringLiteral("DM");

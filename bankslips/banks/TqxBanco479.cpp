@@ -30,7 +30,7 @@ public:
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
-        AAgenciaCodigoCedente = c.CodigoAgencia + u"/" + ced.CodigoCedente;
+        AAgenciaCodigoCedente = aparado(c.CodigoAgencia) + u"/" + aparado(ced.CodigoCedente);
         ANossoNumero = brancos(t.NossoNumero, 14) + u"-" + dv(t);
         ACarteira = esquerda(t.Carteira, 3);
         AEspecieDocumento = QStringLiteral("DM");

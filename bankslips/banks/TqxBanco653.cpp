@@ -31,7 +31,7 @@ public:
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente =
-            zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoCedente, 9) + u"-" + ced.DigitoCodigoCedente;
+            zeros(c.CodigoAgencia, 4) + u"/" + zeros(ced.CodigoCedente, 9) + u"-" + aparado(ced.DigitoCodigoCedente);
         ANossoNumero = zeros(t.NossoNumero, 8);
         ACarteira = zeros(t.Carteira, 3);
         AEspecieDocumento = QStringLiteral("DM");

@@ -29,9 +29,9 @@ public:
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
-        AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"-" + c.DigitoAgencia + u"/" + zeros(ced.CodigoCedente, 7)
-            + u"-" + ced.DigitoCodigoCedente;
-        ANossoNumero = zeros(c.CodigoAgencia, 4) + c.DigitoAgencia + u"/" + zeros(t.Carteira, 3) + u"/"
+        AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"-" + aparado(c.DigitoAgencia) + u"/"
+            + zeros(ced.CodigoCedente, 7) + u"-" + aparado(ced.DigitoCodigoCedente);
+        ANossoNumero = zeros(c.CodigoAgencia, 4) + aparado(c.DigitoAgencia) + u"/" + zeros(t.Carteira, 3) + u"/"
             + zeros(t.NossoNumero, 10) + u"-" + dv(t);
         ACarteira = zeros(t.Carteira, 3);
         AEspecieDocumento = QStringLiteral("DM");

@@ -35,7 +35,8 @@ public:
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
-        AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"." + c.PostoAgencia + u"." + zeros(ced.CodigoCedente, 5);
+        AAgenciaCodigoCedente =
+            zeros(c.CodigoAgencia, 4) + u"." + aparado(c.PostoAgencia) + u"." + zeros(ced.CodigoCedente, 5);
         const QString nn = aparado(t.NossoNumero);
         ANossoNumero = zeros(nn.left(2), 2) + u"/" + zeros(nn.mid(2, 6), 6) + u"-" + dv(t);
         ACarteira = zeros(t.Carteira, 3);

@@ -40,7 +40,7 @@ public:
         const TqxCedente& ced = ATitulo.Cedente();
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente = zeros(c.CodigoAgencia, 4) + u"/" + zeros(RemoverZerosEsquerda(ced.CodigoCedente), 6)
-            + ced.DigitoCodigoCedente;
+            + aparado(ced.DigitoCodigoCedente);
         ANossoNumero = zeros(t.NossoNumero, 7);
         if (c.ImprimirDigitoBoleto == 1)
             ANossoNumero += u"-" + dv(t);

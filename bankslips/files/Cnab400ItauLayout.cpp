@@ -236,11 +236,10 @@ bool Cnab400ItauLayout::LerRetorno(TqxCobranca& ACobranca, const QStringList& AR
         raise(ACobranca.NomeArquivo + u" não é um arquivo de retorno de cobrança");
     if (QStringView(primeira).mid(76, 3) != m_codigo)
         raise(FormatarMensagem("Este não é um retorno de cobrança do banco %s - %s", {m_codigo, m_nome}));
-    // A record cut short, the trailer too, would lose what it held without a word.
-    cnab::exigirRegistrosInteiros(ARetorno, kLargura, ACobranca.NomeArquivo);
-    // The last record is the trailer only when it says so: taken on trust, a return cut after a
-    // detail would lose that slip.
-    const int trailer = static_cast<int>(cnab::exigirTrailer400(ARetorno, ACobranca.NomeArquivo));
+    // A record cut short or of no type, the trailer too, would lose what it held without a word;
+    // and the last record is the trailer only when it says so: taken on trust, a return cut after
+    // a detail would lose that slip.
+    const int trailer = static_cast<int>(cnab::exigirRetorno400(ARetorno, ACobranca.NomeArquivo));
 
     const cnab::RecordReader h(primeira, 1, ACobranca.NomeArquivo);
     const QString nomeCedente = h.Aparado(47, 76);

@@ -21,9 +21,11 @@ public:
     /// Checks the header of `ARetorno`, sets `DataArquivo` and `NumeroArquivo` of `ACobranca` and
     /// replaces its `Titulos` with one slip per detail record (the trailer, the last record, is
     /// only checked); True. Throws core::Error on an empty return, a header of another layout or
-    /// bank, a record shorter than 400 characters (wherever it stands, the trailer too), a last
-    /// record that is no trailer or whose sequence number does not count the records, and a record
-    /// that cannot be read (an amount, a date or the our-number that is not a number).
+    /// bank, a record shorter than 400 characters (wherever it stands, the trailer too), a line
+    /// before the trailer that is no detail or optional record (empty, of blanks, of no type, a
+    /// header or trailer), a last record that is no trailer or whose sequence number does not
+    /// count the records, and a record that cannot be read (an amount, a date or the our-number
+    /// that is not a number).
     bool LerRetorno(TqxCobranca& ACobranca, const QStringList& ARetorno) const;
 
 private:

@@ -48,6 +48,18 @@ bool allOf(QStringView s, QChar c)
     return true;
 }
 
+// `linha` counts from 0.
+[[noreturn]] void larguraErrada(qsizetype linha, int largura, qsizetype tamanho, const QString& fileName)
+{
+    throw core::Error(
+        QStringLiteral("Registro inválido na linha %1 do arquivo %2: %3 posições esperadas, %4 encontradas")
+            .arg(linha + 1)
+            .arg(fileName)
+            .arg(largura)
+            .arg(tamanho)
+            .toStdString());
+}
+
 } // namespace
 
 QString Digitos(const QString& value)
@@ -184,13 +196,7 @@ void exigirRegistrosInteiros(const QStringList& linhas, int largura, const QStri
             continue;
         // A record longer than its layout has lost its place in it: what it meant cannot be told.
         if (tamanho != largura)
-            throw core::Error(
-                QStringLiteral("Registro inválido na linha %1 do arquivo %2: %3 posições esperadas, %4 encontradas")
-                    .arg(i + 1)
-                    .arg(fileName)
-                    .arg(largura)
-                    .arg(tamanho)
-                    .toStdString());
+            larguraErrada(i, largura, tamanho, fileName);
         // A control character (a NUL, say) is no text of a record: it would go into the slip's fields.
         for (qsizetype p = 0; p < tamanho; ++p) {
             const char16_t c = linha[p].unicode();
@@ -271,6 +277,24 @@ qsizetype exigirTrailer400(const QStringList& linhas, const QString& fileName)
     conferir(RecordReader(linhas[trailer], int(trailer + 1), fileName), 395, 400, registrosEntre(linhas, 0, trailer),
              "arquivo", "registros");
     return trailer;
+}
+
+qsizetype exigirRetorno400(const QStringList& linhas, const QString& fileName)
+{
+    exigirRegistrosInteiros(linhas, 400, fileName);
+    // Optional records ("2" to "8") are passed over by the readers; anything else between the
+    // header and the trailer is damage, and skipping it would lose a slip without a word: an
+    // empty line or one of blanks where a record was, a type byte no digit, or a header or
+    // trailer inside the file (two files run together, or a detail's type overwritten).
+    const qsizetype ultimo = ultimoRegistro(linhas);
+    for (qsizetype i = 1; i < ultimo; ++i) {
+        const QString& linha = linhas[i];
+        if (linha.isEmpty())
+            larguraErrada(i, 400, 0, fileName);
+        if (linha[0] < u'1' || linha[0] > u'8')
+            RecordReader(linha, int(i + 1), fileName).invalido(1, 1);
+    }
+    return exigirTrailer400(linhas, fileName);
 }
 
 qsizetype exigirTrailers240(const QStringList& linhas, const QString& fileName)

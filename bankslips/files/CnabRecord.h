@@ -99,6 +99,16 @@ qsizetype ultimoRegistro(const QStringList& linhas);
 /// Returns the trailer's line (0-based). The records must be whole (`exigirRegistrosInteiros`).
 qsizetype exigirTrailer400(const QStringList& linhas, const QString& fileName);
 
+/// The checks of a CNAB400 return's lines, before its reader reads one: every record whole
+/// (`exigirRegistrosInteiros`), every line between the header and the last record a record of
+/// type "1" to "8" (the details, and the optional records some banks add), and the trailer
+/// (`exigirTrailer400`). An empty line there raises the width message with 0 positions found; a
+/// line of blanks, one whose type is no digit, and a header ("0") or trailer ("9") before the
+/// last record raise core::Error "Registro inválido na linha %d do arquivo %s: posição 1: ..."
+/// with the type byte found, in double quotes. Empty lines after the trailer are allowed.
+/// Returns the trailer's line (0-based).
+qsizetype exigirRetorno400(const QStringList& linhas, const QString& fileName);
+
 /// A CNAB240 return holds lots, each a lot header (type "1") to a lot trailer (type "5"), and ends
 /// in the file trailer (type "9"). A lot without its header or trailer, or a file without lots or
 /// without its trailer, raises core::Error "O retorno %s está incompleto: falta ..." naming every

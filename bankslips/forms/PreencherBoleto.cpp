@@ -159,7 +159,7 @@ class Preenchimento {
 public:
     Preenchimento(TqxTitulo& titulo, SlipForm& form, Forma forma, const core::FormatSettings& fs)
         : t(titulo), f(form), forma(forma), fs(fs), conta(titulo.Cedente().ContaBancaria()),
-          codigo(conta.Banco().Codigo()), correspondente(conta.BancoCorrespondente)
+          codigo(conta.Banco().Codigo()), correspondente(ApararCampo(conta.BancoCorrespondente))
     {
     }
 
@@ -228,15 +228,18 @@ private:
     // ---------------------------------------------------------------- step 1
     void textosExibicao()
     {
-        const TqxCedente& ced = t.Cedente();
-        agencia = forma == Forma::SemRegistro399 || geral399() ? ced.CodigoCedente
-                                                               : conta.CodigoAgencia + u"/" + ced.CodigoCedente;
-        if (t.NossoNumero.isEmpty() || core::StrToFloat(t.NossoNumero, fs) == 0)
+        // The values as the barcode took them: blanks typed around a field are printed nowhere.
+        const QString codigoCedente = ApararCampo(t.Cedente().CodigoCedente);
+        const QString numero = ApararCampo(t.NossoNumero);
+        agencia = forma == Forma::SemRegistro399 || geral399()
+            ? codigoCedente
+            : ApararCampo(conta.CodigoAgencia) + u"/" + codigoCedente;
+        if (numero.isEmpty() || core::StrToFloat(numero, fs) == 0)
             throw core::Error(QString(u"Nosso Número em branco ou Inválido (" + t.NossoNumero + u")!").toStdString());
         nossoNumero = forma != Forma::SemRegistro399 && conta.ImprimirDigitoBoleto == 1
-            ? t.NossoNumero + u"-" + t.CalcularDigitoNossoNumero()
-            : t.NossoNumero;
-        carteira = t.Carteira;
+            ? numero + u"-" + t.CalcularDigitoNossoNumero()
+            : numero;
+        carteira = ApararCampo(t.Carteira);
         especie.clear();
         usoBanco.clear();
         cip = conta.CIP;
@@ -616,7 +619,7 @@ private:
         if (forma == Forma::Banestes021)
             set(ChaveASBACE, s, u"CHAVE ASBACE: " + t.ChaveASBACE);
         if (semRegistro)
-            set(Parcela, s, t.Parcela);
+            set(Parcela, s, ApararCampo(t.Parcela));
     }
 
     TqxTitulo& t;

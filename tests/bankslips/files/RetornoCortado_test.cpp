@@ -3,8 +3,10 @@
 // line; cut at any record boundary, or missing a record inside, they are refused naming the
 // trailer missing or the count that disagrees; the collection keeps what it had read before in
 // every case. The same files whole, or ending in a spare line break or in the DOS end-of-file
-// byte, read as they are. A record one character too long or holding a NUL, and a file that is
-// empty or holds no return header, are refused naming line and position, and nothing is lost.
+// byte, read as they are. A record one character too long or holding a NUL, a line between header
+// and trailer that is no record (empty, of blanks, of no type, a header or trailer), and a file
+// that is empty or holds no return header, are refused naming line and position, and nothing is
+// lost.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -298,10 +300,20 @@ namespace {
 // naming the record (line) and the position, the collection as it was.
 TEST_F(RetornoCortado, RegistroLongoOuComNulEArquivoSemRetornoSaoRecusadosEAColecaoFica)
 {
-    if (!QFile::exists(cnabSample(k341.arquivo)) || !QFile::exists(cnabSample(k104.arquivo)))
+    const char* k104cnab400 = "104-cnab400-retorno-synthetic.ret";
+    if (!QFile::exists(cnabSample(k341.arquivo)) || !QFile::exists(cnabSample(k104.arquivo))
+        || !QFile::exists(cnabSample(k104cnab400)))
         GTEST_SKIP() << "no reference files";
     const QList<QByteArray> l341 = linhasDe(bytesOf(cnabSample(k341.arquivo)));
     const QList<QByteArray> l104 = linhasDe(bytesOf(cnabSample(k104.arquivo)));
+    // Caixa's CNAB400 skeleton (header, one detail, trailer) with the word its header lacks.
+    QList<QByteArray> l104cnab400 = linhasDe(bytesOf(cnabSample(k104cnab400)));
+    l104cnab400[0].replace(9, 10, "01COBRANCA");
+    // `texto` as a line of its own before the line `linha` (0-based).
+    const auto antes = [](QList<QByteArray> l, int linha, const QByteArray& texto) {
+        l.insert(linha, texto + "\r\n");
+        return juntas(l);
+    };
     // The line `linha` (0-based) with `texto` put at `posicao` (1-based), or appended when 0.
     const auto com = [](QList<QByteArray> l, int linha, int posicao, const QByteArray& texto) {
         const qsizetype fim = l[linha].indexOf('\r');
@@ -338,6 +350,26 @@ TEST_F(RetornoCortado, RegistroLongoOuComNulEArquivoSemRetornoSaoRecusadosEACole
          QStringLiteral("1 do arquivo %1: 400 posições esperadas, 19 encontradas")},
         {"a short line of no layout", "HELLO\r\n",
          QStringLiteral("1 do arquivo %1: 240 ou 400 posições esperadas, 5 encontradas")},
+        // Between header and trailer, lines that are no record or another header or trailer: damage,
+        // never passed over as an optional record.
+        {"341 detail of type 0", com(l341, 2, 1, "0"), QStringLiteral("3 do arquivo %1: posição 1: \"0\"")},
+        {"341 detail of type 9", com(l341, 1, 1, "9"), QStringLiteral("2 do arquivo %1: posição 1: \"9\"")},
+        {"341 detail of type blank", com(l341, 4, 1, " "), QStringLiteral("5 do arquivo %1: posição 1: \" \"")},
+        {"341 detail of type A", com(l341, 3, 1, "A"), QStringLiteral("4 do arquivo %1: posição 1: \"A\"")},
+        {"341 detail of 400 blanks", com(l341, 2, 1, QByteArray(400, ' ')),
+         QStringLiteral("3 do arquivo %1: posição 1: \" \"")},
+        {"341 empty line between details", antes(l341, 3, ""),
+         QStringLiteral("4 do arquivo %1: 400 posições esperadas, 0 encontradas")},
+        {"341 header again inside", antes(l341, 3, l341[0].left(400)),
+         QStringLiteral("4 do arquivo %1: posição 1: \"0\"")},
+        {"104 CNAB400 detail of type A", com(l104cnab400, 1, 1, "A"),
+         QStringLiteral("2 do arquivo %1: posição 1: \"A\"")},
+        {"104 CNAB400 detail of type 9", com(l104cnab400, 1, 1, "9"),
+         QStringLiteral("2 do arquivo %1: posição 1: \"9\"")},
+        {"104 CNAB400 detail of 400 blanks", com(l104cnab400, 1, 1, QByteArray(400, ' ')),
+         QStringLiteral("2 do arquivo %1: posição 1: \" \"")},
+        {"104 CNAB400 empty line before the trailer", antes(l104cnab400, 2, ""),
+         QStringLiteral("3 do arquivo %1: 400 posições esperadas, 0 encontradas")},
     };
     const auto cheia = [] {
         auto c = std::make_unique<TqxCobranca>();

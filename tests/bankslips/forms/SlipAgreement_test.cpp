@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -615,13 +617,33 @@ Resultado daVariante(
 // An our-number of six digits, which every variant takes.
 void seis(TqxTitulo& t) { t.NossoNumero = QStringLiteral("123456"); }
 
+// What the slip's own form prints (the form of its PDF): the texts and lines of every control that
+// shows, by name, in order; or the refusal.
+std::string impresso(TqxTitulo& t)
+{
+    std::string texto;
+    const std::string m = messageOf([&] {
+        const std::unique_ptr<SlipForm> form = CriarFormulario(t, core::FormatSettings::brazil());
+        for (const auto& band : form->bands())
+            for (const auto& e : band->elements())
+                if (e->Visible)
+                    texto += e->Name().toStdString() + " = " + e->Caption.toStdString() + " | "
+                        + e->Lines.join(u" / ").toStdString() + "\n";
+    });
+    return m == "(no error)" ? texto : "refused: " + m;
+}
 
 // Blanks around a field, the no-break space among them, are no part of its value: in every variant
-// and every field a free field or a check digit reads, the slip is the slip of the value trimmed.
-// zbar reads back the same 44 digits from the picture of each variant's slip whose our-number came
-// with no-break spaces.
+// and every field a free field or a check digit reads, the slip is the slip of the value trimmed,
+// and so is every text its form prints (beneficiary code, our-number with its digit, portfolio).
+// The correspondent bank, which chooses texts of the form, is taken trimmed too. zbar reads back
+// the same 44 digits from the picture of each variant's slip whose our-number came with no-break
+// spaces.
 TEST_F(SlipAgreement, BlanksAroundAFieldGiveTheSlipOfTheTrimmedValue)
 {
+    std::vector<CampoLido> campos(std::begin(camposLidos), std::end(camposLidos));
+    campos.push_back({"Cedente.ContaBancaria.BancoCorrespondente",
+                      [](TqxTitulo& t) -> QString& { return conta(t).BancoCorrespondente; }});
     const QChar nbsp(0x00A0);
     const std::pair<const char*, std::function<QString(const QString&)>> embrulhos[] = {
         {"blank before", [](const QString& v) { return u' ' + v; }},
@@ -631,18 +653,30 @@ TEST_F(SlipAgreement, BlanksAroundAFieldGiveTheSlipOfTheTrimmedValue)
         {"both, mixed", [nbsp](const QString& v) { return nbsp + (u' ' + v) + u' ' + nbsp; }},
         {"tab and carriage return", [](const QString& v) { return u'\t' + v + u'\r'; }},
     };
+    // The forms compared print the same day.
+    const core::FixedClock relogio(slipforms::hoje());
+    const auto daVarianteImpressa = [&relogio](const Variante& v, const std::function<void(TqxTitulo&)>& mudar) {
+        TqxTitulo t;
+        t.setRelogio(&relogio);
+        slipforms::preencher(t, QString::fromLatin1(v.banco));
+        v.ajustar(t);
+        mudar(t);
+        const Resultado r = resultado(t);
+        return std::pair{r, impresso(t)};
+    };
     for (const Variante& v : variantes) {
-        const Resultado esperado = daVariante(v, seis);
+        const auto [esperado, impressoEsperado] = daVarianteImpressa(v, seis);
         ASSERT_EQ(esperado.recusa, "") << v.nome;
-        for (const CampoLido& campo : camposLidos) {
+        ASSERT_FALSE(impressoEsperado.starts_with("refused")) << v.nome << ": " << impressoEsperado;
+        for (const CampoLido& campo : campos) {
             for (const auto& [nome, embrulhar] : embrulhos) {
                 SCOPED_TRACE(std::string(v.nome) + ", " + campo.caminho + ", " + nome);
-                EXPECT_EQ(daVariante(v,
-                                     [&](TqxTitulo& t) {
-                                         seis(t);
-                                         campo.de(t) = embrulhar(campo.de(t));
-                                     }),
-                          esperado);
+                const auto [r, texto] = daVarianteImpressa(v, [&](TqxTitulo& t) {
+                    seis(t);
+                    campo.de(t) = embrulhar(campo.de(t));
+                });
+                EXPECT_EQ(r, esperado);
+                EXPECT_EQ(texto, impressoEsperado);
             }
         }
         TqxTitulo t;
