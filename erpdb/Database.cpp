@@ -165,8 +165,8 @@ private:
     sqlite3* m_handle;
 };
 
-// The write lock of the upgrade: one transaction that holds every file of the database from the
-// reading of the version to the last file applied, so a second connection upgrading the same
+// The write lock of the upgrade: one transaction that holds the database from the reading of the
+// version to the last file applied, so a second connection upgrading the same
 // folder waits and then finds nothing left to apply. The wait is longer than a statement's: an
 // upgrade from an old version may take a while.
 class UpgradeLock {

@@ -21,7 +21,7 @@ struct StatementDeleter {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 // SQLite's failure as the data-access layer says it: the folder's lock refusal, the file that
-// cannot be written or is damaged named (SQLite does not say which of the attached files it was).
+// cannot be written or is damaged named (SQLite does not say which).
 [[noreturn]] void fail(sqlite3* handle, const std::string& sqliteWords)
 {
     const int code = sqlite3_extended_errcode(handle);

@@ -12,10 +12,8 @@
 namespace shell {
 
 namespace {
-// Runs a call that writes only the session's memory: no file is written, so no write lock of the
-// folder is taken (one per call, else). A savepoint of its own: a savepoint holds the files its
-// reads took until it ends, and a read of another file there would not wait for its lock
-// (db::openNativeHandle).
+// Runs a call that writes only the session's memory: nothing of the file is written, so no write
+// lock of the folder is taken (one per call, else).
 void inSessionMemory(db::Database& database, db::Query& query)
 {
     db::Savepoint session(database.Handle(), db::Savepoint::Writes::TempOnly);

@@ -131,6 +131,8 @@ sqlite3* openNativeHandle(const QString& path, OpenMode mode)
         Statement::runScript(handle, "PRAGMA encoding = 'UTF-8'");
         Statement::runScript(handle, "PRAGMA foreign_keys = ON");
         Statement::runScript(handle, "PRAGMA synchronous = FULL");
+        // After a checkpoint the WAL is cut back to this size: it never keeps what it grew to.
+        Statement::runScript(handle, "PRAGMA journal_size_limit = " + std::to_string(walSizeLimit));
         Statement::runScript(handle, "PRAGMA cache_size = -" + std::to_string(pageCacheKiB));
     } catch (...) {
         sqlite3_close_v2(handle);

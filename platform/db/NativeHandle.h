@@ -35,6 +35,9 @@ std::chrono::milliseconds busyWait();
 /// closes it with closeNativeHandle. Throws db::EDatabaseError.
 sqlite3* openNativeHandle(const QString& path, OpenMode mode = OpenMode::CreateIfMissing);
 
+/// The size in bytes the WAL file is cut back to after a checkpoint (SQLite's journal_size_limit).
+inline constexpr long long walSizeLimit = 64LL * 1024 * 1024;
+
 /// The pages of 1 KiB a handle's page cache may hold: a large month's recompute reads far more
 /// than SQLite's default of 2 MiB, and the cache grows only as pages are read.
 inline constexpr int pageCacheKiB = 262144;

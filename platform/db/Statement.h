@@ -50,7 +50,7 @@ public:
     /// Runs every statement to the end, several of them all or nothing (a savepoint); returns
     /// the rows changed by the last one. Outside a transaction, a change or a call of a routine (a
     /// statement SQLite reads as returning rows) runs in a write transaction of its own, which takes
-    /// the write lock of every file when it begins.
+    /// the write lock when it begins.
     int execute();
 
     /// Starts the first statement (the others are ignored) for reading rows.

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/OracleDialect.h"
 
@@ -216,3 +218,119 @@ TEST(OracleDialect, UnterminatedLiteralsAndCommentsPassUnchanged)
 }
 
 } // namespace
+
+namespace {
+
+const std::vector<std::string> erpSchemas = {"KAVRO", "KAVRO_FIS", "KAVRO_MAT"};
+
+struct SchemaCase {
+    const char* name;
+    const char* context; // the schema of a text an attached file stored, or none
+    const char* sql;
+    const char* expected;
+};
+
+constexpr SchemaCase schemaCases[] = {
+    {"table", "", "SELECT * FROM KAVRO_FIS.REINF_EVENTO E", "SELECT * FROM \"KAVRO_FIS.REINF_EVENTO\" E"},
+    {"any case", "", "select * from kavro_fis.reinf_evento", "select * from \"KAVRO_FIS.reinf_evento\""},
+    {"column", "", "SELECT KAVRO_FIS.REINF_EVENTO.ID FROM KAVRO_FIS.REINF_EVENTO",
+     "SELECT \"KAVRO_FIS.REINF_EVENTO\".ID FROM \"KAVRO_FIS.REINF_EVENTO\""},
+    {"quoted parts", "", "SELECT 1 FROM \"KAVRO_FIS\".\"REINF_EVENTO\"", "SELECT 1 FROM \"KAVRO_FIS.REINF_EVENTO\""},
+    {"alias and other schemas stay", "", "SELECT e.ID, main.DUAL.X, temp.T.Y FROM KAVRO_FIS.REINF_EVENTO e, main.DUAL",
+     "SELECT e.ID, main.DUAL.X, temp.T.Y FROM \"KAVRO_FIS.REINF_EVENTO\" e, main.DUAL"},
+    {"literals and comments stay", "", "SELECT 'KAVRO_FIS.X' -- KAVRO_FIS.Y\n FROM KAVRO_FIS.Z /* KAVRO.W */",
+     "SELECT 'KAVRO_FIS.X' -- KAVRO_FIS.Y\n FROM \"KAVRO_FIS.Z\" /* KAVRO.W */"},
+    {"a quoted dotted call stays", "", "SELECT \"KAVRO.PKG_KAVRO.GET_EMPRESA\"()",
+     "SELECT \"KAVRO.PKG_KAVRO.GET_EMPRESA\"()"},
+    {"pragma of a table", "", "PRAGMA KAVRO_FIS.table_info(REINF_EVENTO)",
+     "PRAGMA main.table_info(\"KAVRO_FIS.REINF_EVENTO\")"},
+    {"pragma of the file", "", "PRAGMA KAVRO_FIS.integrity_check", "PRAGMA main.integrity_check"},
+    {"catalogue", "", "SELECT name FROM KAVRO_FIS.sqlite_master WHERE type = 'table'",
+     "SELECT name FROM (SELECT type, substr(name, 11) AS name, substr(tbl_name, 11) AS tbl_name, rootpage, sql FROM "
+     "main.sqlite_master WHERE substr(name, 1, 10) = 'KAVRO_FIS.') AS sqlite_master WHERE type = 'table'"},
+    {"catalogue with an alias", "", "SELECT m.name FROM KAVRO.sqlite_master m",
+     "SELECT m.name FROM (SELECT type, substr(name, 7) AS name, substr(tbl_name, 7) AS tbl_name, rootpage, sql FROM "
+     "main.sqlite_master WHERE substr(name, 1, 6) = 'KAVRO.') m"},
+    {"a schema's table refers to its schema", "",
+     "CREATE TABLE KAVRO_FIS.B (ID NUMBER PRIMARY KEY REFERENCES A (ID) ON DELETE CASCADE, C NUMBER)",
+     "CREATE TABLE \"KAVRO_FIS.B\" (ID NUMBER PRIMARY KEY REFERENCES \"KAVRO_FIS.A\" (ID) ON DELETE CASCADE, C NUMBER)"},
+    {"index", "", "CREATE INDEX KAVRO_FIS.B_C ON B (C)", "CREATE INDEX \"KAVRO_FIS.B_C\" ON \"KAVRO_FIS.B\" (C)"},
+    {"view", "", "CREATE VIEW KAVRO_FIS.V AS SELECT ID FROM A WHERE ID IN (SELECT ID FROM KAVRO_MAT.M) ORDER BY ID",
+     "CREATE VIEW \"KAVRO_FIS.V\" AS SELECT ID FROM \"KAVRO_FIS.A\" WHERE ID IN (SELECT ID FROM \"KAVRO_MAT.M\") "
+     "ORDER BY ID"},
+    {"trigger", "",
+     "CREATE TRIGGER KAVRO_FIS.T AFTER INSERT ON B BEGIN UPDATE A SET ID = CASE WHEN NEW.C > 0 THEN 1 ELSE 2 END; "
+     "INSERT INTO A (ID) VALUES (3); END; SELECT 1 FROM A",
+     "CREATE TRIGGER \"KAVRO_FIS.T\" AFTER INSERT ON \"KAVRO_FIS.B\" BEGIN UPDATE \"KAVRO_FIS.A\" SET ID = CASE WHEN "
+     "NEW.C > 0 THEN 1 ELSE 2 END; INSERT INTO \"KAVRO_FIS.A\" (ID) VALUES (3); END; SELECT 1 FROM A"},
+    {"column added", "", "ALTER TABLE KAVRO_FIS.B ADD COLUMN D NUMBER REFERENCES A (ID)",
+     "ALTER TABLE \"KAVRO_FIS.B\" ADD COLUMN D NUMBER REFERENCES \"KAVRO_FIS.A\" (ID)"},
+    {"stored text of an attached file", "KAVRO_FIS", "CREATE INDEX B_C ON B (C)",
+     "CREATE INDEX \"KAVRO_FIS.B_C\" ON \"KAVRO_FIS.B\" (C)"},
+    {"stored virtual table", "KAVRO", "CREATE VIRTUAL TABLE KAVRO_SESSION USING M(NAME)",
+     "CREATE VIRTUAL TABLE \"KAVRO.KAVRO_SESSION\" USING M(NAME)"},
+    {"a temp object stays", "", "CREATE TEMP TRIGGER X AFTER INSERT ON KAVRO_FIS.B BEGIN UPDATE B SET C = 1; END",
+     "CREATE TEMP TRIGGER X AFTER INSERT ON \"KAVRO_FIS.B\" BEGIN UPDATE B SET C = 1; END"},
+    {"main's own stay", "", "CREATE TRIGGER main.D BEFORE INSERT ON DUAL BEGIN SELECT 1; END",
+     "CREATE TRIGGER main.D BEFORE INSERT ON DUAL BEGIN SELECT 1; END"},
+};
+
+class SchemaNamesCase : public ::testing::TestWithParam<SchemaCase> {};
+
+} // namespace
+
+TEST_P(SchemaNamesCase, ReadsTheSchemasAsTheOneFileNamesThem)
+{
+    const SchemaCase& c = GetParam();
+    EXPECT_EQ(db::withSchemaNames(c.sql, erpSchemas, c.context), c.expected);
+    // Read again, the text is the same: what was translated names no schema any more.
+    EXPECT_EQ(db::withSchemaNames(c.expected, erpSchemas), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(OracleDialect, SchemaNamesCase, ::testing::ValuesIn(schemaCases),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+// What the translated texts make behaves as the schema's own file did: its foreign keys, index,
+// view and trigger reach the schema's tables.
+TEST(OracleDialect, TranslatedDefinitionsWorkInOneFile)
+{
+    Handle h = openWith({});
+    const auto run = [&](const std::string& sql) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(h.get(), db::withSchemaNames(sql, erpSchemas).c_str(), nullptr, nullptr, &error);
+        const std::string text = error ? error : "";
+        sqlite3_free(error);
+        return rc == SQLITE_OK ? std::string() : text;
+    };
+    ASSERT_EQ(run("PRAGMA foreign_keys = ON"), "");
+    ASSERT_EQ(run("CREATE TABLE KAVRO_FIS.A (ID NUMBER PRIMARY KEY)"), "");
+    ASSERT_EQ(run("CREATE TABLE KAVRO_FIS.B (ID NUMBER PRIMARY KEY, A_ID NUMBER REFERENCES A (ID) ON DELETE CASCADE)"),
+              "");
+    ASSERT_EQ(run("CREATE INDEX KAVRO_FIS.B_A ON B (A_ID)"), "");
+    ASSERT_EQ(run("CREATE VIEW KAVRO_FIS.V AS SELECT COUNT(*) N FROM B"), "");
+    ASSERT_EQ(run("CREATE TABLE KAVRO_FIS.LOG (N NUMBER)"), "");
+    ASSERT_EQ(run("CREATE TRIGGER KAVRO_FIS.B_LOG AFTER INSERT ON B BEGIN INSERT INTO LOG (N) VALUES (NEW.ID); END"), "");
+    ASSERT_EQ(run("INSERT INTO KAVRO_FIS.A VALUES (1); INSERT INTO KAVRO_FIS.B VALUES (10, 1)"), "");
+    EXPECT_NE(run("INSERT INTO KAVRO_FIS.B VALUES (11, 2)"), ""); // no such A
+    sqlite3_stmt* st = nullptr;
+    const std::string count = db::withSchemaNames(
+        "SELECT (SELECT N FROM KAVRO_FIS.V), (SELECT COUNT(*) FROM KAVRO_FIS.LOG), "
+        "(SELECT COUNT(*) FROM KAVRO_FIS.sqlite_master WHERE name = 'B_A')",
+        erpSchemas);
+    ASSERT_EQ(sqlite3_prepare_v2(h.get(), count.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(h.get());
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    EXPECT_EQ(sqlite3_column_int(st, 1), 1);
+    EXPECT_EQ(sqlite3_column_int(st, 2), 1);
+    sqlite3_finalize(st);
+    ASSERT_EQ(run("DELETE FROM KAVRO_FIS.A"), "");
+    sqlite3_prepare_v2(h.get(), "SELECT COUNT(*) FROM \"KAVRO_FIS.B\"", -1, &st, nullptr);
+    sqlite3_step(st);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0); // the cascade reached B
+    sqlite3_finalize(st);
+}

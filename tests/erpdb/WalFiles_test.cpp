@@ -1,0 +1,74 @@
+// The files SQLite makes beside the database while sessions are open (its WAL and shared memory)
+// are the folder's as much as erp.db is: the folder's group, and erp.db's owner and mode, so that
+// every user the folder lets in can open it after another; the last session to close removes them.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "erpdb/Database.h"
+#include "erpdb/Sql.h"
+#include "platform/db/NativeHandle.h"
+
+namespace {
+
+struct Rights {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool operator==(const Rights&) const = default;
+};
+
+Rights rightsOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return {st.st_uid, st.st_gid, mode_t(st.st_mode & 07777)};
+}
+
+void PrintTo(const Rights& r, std::ostream* os)
+{
+    *os << "owner " << r.owner << ", group " << r.group << ", mode " << std::oct << r.mode << std::dec;
+}
+
+TEST(WalFiles, TakeTheFoldersGroupAndTheRightsOfTheDatabaseFile)
+{
+    const bool root = geteuid() == 0;
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString folder = temp.filePath(QStringLiteral("compartilhada"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A shared folder: another user's (when the test can make it so), its group for every file.
+    const uid_t owner = root ? 65534 : geteuid();
+    const gid_t group = root ? 100 : getegid();
+    if (root) {
+        ASSERT_EQ(chown(QFile::encodeName(folder).constData(), owner, group), 0);
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 02775), 0);
+    erpdb::createDatabase(folder);
+    const QString file = erpdb::mainFilePath(folder);
+    if (root) {
+        ASSERT_EQ(chown(QFile::encodeName(file).constData(), owner, group), 0);
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0664), 0);
+    const Rights expected{owner, group, 0664};
+    ASSERT_EQ(rightsOf(file), expected);
+    {
+        db::OwnedHandle h(erpdb::openDatabase(folder));
+        erpdb::execute(h.get(), "UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = RAZAO_SOCIAL");
+        for (const char* suffix : {"-wal", "-shm"}) {
+            SCOPED_TRACE(suffix);
+            ASSERT_TRUE(QFile::exists(file + suffix));
+            EXPECT_EQ(rightsOf(file + suffix), expected);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(file + "-wal"));
+    EXPECT_FALSE(QFile::exists(file + "-shm"));
+    EXPECT_EQ(rightsOf(file), expected);
+}
+
+} // namespace
