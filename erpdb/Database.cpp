@@ -608,12 +608,11 @@ int createDatabase(const QString& folder)
     const FolderState state = inspectFolder(folder);
     if (!QDir().mkpath(folder))
         throw SqlError("Não foi possível criar a pasta " + folder.toStdString());
-    if (state == FolderState::EarlierLayout)
-        upgradeEarlierLayout(folder);
-    else if (state == FolderState::Database)
-        setEarlierLayoutAside(folder);
-    Handle handle = openFile(folder, state == FolderState::NoDatabase ? db::OpenMode::CreateIfMissing
-                                                                      : db::OpenMode::ExistingOnly);
+    if (state != FolderState::NoDatabase) {
+        const Handle handle(openDatabase(folder));
+        return schemaVersion(handle.get());
+    }
+    Handle handle = openFile(folder, db::OpenMode::CreateIfMissing);
     return schemaVersion(handle.get());
 }
 
@@ -628,7 +627,9 @@ sqlite3* openDatabase(const QString& folder, const SessionOptions& options)
         else
             setEarlierLayoutAside(folder); // an upgrade killed after its one file stood
     } catch (const core::Error& e) {
-        rethrowWithin("Banco de dados em " + nativePath(folder).toStdString() + ": ", e);
+        // Another session's upgrade may have moved the earlier files while this one set out.
+        if (state != FolderState::EarlierLayout || inspectFolder(folder) != FolderState::Database)
+            rethrowWithin("Banco de dados em " + nativePath(folder).toStdString() + ": ", e);
     }
     Handle handle = openFile(folder, db::OpenMode::ExistingOnly, options.upgradeNotice);
     registerRoutines(handle.get(), options);

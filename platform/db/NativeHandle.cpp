@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/LockRefusal.h"
@@ -27,8 +29,27 @@ void markerFunction(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result
 // What the layer keeps of one handle. Owned by the marker function, so SQLite frees it when the
 // handle closes.
 struct HandleData {
+    explicit HandleData(std::chrono::milliseconds wait) : limit(wait) {}
     std::vector<std::string> schemas;
+    std::chrono::milliseconds limit; // how long a write waits for the write lock
+    std::chrono::steady_clock::time_point since{}; // when the wait under way began
+    std::minstd_rand jitter{std::random_device{}()};
 };
+
+// The wait for the write lock another session holds: short, uneven tries until the wait runs out.
+// SQLite's own grow to 100 ms apart, and keep missing the moments between the commits of a session
+// that writes in a loop: its waiters would run out their wait.
+int waitForWriteLock(void* p, int attempt)
+{
+    auto* data = static_cast<HandleData*>(p);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0)
+        data->since = now;
+    if (now - data->since >= data->limit)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + data->jitter() % 1000));
+    return 1;
+}
 
 // The marker's other form, kavro_db_native_handle(pointer): hands the handle's data to the pointer
 // bound (of this type); SQLite keeps no other data of a handle that its owner can reach.
@@ -115,7 +136,7 @@ sqlite3* openNativeHandle(const QString& path, OpenMode mode)
     sqlite3_extended_result_codes(handle, 1);
     try {
         const std::chrono::milliseconds wait = busyWait();
-        auto* data = new HandleData;
+        auto* data = new HandleData(wait);
         // On failure SQLite has already called the destructor on the data.
         checkSqlite(sqlite3_create_function_v2(
                         handle, markerName, 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, data, &markerFunction, nullptr,
@@ -125,7 +146,7 @@ sqlite3* openNativeHandle(const QString& path, OpenMode mode)
                                                nullptr, nullptr),
                     handle, "Configuração da conexão");
         // Only a writer ever waits: for the write lock another session holds.
-        sqlite3_busy_timeout(handle, int(wait.count()));
+        sqlite3_busy_handler(handle, &waitForWriteLock, data);
         disableQuotedTextFallback(handle);
         // One at a time: foreign_keys does nothing inside a savepoint.
         Statement::runScript(handle, "PRAGMA encoding = 'UTF-8'");

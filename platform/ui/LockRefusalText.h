@@ -11,7 +11,7 @@ class LockRefusal;
 namespace ui {
 
 /// The refusal's message in `language` (1 Portuguese, 2 Spanish, 3 English; any other number
-/// reads as Portuguese): a writer or readers, the files named, the note that other sessions wait.
+/// reads as Portuguese): the folder written by another session, its database file named.
 QString lockRefusalMessage(const db::LockRefusal& refusal, int language);
 
 /// `text` with the lock refusal's message it holds said in `language`; the rest of the text, and

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -215,6 +216,38 @@ TEST_F(EarlierLayout, AKillAtAnyMomentOfTheUpgradeLeavesTheEarlierFilesOrTheOneF
             FAIL() << "round " << round;
     }
     EXPECT_GT(killedMidway, 0);
+}
+
+// Sessions of this release opening the folder at the same moment: one upgrades, the others find
+// the one file (also those that set out to upgrade too), and every one of them opens it.
+TEST_F(EarlierLayout, SessionsOpeningItTogetherAllOpenTheOneUpgrade)
+{
+    const fs::path go = folder.parent_path() / "ja";
+    std::vector<pid_t> children;
+    for (int i = 0; i < 8; ++i) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            while (!fs::exists(go))
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            try {
+                db::OwnedHandle h(erpdb::openDatabase(QString::fromStdString(folder.string())));
+                erpdb::select(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO");
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                _exit(2);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    testsupport::gravarArquivo(go, "");
+    for (const pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    expectUpgradedWhole();
 }
 
 // An earlier release's session in the middle of a write: the upgrade waits its turn, then says the

@@ -89,64 +89,78 @@ TEST_F(StatementTest, FailuresCarrySqlitesCodeMessageAndTheText)
     }
 }
 
-// A write that finds its file locked by another connection (another host sending, say) names that
-// file and says another session is at work, not only "database is locked": here the attached file
-// another connection is writing, while the main file is free; and the file another connection
-// reads when it keeps this connection's commit waiting.
+// A write that finds the database locked by another connection (another host sending, say) names
+// the database file and says another session is at work, not only "database is locked": a change
+// of its own, a change to another table and the start of a transaction alike. A connection that
+// only reads does not keep this connection's commit waiting: the file is in WAL mode.
 TEST(StatementLocks, ALockedDatabaseNamesItsFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string main = dir.filePath("erp.db").toStdString(), fiscal = dir.filePath("FISCAL.db").toStdString();
+    const std::string main = dir.filePath("erp.db").toStdString();
     sqlite3* mine = openNativeHandle(QString::fromStdString(main));
-    sqlite3* other = openNativeHandle(QString::fromStdString(fiscal));
+    sqlite3* other = openNativeHandle(QString::fromStdString(main));
     sqlite3_busy_timeout(mine, 50);
-    for (const std::string& sql :
-         {"ATTACH DATABASE '" + fiscal + "' AS FISCAL", std::string("CREATE TABLE FISCAL.EVENTO (ID INTEGER, S TEXT)"),
-          std::string("CREATE TABLE SEQ (N INTEGER)"), std::string("INSERT INTO FISCAL.EVENTO VALUES (1, 'NE')")})
-        ASSERT_EQ(sqlite3_exec(mine, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    for (const char* sql : {"PRAGMA journal_mode = WAL", "CREATE TABLE \"FISCAL.EVENTO\" (ID INTEGER, S TEXT)",
+                            "CREATE TABLE SEQ (N INTEGER)", "INSERT INTO \"FISCAL.EVENTO\" VALUES (1, 'NE')"})
+        ASSERT_EQ(sqlite3_exec(mine, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    setSchemas(mine, {"FISCAL"});
     Session session;
     Database database(QStringLiteral("Data_Base"), &session);
     database.attachHandle(mine);
-    auto errorOf = [&](const QString& sql) -> std::string {
-        Query q(&database);
-        q.SQL().Add(sql);
+    const std::string refusal =
+        "A pasta de dados está sendo gravada por outra sessão (" + main + "): tente de novo em instantes.";
+    auto errorOf = [&](const std::function<void()>& write) -> std::string {
         try {
-            q.ExecSQL();
+            write();
         } catch (const EDatabaseError& e) {
             EXPECT_EQ(e.primaryCode(), SQLITE_BUSY);
+            EXPECT_EQ(e.technical().find("database is locked: " + main + "\n"), 0u) << e.technical();
             return e.what();
         }
         return {};
     };
+    auto exec = [&](const char* sql) {
+        return [&database, sql] {
+            Query q(&database);
+            q.SQL().Add(QString::fromUtf8(sql));
+            q.ExecSQL();
+        };
+    };
 
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE EVENTO SET S = 'P'", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(errorOf(QStringLiteral("UPDATE FISCAL.EVENTO SET S = 'A' WHERE ID = 1")),
-              "A pasta de dados está sendo gravada por outra sessão (" + fiscal + "): tente de novo em instantes.");
-    // A write of the main file waits for the folder too: every write takes all the files at once.
-    EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO SEQ VALUES (1)")),
-              "A pasta de dados está sendo gravada por outra sessão (" + fiscal + "): tente de novo em instantes.");
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE \"FISCAL.EVENTO\" SET S = 'P'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(errorOf(exec("UPDATE FISCAL.EVENTO SET S = 'A' WHERE ID = 1")), refusal);
+    // A table the other connection has not changed waits for the same lock: there is one.
+    EXPECT_EQ(errorOf(exec("INSERT INTO SEQ VALUES (1)")), refusal);
+    EXPECT_EQ(errorOf([&] { database.StartTransaction(); }), refusal);
+    EXPECT_FALSE(database.InTransaction());
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(errorOf(QStringLiteral("UPDATE FISCAL.EVENTO SET S = 'A' WHERE ID = 1")), "");
+    EXPECT_EQ(errorOf(exec("UPDATE FISCAL.EVENTO SET S = 'A' WHERE ID = 1")), "");
 
-    // A reader of the attached file keeps this connection's commit waiting.
+    // A reader in the middle of its rows: this connection's commit goes through, and the reader
+    // goes on reading the rows as they were when it began.
     sqlite3_stmt* reading = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT * FROM EVENTO", -1, &reading, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT S FROM \"FISCAL.EVENTO\" UNION ALL SELECT S FROM \"FISCAL.EVENTO\"",
+                                 -1, &reading, nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
-    database.StartTransaction();
-    EXPECT_EQ(errorOf(QStringLiteral("UPDATE FISCAL.EVENTO SET S = 'P' WHERE ID = 1")), "");
-    try {
-        database.Commit();
-        ADD_FAILURE() << "committed under a reader";
-    } catch (const EDatabaseError& e) {
-        // The reader, a connection of this process, reads the attached file alone: the one this
-        // commit waits for, not every file the transaction holds.
-        EXPECT_EQ(std::string(e.what()),
-                  "A pasta de dados está sendo lida por outra sessão (" + fiscal + "): tente de novo em instantes.");
-        EXPECT_EQ(e.technical().find("database is locked: " + fiscal + "\n"), 0u) << e.technical();
-    }
+    EXPECT_EQ(errorOf([&] {
+                  database.StartTransaction();
+                  exec("UPDATE FISCAL.EVENTO SET S = 'P' WHERE ID = 1")();
+                  database.Commit();
+              }),
+              "");
+    EXPECT_FALSE(database.InTransaction());
+    ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(reading, 0)), "A");
     sqlite3_finalize(reading);
-    database.Rollback();
+    {
+        Statement after(other, "SELECT S FROM \"FISCAL.EVENTO\"");
+        after.open();
+        ASSERT_TRUE(after.next());
+        EXPECT_EQ(after.cell(0).toString(), QStringLiteral("P"));
+    }
     database.detachHandle();
     closeNativeHandle(mine);
     closeNativeHandle(other);

@@ -1,12 +1,15 @@
-// Two sessions on one folder: a write waits its turn for the write lock instead of being refused
-// half-way; a holder that outlasts the wait is named, nothing of the refused write is left, and
-// the next try proceeds once the holder is gone; a session writing in a loop does not starve the
-// other.
+// Sessions on one data folder, its one database file in WAL mode: a write, whichever way the layer
+// begins it, waits its turn for the write lock instead of being refused half-way; a holder that
+// outlasts the wait is named by the database file, nothing of the refused write is left, and the
+// next try proceeds once the holder is gone; a session writing in a loop does not starve the other;
+// a process killed while it commits leaves the file all or nothing; a reader keeps one snapshot for
+// seconds beside a loop of commits, and neither waits for the other.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
@@ -32,14 +35,11 @@
 #include "platform/db/StoredProc.h"
 #include "support/ProcessosTeste.h"
 #include "support/ScopedEnv.h"
-#include "support/StoppedHolder.h"
 
 using namespace db;
 using namespace std::chrono_literals;
 using testsupport::lerArquivo;
 using testsupport::ScopedEnv;
-using testsupport::sqliteLockOf;
-using testsupport::StoppedHolder;
 
 namespace {
 
@@ -68,13 +68,58 @@ std::string scalar(sqlite3* h, const std::string& sql)
 void countsThenWrites(sqlite3_context* ctx, int, sqlite3_value**)
 {
     sqlite3* h = sqlite3_context_db_handle(ctx);
-    const std::string n = scalar(h, "SELECT COUNT(*) FROM FISCAL.EVENTO");
-    const int rc = sqlite3_exec(h, ("UPDATE FISCAL.EVENTO SET N = N + " + n).c_str(), nullptr, nullptr, nullptr);
+    const std::string n = scalar(h, "SELECT COUNT(*) FROM \"FISCAL.EVENTO\"");
+    const int rc =
+        sqlite3_exec(h, ("UPDATE \"FISCAL.EVENTO\" SET N = N + " + n).c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         sqlite3_result_error_code(ctx, sqlite3_extended_errcode(h));
     else
         sqlite3_result_null(ctx);
 }
+
+// A session of another process that holds the write lock of the file, its change of the event
+// (N = 555) not committed, stopped (SIGSTOP) as a debugger leaves it. Killed when it goes.
+class StoppedWriter {
+public:
+    explicit StoppedWriter(const std::string& file)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            throw std::runtime_error("pipe");
+        m_pid = ::fork();
+        if (m_pid < 0)
+            throw std::runtime_error("fork");
+        if (m_pid == 0) {
+            sqlite3* h = nullptr;
+            const bool held =
+                sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+                && sqlite3_exec(h, "BEGIN IMMEDIATE; UPDATE \"FISCAL.EVENTO\" SET N = 555", nullptr, nullptr, nullptr)
+                       == SQLITE_OK;
+            (void)!::write(ready[1], held ? "1" : "0", 1);
+            ::raise(SIGSTOP);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char held = 0;
+        m_holds = ::read(ready[0], &held, 1) == 1 && held == '1';
+        ::close(ready[0]);
+        int status = 0;
+        m_holds = m_holds && ::waitpid(m_pid, &status, WUNTRACED) == m_pid && WIFSTOPPED(status);
+    }
+    StoppedWriter(const StoppedWriter&) = delete;
+    StoppedWriter& operator=(const StoppedWriter&) = delete;
+    ~StoppedWriter()
+    {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    /// Whether it took the lock and stopped.
+    bool holds() const { return m_holds; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_holds = false;
+};
 
 class WriteLock : public ::testing::Test {
 protected:
@@ -82,11 +127,14 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         mainFile = dir.filePath(QStringLiteral("erp.db")).toStdString();
-        fiscalFile = dir.filePath(QStringLiteral("FISCAL.db")).toStdString();
         sqlite3* h = connect();
-        run(h, "CREATE TABLE FISCAL.EVENTO (ID INTEGER PRIMARY KEY, N INTEGER); INSERT INTO FISCAL.EVENTO VALUES (1, 0);"
+        run(h, "PRAGMA journal_mode = WAL;"
+               "CREATE TABLE \"FISCAL.EVENTO\" (ID INTEGER PRIMARY KEY, N INTEGER);"
+               "INSERT INTO \"FISCAL.EVENTO\" VALUES (1, 0);"
                "CREATE TABLE SEQ (N INTEGER); INSERT INTO SEQ VALUES (0)");
+        const std::string mode = scalar(h, "PRAGMA journal_mode");
         closeNativeHandle(h);
+        ASSERT_EQ(mode, "wal");
     }
     void TearDown() override
     {
@@ -97,96 +145,107 @@ protected:
         closeNativeHandle(mine);
     }
 
-    /// A connection of the layer on the folder: the main file with the fiscal one attached.
-    sqlite3* connect()
+    /// A connection of the layer on the folder's file, its schemas named as the ERP's handles do.
+    sqlite3* connect(const std::string& file = {})
     {
-        sqlite3* h = openNativeHandle(QString::fromStdString(mainFile));
-        run(h, "ATTACH DATABASE '" + fiscalFile + "' AS FISCAL");
+        sqlite3* h = openNativeHandle(QString::fromStdString(file.empty() ? mainFile : file));
+        setSchemas(h, {"FISCAL", "CADASTRO"});
         return h;
     }
-    void attachMine()
+    void attachMine(const std::string& file = {})
     {
-        mine = connect();
+        mine = connect(file);
         ASSERT_EQ(sqlite3_create_function_v2(mine, "KAVRO.PKG.CONTA", 0, SQLITE_UTF8, nullptr, &countsThenWrites,
                                              nullptr, nullptr, nullptr),
                   SQLITE_OK);
         database.attachHandle(mine);
     }
+    void detachMine()
+    {
+        database.Rollback();
+        database.detachHandle();
+        closeNativeHandle(mine);
+        mine = nullptr;
+    }
+    std::string refusal() const
+    {
+        return "A pasta de dados está sendo gravada por outra sessão (" + mainFile + "): tente de novo em instantes.";
+    }
 
     QTemporaryDir dir;
-    std::string mainFile, fiscalFile;
+    std::string mainFile;
     Session session;
     Database database{QStringLiteral("Data_Base"), &session};
     sqlite3* mine = nullptr;
 };
 
+// The ways the layer begins a write, each reading before it writes.
+struct Write {
+    const char* name;
+    std::function<void(Database&)> run;
+};
+const Write writes[] = {
+    {"StartTransaction",
+     [](Database& d) {
+         d.StartTransaction();
+         Query read(&d);
+         read.SQL().Add(QStringLiteral("SELECT N FROM FISCAL.EVENTO"));
+         read.Open();
+         Query write(&d);
+         write.SQL().Add(QStringLiteral("UPDATE FISCAL.EVENTO SET N = N + 1"));
+         write.ExecSQL();
+         d.Commit();
+     }},
+    {"a procedure",
+     [](Database& d) {
+         StoredProc p(&d);
+         p.setStoredProcName(QStringLiteral("KAVRO.PKG.CONTA"));
+         p.ExecProc();
+     }},
+    {"a routine's call as a command",
+     [](Database& d) {
+         Query q(&d);
+         q.SQL().Add(QStringLiteral("BEGIN KAVRO.PKG.CONTA; END;"));
+         q.ExecSQL();
+     }},
+    {"a block",
+     [](Database& d) {
+         Query q(&d);
+         q.SQL().Add(QStringLiteral("BEGIN KAVRO.PKG.CONTA; UPDATE SEQ SET N = N + 1; END;"));
+         q.ExecSQL();
+     }},
+    {"a change outside a transaction that reads another table",
+     [](Database& d) {
+         Query q(&d);
+         q.SQL().Add(QStringLiteral("UPDATE FISCAL.EVENTO SET N = N + 1 + (SELECT COUNT(*) FROM SEQ)"));
+         q.ExecSQL();
+     }},
+    {"a savepoint",
+     [](Database& d) {
+         Savepoint s(d.Handle());
+         Query read(&d);
+         read.SQL().Add(QStringLiteral("SELECT N FROM FISCAL.EVENTO"));
+         read.Open();
+         Query write(&d);
+         write.SQL().Add(QStringLiteral("UPDATE FISCAL.EVENTO SET N = N + 1"));
+         write.ExecSQL();
+         s.release();
+     }},
+};
+
 // Each way the layer begins a write, reading before it writes, while another session holds the
-// write lock for a moment: it waits, then does its work whole. A deferred transaction would be
-// refused at its first write without waiting at all; a change left to SQLite outside a transaction
-// would hold its read of the main file while it waits to write the attached one, and the other
-// session's commit would wait for that read.
+// write lock for a moment: it waits, then does its work whole. SQLite does not wait to turn a
+// read into a write: a deferred transaction, or a routine's call left to SQLite (a read whose body
+// writes), would be refused at its first write without waiting at all.
 TEST_F(WriteLock, AWriteThatReadsFirstWaitsForTheOtherSession)
 {
     const ScopedEnv wait(busyWaitVariable, "5"); // a session waiting for the other: both give up
     attachMine();
-    struct Case {
-        const char* name;
-        std::function<void(Database&)> write;
-    };
-    const Case cases[] = {
-        {"StartTransaction",
-         [](Database& d) {
-             d.StartTransaction();
-             Query read(&d);
-             read.SQL().Add(QStringLiteral("SELECT N FROM FISCAL.EVENTO"));
-             read.Open();
-             Query write(&d);
-             write.SQL().Add(QStringLiteral("UPDATE FISCAL.EVENTO SET N = N + 1"));
-             write.ExecSQL();
-             d.Commit();
-         }},
-        {"a procedure",
-         [](Database& d) {
-             StoredProc p(&d);
-             p.setStoredProcName(QStringLiteral("KAVRO.PKG.CONTA"));
-             p.ExecProc();
-         }},
-        {"a routine's call as a command",
-         [](Database& d) {
-             Query q(&d);
-             q.SQL().Add(QStringLiteral("BEGIN KAVRO.PKG.CONTA; END;"));
-             q.ExecSQL();
-         }},
-        {"a block",
-         [](Database& d) {
-             Query q(&d);
-             q.SQL().Add(QStringLiteral("BEGIN KAVRO.PKG.CONTA; UPDATE SEQ SET N = N + 1; END;"));
-             q.ExecSQL();
-         }},
-        {"a change outside a transaction, reading the main file to write the attached one",
-         [](Database& d) {
-             Query q(&d);
-             q.SQL().Add(QStringLiteral("UPDATE FISCAL.EVENTO SET N = N + 1 + (SELECT COUNT(*) FROM SEQ)"));
-             q.ExecSQL();
-         }},
-        {"a savepoint",
-         [](Database& d) {
-             Savepoint s(d.Handle());
-             Query read(&d);
-             read.SQL().Add(QStringLiteral("SELECT N FROM FISCAL.EVENTO"));
-             read.Open();
-             Query write(&d);
-             write.SQL().Add(QStringLiteral("UPDATE FISCAL.EVENTO SET N = N + 1"));
-             write.ExecSQL();
-             s.release();
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string before = scalar(mine, "SELECT N FROM FISCAL.EVENTO");
-        // The other session writes both files: its commit waits for every reader of either.
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        const std::string before = scalar(mine, "SELECT N FROM \"FISCAL.EVENTO\"");
         sqlite3* other = connect();
-        run(other, "BEGIN IMMEDIATE; UPDATE FISCAL.EVENTO SET N = N + 100; UPDATE SEQ SET N = N + 1");
+        run(other, "BEGIN IMMEDIATE; UPDATE \"FISCAL.EVENTO\" SET N = N + 100; UPDATE SEQ SET N = N + 1");
         std::string holderFailure;
         std::thread holder([&] {
             std::this_thread::sleep_for(300ms);
@@ -200,10 +259,10 @@ TEST_F(WriteLock, AWriteThatReadsFirstWaitsForTheOtherSession)
         const auto started = std::chrono::steady_clock::now();
         std::string failure;
         try {
-            c.write(database);
+            w.run(database);
         } catch (const std::exception& e) {
             failure = e.what();
-            database.Rollback(); // the holder's commit must not wait for this session's read
+            database.Rollback();
         }
         const auto waited = std::chrono::steady_clock::now() - started;
         holder.join();
@@ -211,46 +270,29 @@ TEST_F(WriteLock, AWriteThatReadsFirstWaitsForTheOtherSession)
         EXPECT_EQ(failure, "");
         EXPECT_EQ(holderFailure, "");
         EXPECT_GE(waited, 250ms);
-        EXPECT_GT(std::stoi(scalar(mine, "SELECT N FROM FISCAL.EVENTO")), std::stoi(before) + 100);
+        EXPECT_GT(std::stoi(scalar(mine, "SELECT N FROM \"FISCAL.EVENTO\"")), std::stoi(before) + 100);
         EXPECT_FALSE(database.InTransaction());
     }
 }
 
 // A session stopped while it holds the write lock (a real process, suspended as a debugger would
-// leave it; its transaction holds every file of the folder): this session's write ends after its
-// wait, naming the files and saying another session writes; nothing of it stays. Once the holder is gone, the next try proceeds on the rows as they
-// were.
+// leave it): this session's write ends after its wait, naming the database file and saying another
+// session writes; nothing of it stays. A read meanwhile goes on at once, on the rows as they were.
+// Once the holder is gone, the next try proceeds on those rows.
 TEST_F(WriteLock, AStoppedHolderIsNamedAndTheNextTryProceeds)
 {
     const ScopedEnv wait(busyWaitVariable, "1");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        sqlite3* h = connect();
-        const bool held =
-            sqlite3_exec(h, "BEGIN IMMEDIATE; UPDATE FISCAL.EVENTO SET N = 555", nullptr, nullptr, nullptr) == SQLITE_OK;
-        (void)!::write(ready[1], held ? "1" : "0", 1);
-        ::raise(SIGSTOP);
-        ::_exit(0);
-    }
-    char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    ASSERT_EQ(held, '1');
+    std::optional<StoppedWriter> holder(std::in_place, mainFile);
+    ASSERT_TRUE(holder->holds());
     attachMine();
 
-    const auto started = std::chrono::steady_clock::now();
+    auto started = std::chrono::steady_clock::now();
     try {
         database.StartTransaction();
         ADD_FAILURE() << "began while another session held the write lock";
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.primaryCode(), SQLITE_BUSY);
-        EXPECT_EQ(std::string(e.what()),
-                  "A pasta de dados está sendo gravada por outra sessão (" + mainFile + ", " + fiscalFile
-                      + "): tente de novo em instantes.");
+        EXPECT_EQ(std::string(e.what()), refusal());
         EXPECT_NE(e.technical().find("database is locked"), std::string::npos) << e.technical();
     }
     const auto waited = std::chrono::steady_clock::now() - started;
@@ -262,16 +304,22 @@ TEST_F(WriteLock, AStoppedHolderIsNamedAndTheNextTryProceeds)
     p.setStoredProcName(QStringLiteral("KAVRO.PKG.CONTA"));
     EXPECT_THROW(p.ExecProc(), EDatabaseError);
     EXPECT_FALSE(database.InTransaction());
+    started = std::chrono::steady_clock::now();
+    Query read(&database);
+    read.SQL().Add(QStringLiteral("SELECT N FROM FISCAL.EVENTO"));
+    read.Open();
+    EXPECT_EQ(read.Fields(0).AsString(), QStringLiteral("0"));
+    read.Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);
 
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    holder.reset();
     database.StartTransaction();
     Query q(&database);
     q.SQL().Add(QStringLiteral("UPDATE FISCAL.EVENTO SET N = N + 1"));
     q.ExecSQL();
     database.Commit();
-    EXPECT_EQ(scalar(mine, "SELECT N FROM FISCAL.EVENTO"), "1"); // the holder's 555 went with it
-    EXPECT_EQ(scalar(mine, "PRAGMA FISCAL.integrity_check"), "ok");
+    EXPECT_EQ(scalar(mine, "SELECT N FROM \"FISCAL.EVENTO\""), "1"); // the holder's 555 went with it
+    EXPECT_EQ(scalar(mine, "PRAGMA integrity_check"), "ok");
 }
 
 // A session that writes in a loop, giving the lock up only for a moment between two of its
@@ -280,15 +328,15 @@ TEST_F(WriteLock, ASessionWritingInALoopDoesNotStarveTheOther)
 {
     const ScopedEnv wait(busyWaitVariable, "5");
     attachMine();
-    run(mine, "CREATE TABLE FISCAL.CARGA (B BLOB); INSERT INTO FISCAL.CARGA VALUES (zeroblob(1))");
+    run(mine, "CREATE TABLE \"FISCAL.CARGA\" (B BLOB); INSERT INTO \"FISCAL.CARGA\" VALUES (zeroblob(1))");
     std::atomic<bool> stop{false};
     std::atomic<int> loops{0};
     std::thread looping([&] {
         sqlite3* other = connect();
         while (!stop) {
             // A few milliseconds' work in each transaction, a few microseconds between two.
-            run(other, "BEGIN IMMEDIATE; UPDATE FISCAL.EVENTO SET N = N + 1; UPDATE SEQ SET N = N + 1;"
-                       " UPDATE FISCAL.CARGA SET B = randomblob(400000); COMMIT");
+            run(other, "BEGIN IMMEDIATE; UPDATE \"FISCAL.EVENTO\" SET N = N + 1; UPDATE SEQ SET N = N + 1;"
+                       " UPDATE \"FISCAL.CARGA\" SET B = randomblob(400000); COMMIT");
             ++loops;
         }
         closeNativeHandle(other);
@@ -313,15 +361,16 @@ TEST_F(WriteLock, ASessionWritingInALoopDoesNotStarveTheOther)
     EXPECT_EQ(std::stoi(scalar(mine, "SELECT N FROM SEQ")), 20 * 1000 + loops);
 }
 
-// A transaction that writes both files of the folder commits both or neither, also when its
-// process dies in the middle of the commit: killed at random moments of a loop of such commits,
-// every time the next connection finds the two files alike.
-TEST_F(WriteLock, AProcessKilledWhileItCommitsLeavesBothFilesAlike)
+// A transaction that writes several tables commits all of them or none, also when its process dies
+// in the middle of the commit: killed at random moments of a loop of such commits, every time the
+// next connection finds the tables alike and the file sound.
+TEST_F(WriteLock, AProcessKilledWhileItCommitsLeavesTheFileAllOrNothing)
 {
     {
         sqlite3* h = connect();
-        run(h, "CREATE TABLE FISCAL.CARGA (ID INTEGER PRIMARY KEY, B BLOB); CREATE TABLE CARGA (ID INTEGER PRIMARY KEY, B BLOB);"
-               "INSERT INTO FISCAL.CARGA VALUES (1, zeroblob(1)); INSERT INTO CARGA VALUES (1, zeroblob(1))");
+        run(h, "CREATE TABLE \"FISCAL.CARGA\" (ID INTEGER PRIMARY KEY, B BLOB);"
+               "CREATE TABLE CARGA (ID INTEGER PRIMARY KEY, B BLOB);"
+               "INSERT INTO \"FISCAL.CARGA\" VALUES (1, zeroblob(1)); INSERT INTO CARGA VALUES (1, zeroblob(1))");
         closeNativeHandle(h);
     }
     std::minstd_rand random(20261216);
@@ -334,9 +383,9 @@ TEST_F(WriteLock, AProcessKilledWhileItCommitsLeavesBothFilesAlike)
             // Pages large enough that a commit takes a while: the kill often lands inside one.
             for (;;)
                 if (sqlite3_exec(h,
-                                 "BEGIN IMMEDIATE; UPDATE SEQ SET N = N + 1; UPDATE FISCAL.EVENTO SET N = N + 1;"
-                                 " UPDATE CARGA SET B = randomblob(300000); UPDATE FISCAL.CARGA SET B = randomblob(300000);"
-                                 " COMMIT",
+                                 "BEGIN IMMEDIATE; UPDATE SEQ SET N = N + 1; UPDATE \"FISCAL.EVENTO\" SET N = N + 1;"
+                                 " UPDATE CARGA SET B = randomblob(300000);"
+                                 " UPDATE \"FISCAL.CARGA\" SET B = randomblob(300000); COMMIT",
                                  nullptr, nullptr, nullptr)
                     != SQLITE_OK)
                     ::_exit(3);
@@ -347,19 +396,23 @@ TEST_F(WriteLock, AProcessKilledWhileItCommitsLeavesBothFilesAlike)
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
         sqlite3* h = connect();
-        EXPECT_EQ(scalar(h, "SELECT (SELECT N FROM SEQ) = (SELECT N FROM FISCAL.EVENTO)"), "1")
-            << scalar(h, "SELECT (SELECT N FROM SEQ) || ' / ' || (SELECT N FROM FISCAL.EVENTO)");
+        EXPECT_EQ(scalar(h, "SELECT (SELECT N FROM SEQ) = (SELECT N FROM \"FISCAL.EVENTO\")"), "1")
+            << scalar(h, "SELECT (SELECT N FROM SEQ) || ' / ' || (SELECT N FROM \"FISCAL.EVENTO\")");
         EXPECT_EQ(scalar(h, "PRAGMA integrity_check"), "ok");
-        EXPECT_EQ(scalar(h, "PRAGMA FISCAL.integrity_check"), "ok");
+        EXPECT_EQ(scalar(h, "PRAGMA journal_mode"), "wal");
         closeNativeHandle(h);
     }
+    sqlite3* h = connect();
+    EXPECT_GT(std::stoi(scalar(h, "SELECT N FROM SEQ")), 0); // the writers did commit
+    closeNativeHandle(h);
 }
 
-// What a process of the test below did, one line per operation that failed, and its count of
-// operations: written to `out` when it ends.
+// What a process of the test below did: its counts (numbers), and one line per operation that
+// failed; written to `out` when it ends.
 struct Tally {
     int operations = 0;
     long longestMs = 0;
+    std::vector<long> counts;
     std::string failures;
 
     template <class Fn> void operation(Fn fn)
@@ -371,20 +424,26 @@ struct Tally {
             failures += std::string(e.what()) + "\n";
         }
         ++operations;
-        longestMs = std::max<long>(
-            longestMs,
+        longestMs = std::max(longestMs, msSince(began));
+    }
+    static long msSince(std::chrono::steady_clock::time_point began)
+    {
+        return static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count());
     }
     void writeTo(const std::string& out) const
     {
         FILE* f = std::fopen(out.c_str(), "w");
-        std::fprintf(f, "%d %ld\n%s", operations, longestMs, failures.c_str());
+        std::fprintf(f, "%d %ld", operations, longestMs);
+        for (long n : counts)
+            std::fprintf(f, " %ld", n);
+        std::fprintf(f, "\n%s", failures.c_str());
         std::fclose(f);
     }
 };
 
 // SUM(N) of the table named, read by a statement of the reader's own while the statement that
-// called it holds the files it read (a routine's body does so).
+// called it is under way (a routine's body does so).
 void sumOf(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     try {
@@ -399,41 +458,36 @@ void sumOf(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
-// One process reading every file of the folder in a loop and another committing every file in a
-// loop, the committer holding its write a second or two every few rounds, as the recompute of a
-// large month does (and, in one case, writing more than its memory holds, so that its pages go to
-// a file before the commit). A read of several files takes their locks one by one, the commit too:
-// neither may wait while it holds what the other waits for. No operation of either fails (none
-// waits to the end of its wait), and every read finds the files alike.
-TEST_F(WriteLock, AReaderAndACommitterOfSeveralFilesNeverWaitEachOtherOut)
+// One process reading in a loop, each of its transactions keeping one snapshot for two seconds, and
+// another committing in a loop, holding its write a second and a half every few rounds, as the
+// recompute of a large month does (and, in one case, writing more than its memory holds, so that its
+// pages go to the file before the commit). The reader never waits and is never refused: every read
+// ends at once, also while the committer holds its write, and every read of one transaction finds
+// the same counts and sums, while the database moves on under it. Every commit ends at once: none
+// waits for the reader's snapshot.
+TEST_F(WriteLock, AReaderKeepsOneSnapshotWhileCommitsGoOnAndNeitherWaits)
 {
     const ScopedEnv wait(busyWaitVariable, "10");
-    constexpr int rounds = 150; // every 15th holds its write 1.5 s
+    constexpr int rounds = 100; // every 25th holds its write 1.5 s
+    constexpr auto snapshotHeld = 2s;
     {
         sqlite3* h = connect();
-        run(h, "ATTACH DATABASE '" + dir.filePath(QStringLiteral("CADASTRO.db")).toStdString() + "' AS CADASTRO;"
-               "CREATE TABLE CADASTRO.ITEM (ID INTEGER PRIMARY KEY, N INTEGER, B BLOB);"
+        run(h, "CREATE TABLE \"CADASTRO.ITEM\" (ID INTEGER PRIMARY KEY, N INTEGER, B BLOB);"
                "WITH RECURSIVE I(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM I WHERE K < 2000)"
-               " INSERT INTO CADASTRO.ITEM SELECT K, 0, zeroblob(200) FROM I;"
-               "CREATE TABLE FISCAL.CARGA (ID INTEGER PRIMARY KEY, N INTEGER, B BLOB);"
+               " INSERT INTO \"CADASTRO.ITEM\" SELECT K, 0, zeroblob(200) FROM I;"
+               "CREATE TABLE \"FISCAL.CARGA\" (ID INTEGER PRIMARY KEY, N INTEGER, B BLOB);"
                "WITH RECURSIVE I(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM I WHERE K < 6000)"
-               " INSERT INTO FISCAL.CARGA SELECT K, 0, zeroblob(200) FROM I;"
-               "UPDATE SEQ SET N = 0; UPDATE FISCAL.EVENTO SET N = 0");
+               " INSERT INTO \"FISCAL.CARGA\" SELECT K, 0, zeroblob(200) FROM I");
         closeNativeHandle(h);
     }
-    const auto attachAll = [&] {
-        sqlite3* h = connect();
-        run(h, "ATTACH DATABASE '" + dir.filePath(QStringLiteral("CADASTRO.db")).toStdString() + "' AS CADASTRO");
-        return h;
-    };
     struct Case {
         const char* name;
         const char* beforeWrites; // run by the committer on its connection
     };
     const Case cases[] = {
         {"the committer's changes held in memory until its commit", ""},
-        {"the committer's changes larger than its memory, written to their files before the commit",
-         "PRAGMA CADASTRO.cache_size = 20; PRAGMA CADASTRO.cache_spill = 20"},
+        {"the committer's changes larger than its memory, written to the file before the commit",
+         "PRAGMA cache_size = 20; PRAGMA cache_spill = 20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,56 +499,80 @@ TEST_F(WriteLock, AReaderAndACommitterOfSeveralFilesNeverWaitEachOtherOut)
         ASSERT_GE(committer, 0);
         if (committer == 0) {
             Tally tally;
-            sqlite3* h = attachAll();
-            run(h, std::string("PRAGMA synchronous = OFF; ") + c.beforeWrites);
+            long longestCommit = 0;
+            sqlite3* h = connect();
+            run(h, c.beforeWrites);
             char ready = 0;
             (void)!::read(go[0], &ready, 1);
             for (int round = 1; round <= rounds; ++round)
                 tally.operation([&] {
                     Savepoint write(h);
-                    // Every file, the last one's pages (a hundred of them) first; the commit
-                    // writes a few hundred of the one before it.
-                    Statement(h, "UPDATE CADASTRO.ITEM SET N = N + 1").execute();
-                    Statement(h, "UPDATE FISCAL.CARGA SET N = N + 1").execute();
-                    Statement(h, "UPDATE FISCAL.EVENTO SET N = N + 1").execute();
+                    Statement(h, "UPDATE \"CADASTRO.ITEM\" SET N = N + 1").execute();
+                    Statement(h, "UPDATE \"FISCAL.CARGA\" SET N = N + 1").execute();
+                    Statement(h, "INSERT INTO \"FISCAL.EVENTO\" (N) VALUES (1)").execute();
                     Statement(h, "UPDATE SEQ SET N = N + 1").execute();
-                    std::this_thread::sleep_for(round % 15 == 0 ? 1500ms : 5ms);
+                    std::this_thread::sleep_for(round % 25 == 0 ? 1500ms : 5ms);
+                    const auto commit = std::chrono::steady_clock::now();
                     write.release();
+                    longestCommit = std::max(longestCommit, Tally::msSince(commit));
                 });
             closeNativeHandle(h);
+            tally.counts = {longestCommit};
             tally.writeTo(committerOut);
             ::_exit(0);
         }
         const pid_t reader = ::fork();
         ASSERT_GE(reader, 0);
         if (reader == 0) {
-            Tally tally;
-            sqlite3* h = attachAll();
+            Tally tally; // one operation per snapshot
+            long reads = 0, longestRead = 0, movedOn = 0;
+            sqlite3* h = connect();
+            sqlite3* now = connect(); // reads the database as it is, beside the snapshot
             sqlite3_create_function_v2(h, "SUM_OF", 1, SQLITE_UTF8, nullptr, &sumOf, nullptr, nullptr, nullptr);
             char ready = 0;
             (void)!::read(go[0], &ready, 1);
-            // Read until the committer is done: its process is gone.
-            const auto alike = [&](const char* sql) {
-                Statement read(h, sql);
+            // The cells of a read's row, which must all be alike (one commit's whole): the first.
+            const auto alike = [&](sqlite3* on, const char* sql) {
+                const auto began = std::chrono::steady_clock::now();
+                Statement read(on, sql);
                 read.open();
-                if (!read.next() || read.cell(0).toString() != read.cell(1).toString()
-                    || read.cell(1).toString() != read.cell(2).toString())
-                    throw std::runtime_error(std::string("the files differ: ") + sql);
+                if (!read.next())
+                    throw std::runtime_error(std::string("no row: ") + sql);
+                const std::int64_t first = read.cell(0).toInt64();
+                for (int i = 1; i < read.columnCount(); ++i)
+                    if (read.cell(i).toInt64() != first)
+                        throw std::runtime_error(std::string("the tables differ: ") + sql);
                 read.reset();
+                ++reads;
+                longestRead = std::max(longestRead, Tally::msSince(began));
+                return first;
             };
-            while (::kill(committer, 0) == 0) {
-                // The files in their order, in one statement; and the last one first, the others
-                // through routines while the statement holds it.
+            const char* const sums[] = {
+                "SELECT (SELECT N FROM SEQ), (SELECT COUNT(*) - 1 FROM \"FISCAL.EVENTO\"),"
+                " (SELECT SUM(N) FROM \"FISCAL.EVENTO\"), (SELECT MIN(N) FROM \"FISCAL.CARGA\"),"
+                " (SELECT MAX(N) FROM \"FISCAL.CARGA\"), (SELECT SUM(N) FROM \"FISCAL.CARGA\") / 6000",
+                // The routine's statements read while the statement that calls them is under way.
+                "SELECT MIN(I.N), MAX(I.N), SUM_OF('\"FISCAL.EVENTO\"'), SUM_OF('SEQ') FROM \"CADASTRO.ITEM\" I",
+            };
+            // Read until the committer is done: its process is gone.
+            while (::kill(committer, 0) == 0)
                 tally.operation([&] {
-                    alike("SELECT (SELECT N FROM main.SEQ), (SELECT SUM(N) FROM FISCAL.EVENTO),"
-                          " (SELECT MIN(N) FROM CADASTRO.ITEM)");
+                    Savepoint snapshot(h, Savepoint::Writes::TempOnly);
+                    const std::int64_t seen = alike(h, sums[0]);
+                    const auto began = std::chrono::steady_clock::now();
+                    while (std::chrono::steady_clock::now() - began < snapshotHeld) {
+                        for (const char* sql : sums)
+                            if (alike(h, sql) != seen)
+                                throw std::runtime_error("another snapshot: " + std::string(sql));
+                        std::this_thread::sleep_for(2ms);
+                    }
+                    if (alike(now, sums[0]) > seen)
+                        ++movedOn;
+                    snapshot.release();
                 });
-                tally.operation([&] {
-                    alike("SELECT MIN(I.N), SUM_OF('FISCAL.EVENTO'), SUM_OF('main.SEQ') FROM CADASTRO.ITEM I");
-                });
-                std::this_thread::sleep_for(2ms);
-            }
+            closeNativeHandle(now);
             closeNativeHandle(h);
+            tally.counts = {reads, longestRead, movedOn};
             tally.writeTo(readerOut);
             ::_exit(0);
         }
@@ -516,89 +594,74 @@ TEST_F(WriteLock, AReaderAndACommitterOfSeveralFilesNeverWaitEachOtherOut)
         EXPECT_TRUE(ended(committer));
         EXPECT_TRUE(ended(reader));
         std::istringstream committed(lerArquivo(committerOut)), read(lerArquivo(readerOut));
-        int commits = 0, reads = 0;
-        long longestCommit = 0, longestRead = 0;
-        committed >> commits >> longestCommit;
-        read >> reads >> longestRead;
+        int commits = 0, snapshots = 0;
+        long longestRound = 0, longestCommit = 0, longestSnapshot = 0, reads = 0, longestRead = 0, movedOn = 0;
+        committed >> commits >> longestRound >> longestCommit;
+        read >> snapshots >> longestSnapshot >> reads >> longestRead >> movedOn;
         EXPECT_EQ(commits, rounds);
-        // A few dozen at least: where the commit writes its files early, a loaded machine leaves the
-        // reader little more than the gaps between two commits.
-        EXPECT_GE(reads, 20);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(committed), {}), "\n");
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(read), {}), "\n");
-        RecordProperty(std::string(c.name) + ": reads", reads);
+        // A commit that waited for the reader would wait out its snapshot: seconds.
+        EXPECT_LT(longestCommit, 1000);
+        // A read that waited for the committer would wait out its write held 1.5 s, or be refused.
+        EXPECT_LT(longestRead, 1000);
+        // Snapshots of their two seconds, the database moving on under each but the last, read many
+        // times each.
+        EXPECT_GE(snapshots, 2);
+        EXPECT_GE(movedOn, snapshots - 1);
+        EXPECT_GE(reads, 20 * snapshots);
         RecordProperty(std::string(c.name) + ": longest read, ms", static_cast<int>(longestRead));
+        RecordProperty(std::string(c.name) + ": longest snapshot, ms", static_cast<int>(longestSnapshot));
+        RecordProperty(std::string(c.name) + ": reads", static_cast<int>(reads));
+        RecordProperty(std::string(c.name) + ": snapshots", snapshots);
         RecordProperty(std::string(c.name) + ": longest commit, ms", static_cast<int>(longestCommit));
-        sqlite3* h = attachAll();
-        EXPECT_EQ(scalar(h, "SELECT (SELECT N FROM SEQ) || ' ' || (SELECT SUM(N) FROM FISCAL.EVENTO) || ' ' ||"
-                            " (SELECT MIN(N) FROM CADASTRO.ITEM)"),
-                  std::to_string(rounds) + " " + std::to_string(rounds) + " " + std::to_string(rounds));
-        run(h, "UPDATE SEQ SET N = 0; UPDATE FISCAL.EVENTO SET N = 0; UPDATE CADASTRO.ITEM SET N = 0");
+        sqlite3* h = connect();
+        EXPECT_EQ(scalar(h, "SELECT (SELECT N FROM SEQ) || ' ' || (SELECT COUNT(*) - 1 FROM \"FISCAL.EVENTO\") || ' ' ||"
+                            " (SELECT MIN(N) FROM \"CADASTRO.ITEM\") || ' ' || (SELECT MAX(N) FROM \"FISCAL.CARGA\")"),
+                  std::to_string(rounds) + " " + std::to_string(rounds) + " " + std::to_string(rounds) + " "
+                      + std::to_string(rounds));
+        run(h, "UPDATE SEQ SET N = 0; DELETE FROM \"FISCAL.EVENTO\" WHERE ID > 1; UPDATE \"CADASTRO.ITEM\" SET N = 0;"
+               " UPDATE \"FISCAL.CARGA\" SET N = 0");
         closeNativeHandle(h);
     }
 }
-
-// Another process holds one file of the folder, or every one: a refusal names the files it holds,
-// not those this session holds itself, nor the main file in their place.
-TEST_F(WriteLock, ARefusalNamesTheFilesTheOtherSessionHolds)
+// While another process holds the write lock, a write refused, whichever way the layer began it,
+// names the database file by its absolute path, also on a connection that opened it by a relative
+// one; nothing of it stays.
+TEST_F(WriteLock, ARefusalNamesTheDatabaseFile)
 {
-    const ScopedEnv wait(busyWaitVariable, "1");
-    attachMine();
-    enum class Met { Read, Begin, Commit };
-    struct Case {
-        const char* name;
-        std::vector<std::string> held;
-        StoppedHolder::Lock lock;
-        Met met; // what of this session meets it
-        const char* verb;
-        std::vector<std::string> named;
-    };
-    const Case cases[] = {
-        {"a reader of the fiscal file, this session committing both", {fiscalFile}, StoppedHolder::Lock::Shared,
-         Met::Commit, "lida", {fiscalFile}},
-        {"a reader of both files", {mainFile, fiscalFile}, StoppedHolder::Lock::Shared, Met::Commit, "lida",
-         {mainFile, fiscalFile}},
-        {"a writer of the fiscal file alone", {fiscalFile}, StoppedHolder::Lock::Reserved, Met::Begin, "gravada",
-         {fiscalFile}},
-        {"a commit of the fiscal file alone, this session reading both", {fiscalFile}, StoppedHolder::Lock::Exclusive,
-         Met::Read, "gravada", {fiscalFile}},
-        {"a commit of both files, this session reading", {mainFile, fiscalFile}, StoppedHolder::Lock::Exclusive,
-         Met::Read, "gravada", {mainFile, fiscalFile}},
-        {"a commit of both files, this session beginning a write", {mainFile, fiscalFile},
-         StoppedHolder::Lock::Exclusive, Met::Begin, "gravada", {mainFile, fiscalFile}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const StoppedHolder holder(c.held, c.lock);
-        ASSERT_TRUE(holder.holds());
-        std::string message;
-        try {
-            if (c.met != Met::Read)
-                database.StartTransaction();
-            Query q(&database);
-            if (c.met == Met::Read) {
-                q.SQL().Add(QStringLiteral("SELECT (SELECT COUNT(*) FROM SEQ) + (SELECT COUNT(*) FROM FISCAL.EVENTO)"));
-                q.Open();
+    const StoppedWriter holder(mainFile);
+    ASSERT_TRUE(holder.holds());
+    const std::string here = std::filesystem::current_path().string();
+    for (const bool relative : {false, true})
+        for (const Write& w : writes) {
+            SCOPED_TRACE(std::string(w.name) + (relative ? ", the file opened by a relative path" : ""));
+            if (relative) {
+                std::filesystem::current_path(dir.path().toStdString());
+                attachMine("erp.db");
+                std::filesystem::current_path(here);
             } else {
-                q.SQL().Add(QStringLiteral("UPDATE SEQ SET N = N + 1; UPDATE FISCAL.EVENTO SET N = N + 1"));
-                q.ExecSQL();
-                database.Commit();
+                attachMine();
             }
-            ADD_FAILURE() << "not refused";
-        } catch (const EDatabaseError& e) {
-            EXPECT_EQ(e.primaryCode(), SQLITE_BUSY);
-            message = e.what();
+            sqlite3_busy_timeout(mine, 100); // the wait is not what is tested here
+            std::string message;
+            try {
+                w.run(database);
+                ADD_FAILURE() << "not refused";
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.primaryCode(), SQLITE_BUSY);
+                message = e.what();
+            }
+            EXPECT_FALSE(database.InTransaction());
+            EXPECT_EQ(message, refusal());
+            detachMine();
         }
-        database.Rollback();
-        std::string files;
-        for (const std::string& f : c.named)
-            files += (files.empty() ? "" : ", ") + f;
-        EXPECT_EQ(message, std::string("A pasta de dados está sendo ") + c.verb + " por outra sessão (" + files
-                               + "): tente de novo em instantes.");
-    }
-    EXPECT_EQ(scalar(mine, "SELECT N FROM FISCAL.EVENTO"), "0");
+    sqlite3* h = connect();
+    EXPECT_EQ(scalar(h, "SELECT (SELECT N FROM \"FISCAL.EVENTO\") || ' ' || (SELECT N FROM SEQ)"), "0 0");
+    closeNativeHandle(h);
 }
 
+// The wait comes from the environment: whole seconds from 1 to 3600; unset or empty, the default.
 TEST(BusyWait, ComesFromTheEnvironment)
 {
     struct Case {

@@ -1,6 +1,7 @@
-// The data folder's lock refusal in the three languages: the message the data-access layer writes
-// read back into its parts and said in Portuguese, Spanish and English, alone or inside a longer
-// text, and through the dialogs service every window shows its messages with.
+// The data folder's lock refusal in the three languages: the one message the data-access layer
+// writes (the folder written by another session, naming its database file) read back into its
+// parts and said in Portuguese, Spanish and English, alone or inside a longer text, and through
+// the dialogs service every window shows its messages with.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,23 +22,10 @@ struct Caso {
 };
 
 const Caso casos[] = {
-    {"written, two files",
-     "A pasta de dados está sendo gravada por outra sessão (/d/erp.db, /d/KAVRO_FIS.db): tente de novo em "
-     "instantes.",
-     "La carpeta de datos está siendo grabada por otra sesión (/d/erp.db, /d/KAVRO_FIS.db): inténtelo de nuevo en "
-     "unos instantes.",
-     "The data folder is being written by another session (/d/erp.db, /d/KAVRO_FIS.db): try again in a moment."},
-    {"read by the sessions that keep the commit waiting",
-     "A pasta de dados está sendo lida por outra sessão (/d/erp.db): tente de novo em instantes.",
-     "La carpeta de datos está siendo leída por otra sesión (/d/erp.db): inténtelo de nuevo en unos instantes.",
-     "The data folder is being read by another session (/d/erp.db): try again in a moment."},
-    {"others wait for the holder",
-     "A pasta de dados está sendo gravada por outra sessão (/d/KAVRO.db; outras sessões aguardam a vez): tente de "
-     "novo em instantes.",
-     "La carpeta de datos está siendo grabada por otra sesión (/d/KAVRO.db; otras sesiones esperan su turno): "
-     "inténtelo de nuevo en unos instantes.",
-     "The data folder is being written by another session (/d/KAVRO.db; other sessions are waiting their turn): try "
-     "again in a moment."},
+    {"written, the database file named",
+     "A pasta de dados está sendo gravada por outra sessão (/d/erp.db): tente de novo em instantes.",
+     "La carpeta de datos está siendo grabada por otra sesión (/d/erp.db): inténtelo de nuevo en unos instantes.",
+     "The data folder is being written by another session (/d/erp.db): try again in a moment."},
     {"a folder whose name has parentheses",
      "A pasta de dados está sendo gravada por outra sessão (/d/cópia (2)/erp.db): tente de novo em instantes.",
      "La carpeta de datos está siendo grabada por otra sesión (/d/cópia (2)/erp.db): inténtelo de nuevo en unos "
@@ -79,11 +67,10 @@ TEST(LockRefusalText, SQLitesWordsAndOtherTextsStayAsTheyAre)
 {
     // SQLite's words, with the files this layer writes after them, are the technical text: the
     // message they stand for is said in the language, the words themselves are not translated.
-    const auto palavras = db::LockRefusal::findIn("database is locked: /d/erp.db; outras sessões aguardam a vez\nSQL");
+    const auto palavras = db::LockRefusal::findIn("database is locked: /d/erp.db\nSQL");
     ASSERT_TRUE(palavras);
     EXPECT_EQ(ui::lockRefusalMessage(palavras->refusal, 3),
-              "The data folder is being written by another session (/d/erp.db; other sessions are waiting their "
-              "turn): try again in a moment.");
+              "The data folder is being written by another session (/d/erp.db): try again in a moment.");
     for (int idioma : {1, 2, 3})
         for (const char* texto : {"database is locked: /d/erp.db", "Empresa 99 não cadastrada.", ""})
             EXPECT_EQ(ui::withLockRefusalIn(QString::fromUtf8(texto), idioma), QString::fromUtf8(texto));
@@ -106,12 +93,12 @@ TEST(LockRefusalText, TheDialogsServiceSaysItInTheSessionsLanguage)
     for (idioma = 1; idioma <= 3; ++idioma) {
         SCOPED_TRACE(idioma);
         script.clear();
-        const QString texto = em(casos[2], 1) + QStringLiteral("\nA alteração continua pendente.");
+        const QString texto = em(casos[0], 1) + QStringLiteral("\nA alteração continua pendente.");
         dialogos.messageDlg(texto, ui::MsgDlgType::Error, ui::MsgDlgBtn::OK);
         dialogos.messageBox(QStringLiteral("Atenção!\r") + texto, QStringLiteral("Envio"), ui::MessageIcon::Warning,
                             ui::MessageButtons::OK);
         dialogos.showMessage(em(casos[1], 1));
-        const QString esperado = em(casos[2], idioma) + QStringLiteral("\nA alteração continua pendente.");
+        const QString esperado = em(casos[0], idioma) + QStringLiteral("\nA alteração continua pendente.");
         EXPECT_EQ(script.texts(),
                   (QStringList{esperado, QStringLiteral("Atenção!\r") + esperado, em(casos[1], idioma)}));
         ASSERT_EQ(script.shown().size(), 3U);
