@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <latch>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <thread>
 
 #include <QDir>
@@ -40,6 +43,17 @@ void writeFile(const QString& path, const QByteArray& bytes = {})
     file.write(bytes);
 }
 
+// A folder of the earlier layout: erp.db and one file per schema, as a build of schema version 8
+// left it.
+QString earlierLayout(const QString& folder) { return olderDatabase(folder, 8); }
+
+// A connection to the one database file of a folder as it is, without the database's routines:
+// its tables are named as the file holds them ("KAVRO_FIS.EMPRESA", quoted).
+db::OwnedHandle oneFileHandle(const QString& folder)
+{
+    return db::OwnedHandle(db::openNativeHandle(erpdb::mainFilePath(folder), db::OpenMode::ExistingOnly));
+}
+
 TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
 {
     struct Case {
@@ -58,8 +72,8 @@ TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
              writeFile(erpdb::mainFilePath(f));
          },
          false,
-         {"Banco de dados incompleto em", "erp.db está vazio (0 bytes)", "faltam os arquivos KAVRO.db, KAVRO_FIS.db"}},
-        {"only an empty erp.db beside nothing",
+         {"Banco de dados incompleto em", "erp.db está vazio (0 bytes)"}},
+        {"only an erp.db of the earlier layout beside nothing",
          [](const QString& f) {
              QDir().mkpath(f);
              db::OwnedHandle h(db::openNativeHandle(erpdb::mainFilePath(f)));
@@ -67,40 +81,52 @@ TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
          },
          false,
          {"Banco de dados incompleto em", "faltam os arquivos KAVRO.db", "KAVRO_PCP.db"}},
-        {"every file, erp.db without its schema version",
+        {"the one file without its schema version",
          [](const QString& f) {
-             copyDemoDatabase(f);
-             QFile::remove(erpdb::mainFilePath(f));
+             QDir().mkpath(f);
              db::OwnedHandle h(db::openNativeHandle(erpdb::mainFilePath(f)));
-             erpdb::executeScript(h.get(), "CREATE TABLE DUAL (DUMMY VARCHAR2(1))");
+             erpdb::executeScript(h.get(),
+                                  "PRAGMA application_id = " + std::to_string(0x4B565231)
+                                      + "; PRAGMA journal_mode = WAL; CREATE TABLE DUAL (DUMMY VARCHAR2(1))");
          },
          false,
          {"Banco de dados incompleto em", "erp.db não tem a versão do esquema"}},
-        {"a schema file missing",
+        {"the one file whose pages are no database",
          [](const QString& f) {
              copyDemoDatabase(f);
+             QFile file(erpdb::mainFilePath(f));
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             const QByteArray header = file.read(100); // the mark stays
+             ASSERT_TRUE(file.resize(0));
+             file.write(header + QByteArray(8192 - header.size(), 'x'));
+         },
+         false,
+         {"Banco de dados em", "/erp.db (database disk image is malformed)"}},
+        {"the earlier layout with a schema's file missing",
+         [](const QString& f) {
+             earlierLayout(f);
              QFile::remove(QDir(f).filePath("KAVRO_FIS.db"));
          },
          false,
          {"Banco de dados incompleto em", "falta o arquivo KAVRO_FIS.db"}},
-        {"erp.db missing beside the schema files",
+        {"the earlier layout without erp.db",
          [](const QString& f) {
-             copyDemoDatabase(f);
+             earlierLayout(f);
              QFile::remove(erpdb::mainFilePath(f));
          },
          false,
-         {"falta o arquivo erp.db"}},
-        {"erp.db that is no database",
+         {"Banco de dados incompleto em", "falta o arquivo erp.db"}},
+        {"the earlier layout whose erp.db is no database",
          [](const QString& f) {
-             copyDemoDatabase(f);
+             earlierLayout(f);
              QFile::remove(erpdb::mainFilePath(f));
              writeFile(erpdb::mainFilePath(f), QByteArray(4096, 'x'));
          },
          false,
-         {"Banco de dados em", "erp.db: file is not a database"}},
-        {"a schema's file that is no database",
+         {"Banco de dados em", "/erp.db (file is not a database)"}},
+        {"the earlier layout whose schema's file is no database",
          [](const QString& f) {
-             copyDemoDatabase(f);
+             earlierLayout(f);
              QFile::remove(QDir(f).filePath("KAVRO_FIS.db"));
              writeFile(QDir(f).filePath("KAVRO_FIS.db"), QByteArray(4096, 'x'));
          },
@@ -250,10 +276,58 @@ TEST(DatabaseFolder, EveryConnectionRefusesAnUnknownQuotedName)
     }
 }
 
-// A schema's file of 0 bytes is named with what is wrong with it, for every schema, alone or with
-// others; where the folder's schema version gave the schema no table yet, an empty file is sound
-// and the upgrade fills it.
-TEST(DatabaseFolder, EveryZeroByteSchemaFileIsNamed)
+// An erp.db of 0 bytes is named with what is wrong with it, by every way in, whatever lies beside
+// it, and nothing is changed or made. In the earlier layout, a schema's file SQLite made empty
+// because that schema had no table yet is sound: the upgrade fills the schema.
+TEST(DatabaseFolder, AZeroByteErpDbIsNamed)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make; // fills the folder
+    };
+    const Case cases[] = {
+        {"alone", [](const QString& f) { QDir().mkpath(f); }},
+        {"the one file's leftovers beside it",
+         [](const QString& f) {
+             copyDemoDatabase(f);
+             writeFile(erpdb::mainFilePath(f) + "-wal");
+         }},
+        {"the earlier layout's files beside it", [](const QString& f) { earlierLayout(f); }},
+    };
+    const std::pair<const char*, std::function<void(const QString&)>> ways[] = {
+        {"inspectFolder", [](const QString& f) { erpdb::inspectFolder(f); }},
+        {"openDatabase", [](const QString& f) { db::closeNativeHandle(erpdb::openDatabase(f)); }},
+        {"createDatabase", [](const QString& f) { erpdb::createDatabase(f); }},
+        {"createDemoDatabase", [](const QString& f) { erpdb::createDemoDatabase(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const QString folder = temp.filePath("pasta");
+        c.make(folder);
+        QFile::remove(erpdb::mainFilePath(folder));
+        writeFile(erpdb::mainFilePath(folder));
+        const auto before = contentsOf(folder);
+        for (const auto& [way, call] : ways) {
+            SCOPED_TRACE(way);
+            try {
+                call(folder);
+                ADD_FAILURE() << "taken";
+            } catch (const erpdb::SqlError& e) {
+                EXPECT_EQ(e.what(),
+                          "Banco de dados incompleto em " + QDir::toNativeSeparators(folder).toStdString()
+                              + ": erp.db está vazio (0 bytes)");
+            }
+            EXPECT_EQ(contentsOf(folder), before); // nothing changed, nothing created
+        }
+    }
+}
+
+// In a folder of the earlier layout, a schema's file of 0 bytes where the folder's schema version
+// gave that schema tables is named with what is wrong with it, for every schema, alone or with
+// others, and the folder is left as it was: upgraded, the schema's tables would be gone. Where the
+// version gave the schema no table yet, an empty file is sound and the upgrade fills it.
+TEST(DatabaseFolder, EveryZeroByteSchemaFileOfTheEarlierLayoutIsNamed)
 {
     std::vector<std::vector<std::string>> emptied;
     for (const std::string& schema : erpdb::schemaNames())
@@ -262,17 +336,12 @@ TEST(DatabaseFolder, EveryZeroByteSchemaFileIsNamed)
     for (const std::vector<std::string>& schemas : emptied) {
         SCOPED_TRACE(schemas.front() + (schemas.size() > 1 ? " and " + schemas.back() : ""));
         QTemporaryDir temp;
-        const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+        const QString folder = earlierLayout(temp.filePath("pasta")); // every schema has tables
         for (const std::string& schema : schemas) {
             QFile::remove(QDir(folder).filePath(QString::fromStdString(schema) + ".db"));
             writeFile(QDir(folder).filePath(QString::fromStdString(schema) + ".db"));
         }
-        std::map<QString, QByteArray> before;
-        for (const QString& name : entriesOf(folder)) {
-            QFile file(QDir(folder).filePath(name));
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            before[name] = file.readAll();
-        }
+        const auto before = contentsOf(folder);
         std::string what;
         for (const std::string& schema : schemas)
             what += (what.empty() ? "" : "; ") + schema + ".db está vazio (0 bytes)";
@@ -283,12 +352,7 @@ TEST(DatabaseFolder, EveryZeroByteSchemaFileIsNamed)
             EXPECT_EQ(e.what(),
                       "Banco de dados incompleto em " + QDir::toNativeSeparators(folder).toStdString() + ": " + what);
         }
-        for (const QString& name : entriesOf(folder)) {
-            QFile file(QDir(folder).filePath(name));
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), before[name]) << name.toStdString();
-        }
-        EXPECT_EQ(std::size_t(entriesOf(folder).size()), before.size()); // nothing created
+        EXPECT_EQ(contentsOf(folder), before); // nothing changed, nothing created
     }
 
     // Schema version 1 gave KAVRO_MAT to KAVRO_PCP no table: their files are empty, and sound.
@@ -296,8 +360,10 @@ TEST(DatabaseFolder, EveryZeroByteSchemaFileIsNamed)
     const QString folder = olderDatabase(temp.filePath("v1"), 1);
     EXPECT_EQ(QFileInfo(QDir(folder).filePath("KAVRO_PCP.db")).size(), 0);
     Handle h(erpdb::openDatabase(folder));
+    EXPECT_EQ(erpdb::inspectFolder(folder), erpdb::FolderState::Database);
     EXPECT_EQ(erpdb::schemaVersion(h.get()), erpdb::lastSchemaVersion());
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3");
+    EXPECT_NE(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_PCP.sqlite_master WHERE type = 'table'"), "0");
 }
 
 // Connections opening a folder of an older schema version at the same moment (hosts started
@@ -373,97 +439,123 @@ TEST(DatabaseFolder, AnUpgradeKilledMidwayLeavesTheFolderAsItWas)
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO.sqlite_master WHERE name = 'MEIO'"), "0");
 }
 
-// Only an upgrade takes the write lock: an upgraded folder opens while another connection writes.
+// Only an upgrade takes the write lock: an upgraded folder opens while another connection writes,
+// without waiting for it, and reads the rows as they were before that write.
 TEST(DatabaseFolder, AnUpgradedFolderOpensWhileAnotherConnectionWrites)
 {
     QTemporaryDir temp;
     const QString folder = copyDemoDatabase(temp.filePath("pasta"));
-    db::OwnedHandle writer = rawHandle(folder);
-    erpdb::executeScript(writer.get(), "BEGIN IMMEDIATE; UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = RAZAO_SOCIAL");
+    const testsupport::ScopedEnv wait(db::busyWaitVariable, "5");
+    db::OwnedHandle writer = oneFileHandle(folder);
+    erpdb::executeScript(writer.get(), "BEGIN IMMEDIATE; UPDATE \"KAVRO_FIS.EMPRESA\" SET RAZAO_SOCIAL = 'gravando'");
     const auto started = std::chrono::steady_clock::now();
     Handle h(erpdb::openDatabase(folder));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3");
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA WHERE RAZAO_SOCIAL = 'gravando'"), "0");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     erpdb::executeScript(writer.get(), "ROLLBACK");
 }
 
 // The path of a file of the folder as SQLite names it.
 std::string fileOf(const QString& folder, const QString& name) { return QDir(folder).absoluteFilePath(name).toStdString(); }
 
-// A session of another process stopped inside its commit holds files of the folder under the
-// EXCLUSIVE lock (as /proc/locks shows it), so that not even their schema can be read: opening the
-// folder ends after the wait with the folder's lock message naming the files the holder holds,
-// every one of them though the opening met the first and attached none after it, and opens once
-// the holder is gone.
-TEST(DatabaseFolder, OpeningBesideAStoppedCommitterEndsWithTheLockMessage)
+// Whether process `pid` holds the write lock of the WAL database `file`, as /proc/locks shows it:
+// SQLite's lock of one writer at a time is a write lock on byte 120 of the file's "-shm".
+bool holdsWalWriteLock(pid_t pid, const std::string& file)
 {
-    QTemporaryDir temp;
-    const QString folder = copyDemoDatabase(temp.filePath("pasta"));
-    std::vector<std::string> files{fileOf(folder, "erp.db")};
-    for (const std::string& schema : erpdb::schemaNames())
-        files.push_back(fileOf(folder, QString::fromStdString(schema) + ".db"));
-    const testsupport::ScopedEnv wait(db::busyWaitVariable, "1");
-    const std::vector<std::vector<std::string>> holdings = {files, {fileOf(folder, "KAVRO_FIS.db")}};
-    for (const std::vector<std::string>& held : holdings) {
-        SCOPED_TRACE(held.size());
-        std::string named;
-        for (const std::string& file : held)
-            named += (named.empty() ? "" : ", ") + file;
-        testsupport::StoppedHolder holder(held, testsupport::StoppedHolder::Lock::Exclusive);
-        ASSERT_TRUE(holder.holds());
-        for (const std::string& file : held)
-            EXPECT_EQ(testsupport::sqliteLockOf(holder.pid(), file), "EXCLUSIVE") << file;
-        const auto started = std::chrono::steady_clock::now();
-        try {
-            Handle h(erpdb::openDatabase(folder));
-            ADD_FAILURE() << "opened beside the holder";
-        } catch (const erpdb::SqlError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "A pasta de dados está sendo gravada por outra sessão (" + named + "): tente de novo em instantes.");
-            EXPECT_EQ(e.technical(), "database is locked: " + named);
-            EXPECT_EQ(e.code() & 0xff, SQLITE_BUSY);
-        }
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    struct stat st {};
+    if (::stat((file + "-shm").c_str(), &st) != 0)
+        return false;
+    constexpr long long writeLockByte = 120;
+    // "1: POSIX  ADVISORY  WRITE 1234 08:01:5678 120 120"; a waiter's line has "->".
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream in(line);
+        std::vector<std::string> f;
+        for (std::string word; in >> word;)
+            f.push_back(word);
+        if (f.size() < 8 || f[1] == "->" || f[3] != "WRITE" || std::stol(f[4]) != pid
+            || f[5].substr(f[5].rfind(':') + 1) != std::to_string(st.st_ino))
+            continue;
+        if (std::stoll(f[6]) <= writeLockByte && (f[7] == "EOF" || writeLockByte <= std::stoll(f[7])))
+            return true;
     }
-    Handle h(erpdb::openDatabase(folder));
-    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3");
+    return false;
 }
 
-// A sqlite3 shell holds KAVRO_FIS.db alone while another session waits for it: that session's
-// transaction holds the files before it in their order (erp.db, KAVRO.db) as it waits. A write
-// refused beside them names the file the holder holds and says that others wait, through either
-// layer.
-TEST(DatabaseFolder, ARefusalNamesTheHoldersFilesAndSaysOthersWait)
+// A session of another process stopped inside its commit holds the write lock of erp.db (as
+// /proc/locks shows it). Opening the folder beside it reads and writes nothing that waits: it
+// opens at once and reads. A write of that session waits, then ends with the folder's lock
+// message naming erp.db; once the holder is gone the same write goes through.
+TEST(DatabaseFolder, OpeningBesideAStoppedCommitterSucceedsAndAWriteEndsWithTheLockMessage)
 {
     QTemporaryDir temp;
     const QString folder = copyDemoDatabase(temp.filePath("pasta"));
-    const std::string fiscal = fileOf(folder, "KAVRO_FIS.db");
-    testsupport::StoppedHolder sqliteShell({fiscal}, testsupport::StoppedHolder::Lock::Reserved);
+    const std::string file = fileOf(folder, "erp.db");
+    const testsupport::ScopedEnv wait(db::busyWaitVariable, "2");
+    auto holder = std::make_unique<testsupport::StoppedHolder>(std::vector<std::string>{file},
+                                                               testsupport::StoppedHolder::Lock::Exclusive);
+    ASSERT_TRUE(holder->holds());
+    ASSERT_TRUE(holdsWalWriteLock(holder->pid(), file));
+
+    auto started = std::chrono::steady_clock::now();
+    Handle h(erpdb::openDatabase(folder));
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500)); // no wait
+
+    started = std::chrono::steady_clock::now();
+    try {
+        erpdb::execute(h.get(), "UPDATE KAVRO.USUARIO SET NOME = NOME");
+        ADD_FAILURE() << "wrote beside the holder";
+    } catch (const erpdb::SqlError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "A pasta de dados está sendo gravada por outra sessão (" + file + "): tente de novo em instantes.");
+        EXPECT_EQ(e.technical(), "database is locked: " + file);
+        EXPECT_EQ(e.code() & 0xff, SQLITE_BUSY);
+    }
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(1900)); // the whole wait
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3"); // still reads
+
+    holder.reset();
+    EXPECT_EQ(erpdb::execute(h.get(), "UPDATE KAVRO.USUARIO SET NOME = NOME"), 4);
+}
+
+// A sqlite3 shell holds the write lock of erp.db while another session waits for it. A write
+// refused beside them names erp.db alone, the same through either layer, whoever else waits.
+TEST(DatabaseFolder, ARefusalBesideAHolderAndAWaiterNamesTheDatabaseFile)
+{
+    QTemporaryDir temp;
+    const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+    const std::string file = fileOf(folder, "erp.db");
+    testsupport::StoppedHolder sqliteShell({file}, testsupport::StoppedHolder::Lock::Reserved);
     ASSERT_TRUE(sqliteShell.holds());
+    ASSERT_TRUE(holdsWalWriteLock(sqliteShell.pid(), file));
+    int opened[2];
+    ASSERT_EQ(::pipe(opened), 0);
     const pid_t waiter = fork();
     ASSERT_GE(waiter, 0);
     if (waiter == 0) {
         ::setenv(db::busyWaitVariable, "60", 1);
         try {
             Handle h(erpdb::openDatabase(folder));
+            (void)!::write(opened[1], "1", 1);
             erpdb::executeScript(h.get(), "BEGIN IMMEDIATE");
         } catch (const std::exception&) {
         }
         _exit(0);
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (testsupport::sqliteLockOf(waiter, fileOf(folder, "KAVRO.db")) != "RESERVED"
-           && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(testsupport::sqliteLockOf(waiter, fileOf(folder, "erp.db")), "RESERVED");
-    EXPECT_EQ(testsupport::sqliteLockOf(waiter, fileOf(folder, "KAVRO.db")), "RESERVED");
-    EXPECT_EQ(testsupport::sqliteLockOf(sqliteShell.pid(), fiscal), "RESERVED");
+    ::close(opened[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(opened[0], &byte, 1), 1); // opened beside the holder; now waiting its turn
+    ::close(opened[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     const testsupport::ScopedEnv wait(db::busyWaitVariable, "1");
     Handle h(erpdb::openDatabase(folder));
     const std::string expected =
-        "A pasta de dados está sendo gravada por outra sessão (" + fiscal + "; outras sessões aguardam a vez): tente de"
-        " novo em instantes.";
+        "A pasta de dados está sendo gravada por outra sessão (" + file + "): tente de novo em instantes.";
     EXPECT_EQ(errorOf(h.get(), "UPDATE KAVRO.USUARIO SET NOME = NOME"), expected);
     db::Session session;
     db::Database database(QStringLiteral("Data_Base"), &session);

@@ -48,13 +48,24 @@ TEST(DemoDatabase, CreatesTheFolderWithEverySchemaAndTheData)
     QTemporaryDir temp;
     const QString folder = temp.filePath("demo");
     erpdb::createDemoDatabase(folder);
+    // One database file: no script to attach, no file per schema.
     EXPECT_TRUE(QFile::exists(erpdb::mainFilePath(folder)));
-    EXPECT_TRUE(QFile::exists(QDir(folder).filePath("attach.sql")));
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath("attach.sql")));
     for (const std::string& schema : erpdb::schemaNames())
-        EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QString::fromStdString(schema) + ".db"))) << schema;
+        EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QString::fromStdString(schema) + ".db"))) << schema;
+    EXPECT_EQ(erpdb::inspectFolder(folder), erpdb::FolderState::Database);
 
     Handle h(erpdb::openDatabase(folder));
     EXPECT_EQ(erpdb::schemaVersion(h.get()), int(erpdb::schemaFiles().size()));
+    EXPECT_EQ(scalar(h.get(), "PRAGMA main.journal_mode"), "wal");
+    EXPECT_EQ(scalar(h.get(), "PRAGMA main.application_id"), std::to_string(0x4B565231));
+    // Every schema's tables live in that file under their dotted names.
+    for (const std::string& schema : erpdb::schemaNames())
+        EXPECT_NE(scalar(h.get(),
+                         "SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' AND substr(name, 1, ?1) = ?2",
+                         {std::int64_t(schema.size() + 1), schema + "."}),
+                  "0")
+            << schema;
     const auto empresas = erpdb::select(h.get(), "SELECT CODIGO_EMPRESA, CGC, UF FROM KAVRO_FIS.EMPRESA ORDER BY 1");
     ASSERT_EQ(empresas.size(), 3u);
     for (const auto& e : empresas)
@@ -82,7 +93,7 @@ TEST(DemoDatabase, ReopeningKeepsDataAndAppliesNothingTwice)
     EXPECT_THROW(erpdb::openDatabase(temp.filePath("nada")), erpdb::SqlError);
 }
 
-TEST(DemoDatabase, SqliteShellOpensItWithTheAttachScript)
+TEST(DemoDatabase, SqliteShellOpensTheOneFileAndReadsTheDottedNames)
 {
     const QString shell = QStandardPaths::findExecutable("sqlite3");
     if (shell.isEmpty())
@@ -91,10 +102,10 @@ TEST(DemoDatabase, SqliteShellOpensItWithTheAttachScript)
     erpdb::createDemoDatabase(temp.path());
     QProcess process;
     process.setWorkingDirectory(temp.path());
-    process.start(
-        shell,
-        {"-init", "attach.sql", "-batch", "erp.db",
-         "SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 2; SELECT COUNT(*) FROM KAVRO.USUARIO;"});
+    process.start(shell,
+                  {"-batch", "erp.db",
+                   "SELECT RAZAO_SOCIAL FROM \"KAVRO_FIS.EMPRESA\" WHERE CODIGO_EMPRESA = 2; SELECT COUNT(*) FROM "
+                   "\"KAVRO.USUARIO\";"});
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed().toStdString(),

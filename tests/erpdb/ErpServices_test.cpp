@@ -62,9 +62,9 @@ TEST(ErpServices, MensagemErroTurnsDatabaseMessagesIntoUserMessages)
     const Case cases[] = {
         {rawFailure(h.get(),
                     "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'x', 'y', 'SP')"),
-         "Já existe um registro com estes dados (EMPRESA.CODIGO_EMPRESA). Verifique os valores informados."},
+         "Já existe um registro com estes dados (KAVRO_FIS.EMPRESA.CODIGO_EMPRESA). Verifique os valores informados."},
         {rawFailure(h.get(), "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, CGC, UF) VALUES (9, 'y', 'SP')"),
-         "O campo EMPRESA.RAZAO_SOCIAL é de preenchimento obrigatório."},
+         "O campo KAVRO_FIS.EMPRESA.RAZAO_SOCIAL é de preenchimento obrigatório."},
         {rawFailure(h.get(), "INSERT INTO KAVRO.FILHO VALUES (1, 'NINGUEM')"),
          "O registro está ligado a outros dados: a operação não pode ser concluída."},
         {rawFailure(h.get(), "UPDATE KAVRO.USUARIO SET ATIVO = 5"), "Valor não permitido (regra ATIVO IN (0, 1))."},
@@ -72,14 +72,13 @@ TEST(ErpServices, MensagemErroTurnsDatabaseMessagesIntoUserMessages)
          "O campo EMPRESA.UF é de preenchimento obrigatório."},
         // The folder's lock, as the data-access layer says it, whatever text carries it.
         {"database is locked", "A pasta de dados está sendo gravada por outra sessão: tente de novo em instantes."},
-        {"database is locked: /dados/erp/KAVRO_FIS.db\nUPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'P'",
-         "A pasta de dados está sendo gravada por outra sessão (/dados/erp/KAVRO_FIS.db): tente de novo em instantes."},
-        {"database is locked: /dados/erp/KAVRO_FIS.db; outras sessões aguardam a vez",
-         "A pasta de dados está sendo gravada por outra sessão (/dados/erp/KAVRO_FIS.db; outras sessões aguardam a"
-         " vez): tente de novo em instantes."},
-        {"A pasta de dados está sendo lida por outra sessão (/dados/erp/erp.db): tente de novo em instantes.\n"
+        {"database is locked: /dados/erp/erp.db\nUPDATE KAVRO_FIS.REINF_EVENTO SET SITUACAO_RFB = 'P'",
+         "A pasta de dados está sendo gravada por outra sessão (/dados/erp/erp.db): tente de novo em instantes."},
+        {"COMMIT\ndatabase is locked: /dados/erp/erp.db",
+         "A pasta de dados está sendo gravada por outra sessão (/dados/erp/erp.db): tente de novo em instantes."},
+        {"A pasta de dados está sendo gravada por outra sessão (/dados/erp/erp.db): tente de novo em instantes.\n"
          "database is locked: /dados/erp/erp.db\nCOMMIT",
-         "A pasta de dados está sendo lida por outra sessão (/dados/erp/erp.db): tente de novo em instantes."},
+         "A pasta de dados está sendo gravada por outra sessão (/dados/erp/erp.db): tente de novo em instantes."},
         {"ORA-00054: resource busy and acquire with NOWAIT specified",
          "O registro está bloqueado por outro usuário. Tente novamente em instantes."},
         {"database table is locked: REINF_EVENTO", "O registro está bloqueado por outro usuário. Tente novamente em instantes."},

@@ -160,7 +160,8 @@ TEST(NumberColumnsStatement, TheR4040BaseIsKeptInCentsAndSumsAsItsRows)
 }
 
 // Registering the routines again (a second session on the handle) makes the triggers once more,
-// not twice; a table whose name an earlier schema also has cannot be reached and is refused.
+// not twice. Tables of one name in two schemas are two tables of the one file, each reached; a
+// temp table of a scaled table's name would hide it from the triggers' writes, and is refused.
 TEST(NumberColumnsStatement, TriggersAreMadeOncePerHandleAndReachTheirTable)
 {
     Handle h = numbersHandle();
@@ -172,6 +173,20 @@ TEST(NumberColumnsStatement, TriggersAreMadeOncePerHandleAndReachTheirTable)
     EXPECT_EQ(scalar(h.get(), "SELECT V15_2 FROM KAVRO.NUMEROS"), "2.68");
 
     erpdb::executeScript(h.get(), "CREATE TABLE KAVRO_FIS.NUMEROS (ID NUMBER(18), V NUMBER(15,2))");
+    erpdb::enforceNumberColumns(h.get());
+    EXPECT_EQ(scalar(h.get(), triggers), std::to_string(std::stoi(count) + 2)); // its insert and its update
+    erpdb::execute(h.get(), "INSERT INTO KAVRO_FIS.NUMEROS (ID, V) VALUES (1, 1.005)");
+    EXPECT_EQ(scalar(h.get(), "SELECT V FROM KAVRO_FIS.NUMEROS"), "1.01");
+    erpdb::execute(h.get(), "UPDATE KAVRO.NUMEROS SET V15_2 = -2.675");
+    EXPECT_EQ(scalar(h.get(), "SELECT V15_2 FROM KAVRO.NUMEROS"), "-2.68");
+    try {
+        erpdb::execute(h.get(), "UPDATE KAVRO_FIS.NUMEROS SET V = 1.0e13");
+        ADD_FAILURE() << "a value too large was taken";
+    } catch (const erpdb::SqlError& e) {
+        EXPECT_EQ(std::string(e.what()), tooLargeFor("KAVRO_FIS.NUMEROS.V"));
+    }
+
+    erpdb::executeScript(h.get(), "CREATE TEMP TABLE \"KAVRO_FIS.NUMEROS\" (ID NUMBER)");
     try {
         erpdb::enforceNumberColumns(h.get());
         ADD_FAILURE() << "KAVRO_FIS.NUMEROS cannot be reached";
@@ -188,11 +203,10 @@ TEST(NumberColumnsStatement, AnExistingDatabaseIsRoundedWhenOpened)
     ASSERT_TRUE(dir.isValid());
     const QString folder = copyDemoDatabase(dir.filePath("demo"));
     {
-        // Written as the stand-in did before: no triggers on this handle, the step not applied.
-        Handle h(db::openNativeHandle(erpdb::mainFilePath(folder)));
-        for (const std::string& schema : erpdb::schemaNames())
-            erpdb::execute(h.get(), "ATTACH DATABASE ?1 AS " + schema,
-                           {QDir(folder).filePath(QString::fromStdString(schema) + ".db").toStdString()});
+        // Written as the stand-in did before: no triggers on this handle, the step not applied;
+        // the schemas' tables named by their dotted names in the one file.
+        Handle h(db::openNativeHandle(erpdb::mainFilePath(folder), db::OpenMode::ExistingOnly));
+        db::setSchemas(h.get(), erpdb::schemaNames());
         erpdb::execute(h.get(), "DELETE FROM main.SCHEMA_VERSION WHERE VERSAO >= 9");
         // What later steps made was not there either.
         erpdb::execute(h.get(), "DROP TABLE KAVRO_FIS.REINF_APURACAO_RESERVA");

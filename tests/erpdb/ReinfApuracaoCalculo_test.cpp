@@ -51,7 +51,9 @@ std::vector<std::string> dump(sqlite3* h)
     std::vector<std::string> lines;
     for (const auto& [schema, table] : tables) {
         std::string columns;
-        for (const auto& c : erpdb::select(h, "SELECT name FROM pragma_table_info(?1, ?2)", {table, schema})) {
+        // The one file holds the table under its dotted name.
+        for (const auto& c :
+             erpdb::select(h, "SELECT name FROM pragma_table_info(?1, 'main')", {schema + "." + table})) {
             const std::string name = erpdb::asText(c[0]);
             if (name.rfind("ID_", 0) != 0)
                 columns += (columns.empty() ? "" : " || '|' || ") + ("COALESCE(" + name + ", '~')");

@@ -198,6 +198,15 @@ TEST(ReinfSchema, ADatabaseOfTheFirstSchemaFileIsUpgradedWhenOpened)
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM main.SCHEMA_VERSION"), std::to_string(lastSchemaVersion()));
 }
 
+// Runs `sql` on the one database file of a folder as a build of an earlier schema version would:
+// without the database's routines, the schemas' tables read by their dotted names.
+void writeOneFile(const QString& folder, const std::string& sql)
+{
+    db::OwnedHandle h(db::openNativeHandle(erpdb::mainFilePath(folder), db::OpenMode::ExistingOnly));
+    db::setSchemas(h.get(), erpdb::schemaNames());
+    erpdb::executeScript(h.get(), sql);
+}
+
 // A claim written before the boot id was kept (a session of that build holding a month when the
 // folder is opened by this one) stays, its boot unknown: the claim's lease then applies to it.
 TEST(ReinfSchema, AClaimOfTheBuildBeforeTheBootIdReadsAsAnUnknownBoot)
@@ -205,14 +214,14 @@ TEST(ReinfSchema, AClaimOfTheBuildBeforeTheBootIdReadsAsAnUnknownBoot)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = copyDemoDatabase(dir.filePath("demo"));
-    writeRaw(folder,
-             "DROP TABLE KAVRO_FIS.REINF_APURACAO_RESERVA_VISTA;"
-             " ALTER TABLE KAVRO_FIS.REINF_APURACAO_RESERVA DROP COLUMN ID_BOOT;"
-             " DELETE FROM main.SCHEMA_VERSION WHERE VERSAO >= 13;"
-             " INSERT INTO KAVRO_FIS.REINF_APURACAO_RESERVA (ID_REINF_APURACAO, USUARIO, MAQUINA, ID_MAQUINA,"
-             " NAMESPACE_PROCESSO, PROCESSO, INICIO_PROCESSO, INICIO, RENOVACAO, RENOVACOES, ACAO)"
-             " SELECT MIN(ID_REINF_APURACAO), 'FISCAL', 'estacao', 'm1', 'pid:[1]', 4711, 'b/1',"
-             " '2026-12-15 11:38:07', '2026-12-15 11:59:00', 3, 'Enviar Eventos' FROM KAVRO_FIS.REINF_APURACAO");
+    writeOneFile(folder,
+                 "DROP TABLE KAVRO_FIS.REINF_APURACAO_RESERVA_VISTA;"
+                 " ALTER TABLE KAVRO_FIS.REINF_APURACAO_RESERVA DROP COLUMN ID_BOOT;"
+                 " DELETE FROM main.SCHEMA_VERSION WHERE VERSAO >= 13;"
+                 " INSERT INTO KAVRO_FIS.REINF_APURACAO_RESERVA (ID_REINF_APURACAO, USUARIO, MAQUINA, ID_MAQUINA,"
+                 " NAMESPACE_PROCESSO, PROCESSO, INICIO_PROCESSO, INICIO, RENOVACAO, RENOVACOES, ACAO)"
+                 " SELECT MIN(ID_REINF_APURACAO), 'FISCAL', 'estacao', 'm1', 'pid:[1]', 4711, 'b/1',"
+                 " '2026-12-15 11:38:07', '2026-12-15 11:59:00', 3, 'Enviar Eventos' FROM KAVRO_FIS.REINF_APURACAO");
     Handle h(erpdb::openDatabase(folder));
     EXPECT_EQ(erpdb::schemaVersion(h.get()), lastSchemaVersion());
     EXPECT_EQ(missingColumns(h.get()), std::vector<std::string>{});

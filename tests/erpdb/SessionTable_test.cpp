@@ -57,9 +57,10 @@ TEST(SessionTable, EachConnectionOnAFolderSeesOnlyItsOwnRowsAndTheyGoWithIt)
               "1");
 }
 
-// Each way of writing the rows, while another program holds the write lock of every file of the
-// folder: done at once (the wait for a lock is one second), no file of the connection in a write
-// transaction, and the rows the same under the name a statement SQLite prepares as it stands reads.
+// Each way of writing the rows, while another connection holds the write lock of erp.db: done at
+// once (the wait for a lock is one second), the file of the connection in no write transaction,
+// and the rows the same under the name the file holds the table by ("KAVRO.KAVRO_SESSION", quoted),
+// read by a statement SQLite prepares as it stands.
 TEST(SessionTable, WritingTheRowsTakesNoLockOfTheFolder)
 {
     struct Case {
@@ -67,9 +68,11 @@ TEST(SessionTable, WritingTheRowsTakesNoLockOfTheFolder)
         std::function<void(sqlite3*)> write;
     };
     const auto inside = [](sqlite3* h) {
-        for (int i = 0; sqlite3_db_name(h, i); ++i)
-            if (sqlite3_db_filename(h, sqlite3_db_name(h, i)) && *sqlite3_db_filename(h, sqlite3_db_name(h, i)))
+        for (int i = 0; sqlite3_db_name(h, i); ++i) {
+            if (sqlite3_db_filename(h, sqlite3_db_name(h, i)) && *sqlite3_db_filename(h, sqlite3_db_name(h, i))) {
                 EXPECT_NE(sqlite3_txn_state(h, sqlite3_db_name(h, i)), SQLITE_TXN_WRITE) << sqlite3_db_name(h, i);
+            }
+        }
     };
     const Case cases[] = {
         {"in autocommit", [](sqlite3* h) { erpdb::execute(h, insert, {"*BDE*LANGUAGE", "2", std::int64_t(1)}); }},
@@ -96,11 +99,12 @@ TEST(SessionTable, WritingTheRowsTakesNoLockOfTheFolder)
         ::setenv(db::busyWaitVariable, "1", 1);
         Handle mine(erpdb::openDatabase(folder));
         ::unsetenv(db::busyWaitVariable);
-        db::OwnedHandle other = rawHandle(folder);
+        db::OwnedHandle other(db::openNativeHandle(erpdb::mainFilePath(folder), db::OpenMode::ExistingOnly));
         erpdb::executeScript(other.get(), "BEGIN IMMEDIATE");
+        ASSERT_EQ(sqlite3_txn_state(other.get(), "main"), SQLITE_TXN_WRITE);
         ASSERT_NO_THROW(c.write(mine.get()));
         sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(mine.get(), "SELECT C_VALUE FROM KAVRO.KAVRO_SESSION", -1, &stmt, nullptr),
+        ASSERT_EQ(sqlite3_prepare_v2(mine.get(), "SELECT C_VALUE FROM \"KAVRO.KAVRO_SESSION\"", -1, &stmt, nullptr),
                   SQLITE_OK);
         ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
         EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "2");
@@ -259,7 +263,7 @@ TEST(SessionTable, ColumnsKeepWhatAnOrdinaryTableKeeps)
     // The declared types, which the data-access layer reads the field kinds from.
     EXPECT_EQ(scalar(h.get(),
                      "SELECT group_concat(name || ' ' || type || ' ' || \"notnull\", ', ') "
-                     "FROM pragma_table_info('KAVRO_SESSION', 'KAVRO')"),
+                     "FROM pragma_table_info('KAVRO.KAVRO_SESSION', 'main')"),
               "NAME VARCHAR2(200) 1, C_VALUE VARCHAR2(4000) 0, N_VALUE NUMBER 0");
     EXPECT_EQ(errorOf(h.get(), "UPDATE KAVRO.KAVRO_SESSION SET NAME = NULL"),
               "NOT NULL constraint failed: KAVRO_SESSION.NAME");

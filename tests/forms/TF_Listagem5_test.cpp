@@ -66,8 +66,9 @@ protected:
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
         sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(handle, "UPDATE KAVRO_FIS.EMPRESA SET LOGOTIPO = ?1 WHERE CODIGO_EMPRESA = ?2", -1,
-                                     &stmt, nullptr),
+        // Prepared as it stands: the table by the name the database file holds it under.
+        ASSERT_EQ(sqlite3_prepare_v2(handle, "UPDATE \"KAVRO_FIS.EMPRESA\" SET LOGOTIPO = ?1 WHERE CODIGO_EMPRESA = ?2",
+                                     -1, &stmt, nullptr),
                   SQLITE_OK);
         sqlite3_bind_blob(stmt, 1, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(stmt, 2, empresa);

@@ -3,6 +3,7 @@
 // rows it was handed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include "erpdb/ErpFixture.h"
 #include "support/StoppedHolder.h"
 
@@ -28,6 +31,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+
+// Texts and lists of names as they read, in a failure's message.
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+void PrintTo(const QStringList& names, std::ostream* os) { *os << '{' << names.join(", ").toStdString() << '}'; }
 
 namespace {
 
@@ -176,6 +183,96 @@ void restoreMainFile(const QString& folder)
     ASSERT_TRUE(QFile::copy(erpdb::mainFilePath(sound), erpdb::mainFilePath(folder)));
 }
 
+// Makes `to` a data folder of the earlier layout (erp.db and one file per schema), as the last
+// release left it; returns `to`.
+QString earlierLayoutFolder(const QString& to)
+{
+    QTemporaryDir temp;
+    QProcess tar;
+    tar.start(QStringLiteral("tar"),
+              {"-C", temp.path(), "-xJf",
+               QStringLiteral(KAVRO_SOURCE_DIR "/tests/erpdb/fixtures/pasta-ultima-versao.tar.xz")});
+    EXPECT_TRUE(tar.waitForFinished(60000) && tar.exitCode() == 0) << tar.readAllStandardError().toStdString();
+    QDir().mkpath(QFileInfo(to).path());
+    EXPECT_TRUE(QDir().rename(temp.filePath("pasta-ultima-versao"), to)) << to.toStdString();
+    return to;
+}
+
+// Makes `folder` the one database file as a build of schema version `version` left it: the
+// schema files up to that one applied and recorded, the demo companies and users. Returns `folder`.
+QString olderOneFile(const QString& folder, int version)
+{
+    QDir().mkpath(folder);
+    db::OwnedHandle h(db::openNativeHandle(erpdb::mainFilePath(folder)));
+    db::setSchemas(h.get(), erpdb::schemaNames());
+    erpdb::executeScript(h.get(), "PRAGMA main.application_id = 1263948337"); // "KVR1", the one file's mark
+    erpdb::executeScript(h.get(), "PRAGMA main.journal_mode = WAL");
+    erpdb::executeScript(h.get(),
+                         "BEGIN; CREATE TABLE main.SCHEMA_VERSION (VERSAO NUMBER(6) PRIMARY KEY,"
+                         " ARQUIVO VARCHAR2(100) NOT NULL, APLICADO_EM DATE NOT NULL)");
+    for (const erpdb::SchemaFile& file : erpdb::schemaFiles()) {
+        const int fileVersion = std::stoi(std::string(file.name.substr(0, 3)));
+        if (fileVersion > version)
+            break;
+        erpdb::executeScript(h.get(), file.sql);
+        erpdb::execute(h.get(), "INSERT INTO main.SCHEMA_VERSION VALUES (?1, ?2, '2026-01-05 10:00:00')",
+                       {std::int64_t(fileVersion), std::string(file.name)});
+    }
+    erpdb::fillDemoData(h.get());
+    erpdb::executeScript(h.get(), "COMMIT");
+    return folder;
+}
+
+// Every row of every table of a folder's database files, by the one file's name of the table
+// ("KAVRO_FIS.REINF_EVENTO"; erp.db's own by theirs), in rowid order, values with their types:
+// of the earlier layout's files when `earlier`, else of the one file. Read with SQLite alone.
+std::map<std::string, std::vector<erpdb::SqlRow>> rowsOf(const QString& folder, bool earlier)
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(erpdb::mainFilePath(folder)).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> h(raw, &sqlite3_close_v2);
+    std::vector<std::pair<std::string, std::string>> files = {{"main", ""}};
+    for (const std::string& schema : erpdb::schemaNames()) {
+        if (!earlier)
+            break;
+        erpdb::execute(h.get(), "ATTACH DATABASE ?1 AS " + schema,
+                       {QDir(folder).filePath(QString::fromStdString(schema) + ".db").toStdString()});
+        files.emplace_back(schema, schema + ".");
+    }
+    std::map<std::string, std::vector<erpdb::SqlRow>> rows;
+    for (const auto& [attached, prefix] : files)
+        for (const erpdb::SqlRow& t : erpdb::select(h.get(),
+                                                    "SELECT name FROM " + attached
+                                                        + ".sqlite_master WHERE type = 'table' AND sql NOT LIKE"
+                                                          " 'CREATE VIRTUAL%' AND name NOT LIKE 'sqlite%'"))
+            rows[prefix + erpdb::asText(t[0])] =
+                erpdb::select(h.get(), "SELECT * FROM " + attached + ".\"" + erpdb::asText(t[0]) + "\" ORDER BY rowid");
+    return rows;
+}
+
+// Overwrites the pages of a table (and its indexes) in a database file with filler bytes.
+void damagePagesOf(const QString& file, const std::string& table)
+{
+    std::vector<std::int64_t> pages;
+    std::int64_t size = 0;
+    {
+        db::OwnedHandle h(db::openNativeHandle(file));
+        size = std::get<std::int64_t>(erpdb::select(h.get(), "PRAGMA page_size").at(0).at(0));
+        for (const auto& row : erpdb::select(h.get(),
+                                             "SELECT rootpage FROM main.sqlite_master"
+                                             " WHERE tbl_name = ?1 AND rootpage > 0",
+                                             {table}))
+            pages.push_back(std::get<std::int64_t>(row[0]));
+        ASSERT_FALSE(pages.empty()) << table;
+    }
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    for (const std::int64_t page : pages) {
+        ASSERT_TRUE(damaged.seek((page - 1) * size));
+        damaged.write(QByteArray(qsizetype(size), '\x5A'));
+    }
+}
+
 // The "*BDE*" rows of the folder's session table, "NAME=value" in their order.
 QString sessionRows(const QString& folder)
 {
@@ -239,7 +336,8 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
          {"kavro-host: Banco de dados incompleto em", "erp.db está vazio (0 bytes)"},
          std::nullopt,
          true},
-        {"a folder holding only an empty erp.db",
+        // An erp.db without the one file's mark is the earlier layout's: its schemas' files are missing.
+        {"a folder holding only an empty erp.db of the earlier layout",
          [](const QString& folder) {
              QDir().mkpath(folder);
              db::OwnedHandle h(db::openNativeHandle(erpdb::mainFilePath(folder)));
@@ -250,19 +348,32 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
          {"kavro-host: Banco de dados incompleto em", "faltam os arquivos KAVRO.db, KAVRO_FIS.db"},
          std::nullopt,
          true},
-        {"a schema file missing",
+        {"the one file without its schema version",
          [](const QString& folder) {
-             copyDemoDatabase(folder);
+             QDir().mkpath(folder);
+             db::OwnedHandle h(db::openNativeHandle(erpdb::mainFilePath(folder)));
+             erpdb::executeScript(h.get(), "PRAGMA main.application_id = 1263948337"); // "KVR1"
+             erpdb::executeScript(h.get(), "PRAGMA main.journal_mode = WAL");
+             erpdb::executeScript(h.get(), "CREATE TABLE SCHEMA_VERSION (VERSAO NUMBER(6))");
+         },
+         {},
+         1,
+         {"kavro-host: Banco de dados incompleto em", "erp.db não tem a versão do esquema (tabela SCHEMA_VERSION)"},
+         std::nullopt,
+         true},
+        {"a schema file of the earlier layout missing",
+         [](const QString& folder) {
+             earlierLayoutFolder(folder);
              QFile::remove(QDir(folder).filePath("KAVRO_FIS.db"));
          },
          {},
          1,
-         {"kavro-host: Banco de dados incompleto em", "falta o arquivo KAVRO_FIS.db"},
+         {"kavro-host: Banco de dados incompleto em", "falta o arquivo KAVRO_FIS.db\n"},
          std::nullopt,
          true},
-        {"an erp.db of random bytes beside sound schema files",
+        {"an erp.db of random bytes beside sound schema files of the earlier layout",
          [](const QString& folder) {
-             copyDemoDatabase(folder);
+             earlierLayoutFolder(folder);
              QFile file(erpdb::mainFilePath(folder));
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              std::mt19937 random(58);
@@ -273,35 +384,28 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
          },
          {},
          1,
-         {"kavro-host: Banco de dados em", "erp.db: file is not a database"},
+         {"kavro-host: Banco de dados em", "file is not a database: ", "/pasta/erp.db"},
          std::nullopt,
          true,
          soundAgain},
-        {"a KAVRO.db whose users' pages are damaged",
+        {"an erp.db whose users' pages are damaged",
          [](const QString& folder) {
              copyDemoDatabase(folder);
-             const QString file = QDir(folder).filePath("KAVRO.db");
-             std::vector<std::int64_t> pages;
-             std::int64_t size = 0;
-             {
-                 db::OwnedHandle h(db::openNativeHandle(file));
-                 size = std::get<std::int64_t>(erpdb::select(h.get(), "PRAGMA page_size").at(0).at(0));
-                 for (const auto& row : erpdb::select(h.get(),
-                                                      "SELECT rootpage FROM sqlite_master"
-                                                      " WHERE tbl_name = 'USUARIO' AND rootpage > 0"))
-                     pages.push_back(std::get<std::int64_t>(row[0]));
-                 ASSERT_FALSE(pages.empty());
-             }
-             QFile damaged(file);
-             ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
-             for (const std::int64_t page : pages) {
-                 ASSERT_TRUE(damaged.seek((page - 1) * size));
-                 damaged.write(QByteArray(qsizetype(size), '\x5A'));
-             }
+             damagePagesOf(erpdb::mainFilePath(folder), "KAVRO.USUARIO");
          },
          {},
          1,
-         {"kavro-host: database disk image is malformed: ", "/KAVRO.db (Page "},
+         {"kavro-host: database disk image is malformed: ", "/erp.db (Page "},
+         std::nullopt,
+         true},
+        {"a KAVRO.db of the earlier layout whose users' pages are damaged",
+         [](const QString& folder) {
+             earlierLayoutFolder(folder);
+             damagePagesOf(QDir(folder).filePath("KAVRO.db"), "USUARIO");
+         },
+         {},
+         1,
+         {"kavro-host: Banco de dados em", "database disk image is malformed: ", "/KAVRO.db (Page "},
          std::nullopt,
          true},
         {"a database of a schema version above this program's",
@@ -482,19 +586,54 @@ TEST(HostStartup, HostsStartedTogetherEachHandOverTheirOwnSession)
     }
 }
 
-// Every database file of 0 bytes is named with what is wrong with it, and the folder stays as it was.
+// A database file of 0 bytes is named with what is wrong with it, and the folder stays as it was:
+// the one file, and erp.db of the earlier layout beside its schemas' files.
 TEST(HostStartup, EveryZeroByteDatabaseFileIsNamed)
 {
-    QStringList files{"erp.db"};
-    for (const std::string& schema : erpdb::schemaNames())
-        files << QString::fromStdString(schema) + ".db";
-    for (const QString& name : files) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder)> prepare;
+    };
+    const Case cases[] = {
+        {"the one file", [](const QString& folder) { copyDemoDatabase(folder); }},
+        {"erp.db of the earlier layout", [](const QString& folder) { earlierLayoutFolder(folder); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const QString folder = temp.filePath("pasta");
+        c.prepare(folder);
+        QFile file(erpdb::mainFilePath(folder));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.close();
+        const QStringList entries = entriesOf(folder);
+        const auto contents = contentsOf(folder);
+        const HostRun run = runHost(folder, {});
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(
+            QStringLiteral("kavro-host: Banco de dados incompleto em %1: erp.db está vazio (0 bytes)\n")
+                .arg(QDir::toNativeSeparators(folder))))
+            << run.errors.toStdString();
+        EXPECT_EQ(run.handedOver, "");
+        EXPECT_EQ(entriesOf(folder), entries);
+        EXPECT_TRUE(contentsOf(folder) == contents);
+    }
+}
+
+// A schema's file of 0 bytes in a folder of the earlier layout (its data lost) is named, and the
+// folder stays as it was: no one file is made of what is left, which would open without that
+// schema's tables and keep the earlier files from ever being read again.
+TEST(HostStartup, EveryZeroByteSchemaFileOfTheEarlierLayoutIsNamed)
+{
+    for (const std::string& schema : erpdb::schemaNames()) {
+        const QString name = QString::fromStdString(schema) + ".db";
         SCOPED_TRACE(name.toStdString());
         QTemporaryDir temp;
-        const QString folder = copyDemoDatabase(temp.filePath("pasta"));
+        const QString folder = earlierLayoutFolder(temp.filePath("pasta"));
         QFile file(QDir(folder).filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.close();
+        const QStringList entries = entriesOf(folder);
         const auto contents = contentsOf(folder);
         const HostRun run = runHost(folder, {});
         EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
@@ -503,6 +642,7 @@ TEST(HostStartup, EveryZeroByteDatabaseFileIsNamed)
                                     .arg(QDir::toNativeSeparators(folder), name)))
             << run.errors.toStdString();
         EXPECT_EQ(run.handedOver, "");
+        EXPECT_EQ(entriesOf(folder), entries);
         EXPECT_TRUE(contentsOf(folder) == contents);
     }
 }
@@ -546,8 +686,9 @@ TEST(HostStartup, TheDataFolderGivenIsUsedAsItIs)
         {"an existing shared folder, another user's",
          [&](const QString& f) {
              ASSERT_TRUE(QDir().mkpath(f));
-             if (root)
+             if (root) {
                  ASSERT_EQ(chown(QFile::encodeName(f).constData(), 65534, shared), 0);
+             }
              ASSERT_EQ(chmod(QFile::encodeName(f).constData(), 02775), 0);
          },
          false,
@@ -603,8 +744,9 @@ TEST(HostStartup, TheDataFolderGivenIsUsedAsItIs)
 }
 
 // A database the host could read but not change is refused at the start, naming the file or the
-// folder and what is wrong, and left as it was (no journal made beside it). As root, mode bits stop
-// no write: the host then runs as the user nobody, on files another user owns.
+// folder and what is wrong, and left as it was: no WAL or shared-memory file made beside it, which
+// would be the refused user's and could keep the owner's sessions from writing. As root, mode bits
+// stop no write: the host then runs as the user nobody, on files another user owns.
 TEST(HostStartup, ADatabaseThatCannotBeWrittenIsRefusedAtTheStart)
 {
     const bool root = geteuid() == 0;
@@ -643,21 +785,18 @@ TEST(HostStartup, ADatabaseThatCannotBeWrittenIsRefusedAtTheStart)
              change(f, 0755, 0);
          },
          true, QStringLiteral("a pasta não pode ser gravada (Permission denied)")},
-        {"a KAVRO_FIS.db of mode 444",
+        {"an erp.db of mode 444",
          [&](const QString& f) {
              giveAway(f);
-             change(QDir(f).filePath("KAVRO_FIS.db"), 0444);
+             change(erpdb::mainFilePath(f), 0444);
          },
-         false, QStringLiteral("o arquivo KAVRO_FIS.db (Permission denied) não pode ser gravado\n")},
-        {"an erp.db and a KAVRO_NFE.db of another user",
+         false, QStringLiteral("o arquivo erp.db (Permission denied) não pode ser gravado\n")},
+        {"an erp.db of another user",
          [&](const QString& f) {
              giveAway(f);
-             change(QDir(f).filePath("erp.db"), 0644, 0);
-             change(QDir(f).filePath("KAVRO_NFE.db"), 0664, 0);
+             change(erpdb::mainFilePath(f), 0644, 0);
          },
-         true,
-         QStringLiteral("os arquivos erp.db (Permission denied), KAVRO_NFE.db (Permission denied) não podem ser "
-                        "gravados\n")},
+         true, QStringLiteral("o arquivo erp.db (Permission denied) não pode ser gravado\n")},
     };
     QTemporaryDir temp;
     ASSERT_EQ(chmod(QFile::encodeName(temp.path()).constData(), 0755), 0); // others may pass
@@ -699,73 +838,117 @@ TEST(HostStartup, AnErrorShownUnderCloseAtOnceFailsTheRun)
     EXPECT_EQ(sound.exitCode, 0) << sound.errors.toStdString();
     EXPECT_FALSE(sound.errors.contains("error shown")) << sound.errors.toStdString();
 
-    writeRaw(folder, "PRAGMA foreign_keys = OFF; DROP TABLE KAVRO_FIS.REINF_APURACAO");
+    {
+        db::OwnedHandle h(erpdb::openDatabase(folder));
+        erpdb::executeScript(h.get(), "PRAGMA foreign_keys = OFF; DROP TABLE KAVRO_FIS.REINF_APURACAO");
+    }
     const HostRun failed = runHost(folder, {"--library", libraryPath});
     EXPECT_EQ(failed.exitCode, 1) << failed.errors.toStdString();
     EXPECT_TRUE(failed.errors.contains("kavro-host: error shown: no such table: KAVRO_FIS.REINF_APURACAO\n"))
         << failed.errors.toStdString();
 }
 
-// A session of another process stopped inside its commit, holding every file of the folder under
-// the EXCLUSIVE lock (as /proc/locks shows it): a host started beside it ends after the wait with
-// the folder's lock message naming every file the holder holds, as a refused write says it, and
-// starts once the holder is gone.
-TEST(HostStartup, AStartBesideAStoppedCommitterEndsWithTheLockMessage)
+// A session of another program stopped inside its commit (the write lock of erp.db held, pages of
+// its own already in the WAL, as /proc/locks shows it): a host started beside it opens at once,
+// well within the wait for a lock, for a start reads and never writes; it sees none of that
+// session's pages, and neither does a start once that session is gone.
+TEST(HostStartup, AStartBesideAStoppedCommitterOpensAtOnce)
 {
     QTemporaryDir temp;
     const QString folder = copyDemoDatabase(temp.filePath("pasta"));
-    std::vector<std::string> files{QDir(folder).absoluteFilePath("erp.db").toStdString()};
-    for (const std::string& schema : erpdb::schemaNames())
-        files.push_back(QDir(folder).absoluteFilePath(QString::fromStdString(schema) + ".db").toStdString());
-    std::string named;
-    for (const std::string& file : files)
-        named += (named.empty() ? "" : ", ") + file;
+    const std::string file = QDir(folder).absoluteFilePath("erp.db").toStdString();
+    constexpr int waitSeconds = 30;
+    const auto started = [&] {
+        const auto began = std::chrono::steady_clock::now();
+        const HostRun run = HostProcess(folder, {}, {}, 0, {}, {}, nullptr,
+                                        {{"KAVRO_BANCO_ESPERA_SEGUNDOS", QString::number(waitSeconds)}})
+                                .finish();
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains("gravada por outra sessão")) << run.errors.toStdString();
+        EXPECT_TRUE(run.handedOver.startsWith("LANGUAGE=1\n")) << run.handedOver.toStdString();
+        return std::chrono::steady_clock::now() - began;
+    };
+    const auto alone = started();
     {
-        testsupport::StoppedHolder holder(files, testsupport::StoppedHolder::Lock::Exclusive);
-        ASSERT_TRUE(holder.holds());
-        EXPECT_EQ(testsupport::sqliteLockOf(holder.pid(), files[0]), "EXCLUSIVE");
-        const HostRun run =
-            HostProcess(folder, {}, {}, 0, {}, {}, nullptr, {{"KAVRO_BANCO_ESPERA_SEGUNDOS", "1"}}).finish();
-        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains(QString::fromStdString(
-            "kavro-host: A pasta de dados está sendo gravada por outra sessão (" + named
-            + "): tente de novo em instantes.\n")))
-            << run.errors.toStdString();
-        EXPECT_FALSE(run.errors.contains("database is locked")) << run.errors.toStdString();
-        EXPECT_EQ(run.handedOver, "");
+        testsupport::StoppedHolder holder(file, testsupport::StoppedHolder::Lock::Exclusive);
+        ASSERT_TRUE(holder.holds()) << holder.why();
+        EXPECT_EQ(testsupport::sqliteLockOf(holder.pid(), file), "WRITE");
+        EXPECT_GT(QFileInfo(erpdb::mainFilePath(folder) + "-wal").size(), 100000) << "its pages are not in the WAL";
+        const auto beside = started();
+        EXPECT_LT(beside, std::chrono::seconds(waitSeconds) / 3)
+            << "alone " << std::chrono::duration_cast<std::chrono::milliseconds>(alone).count() << " ms, beside "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(beside).count() << " ms";
+        EXPECT_EQ(testsupport::sqliteLockOf(holder.pid(), file), "WRITE"); // still held: the start took none
+        db::OwnedHandle h(erpdb::openDatabase(folder));
+        EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM main.sqlite_master WHERE name = 'TESTE_SESSAO_PARADA'"), "0");
     }
-    const HostRun run = runHost(folder, {});
-    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_TRUE(run.handedOver.startsWith("LANGUAGE=1\n")) << run.handedOver.toStdString();
+    started();
+    db::OwnedHandle h(erpdb::openDatabase(folder));
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM main.sqlite_master WHERE name = 'TESTE_SESSAO_PARADA'"), "0");
+    EXPECT_EQ(scalar(h.get(), "PRAGMA main.integrity_check"), "ok");
 }
 
-// Hosts started together on a folder of an older schema version: one upgrades it while the others
-// wait, and all of them start, in every round; each schema file is recorded once.
+// Hosts started together on an older folder all start, in every round: on a folder of the earlier
+// layout (the last release's), one makes it the one file while the others wait, every row kept and
+// the earlier files set aside once, as they were; on the one file of an older schema version, one
+// applies the schema files while the others wait, each recorded once.
 TEST(HostStartup, HostsStartedTogetherOnAnOlderFolderAllStart)
 {
     QTemporaryDir temp;
-    const QString older = olderDatabase(temp.filePath("v8"), 8);
-    for (const int hosts : {2, 3}) {
-        for (int round = 1; round <= 10; ++round) {
-            SCOPED_TRACE(std::to_string(hosts) + " hosts, round " + std::to_string(round));
-            const QString folder = temp.filePath(QString("pasta-%1-%2").arg(hosts).arg(round));
-            QDir().mkpath(folder);
-            for (const QString& name : entriesOf(older))
-                ASSERT_TRUE(QFile::copy(QDir(older).filePath(name), QDir(folder).filePath(name)));
-            std::vector<std::unique_ptr<HostProcess>> running;
-            for (int i = 0; i < hosts; ++i)
-                running.push_back(std::make_unique<HostProcess>(folder, QStringList{}));
-            for (auto& host : running) {
-                const HostRun run = host->finish();
-                EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-                EXPECT_TRUE(run.handedOver.startsWith("LANGUAGE=1\n")) << run.handedOver.toStdString();
+    struct Older {
+        const char* name;
+        QString folder;
+        bool earlierLayout;
+    };
+    const Older olders[] = {
+        {"the earlier layout", earlierLayoutFolder(temp.filePath("ultima-versao")), true},
+        {"the one file at schema version 8", olderOneFile(temp.filePath("v8"), 8), false},
+    };
+    for (const Older& older : olders) {
+        const auto before = rowsOf(older.folder, older.earlierLayout);
+        ASSERT_GT(before.size(), 20u);
+        for (const int hosts : {2, 3}) {
+            for (int round = 1; round <= 10; ++round) {
+                SCOPED_TRACE(std::string(older.name) + ", " + std::to_string(hosts) + " hosts, round "
+                             + std::to_string(round));
+                const QString folder =
+                    temp.filePath(QString("pasta-%1-%2-%3").arg(older.earlierLayout).arg(hosts).arg(round));
+                QDir().mkpath(folder);
+                for (const QString& name : entriesOf(older.folder))
+                    ASSERT_TRUE(QFile::copy(QDir(older.folder).filePath(name), QDir(folder).filePath(name)));
+                std::vector<std::unique_ptr<HostProcess>> running;
+                for (int i = 0; i < hosts; ++i)
+                    running.push_back(std::make_unique<HostProcess>(folder, QStringList{}));
+                for (auto& host : running) {
+                    const HostRun run = host->finish();
+                    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+                    EXPECT_TRUE(run.handedOver.startsWith("LANGUAGE=1\n")) << run.handedOver.toStdString();
+                }
+                EXPECT_EQ(erpdb::inspectFolder(folder), erpdb::FolderState::Database);
+                {
+                    db::OwnedHandle h(erpdb::openDatabase(folder));
+                    const std::string last = std::to_string(erpdb::lastSchemaVersion());
+                    EXPECT_EQ(scalar(h.get(),
+                                     "SELECT COUNT(*) || '/' || COUNT(DISTINCT VERSAO) || '/' || MAX(VERSAO)"
+                                     " FROM main.SCHEMA_VERSION"),
+                              last + "/" + last + "/" + last);
+                    EXPECT_EQ(scalar(h.get(), "PRAGMA main.integrity_check"), "ok");
+                }
+                if (!older.earlierLayout) {
+                    EXPECT_EQ(entriesOf(folder), QStringList{"erp.db"});
+                    continue;
+                }
+                EXPECT_EQ(entriesOf(folder), (QStringList{"arquivos-anteriores", "erp.db"}));
+                const auto after = rowsOf(folder, false);
+                for (const auto& [table, rows] : before) {
+                    ASSERT_TRUE(after.count(table)) << table;
+                    EXPECT_EQ(after.at(table), rows) << table;
+                }
+                // Set aside once: the earlier erp.db, not a one file made meanwhile, with its files.
+                const QString aside = QDir(folder).filePath("arquivos-anteriores");
+                EXPECT_EQ(entriesOf(aside), entriesOf(older.folder));
+                EXPECT_TRUE(contentsOf(aside) == contentsOf(older.folder));
             }
-            db::OwnedHandle h(erpdb::openDatabase(folder));
-            const std::string last = std::to_string(erpdb::lastSchemaVersion());
-            EXPECT_EQ(scalar(h.get(),
-                             "SELECT COUNT(*) || '/' || COUNT(DISTINCT VERSAO) || '/' || MAX(VERSAO)"
-                             " FROM main.SCHEMA_VERSION"),
-                      last + "/" + last + "/" + last);
         }
     }
 }

@@ -29,8 +29,8 @@ KAVRO_REINF_API const char* DBSync(void*, void* handle, void*)
         return "KAVRO_PROBE_OUT não pôde ser aberto";
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(static_cast<sqlite3*>(handle),
-                       "SELECT NAME, C_VALUE FROM KAVRO.KAVRO_SESSION WHERE NAME LIKE '*BDE*%' ORDER BY N_VALUE", -1,
-                       &stmt, nullptr);
+                       "SELECT NAME, C_VALUE FROM \"KAVRO.KAVRO_SESSION\" WHERE NAME LIKE '*BDE*%' ORDER BY N_VALUE",
+                       -1, &stmt, nullptr);
     while (sqlite3_step(stmt) == SQLITE_ROW)
         std::fprintf(out, "%s=%s\n", reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) + 5,
                      reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));

@@ -1,8 +1,8 @@
-// A start of the host writes nothing to the data folder: it creates no file there and takes no
-// write lock, so it neither waits for the sessions that write nor makes them wait. A start killed
-// at any moment leaves nothing behind, and a start clears what a commit of several files, killed
-// on its way, left: SQLite rolls the journals back, and the super-journal that no journal names
-// any more goes.
+// A start of the host writes nothing to the data folder: it neither waits for the sessions that
+// write or read nor makes them wait, and besides erp.db's WAL and shared-memory files, which
+// SQLite makes for every session and removes after the last, it makes no file there. A start
+// killed at any moment leaves nothing behind; a commit killed on its way leaves erp.db all or
+// nothing, and the next start opens it at once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,11 +10,15 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <poll.h>
@@ -28,6 +32,7 @@
 #include "erpdb/Database.h"
 #include "erpdb/ErpFixture.h"
 #include "support/ProcessosTeste.h"
+#include "support/StoppedHolder.h"
 
 namespace {
 
@@ -36,6 +41,9 @@ using namespace std::chrono_literals;
 using namespace erpdb::testing;
 
 const std::string hostPath = std::string(KAVRO_BINARY_DIR) + "/host/kavro-host";
+
+// What SQLite keeps beside erp.db while a session has it open.
+const QStringList walFiles = {"erp.db-shm", "erp.db-wal"};
 
 // A start of the host with the real library on `folder`, its windows closed as they show.
 struct HostStart {
@@ -51,6 +59,10 @@ struct HostStart {
     }
     testsupport::Processo process;
 };
+
+// The wait for the write lock a start is given: a start that wanted it beside a session holding it
+// would be refused after a second.
+const std::map<std::string, std::string> shortWait = {{"KAVRO_BANCO_ESPERA_SEGUNDOS", "1"}};
 
 // What happens to the entries of a folder (not below it) while the object lives: every file
 // created, changed, removed or renamed into it, as inotify tells.
@@ -75,13 +87,24 @@ public:
         while ((n = read(m_fd, buffer, sizeof buffer)) > 0)
             for (char* p = buffer; p < buffer + n;) {
                 const auto* e = reinterpret_cast<const inotify_event*>(p);
-                const char* what = e->mask & IN_CREATE ? "created " : e->mask & IN_MODIFY ? "changed "
-                    : e->mask & IN_DELETE                                                 ? "removed "
-                                                                                          : "renamed ";
+                const char* what = e->mask & IN_CREATE ? "created "
+                    : e->mask & IN_MODIFY              ? "changed "
+                    : e->mask & IN_DELETE              ? "removed "
+                                                       : "renamed ";
                 seen.push_back(what + std::string(e->len ? e->name : ""));
                 p += sizeof(inotify_event) + e->len;
             }
         return seen;
+    }
+
+    /// The events of any file but erp.db's WAL and shared-memory files, on one line.
+    std::string besidesTheWal()
+    {
+        std::string others;
+        for (const std::string& event : events())
+            if (!walFiles.contains(QString::fromStdString(event.substr(event.find(' ') + 1))))
+                others += (others.empty() ? "" : ", ") + event;
+        return others;
     }
 
     /// Whether a file is created in the folder within `limit` (told at once when it is).
@@ -102,21 +125,19 @@ private:
     int m_fd;
 };
 
-// A connection of another program (the sqlite3 shell, say) to every file of the folder.
-sqlite3* plainConnection(const QString& folder)
+struct Closer {
+    void operator()(sqlite3* h) const { sqlite3_close_v2(h); }
+};
+using Plain = std::unique_ptr<sqlite3, Closer>;
+
+// A connection of another program (the sqlite3 shell, say) to the folder's erp.db.
+Plain plainConnection(const QString& folder)
 {
     sqlite3* h = nullptr;
     EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(erpdb::mainFilePath(folder)).constData(), &h, SQLITE_OPEN_READWRITE,
                               nullptr),
               SQLITE_OK);
-    for (const std::string& schema : erpdb::schemaNames())
-        EXPECT_EQ(sqlite3_exec(h,
-                               ("ATTACH DATABASE '" + QDir(folder).filePath(QString::fromStdString(schema)).toStdString()
-                                + ".db' AS " + schema)
-                                   .c_str(),
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-    return h;
+    return Plain(h);
 }
 
 void run(sqlite3* h, const std::string& sql)
@@ -127,75 +148,103 @@ void run(sqlite3* h, const std::string& sql)
     sqlite3_free(error);
 }
 
-std::string integrityOf(const QString& folder)
+// The one value of a query on a plain connection to the folder's erp.db.
+std::string plainValue(const QString& folder, const std::string& sql)
 {
-    std::string faults;
-    for (const QString& name : entriesOf(folder)) {
-        if (!name.endsWith(".db"))
-            continue;
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(QFile::encodeName(QDir(folder).filePath(name)).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-        const std::string result = erpdb::asText(erpdb::select(h, "PRAGMA integrity_check").at(0).at(0));
-        sqlite3_close_v2(h);
-        if (result != "ok")
-            faults += name.toStdString() + ": " + result + "\n";
-    }
-    return faults;
+    const Plain h = plainConnection(folder);
+    return scalar(h.get(), sql);
 }
 
-// While another session reads or writes every file of the folder, a host start succeeds at once
-// (the wait for a lock is one second) and nothing of the folder is created or changed.
+// The bytes of a file, read by another process: a descriptor of this process's own on erp.db,
+// once closed, would drop every lock this process's connections hold on it (POSIX), and another
+// process's closing connection would take itself for the last one and remove the WAL under them.
+QByteArray bytesOf(const QString& file)
+{
+    if (!QFileInfo::exists(file))
+        return {};
+    QProcess cat;
+    cat.start(QStringLiteral("cat"), {file});
+    EXPECT_TRUE(cat.waitForFinished(60000) && cat.exitCode() == 0) << file.toStdString();
+    return cat.readAllStandardOutput();
+}
+
+// The entries of a folder on one line.
+std::string listed(const QString& folder) { return entriesOf(folder).join(' ').toStdString(); }
+
+// Pages of a table of its own, as a writer's transaction leaves them: enough that they go into the
+// WAL before the commit (the connection's cache holds only a few).
+const std::string pagesOfItsOwn = "PRAGMA cache_size = 8; BEGIN IMMEDIATE;"
+                                  " CREATE TABLE main.TESTE_PAGINAS (N INTEGER, CARGA BLOB);"
+                                  " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                                  " INSERT INTO main.TESTE_PAGINAS SELECT i, randomblob(1000) FROM n";
+
+// While another session reads or writes erp.db, a host start succeeds at once (the wait for a lock
+// is one second) and changes nothing of the folder: erp.db and the WAL as they were, no file made
+// but the WAL's own while no session had it open; and the other session goes on with its
+// transaction as if no start had been.
 TEST(QuietStart, AStartWritesNothingBesideSessionsHoldingTheFiles)
 {
     struct Case {
         const char* name;
-        std::string holding; // what the other session runs and keeps open ("" for none)
+        std::string holding; // what the other session runs and keeps open; "" for no session at all
     };
-    std::string everyFile = "BEGIN";
-    for (const std::string& schema : erpdb::schemaNames())
-        everyFile += "; SELECT COUNT(*) FROM " + schema + ".sqlite_master";
-    everyFile += "; SELECT COUNT(*) FROM main.sqlite_master";
     const Case cases[] = {
         {"nobody else works there", ""},
-        // A commit would need every file's exclusive lock, which the readers' shared one keeps.
-        {"a session reads every file", everyFile},
+        // A checkpoint could not go past its snapshot; a start needs none.
+        {"a session in a long read transaction",
+         "BEGIN; SELECT COUNT(*) FROM \"KAVRO_FIS.EMPRESA\"; SELECT COUNT(*) FROM \"KAVRO.USUARIO\""},
         // A write would need the write lock, which that session holds.
-        {"a session holds the write lock of every file", "BEGIN IMMEDIATE"},
-        // The journals of its changes lie in the folder: they are that session's, no start's to remove.
-        {"a session writes files, its journals beside them",
-         "BEGIN IMMEDIATE; UPDATE main.SCHEMA_VERSION SET ARQUIVO = ARQUIVO;"
-         " UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = RAZAO_SOCIAL"},
+        {"a session holding the write lock", "BEGIN IMMEDIATE"},
+        // The WAL holds its pages: they are that session's, no start's to fold into erp.db or remove.
+        {"a session writing, its pages in the WAL not yet committed", pagesOfItsOwn},
+        // Its commit is in the WAL, not yet in erp.db: a start reads it there and folds nothing in.
+        {"a session that committed, its commit still in the WAL",
+         "UPDATE \"KAVRO_FIS.EMPRESA\" SET RAZAO_SOCIAL = RAZAO_SOCIAL || ' (nova)' WHERE CODIGO_EMPRESA = 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir temp;
         const QString folder = copyDemoDatabase(temp.filePath("erp"));
-        sqlite3* other = plainConnection(folder);
-        if (!c.holding.empty())
-            run(other, c.holding);
+        Plain other;
+        if (!c.holding.empty()) {
+            other = plainConnection(folder);
+            run(other.get(), c.holding);
+        }
         const QStringList before = entriesOf(folder);
+        const QByteArray file = bytesOf(erpdb::mainFilePath(folder));
+        const QByteArray wal = bytesOf(erpdb::mainFilePath(folder) + "-wal");
         FolderWatch watch(folder);
-        HostStart start(folder, temp.filePath("host.txt").toStdString(), {{"KAVRO_BANCO_ESPERA_SEGUNDOS", "1"}});
+        HostStart start(folder, temp.filePath("host.txt").toStdString(), shortWait);
         const int rc = start.process.esperar(120s);
-        const std::vector<std::string> events = watch.events();
         EXPECT_EQ(rc, 0) << start.process.saida();
         EXPECT_EQ(start.process.saida().find("error"), std::string::npos) << start.process.saida();
-        EXPECT_TRUE(events.empty()) << events.front();
-        EXPECT_EQ(entriesOf(folder).join(' ').toStdString(), before.join(' ').toStdString());
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(other);
+        EXPECT_EQ(watch.besidesTheWal(), "");
+        EXPECT_EQ(listed(folder), before.join(' ').toStdString());
+        EXPECT_TRUE(bytesOf(erpdb::mainFilePath(folder)) == file) << "erp.db changed";
+        EXPECT_TRUE(bytesOf(erpdb::mainFilePath(folder) + "-wal") == wal) << "the WAL changed";
+        if (other && !sqlite3_get_autocommit(other.get()))
+            run(other.get(), "COMMIT");
     }
 }
 
 // Starts killed one after the other, each a little later into its run than the one before, and
-// one the moment it creates a file in the folder: none leaves a file, and a whole start after them
-// finds the folder as it was.
+// one the moment it creates a file in the folder (erp.db's WAL, as it opens it): none leaves a file
+// but the WAL's own, empty (nothing was written), and erp.db stays as it was; a whole start after
+// them finds the folder as it was and leaves it so.
 TEST(QuietStart, AStartKilledAtAnyMomentLeavesNothing)
 {
     QTemporaryDir temp;
     const QString folder = copyDemoDatabase(temp.filePath("erp"));
     const QStringList before = entriesOf(folder);
+    ASSERT_EQ(before, QStringList{"erp.db"});
+    const QByteArray file = bytesOf(erpdb::mainFilePath(folder));
     const fs::path log = temp.filePath("host.txt").toStdString();
+    const auto leftNothing = [&] {
+        for (const QString& name : entriesOf(folder))
+            EXPECT_TRUE(name == "erp.db" || walFiles.contains(name)) << name.toStdString();
+        EXPECT_EQ(QFileInfo(erpdb::mainFilePath(folder) + "-wal").size(), 0) << "the WAL holds pages";
+        EXPECT_TRUE(bytesOf(erpdb::mainFilePath(folder)) == file) << "erp.db changed";
+    };
     const auto began = std::chrono::steady_clock::now();
     {
         HostStart whole(folder, log);
@@ -212,184 +261,280 @@ TEST(QuietStart, AStartKilledAtAnyMomentLeavesNothing)
             ::kill(start.process.pid(), SIGKILL);
             start.process.esperar(60s);
         }
-        EXPECT_EQ(entriesOf(folder).join(' ').toStdString(), before.join(' ').toStdString());
+        leftNothing();
     }
+    for (const QString& name : walFiles)
+        QFile::remove(QDir(folder).filePath(name)); // so that the next start makes them anew
     {
-        SCOPED_TRACE("killed the moment it creates a file in the folder, if it ever does");
+        SCOPED_TRACE("killed the moment it creates a file in the folder");
         FolderWatch watch(folder);
         HostStart start(folder, log);
-        if (watch.creationWithin(length * 2))
-            ::kill(start.process.pid(), SIGKILL);
+        EXPECT_TRUE(watch.creationWithin(length * 2));
+        ::kill(start.process.pid(), SIGKILL);
         start.process.esperar(60s);
-        EXPECT_EQ(entriesOf(folder).join(' ').toStdString(), before.join(' ').toStdString());
+        leftNothing();
     }
     HostStart again(folder, log);
     EXPECT_EQ(again.process.esperar(120s), 0) << again.process.saida();
-    EXPECT_EQ(entriesOf(folder).join(' ').toStdString(), before.join(' ').toStdString());
-    EXPECT_EQ(integrityOf(folder), "");
+    EXPECT_EQ(listed(folder), before.join(' ').toStdString());
+    EXPECT_TRUE(bytesOf(erpdb::mainFilePath(folder)) == file) << "erp.db changed";
+    EXPECT_EQ(plainValue(folder, "PRAGMA integrity_check"), "ok");
 }
 
-// Where a committing process of another program dies: the journals it made of the files it
-// changed, and its super-journal, which lists them, stay behind.
+// Where a committing process of another program dies, killed by the file system layer of its own.
 enum class DiesAt {
-    SuperJournalMade, // made, before any journal names it
-    SuperJournalRemoved, // every journal names it and every file is written: the commit's last step
+    WritingItsPages, // amid the pages it appends to the WAL, before its commit frame
+    SyncingItsCommit, // its commit frame written to the WAL, as it syncs it (before readers are told)
+    Checkpointing, // its commit done, as it copies the WAL into erp.db when it closes
 };
 
 // Set in the child only, before the commit: where the file system layer kills it.
-DiesAt g_diesAt = DiesAt::SuperJournalMade;
+DiesAt g_diesAt = DiesAt::WritingItsPages;
 sqlite3_vfs* g_real = nullptr;
 
-bool isSuperJournal(const char* name) { return name && std::strstr(name, ".db-mj"); }
+// A file of the real file system layer, its writes and syncs watched.
+struct WatchedFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+    bool wal;
+    bool main;
+};
+int g_walWrites = 0, g_mainWrites = 0;
+bool g_commitFrameWritten = false;
 
-int openThenDie(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out)
+sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<WatchedFile*>(f)->real; }
+
+int watchedWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)
 {
-    const int rc = g_real->xOpen(g_real, name, file, flags, out);
-    if (g_diesAt == DiesAt::SuperJournalMade && isSuperJournal(name))
+    const auto* w = reinterpret_cast<WatchedFile*>(f);
+    if (w->wal) {
+        // A frame's header (24 bytes) holds the database's size in pages after a commit frame.
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        if (amount == 24 && (bytes[4] | bytes[5] | bytes[6] | bytes[7]) != 0)
+            g_commitFrameWritten = true;
+        if (g_diesAt == DiesAt::WritingItsPages && ++g_walWrites == 7)
+            raise(SIGKILL);
+    }
+    if (w->main && g_diesAt == DiesAt::Checkpointing && ++g_mainWrites == 3)
         raise(SIGKILL);
+    return w->real->pMethods->xWrite(w->real, data, amount, offset);
+}
+
+int watchedSync(sqlite3_file* f, int flags)
+{
+    const auto* w = reinterpret_cast<WatchedFile*>(f);
+    if (w->wal && g_diesAt == DiesAt::SyncingItsCommit && g_commitFrameWritten)
+        raise(SIGKILL);
+    return w->real->pMethods->xSync(w->real, flags);
+}
+
+int watchedClose(sqlite3_file* f) { return realOf(f)->pMethods->xClose(realOf(f)); }
+
+const sqlite3_io_methods watchedMethods = {
+    3,
+    &watchedClose,
+    [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
+        return realOf(f)->pMethods->xRead(realOf(f), data, amount, offset);
+    },
+    &watchedWrite,
+    [](sqlite3_file* f, sqlite3_int64 size) { return realOf(f)->pMethods->xTruncate(realOf(f), size); },
+    &watchedSync,
+    [](sqlite3_file* f, sqlite3_int64* size) { return realOf(f)->pMethods->xFileSize(realOf(f), size); },
+    [](sqlite3_file* f, int lock) { return realOf(f)->pMethods->xLock(realOf(f), lock); },
+    [](sqlite3_file* f, int lock) { return realOf(f)->pMethods->xUnlock(realOf(f), lock); },
+    [](sqlite3_file* f, int* out) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out); },
+    [](sqlite3_file* f, int op, void* arg) { return realOf(f)->pMethods->xFileControl(realOf(f), op, arg); },
+    [](sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); },
+    [](sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); },
+    [](sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+        return realOf(f)->pMethods->xShmMap(realOf(f), region, size, extend, out);
+    },
+    [](sqlite3_file* f, int offset, int n, int flags) {
+        return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags);
+    },
+    [](sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); },
+    [](sqlite3_file* f, int deleteFlag) { return realOf(f)->pMethods->xShmUnmap(realOf(f), deleteFlag); },
+    [](sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
+        return realOf(f)->pMethods->xFetch(realOf(f), offset, amount, out);
+    },
+    [](sqlite3_file* f, sqlite3_int64 offset, void* page) {
+        return realOf(f)->pMethods->xUnfetch(realOf(f), offset, page);
+    },
+};
+
+int watchedOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out)
+{
+    auto* w = reinterpret_cast<WatchedFile*>(file);
+    w->real = reinterpret_cast<sqlite3_file*>(w + 1);
+    w->wal = flags & SQLITE_OPEN_WAL;
+    w->main = flags & SQLITE_OPEN_MAIN_DB;
+    const int rc = g_real->xOpen(g_real, name, w->real, flags, out);
+    w->base.pMethods = rc == SQLITE_OK && w->real->pMethods ? &watchedMethods : nullptr;
     return rc;
 }
 
-int dieBeforeRemoving(sqlite3_vfs*, const char* name, int sync)
-{
-    if (g_diesAt == DiesAt::SuperJournalRemoved && isSuperJournal(name))
-        raise(SIGKILL);
-    return g_real->xDelete(g_real, name, sync);
-}
+// The counters and the rows of the payload the commit changes, "<main> <fiscal> <rows>".
+const std::string countersAndRows =
+    "SELECT (SELECT N FROM main.CONTA_TESTE) || ' ' || (SELECT N FROM"
+    " \"KAVRO_FIS.CONTA_TESTE\") || ' ' || (SELECT COUNT(*) FROM \"KAVRO_FIS.CARGA_TESTE\")";
 
-// In a child process: one transaction over every file of the folder, as a start of an older build
-// committed its session rows (nothing changed) or as a write of several files does (`changes`:
-// one more in a counter of erp.db and one of KAVRO_FIS.db), killed at `diesAt`.
-void commitKilled(const QString& folder, DiesAt diesAt, bool changes)
+// In a child process: one transaction of another program on erp.db, with synchronous=FULL as
+// this layer writes (one more in a counter of the main tables and one of KAVRO_FIS, and 100 rows
+// of a payload), committed, then the connection closed; killed at `diesAt`.
+void commitKilled(const QString& folder, DiesAt diesAt)
 {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        static sqlite3_vfs dying;
+        static sqlite3_vfs watched;
         g_real = sqlite3_vfs_find(nullptr);
-        dying = *g_real;
-        dying.zName = "dying";
-        dying.xOpen = &openThenDie;
-        dying.xDelete = &dieBeforeRemoving;
-        sqlite3_vfs_register(&dying, 1);
+        watched = *g_real;
+        watched.zName = "watched";
+        watched.szOsFile = int(sizeof(WatchedFile)) + g_real->szOsFile;
+        watched.xOpen = &watchedOpen;
+        sqlite3_vfs_register(&watched, 1);
         g_diesAt = diesAt;
-        sqlite3* h = plainConnection(folder);
-        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (changes)
-            sqlite3_exec(h, "UPDATE main.CONTA_TESTE SET N = N + 1; UPDATE KAVRO_FIS.CONTA_TESTE SET N = N + 1", nullptr,
-                         nullptr, nullptr);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        _exit(3); // not killed: the commit never made a super-journal
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(QFile::encodeName(erpdb::mainFilePath(folder)).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(h,
+                     "PRAGMA synchronous = FULL; BEGIN IMMEDIATE;"
+                     " UPDATE main.CONTA_TESTE SET N = N + 1; UPDATE \"KAVRO_FIS.CONTA_TESTE\" SET N = N + 1;"
+                     " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)"
+                     " INSERT INTO \"KAVRO_FIS.CARGA_TESTE\" SELECT randomblob(1000) FROM n; COMMIT",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close_v2(h);
+        _exit(3); // not killed: it never got there
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 }
 
-// What each such death leaves, and a start after it: the folder as it was, the files whole, the
-// counters as they were before the killed transaction (it never reached its commit).
+// What each such death leaves: erp.db whole, with none of the transaction or all of it (here, what
+// its moment decides), and SQLite's WAL beside it; a start after it opens at once (the wait for a
+// lock is a second) and, the last session to close, leaves erp.db alone in the folder.
 TEST(QuietStart, AStartClearsWhatACommitKilledOnItsWayLeft)
 {
     struct Case {
         const char* name;
         DiesAt diesAt;
-        bool changes;
-        std::vector<QString> left; // the kinds of file the death leaves ("-mj", "-journal")
+        const char* after; // the counters and the payload's rows
     };
     const Case cases[] = {
-        {"a start of an older build, killed as it made its super-journal", DiesAt::SuperJournalMade, false, {"-mj"}},
-        {"a start of an older build, killed as it removed it", DiesAt::SuperJournalRemoved, false, {"-mj"}},
-        {"a write of two files, killed as it made its super-journal", DiesAt::SuperJournalMade, true,
-         {"-mj", "-journal"}},
-        {"a write of two files, killed as it removed it", DiesAt::SuperJournalRemoved, true, {"-mj", "-journal"}},
+        {"killed amid the pages it appends to the WAL", DiesAt::WritingItsPages, "7 7 0"},
+        {"killed syncing its commit frame", DiesAt::SyncingItsCommit, "8 8 100"},
+        {"killed copying its commit into erp.db", DiesAt::Checkpointing, "8 8 100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir temp;
         const QString folder = copyDemoDatabase(temp.filePath("erp"));
-        writeRaw(folder, "CREATE TABLE main.CONTA_TESTE (N INTEGER); INSERT INTO main.CONTA_TESTE VALUES (7);"
-                         "CREATE TABLE KAVRO_FIS.CONTA_TESTE (N INTEGER); INSERT INTO KAVRO_FIS.CONTA_TESTE VALUES (7)");
+        {
+            const Plain h = plainConnection(folder);
+            run(h.get(),
+                "CREATE TABLE main.CONTA_TESTE (N INTEGER); INSERT INTO main.CONTA_TESTE VALUES (7);"
+                "CREATE TABLE \"KAVRO_FIS.CONTA_TESTE\" (N INTEGER);"
+                "INSERT INTO \"KAVRO_FIS.CONTA_TESTE\" VALUES (7);"
+                "CREATE TABLE \"KAVRO_FIS.CARGA_TESTE\" (CARGA BLOB)");
+        }
         const QStringList before = entriesOf(folder);
-        commitKilled(folder, c.diesAt, c.changes);
-        const QStringList left = entriesOf(folder);
-        for (const QString& kind : c.left)
-            EXPECT_TRUE(left.join(' ').contains(kind)) << left.join(' ').toStdString();
+        ASSERT_EQ(before, QStringList{"erp.db"});
+        commitKilled(folder, c.diesAt);
+        EXPECT_EQ(listed(folder), "erp.db erp.db-shm erp.db-wal");
 
-        HostStart start(folder, temp.filePath("host.txt").toStdString());
+        HostStart start(folder, temp.filePath("host.txt").toStdString(), shortWait);
         EXPECT_EQ(start.process.esperar(120s), 0) << start.process.saida();
-        EXPECT_EQ(entriesOf(folder).join(' ').toStdString(), before.join(' ').toStdString());
-        EXPECT_EQ(integrityOf(folder), "");
-        db::OwnedHandle h = rawHandle(folder);
-        EXPECT_EQ(scalar(h.get(), "SELECT (SELECT N FROM main.CONTA_TESTE) || ' ' || (SELECT N FROM "
-                                  "KAVRO_FIS.CONTA_TESTE)"),
-                  "7 7");
+        EXPECT_EQ(listed(folder), before.join(' ').toStdString());
+        EXPECT_EQ(plainValue(folder, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(plainValue(folder, countersAndRows), c.after);
     }
 }
 
-// A super-journal that lists a journal of a file not in the folder's set may belong to a commit
-// of another program still under way: a start leaves it, and takes no lock for it, so that it
-// starts beside a session holding the write lock of every file (the wait for a lock is a second).
-TEST(QuietStart, ASuperJournalListingAnotherFileStaysAndTakesNoLock)
+// Many starts, one after another and together, alone and beside another session, leave no file
+// of their own in the folder: erp.db, with its WAL and shared-memory files only while a session
+// has it open, and what another program keeps there (its own database and journal), untouched. A
+// session holding the write lock makes none of them wait (the wait for a lock is a second).
+TEST(QuietStart, StartsLeaveOnlyTheDatabaseFileInTheFolder)
 {
     QTemporaryDir temp;
     const QString folder = copyDemoDatabase(temp.filePath("erp"));
-    const QString super = QDir(folder).filePath("erp.db-mj0A1B2C3D");
-    {
-        QFile file(super);
+    for (const char* name : {"outro.db", "outro.db-journal"}) {
+        QFile file(QDir(folder).filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(QFile::encodeName(temp.filePath("outro.db-journal"))) + '\0'
-                   + QFile::encodeName(erpdb::mainFilePath(folder)) + "-journal" + '\0');
+        file.write(QByteArray("de outro programa: ") + name);
     }
-    for (const bool writer : {false, true}) {
-        SCOPED_TRACE(writer ? "beside a session holding the write lock" : "alone");
-        sqlite3* other = plainConnection(folder);
-        if (writer)
-            run(other, "BEGIN IMMEDIATE");
-        HostStart start(folder, temp.filePath("host.txt").toStdString(), {{"KAVRO_BANCO_ESPERA_SEGUNDOS", "1"}});
-        EXPECT_EQ(start.process.esperar(120s), 0) << start.process.saida();
-        EXPECT_TRUE(QFile::exists(super));
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(other);
+    const auto others = [&] {
+        return bytesOf(QDir(folder).filePath("outro.db")) + bytesOf(QDir(folder).filePath("outro.db-journal"));
+    };
+    const QByteArray othersBefore = others();
+    const std::string alone = "erp.db outro.db outro.db-journal";
+    const std::string withSession = "erp.db erp.db-shm erp.db-wal outro.db outro.db-journal";
+    const auto starts = [&](int count, const std::string& expected) {
+        std::vector<std::unique_ptr<HostStart>> running;
+        for (int i = 0; i < count; ++i)
+            running.push_back(std::make_unique<HostStart>(folder,
+                                                          temp.filePath(QString("host-%1.txt").arg(i)).toStdString(),
+                                                          shortWait));
+        for (auto& start : running)
+            EXPECT_EQ(start->process.esperar(120s), 0) << start->process.saida();
+        EXPECT_EQ(listed(folder), expected);
+    };
+    {
+        SCOPED_TRACE("alone, one after another");
+        for (int i = 0; i < 3; ++i)
+            starts(1, alone);
     }
+    {
+        SCOPED_TRACE("alone, three together");
+        starts(3, alone);
+    }
+    for (const char* holding : {"", "BEGIN IMMEDIATE"}) {
+        SCOPED_TRACE(*holding ? "beside a session holding the write lock" : "beside an idle session");
+        Plain other = plainConnection(folder);
+        run(other.get(), std::string(holding) + (*holding ? "; " : "") + "SELECT COUNT(*) FROM main.sqlite_master");
+        starts(1, withSession);
+        starts(3, withSession);
+        if (*holding)
+            run(other.get(), "COMMIT");
+        other.reset();
+        EXPECT_EQ(listed(folder), alone);
+    }
+    EXPECT_TRUE(others() == othersBefore);
 }
 
-// A journal SQLite finds not hot (its first bytes are zeros: its commit was killed before it wrote
-// the journal's header) stays where SQLite leaves it, with or without the super-journal of its
-// commit (which SQLite removes itself when it rolls the other files back): the next start removes
-// what no commit needs, the folder as it was and its files whole.
-TEST(QuietStart, AStartRemovesAJournalThatIsNotHot)
+// A WAL that a session killed on its way left with no commit in it (a reader's, empty, or a
+// writer's holding pages it never committed) is SQLite's to clear: the next start opens at once,
+// and once it closes the folder is as it was, erp.db to the byte, none of those pages in it.
+TEST(QuietStart, AStartRemovesAWalThatHoldsNoCommit)
 {
     struct Case {
         const char* name;
-        bool super; // the commit's super-journal is left too, listing that journal and erp.db's
+        testsupport::StoppedHolder::Lock lock;
+        bool pages; // the WAL it leaves holds pages
     };
-    for (const Case& c : {Case{"the journal alone", false}, Case{"the journal and its super-journal", true}}) {
+    const Case cases[] = {
+        {"a reader killed in its read transaction", testsupport::StoppedHolder::Lock::Shared, false},
+        {"a writer killed with its pages in the WAL", testsupport::StoppedHolder::Lock::Exclusive, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir temp;
         const QString folder = copyDemoDatabase(temp.filePath("erp"));
         const QStringList before = entriesOf(folder);
-        const QString journal = QDir(folder).filePath("KAVRO_FIS.db-journal");
+        const QByteArray file = bytesOf(erpdb::mainFilePath(folder));
         {
-            QFile file(journal);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(4096, '\0'));
+            testsupport::StoppedHolder killed(erpdb::mainFilePath(folder).toStdString(), c.lock);
+            ASSERT_TRUE(killed.holds()) << killed.why();
         }
-        if (c.super) {
-            QFile file(QDir(folder).filePath("erp.db-mj5E6F7A8B"));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(QFile::encodeName(erpdb::mainFilePath(folder)) + "-journal" + '\0' + QFile::encodeName(journal)
-                       + '\0');
-        }
-        {
-            // SQLite itself leaves it: a connection reading the file finds it not hot.
-            db::OwnedHandle h = rawHandle(folder);
-            EXPECT_NE(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "0");
-        }
-        ASSERT_TRUE(QFile::exists(journal));
-        HostStart start(folder, temp.filePath("host.txt").toStdString());
+        EXPECT_EQ(listed(folder), "erp.db erp.db-shm erp.db-wal");
+        EXPECT_EQ(QFileInfo(erpdb::mainFilePath(folder) + "-wal").size() > 0, c.pages);
+        HostStart start(folder, temp.filePath("host.txt").toStdString(), shortWait);
         EXPECT_EQ(start.process.esperar(120s), 0) << start.process.saida();
-        EXPECT_EQ(entriesOf(folder).join(' ').toStdString(), before.join(' ').toStdString());
-        EXPECT_EQ(integrityOf(folder), "");
+        EXPECT_EQ(listed(folder), before.join(' ').toStdString());
+        EXPECT_TRUE(bytesOf(erpdb::mainFilePath(folder)) == file) << "erp.db changed";
+        EXPECT_EQ(plainValue(folder, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(plainValue(folder, "SELECT COUNT(*) FROM main.sqlite_master WHERE name = 'TESTE_SESSAO_PARADA'"),
+                  "0");
     }
 }
 

@@ -40,8 +40,9 @@ protected:
     void setLogo(const QByteArray& bytes)
     {
         sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(handle, "UPDATE KAVRO_FIS.EMPRESA SET LOGOTIPO = ?1 WHERE CODIGO_EMPRESA = 2", -1,
-                                     &stmt, nullptr),
+        // Prepared as it stands: the table by the name the database file holds it under.
+        ASSERT_EQ(sqlite3_prepare_v2(handle, "UPDATE \"KAVRO_FIS.EMPRESA\" SET LOGOTIPO = ?1 WHERE CODIGO_EMPRESA = 2",
+                                     -1, &stmt, nullptr),
                   SQLITE_OK);
         sqlite3_bind_blob(stmt, 1, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
         EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
