@@ -11,13 +11,16 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "erpdb/FolderChecks.h"
 #include "erpdb/Routines.h"
@@ -47,7 +50,7 @@ const std::vector<std::string>& schemaNames()
     return names;
 }
 
-QString mainFilePath(const QString& folder) { return QDir(folder).filePath("erp.db"); }
+QString mainFilePath(const QString& folder) { return QDir(folder).filePath(dataFileName); }
 
 namespace {
 
@@ -100,22 +103,13 @@ int codeOf(const core::Error& e)
     throw SqlError(place + (detail ? detailOf(e) : std::string(e.what())), codeOf(e));
 }
 
-// The mark of the one database file in its header (SQLite's application id): "KVR1". The files of
-// the earlier layout, erp.db among them, have none.
+// The mark of the one database file in its header (SQLite's application id): "KVR1".
 constexpr std::uint32_t oneFileMark = 0x4B565231;
 
-// Whether `file` is a SQLite file that bears the mark, read from its header without opening it.
-bool bearsMark(const QString& file)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = in.read(100);
-    if (header.size() < 72 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
-        return false;
-    const auto byte = [&](int i) { return std::uint32_t(static_cast<unsigned char>(header[i])); };
-    return (byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71)) == oneFileMark;
-}
+// The main file of the earlier layout, beside one file per schema. Once the one file stands it is
+// an empty file of that name, which keeps a release of that layout from taking the folder for its
+// own (it refuses an erp.db of 0 bytes) or making a database of its own in it.
+QString earlierMainFile(const QString& folder) { return QDir(folder).filePath(QStringLiteral("erp.db")); }
 
 // What the earlier layout kept beside erp.db, besides the schemas' files.
 const std::vector<QString>& otherOldFiles()
@@ -259,25 +253,48 @@ void applySchemaFiles(sqlite3* handle, const std::function<void(const std::strin
 }
 
 // SQLite opens a file it cannot write read only, and a folder it cannot write lets it read but
-// not change: either would only show at the first change, naming no file. Refused at the opening.
-void refuseUnwritable(sqlite3* handle, const QString& folder)
+// not change: either would only show at the first change, naming no file. Refused before the
+// file is opened, since a read of a WAL file makes its WAL and shared-memory files beside it,
+// which would be the refused user's; and again once it is (a file system mounted read only).
+std::string unwritableWhere(const QString& folder)
 {
-    const std::string where = "Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": ";
-    if (access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
-        const std::string why = std::strerror(errno);
-        throw SqlError(where + "a pasta não pode ser gravada (" + why
-                       + "): nenhuma alteração poderia ser gravada no banco de dados");
-    }
-    const std::vector<db::FileFault> faults = db::unwritableFiles(handle);
-    if (faults.empty())
-        return;
+    return "Banco de dados em " + QDir::toNativeSeparators(folder).toStdString() + ": ";
+}
+
+[[noreturn]] void refuseFiles(const QString& folder, const std::vector<db::FileFault>& faults)
+{
     std::string files;
     for (std::size_t i = 0; i < faults.size(); ++i)
         files += (i ? ", " : "") + QFileInfo(QString::fromStdString(faults[i].file)).fileName().toStdString() + " ("
             + faults[i].why + ")";
-    throw SqlError(where
+    throw SqlError(unwritableWhere(folder)
                    + (faults.size() == 1 ? "o arquivo " + files + " não pode ser gravado"
                                          : "os arquivos " + files + " não podem ser gravados"));
+}
+
+void refuseUnwritableFolder(const QString& folder)
+{
+    if (access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        const std::string why = std::strerror(errno);
+        throw SqlError(unwritableWhere(folder) + "a pasta não pode ser gravada (" + why
+                       + "): nenhuma alteração poderia ser gravada no banco de dados");
+    }
+    std::vector<db::FileFault> faults;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QString file = mainFilePath(folder) + suffix;
+        if (QFileInfo::exists(file) && access(QFile::encodeName(file).constData(), W_OK) != 0)
+            faults.push_back({file.toStdString(), std::strerror(errno)});
+    }
+    if (!faults.empty())
+        refuseFiles(folder, faults);
+}
+
+void refuseUnwritable(sqlite3* handle, const QString& folder)
+{
+    refuseUnwritableFolder(folder);
+    const std::vector<db::FileFault> faults = db::unwritableFiles(handle);
+    if (!faults.empty())
+        refuseFiles(folder, faults);
 }
 
 // The handle of the folder's one database file (in memory when the folder is empty) with its
@@ -287,6 +304,8 @@ Handle openFile(const QString& folder, db::OpenMode mode, const std::function<vo
 {
     Handle handle;
     int version = 0;
+    if (mode == db::OpenMode::ExistingOnly)
+        refuseUnwritableFolder(folder);
     try {
         handle.reset(db::openNativeHandle(folder.isEmpty() ? QStringLiteral(":memory:") : mainFilePath(folder), mode));
         db::setSchemas(handle.get(), schemaNames());
@@ -297,7 +316,7 @@ Handle openFile(const QString& folder, db::OpenMode mode, const std::function<vo
             empty = std::get<std::int64_t>(select(handle.get(), "SELECT COUNT(*) FROM main.sqlite_master").at(0).at(0))
                 == 0;
         } catch (const SqlError& e) {
-            rethrowWithin("erp.db: ", e);
+            rethrowWithin(std::string(dataFileName) + ": ", e);
         }
         if (empty && mode == db::OpenMode::CreateIfMissing) {
             executeScript(handle.get(), "PRAGMA main.application_id = " + std::to_string(oneFileMark));
@@ -312,10 +331,10 @@ Handle openFile(const QString& folder, db::OpenMode mode, const std::function<vo
         rethrowWithin("Banco de dados em " + nativePath(folder).toStdString() + ": ", e, true);
     }
     if (mode == db::OpenMode::ExistingOnly && version == 0)
-        throw SqlError(incomplete(folder, "erp.db não tem a versão do esquema (tabela SCHEMA_VERSION)"));
+        throw SqlError(incomplete(folder, std::string(dataFileName) + " não tem a versão do esquema (tabela SCHEMA_VERSION)"));
     // A database a later build upgraded may hold what this one does not know: left untouched.
     if (version > lastSchemaVersion())
-        throw SqlError("Banco de dados em " + nativePath(folder).toStdString() + ": erp.db tem a versão "
+        throw SqlError("Banco de dados em " + nativePath(folder).toStdString() + ": " + dataFileName + " tem a versão "
                        + std::to_string(version) + " do esquema; este programa conhece até a "
                        + std::to_string(lastSchemaVersion()));
     if (mode == db::OpenMode::ExistingOnly)
@@ -327,15 +346,21 @@ Handle openFile(const QString& folder, db::OpenMode mode, const std::function<vo
 
 // ---- The upgrade of a folder of the earlier layout: erp.db and one file per schema. ----
 
-// Where the earlier layout's files go once the one file stands in their place; never read again.
+// Where the earlier layout's files go once the one file stands; never read again.
 constexpr const char* earlierLayoutFolder = "arquivos-anteriores";
-// The one file while it is being made, beside erp.db.
-constexpr const char* upgradeFile = ".erp.db-atualizando";
+// The one file while it is being made, beside the earlier files.
+constexpr const char* upgradeFile = ".kavro-erp.db-atualizando";
 
 [[noreturn]] void upgradeFailed(const QString& folder, const std::string& why)
 {
     throw SqlError("Não foi possível atualizar o banco de dados em " + nativePath(folder).toStdString()
                    + " para o arquivo único: " + why);
+}
+
+[[noreturn]] void refusedForTheLock(const QString& folder, int code)
+{
+    const std::string named = "database is locked: " + nativePath(folder).toStdString();
+    throw SqlError(db::LockRefusal::findIn(named)->refusal.message(), code, named);
 }
 
 void syncPath(const QString& path, bool folder)
@@ -350,41 +375,75 @@ void syncPath(const QString& path, bool folder)
     ::close(fd);
 }
 
-std::optional<ino_t> inodeOf(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return st.st_ino;
-}
-
 std::string uriOf(const QString& file, const char* mode)
 {
     return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded).toStdString()
         + "?mode=" + mode;
 }
 
-// The earlier layout's files, held by a transaction that keeps every writer of them out (an
-// earlier release's session among them: it waits for its turn, then is refused) from before the
-// copy is read until the one file stands in erp.db's place. Nothing is written to them: the
+// The sessions of this release that upgrade a folder, or finish an upgrade, take turns: each holds
+// the folder itself (flock, which no SQLite lock of its files meets) and looks at its files again
+// once it does, so that none opens an earlier file another is setting aside.
+class UpgradeTurn {
+public:
+    explicit UpgradeTurn(const QString& folder)
+    {
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            upgradeFailed(folder, std::string("a pasta não pode ser aberta: ") + std::strerror(errno));
+        const auto until = std::chrono::steady_clock::now() + db::busyWait();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                const std::string why = std::strerror(errno);
+                ::close(m_fd);
+                upgradeFailed(folder, why);
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                ::close(m_fd);
+                refusedForTheLock(folder, SQLITE_BUSY);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ~UpgradeTurn() { ::close(m_fd); } // the lock goes with the descriptor
+    UpgradeTurn(const UpgradeTurn&) = delete;
+    UpgradeTurn& operator=(const UpgradeTurn&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// The earlier layout's files, held by a transaction that keeps every writer of them out (a session
+// of the earlier release among them: it waits for its turn, then is refused naming the folder)
+// from before the copy is read until the one file stands. Nothing is written to them: the
 // transaction ends rolled back.
 class EarlierLayoutLock {
 public:
-    explicit EarlierLayoutLock(const QString& folder) : m_folder(folder)
+    explicit EarlierLayoutLock(const QString& folder)
     {
-        m_inode = inodeOf(mainFilePath(folder));
-        m_handle.reset(db::openNativeHandle(QString::fromStdString(uriOf(mainFilePath(folder), "rw")),
-                                            db::OpenMode::ExistingOnly));
-        for (const std::string& schema : schemaNames())
-            execute(m_handle.get(), "ATTACH DATABASE ?1 AS " + schema, {uriOf(schemaFilePath(folder, schema), "rw")});
-        // Each file's write lock, waiting its turn as a write does; the refusal names the folder.
+        try {
+            m_handle.reset(
+                db::openNativeHandle(QString::fromStdString(uriOf(earlierMainFile(folder), "rw")), db::OpenMode::ExistingOnly));
+            select(m_handle.get(), "SELECT COUNT(*) FROM main.sqlite_master");
+        } catch (const core::Error& e) {
+            rethrowWithin("erp.db: ", e);
+        }
+        for (const std::string& schema : schemaNames()) {
+            try {
+                execute(m_handle.get(), "ATTACH DATABASE ?1 AS " + schema,
+                        {uriOf(schemaFilePath(folder, schema), "rw")});
+                select(m_handle.get(), "SELECT COUNT(*) FROM " + schema + ".sqlite_master");
+            } catch (const core::Error& e) {
+                rethrowWithin(schema + ".db: ", e);
+            }
+        }
+        // Each file's write lock, waiting its turn as a write does.
         try {
             executeScript(m_handle.get(), "BEGIN IMMEDIATE");
         } catch (const core::Error& e) {
-            if (!db::isLockRefusal(codeOf(e)))
-                throw;
-            const std::string named = "database is locked: " + nativePath(folder).toStdString();
-            throw SqlError(db::LockRefusal::findIn(named)->refusal.message(), codeOf(e), named);
+            if (db::isLockRefusal(codeOf(e)))
+                refusedForTheLock(folder, codeOf(e));
+            throw;
         }
     }
     ~EarlierLayoutLock()
@@ -395,21 +454,14 @@ public:
     EarlierLayoutLock(const EarlierLayoutLock&) = delete;
     EarlierLayoutLock& operator=(const EarlierLayoutLock&) = delete;
 
-    /// Whether erp.db is still the file this lock holds: another session may have upgraded the
-    /// folder while this one waited.
-    bool stillHeld() const
-    {
-        return m_inode && inodeOf(mainFilePath(m_folder)) == m_inode && !bearsMark(mainFilePath(m_folder));
-    }
+    sqlite3* handle() const { return m_handle.get(); }
 
 private:
-    QString m_folder;
-    std::optional<ino_t> m_inode;
     Handle m_handle;
 };
 
 struct ObjectOfFile {
-    std::string type, name, table, sql;
+    std::string type, name, sql;
 };
 
 // The objects of one file of the earlier layout (`schema`: "old" for erp.db), in the order they
@@ -417,10 +469,10 @@ struct ObjectOfFile {
 std::vector<ObjectOfFile> objectsOf(sqlite3* handle, const std::string& schema)
 {
     std::vector<ObjectOfFile> objects;
-    for (const SqlRow& row : select(handle, "SELECT type, name, tbl_name, sql FROM " + schema
+    for (const SqlRow& row : select(handle, "SELECT type, name, sql FROM " + schema
                                                 + ".sqlite_master WHERE sql IS NOT NULL"
                                                   " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"))
-        objects.push_back({asText(row[0]), asText(row[1]), asText(row[2]), asText(row[3])});
+        objects.push_back({asText(row[0]), asText(row[1]), asText(row[2])});
     return objects;
 }
 
@@ -446,7 +498,7 @@ void copyIntoOneFile(const QString& folder, const QString& path)
         // A file no one else sees yet: written without a journal, synced once whole.
         executeScript(h, "PRAGMA main.journal_mode = OFF");
         executeScript(h, "PRAGMA main.synchronous = OFF");
-        execute(h, "ATTACH DATABASE ?1 AS old", {uriOf(mainFilePath(folder), "ro")});
+        execute(h, "ATTACH DATABASE ?1 AS old", {uriOf(earlierMainFile(folder), "ro")});
         std::vector<std::pair<std::string, std::string>> files = {{"old", ""}};
         for (const std::string& schema : schemaNames()) {
             execute(h, "ATTACH DATABASE ?1 AS " + schema, {uriOf(schemaFilePath(folder, schema), "ro")});
@@ -459,8 +511,7 @@ void copyIntoOneFile(const QString& folder, const QString& path)
         std::vector<std::string> later; // indexes, triggers, views: made once the rows are in
         executeScript(h, "BEGIN");
         for (const auto& [attached, schema] : files) {
-            const std::vector<ObjectOfFile> objects = objectsOf(h, attached);
-            for (const ObjectOfFile& o : objects) {
+            for (const ObjectOfFile& o : objectsOf(h, attached)) {
                 const std::string sql = schema.empty() ? o.sql : db::withSchemaNames(o.sql, schemaNames(), schema);
                 if (o.type != "table") {
                     later.push_back(sql);
@@ -472,9 +523,9 @@ void copyIntoOneFile(const QString& folder, const QString& path)
                     tables.push_back({attached + "." + quotedName(o.name), "main." + quotedName(to)});
             }
             if (!select(h, "SELECT 1 FROM " + attached + ".sqlite_master WHERE name = 'sqlite_sequence'").empty())
-                execute(h, "INSERT INTO main.sqlite_sequence (name, seq) SELECT " + (schema.empty() ? std::string("name")
-                                                                                                   : "'" + schema + ".' || name")
-                               + ", seq FROM " + attached + ".sqlite_sequence");
+                execute(h, "INSERT INTO main.sqlite_sequence (name, seq) SELECT "
+                               + (schema.empty() ? std::string("name") : "'" + schema + ".' || name") + ", seq FROM "
+                               + attached + ".sqlite_sequence");
         }
         for (const Copied& c : tables)
             execute(h, "INSERT INTO " + c.to + " SELECT * FROM " + c.from);
@@ -484,81 +535,125 @@ void copyIntoOneFile(const QString& folder, const QString& path)
         const std::string check = asText(select(h, "PRAGMA main.integrity_check(1)").at(0).at(0));
         if (check != "ok")
             upgradeFailed(folder, "o arquivo novo não passou na verificação de integridade (" + check + ")");
+        const auto count = [&](const std::string& sql) {
+            return std::get<std::int64_t>(select(h, sql).at(0).at(0));
+        };
         for (const Copied& c : tables) {
-            const auto count = [&](const std::string& table) {
-                return std::get<std::int64_t>(select(h, "SELECT COUNT(*) FROM " + table).at(0).at(0));
-            };
             const auto differing = [&](const std::string& a, const std::string& b) {
-                return std::get<std::int64_t>(
-                    select(h, "SELECT COUNT(*) FROM (SELECT * FROM " + a + " EXCEPT SELECT * FROM " + b + ")").at(0).at(0));
+                return count("SELECT COUNT(*) FROM (SELECT * FROM " + a + " EXCEPT SELECT * FROM " + b + ")");
             };
-            if (count(c.from) != count(c.to) || differing(c.from, c.to) != 0 || differing(c.to, c.from) != 0)
+            if (count("SELECT COUNT(*) FROM " + c.from) != count("SELECT COUNT(*) FROM " + c.to)
+                || differing(c.from, c.to) != 0 || differing(c.to, c.from) != 0)
                 upgradeFailed(folder, "as linhas de " + c.from + " não foram copiadas como estavam");
         }
-        for (const auto& [attached, schema] : files)
-            executeScript(h, "DETACH DATABASE " + attached);
+        for (const auto& file : files)
+            executeScript(h, "DETACH DATABASE " + file.first);
         executeScript(h, "PRAGMA main.journal_mode = WAL");
     }
     syncPath(path, false);
 }
 
-// Moves what the earlier layout left beside the one file into its own subfolder, where nothing
-// reads it again; a file already moved is left where it is.
-void setEarlierLayoutAside(const QString& folder)
+// In the earlier layout, a schema's file of 0 bytes although the schema files up to the folder's
+// version gave that schema tables: part of a database, refused before anything is copied.
+void refuseEmptySchemaFiles(sqlite3* handle, const QString& folder)
 {
-    QDir dir(folder);
-    std::vector<QString> names = otherOldFiles();
+    if (!hasVersionTable(handle))
+        throw SqlError(incomplete(folder, "erp.db não tem a versão do esquema (tabela SCHEMA_VERSION)"));
+    const int version = schemaVersion(handle);
+    std::string what;
     for (const std::string& schema : schemaNames()) {
-        names.push_back(QString::fromStdString(schema) + ".db");
-        names.push_back(QString::fromStdString(schema) + ".db-journal");
-    }
-    bool moved = false;
-    for (const QString& name : names) {
-        if (!QFileInfo::exists(dir.filePath(name)))
+        if (QFileInfo(schemaFilePath(folder, schema)).size() != 0)
             continue;
-        if (!dir.mkpath(earlierLayoutFolder))
-            upgradeFailed(folder, "a pasta " + std::string(earlierLayoutFolder) + " não pode ser criada");
-        if (::rename(QFile::encodeName(dir.filePath(name)).constData(),
-                     QFile::encodeName(dir.filePath(QString(earlierLayoutFolder) + "/" + name)).constData())
-            != 0)
-            upgradeFailed(folder, name.toStdString() + " não pode ser movido: " + std::strerror(errno));
-        moved = true;
+        const std::string table = "TABLE " + schema + ".";
+        for (const SchemaFile& file : schemaFiles())
+            if (versionOf(file.name) <= version && file.sql.find(table) != std::string_view::npos) {
+                what += (what.empty() ? "" : "; ") + schema + ".db está vazio (0 bytes)";
+                break;
+            }
     }
-    for (const QFileInfo& super : dir.entryInfoList({QStringLiteral("erp.db-mj*")}, QDir::Files | QDir::Hidden))
-        moved = ::rename(QFile::encodeName(super.filePath()).constData(),
-                         QFile::encodeName(dir.filePath(QString(earlierLayoutFolder) + "/" + super.fileName())).constData())
-                == 0
-            || moved;
-    if (moved)
-        syncPath(folder, true);
+    if (!what.empty())
+        throw SqlError(incomplete(folder, what));
 }
 
-// The upgrade itself: once, under the earlier layout's lock, rechecked right before each step
-// that cannot be taken back. A kill at any moment leaves the earlier files whole (nothing is
-// written to them) or the one file whole in erp.db's place; the next opening redoes or finishes it.
+// The earlier layout's files beside the one file: erp.db (but the empty one that stands in its
+// place), the schemas' files, their journals and what else that layout kept.
+std::vector<QString> earlierFilesBeside(const QString& folder)
+{
+    const QDir dir(folder);
+    std::vector<QString> names;
+    if (QFileInfo(earlierMainFile(folder)).size() != 0)
+        names.push_back(QStringLiteral("erp.db"));
+    QStringList patterns = {QStringLiteral("erp.db-journal"), QStringLiteral("erp.db-mj*")};
+    for (const QString& other : otherOldFiles())
+        patterns << other;
+    for (const std::string& schema : schemaNames())
+        patterns << QString::fromStdString(schema) + ".db" << QString::fromStdString(schema) + ".db-journal";
+    for (const QFileInfo& found : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+        if (found.fileName() != QLatin1String("erp.db"))
+            names.push_back(found.fileName());
+    return names;
+}
+
+// Whether what the upgrade does once the one file stands is still to do: the earlier files set
+// aside and the empty erp.db put in their place.
+bool earlierLayoutBeside(const QString& folder)
+{
+    return !QFileInfo::exists(earlierMainFile(folder)) || !earlierFilesBeside(folder).empty();
+}
+
+// Moves what the earlier layout left beside the one file into its subfolder, where nothing reads
+// it again, and puts the empty erp.db in its place. A file another session moved meanwhile is
+// passed over. Its caller holds the upgrade's turn.
+void setEarlierLayoutAside(const QString& folder)
+{
+    const QDir dir(folder);
+    const std::vector<QString> names = earlierFilesBeside(folder);
+    if (!names.empty() && !dir.exists(earlierLayoutFolder) && !QDir().mkpath(dir.filePath(earlierLayoutFolder)))
+        upgradeFailed(folder, "a pasta " + std::string(earlierLayoutFolder) + " não pode ser criada");
+    for (const QString& name : names)
+        if (::rename(QFile::encodeName(dir.filePath(name)).constData(),
+                     QFile::encodeName(dir.filePath(QString(earlierLayoutFolder) + "/" + name)).constData())
+                != 0
+            && errno != ENOENT)
+            upgradeFailed(folder, name.toStdString() + " não pode ser movido: " + std::strerror(errno));
+    const int fd = ::open(QFile::encodeName(earlierMainFile(folder)).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          0666);
+    if (fd < 0 && errno != EEXIST)
+        upgradeFailed(folder, std::string("erp.db não pode ser criado: ") + std::strerror(errno));
+    if (fd >= 0)
+        ::close(fd);
+    syncPath(folder, true);
+}
+
+// The upgrade itself, once: in the upgrade's turn, under the earlier layout's lock. A kill at any
+// moment leaves the earlier files whole (nothing is written to them) or the one file whole; the
+// next opening redoes the copy, or finishes what comes after it.
 void upgradeEarlierLayout(const QString& folder)
 {
-    const EarlierLayoutLock lock(folder);
-    if (!lock.stillHeld())
-        return; // another session made the one file meanwhile
-    QDir dir(folder);
-    const QString building = dir.filePath(upgradeFile);
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(building + suffix);
-    copyIntoOneFile(folder, building);
-    // erp.db of the earlier layout is kept beside the other files, by a second name first: the
-    // rename that puts the one file in its place is then the only step that changes what erp.db is.
-    if (!dir.mkpath(earlierLayoutFolder))
-        upgradeFailed(folder, "a pasta " + std::string(earlierLayoutFolder) + " não pode ser criada");
-    const QString kept = dir.filePath(QString(earlierLayoutFolder) + "/erp.db");
-    QFile::remove(kept);
-    if (!lock.stillHeld())
+    const UpgradeTurn turn(folder);
+    if (QFileInfo::exists(mainFilePath(folder))) { // another session made it while this one waited
+        if (earlierLayoutBeside(folder))
+            setEarlierLayoutAside(folder);
         return;
-    if (::link(QFile::encodeName(mainFilePath(folder)).constData(), QFile::encodeName(kept).constData()) != 0)
-        upgradeFailed(folder, std::string("erp.db não pode ser guardado: ") + std::strerror(errno));
-    syncPath(dir.filePath(earlierLayoutFolder), true);
-    if (::rename(QFile::encodeName(building).constData(), QFile::encodeName(mainFilePath(folder)).constData()) != 0)
-        upgradeFailed(folder, std::string("o arquivo novo não pode tomar o lugar de erp.db: ") + std::strerror(errno));
+    }
+    const EarlierLayoutLock lock(folder);
+    refuseEmptySchemaFiles(lock.handle(), folder);
+    QDir dir(folder);
+    // What a failed or killed try left is made again; what this one leaves on failure goes.
+    struct Building {
+        QString path;
+        void remove() const
+        {
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(path + suffix);
+        }
+        ~Building() { remove(); }
+    } building{dir.filePath(upgradeFile)};
+    building.remove();
+    copyIntoOneFile(folder, building.path);
+    if (::rename(QFile::encodeName(building.path).constData(), QFile::encodeName(mainFilePath(folder)).constData())
+        != 0)
+        upgradeFailed(folder, std::string("o arquivo novo não pode ser posto em seu lugar: ") + std::strerror(errno));
     syncPath(folder, true);
     setEarlierLayoutAside(folder);
 }
@@ -580,12 +675,14 @@ FolderState inspectFolder(const QString& folder)
     // Before a file is looked for: a folder that cannot be read would look empty, and one on a
     // network file system would be written before its locks failed.
     refuseUnusableFolder(folder);
-    const QFileInfo main(mainFilePath(folder));
-    if (main.exists() && main.size() == 0)
-        throw SqlError(incomplete(folder, "erp.db está vazio (0 bytes)"));
     // The one file decides: what the earlier layout left beside it is never read again.
-    if (main.exists() && bearsMark(main.filePath()))
+    const QFileInfo file(mainFilePath(folder));
+    if (file.exists()) {
+        if (file.size() == 0)
+            throw SqlError(incomplete(folder, std::string(dataFileName) + " está vazio (0 bytes)"));
         return FolderState::Database;
+    }
+    const QFileInfo main(earlierMainFile(folder));
     std::vector<std::string> missing;
     if (!main.exists())
         missing.push_back("erp.db");
@@ -594,12 +691,17 @@ FolderState inspectFolder(const QString& folder)
             missing.push_back(schema + ".db");
     if (missing.size() == schemaNames().size() + 1)
         return FolderState::NoDatabase;
+    std::string what;
+    if (main.exists() && main.size() == 0)
+        what = "erp.db está vazio (0 bytes)";
     if (!missing.empty()) {
-        std::string what = missing.size() == 1 ? "falta o arquivo " : "faltam os arquivos ";
+        what += what.empty() ? "" : "; ";
+        what += missing.size() == 1 ? "falta o arquivo " : "faltam os arquivos ";
         for (std::size_t i = 0; i < missing.size(); ++i)
             what += (i ? ", " : "") + missing[i];
-        throw SqlError(incomplete(folder, what));
     }
+    if (!what.empty())
+        throw SqlError(incomplete(folder, what));
     return FolderState::EarlierLayout;
 }
 
@@ -613,6 +715,8 @@ int createDatabase(const QString& folder)
         return schemaVersion(handle.get());
     }
     Handle handle = openFile(folder, db::OpenMode::CreateIfMissing);
+    // A release of the earlier layout refuses the folder instead of making a database in it.
+    setEarlierLayoutAside(folder);
     return schemaVersion(handle.get());
 }
 
@@ -621,15 +725,20 @@ sqlite3* openDatabase(const QString& folder, const SessionOptions& options)
     const FolderState state = inspectFolder(folder);
     if (state == FolderState::NoDatabase)
         throw SqlError("Banco de dados não encontrado em " + nativePath(folder).toStdString());
-    try {
-        if (state == FolderState::EarlierLayout)
-            upgradeEarlierLayout(folder);
-        else
-            setEarlierLayoutAside(folder); // an upgrade killed after its one file stood
-    } catch (const core::Error& e) {
-        // Another session's upgrade may have moved the earlier files while this one set out.
-        if (state != FolderState::EarlierLayout || inspectFolder(folder) != FolderState::Database)
+    if (state == FolderState::EarlierLayout || earlierLayoutBeside(folder)) {
+        refuseUnwritableFolder(folder);
+        try {
+            if (state == FolderState::EarlierLayout) {
+                upgradeEarlierLayout(folder);
+            } else { // an upgrade killed once its one file stood
+                const UpgradeTurn turn(folder);
+                setEarlierLayoutAside(folder);
+            }
+        } catch (const core::Error& e) {
+            if (std::string(e.what()).find(nativePath(folder).toStdString()) != std::string::npos)
+                throw; // it names the folder already
             rethrowWithin("Banco de dados em " + nativePath(folder).toStdString() + ": ", e);
+        }
     }
     Handle handle = openFile(folder, db::OpenMode::ExistingOnly, options.upgradeNotice);
     registerRoutines(handle.get(), options);

@@ -26,20 +26,22 @@ struct SessionOptions {
 
 /// The ERP schemas, whose objects the database file holds under dotted names ("KAVRO_FIS.EMPRESA").
 const std::vector<std::string>& schemaNames();
-/// The database file of a folder ("erp.db"); besides the schemas it holds dual, sequences and roles.
+/// The name of a folder's database file; besides the schemas it holds dual, sequences and roles.
+inline constexpr const char* dataFileName = "kavro-erp.db";
+/// The database file of a folder (dataFileName in it).
 QString mainFilePath(const QString& folder);
 
 /// What a folder holds, seen from its files alone.
 enum class FolderState {
     NoDatabase, ///< no database file: a missing or empty folder, or one holding other files only
-    Database, ///< erp.db, the one database file (what the earlier layout left beside it aside)
+    Database, ///< the one database file, dataFileName (what the earlier layout left beside it aside)
     EarlierLayout, ///< the earlier layout: erp.db and one file per schema, "<SCHEMA>.db"
 };
-/// Looks at the files of `folder` without opening any (the one file is told by the mark in its
-/// header). Throws SqlError, naming the folder and what is wrong, for part of a database: erp.db of
-/// 0 bytes, or, in the earlier layout, erp.db or a schema's file missing beside the others; for an
-/// empty folder name; and, before any file is looked for, for a path that cannot be a database
-/// folder (refuseUnusableFolder: no folder, unreadable, on a network file system).
+/// Looks at the files of `folder` without opening any: the one file decides. Throws SqlError,
+/// naming the folder and what is wrong, for part of a database: the one file of 0 bytes, or, in
+/// the earlier layout, erp.db of 0 bytes or erp.db or a schema's file missing beside the others;
+/// for an empty folder name; and, before any file is looked for, for a path that cannot be a
+/// database folder (refuseUnusableFolder: no folder, unreadable, on a network file system).
 FolderState inspectFolder(const QString& folder);
 
 /// Creates the folder (when missing) with its database file and applies every schema file not
@@ -49,18 +51,19 @@ int createDatabase(const QString& folder);
 
 /// Opens an existing database folder through db::openNativeHandle: applies pending schema files
 /// and registers the routines on the handle. Never creates a database: a missing folder or file,
-/// or an erp.db without its schema version is an error naming the folder and what is wrong; a
-/// file SQLite cannot read is named in the error, and a database of a schema version above
+/// or a database file without its schema version is an error naming the folder and what is wrong;
+/// a file SQLite cannot read is named in the error, and a database of a schema version above
 /// lastSchemaVersion() is refused unchanged; so is a folder or a file that cannot be written,
-/// named with why. The version is read and the pending files applied under the write lock, so
-/// connections opening an older database together upgrade it once: the others wait and find it
-/// upgraded.
+/// named with why (before anything is made beside it). The version is read and the pending files
+/// applied under the write lock, so connections opening an older database together upgrade it
+/// once: the others wait and find it upgraded.
 /// A folder of the earlier layout is first made into the one file, once: while its files are
 /// held so that no writer of them goes on (one that writes makes it wait, then refuses naming the
 /// folder), every table, row, value type, index and sequence is copied into a new file beside
-/// erp.db, checked (integrity, rows), synced and renamed into erp.db's place; the earlier files go
-/// into the subfolder "arquivos-anteriores" and are never read again. A kill at any moment leaves
-/// the earlier files whole or the one file whole; the next opening redoes or finishes the upgrade.
+/// them, checked (integrity, rows), synced and renamed to dataFileName; the earlier files then go
+/// into the subfolder "arquivos-anteriores", never read again, and an empty erp.db stands in their
+/// place, which a release of that layout refuses. A kill at any moment leaves the earlier files
+/// whole or the one file whole; the next opening redoes or finishes the upgrade.
 /// The caller owns the handle and closes it with db::closeNativeHandle. Throws SqlError.
 sqlite3* openDatabase(const QString& folder, const SessionOptions& options = {});
 

@@ -98,7 +98,7 @@ void fillDemoData(sqlite3* handle, const DemoOptions& options)
 
 namespace {
 
-// Moves the files of `from` into the existing folder `to`, erp.db last (a folder without it holds
+// Moves the files of `from` into the existing folder `to`, the database file last (a folder without it holds
 // no database), taking back what was moved when one fails. The folder itself stays as it was: its
 // owner, group, mode and setgid bit are the ones whoever made it gave it.
 void moveInto(const QString& from, const QString& to)
@@ -109,7 +109,7 @@ void moveInto(const QString& from, const QString& to)
     std::vector<fs::path> names;
     for (const auto& entry : fs::directory_iterator(source))
         names.push_back(entry.path().filename());
-    std::stable_partition(names.begin(), names.end(), [](const fs::path& n) { return n != "erp.db"; });
+    std::stable_partition(names.begin(), names.end(), [](const fs::path& n) { return n != dataFileName; });
     std::vector<fs::path> moved;
     for (const fs::path& name : names) {
         fs::rename(source / name, target / name, error);

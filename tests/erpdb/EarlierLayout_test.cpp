@@ -69,7 +69,7 @@ std::map<std::string, std::vector<SqlRow>> earlierRows(const fs::path& folder)
 std::map<std::string, std::vector<SqlRow>> oneFileRows(const fs::path& folder)
 {
     sqlite3* raw = nullptr;
-    sqlite3_open_v2((folder / "erp.db").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2((folder / erpdb::dataFileName).c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     Raw h(raw);
     std::map<std::string, std::vector<SqlRow>> rows;
     for (const SqlRow& t : erpdb::select(h.get(), "SELECT name FROM main.sqlite_master WHERE type = 'table' AND sql "
@@ -121,8 +121,10 @@ protected:
                   std::to_string(before.at("KAVRO_FIS.REINF_EVENTO").size()));
         h.reset();
         // The last session to close folds the WAL back into the file: nothing else is left.
-        const std::vector<std::string> expected = {"arquivos-anteriores", "erp.db"};
+        const std::vector<std::string> expected = {"arquivos-anteriores", "erp.db", erpdb::dataFileName};
         EXPECT_EQ(entriesOf(folder), expected);
+        // In erp.db's place an empty file, which a session of the last release refuses.
+        EXPECT_EQ(fs::file_size(folder / "erp.db"), 0u);
         const auto after = oneFileRows(folder);
         for (const auto& [table, rows] : before) {
             ASSERT_TRUE(after.count(table)) << table;
@@ -145,7 +147,7 @@ TEST_F(EarlierLayout, ALastReleaseFolderOpensAsOneWalFileWithEveryRowKept)
     ASSERT_EQ(erpdb::inspectFolder(QString::fromStdString(folder.string())), erpdb::FolderState::EarlierLayout);
     expectUpgradedWhole();
     // Indexes, views and sequences came along under their schemas' names.
-    const std::string file = (folder / "erp.db").string();
+    const std::string file = (folder / erpdb::dataFileName).string();
     EXPECT_EQ(pragmaOf(file, "index_list('KAVRO_FIS.REINF_EVENTO')").empty(), false);
     sqlite3* raw = nullptr;
     sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
@@ -167,7 +169,7 @@ TEST_F(EarlierLayout, ALastReleaseFolderOpensAsOneWalFileWithEveryRowKept)
 TEST_F(EarlierLayout, OnceTheOneFileStandsEarlierFilesBesideItAreNeitherReadNorUpgraded)
 {
     db::closeNativeHandle(erpdb::openDatabase(QString::fromStdString(folder.string())));
-    // A copy of an earlier schema file put back beside erp.db (a restore from a backup, say).
+    // A copy of an earlier schema file put back beside the one file (a restore from a backup, say).
     fs::copy_file(folder / "arquivos-anteriores" / "KAVRO_FIS.db", folder / "KAVRO_FIS.db");
     {
         db::OwnedHandle h(erpdb::openDatabase(QString::fromStdString(folder.string())));
@@ -280,6 +282,51 @@ TEST_F(EarlierLayout, ASessionWritingTheEarlierFilesMakesTheUpgradeWaitThenRefus
     EXPECT_FALSE(fs::exists(folder / "arquivos-anteriores"));
     EXPECT_EQ(other.esperar(std::chrono::seconds(20)), 0);
     expectUpgradedWhole();
+}
+
+// A session of the last release left running across the upgrade (which the README warns of): its
+// writes are refused, SQLite finding the files it holds moved, and the one file and the sessions
+// of this release never see it: nothing of theirs is lost.
+TEST_F(EarlierLayout, ASessionOfTheLastReleaseRunningAcrossTheUpgradeCannotReachTheOneFile)
+{
+    const fs::path ready = folder.parent_path() / "aberta", go = folder.parent_path() / "segue",
+                   done = folder.parent_path() / "gravou";
+    const std::string script = "ATTACH 'KAVRO_FIS.db' AS KAVRO_FIS;\n"
+                               "SELECT COUNT(*) FROM KAVRO_FIS.REINF_VERSAO;\n"
+                               ".shell touch '"
+        + ready.string() + "'\n.shell while [ ! -f '" + go.string()
+        + "' ]; do sleep 0.05; done\n"
+          "UPDATE KAVRO_FIS.REINF_VERSAO SET VERSAO = 'ANTIGA';\n"
+          "SELECT COUNT(*) FROM KAVRO_FIS.REINF_VERSAO WHERE VERSAO = 'ANTIGA';\n"
+          ".shell touch '"
+        + done.string() + "'\n";
+    const fs::path input = folder.parent_path() / "sessao.sql";
+    testsupport::gravarArquivo(input, script);
+    testsupport::Processo other({"sh", "-c", "cd '" + folder.string() + "' && sqlite3 erp.db < '" + input.string() + "'"},
+                                {}, folder.parent_path() / "sessao.log");
+    ASSERT_TRUE(testsupport::esperarArquivo(ready, std::chrono::seconds(20)));
+    {
+        db::OwnedHandle h(erpdb::openDatabase(QString::fromStdString(folder.string())));
+        erpdb::execute(h.get(), "UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = 'NOVA' WHERE CODIGO_EMPRESA = 1");
+        testsupport::gravarArquivo(go, "");
+        ASSERT_TRUE(testsupport::esperarArquivo(done, std::chrono::seconds(20)));
+        EXPECT_NE(other.esperar(std::chrono::seconds(20)), -1);
+        EXPECT_EQ(erpdb::asText(
+                      erpdb::select(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.REINF_VERSAO WHERE VERSAO = 'ANTIGA'").at(0).at(0)),
+                  "0");
+        erpdb::execute(h.get(), "UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = 'NOVA 2' WHERE CODIGO_EMPRESA = 1");
+    }
+    const std::string said = testsupport::lerArquivo(folder.parent_path() / "sessao.log");
+    EXPECT_NE(said.find("attempt to write a readonly database"), std::string::npos) << said;
+    db::OwnedHandle h(erpdb::openDatabase(QString::fromStdString(folder.string())));
+    EXPECT_EQ(erpdb::asText(erpdb::select(h.get(), "PRAGMA main.integrity_check").at(0).at(0)), "ok");
+    EXPECT_EQ(erpdb::asText(
+                  erpdb::select(h.get(), "SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1").at(0).at(0)),
+              "NOVA 2");
+    EXPECT_EQ(erpdb::asText(erpdb::select(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.REINF_VERSAO WHERE VERSAO = 'ANTIGA'")
+                                .at(0)
+                                .at(0)),
+              "0");
 }
 
 } // namespace

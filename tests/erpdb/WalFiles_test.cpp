@@ -1,5 +1,5 @@
 // The files SQLite makes beside the database while sessions are open (its WAL and shared memory)
-// are the folder's as much as erp.db is: the folder's group, and erp.db's owner and mode, so that
+// are the folder's as much as the database file is: the folder's group, and its owner and mode, so that
 // every user the folder lets in can open it after another; the last session to close removes them.
 #include <gtest/gtest.h>
 
