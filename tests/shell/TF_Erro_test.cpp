@@ -269,26 +269,22 @@ TEST_F(TFErro, TheInconsistenciesAreClearedWhateverHappensToTheWindow)
     }
 }
 
-// A write refused for the folder's lock, as the user meets it: another process holds the folder's
-// files past the wait, as a sqlite3 shell in a transaction does (RESERVED) or a session stopped
-// inside its commit (EXCLUSIVE: nothing can be read either), and the error dialog shows the
-// message the data-access layer gives, at once.
+// A write refused for the folder's lock, as the user meets it: another process holds the write
+// lock of the folder's file past the wait, as a sqlite3 shell in a transaction does (nothing
+// written yet) or a session stopped inside its commit (its pages in the WAL), and the error dialog
+// shows the message the data-access layer gives, naming the file, at once.
 TEST_F(TFErro, AWriteRefusedForTheFoldersLockShowsTheLockMessage)
 {
     QTemporaryDir temp;
     const QString folder = temp.filePath("pasta");
     const testsupport::ScopedEnv wait(db::busyWaitVariable, "1");
     comecaNaPasta(folder);
-    std::vector<std::string> paths{QDir(folder).absoluteFilePath("erp.db").toStdString()};
-    for (const std::string& schema : erpdb::schemaNames())
-        paths.push_back(QDir(folder).absoluteFilePath(QString::fromStdString(schema) + ".db").toStdString());
-    std::string files;
-    for (const std::string& path : paths)
-        files += (files.empty() ? "" : ", ") + path;
+    const std::string file = QDir(folder).absoluteFilePath(erpdb::dataFileName).toStdString();
     for (const auto lock : {testsupport::StoppedHolder::Lock::Reserved, testsupport::StoppedHolder::Lock::Exclusive}) {
-        SCOPED_TRACE(lock == testsupport::StoppedHolder::Lock::Reserved ? "RESERVED" : "EXCLUSIVE");
-        testsupport::StoppedHolder holder(paths, lock);
-        ASSERT_TRUE(holder.holds());
+        SCOPED_TRACE(lock == testsupport::StoppedHolder::Lock::Reserved ? "nothing written" : "inside its commit");
+        testsupport::StoppedHolder holder(file, lock);
+        ASSERT_TRUE(holder.holds()) << holder.why();
+        EXPECT_EQ(testsupport::sqliteLockOf(holder.pid(), file), "WRITE");
         QString shown;
         std::chrono::steady_clock::time_point refused, shownAt;
         WhenVisible watch9("F_Erro", [&](QWidget* w) {
@@ -305,8 +301,8 @@ TEST_F(TFErro, AWriteRefusedForTheFoldersLockShowsTheLockMessage)
             }
         });
         EXPECT_EQ(shown.toStdString(),
-                  "A pasta de dados está sendo gravada por outra sessão (" + files + "): tente de novo em instantes.");
-        EXPECT_TRUE(erro->MensagemTecnica().contains(QString::fromStdString("database is locked: " + files)))
+                  "A pasta de dados está sendo gravada por outra sessão (" + file + "): tente de novo em instantes.");
+        EXPECT_TRUE(erro->MensagemTecnica().contains(QString::fromStdString("database is locked: " + file)))
             << erro->MensagemTecnica().toStdString();
         EXPECT_LT(shownAt - refused, std::chrono::milliseconds(900)); // no second wait for the lock
     }
@@ -367,7 +363,8 @@ TEST_F(TFErro, TheLockMessageIsSaidInTheSessionsLanguage)
             if (arquivos.isEmpty())
                 arquivos = nomeados;
             EXPECT_EQ(nomeados, arquivos);
-            EXPECT_TRUE(nomeados.contains(QDir(folder).absoluteFilePath("erp.db"))) << nomeados.toStdString();
+            EXPECT_TRUE(nomeados.contains(QDir(folder).absoluteFilePath(erpdb::dataFileName)))
+                << nomeados.toStdString();
             EXPECT_TRUE(erro->MensagemTecnica().contains("database is locked: "))
                 << erro->MensagemTecnica().toStdString();
         }

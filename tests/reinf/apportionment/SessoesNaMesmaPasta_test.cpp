@@ -1,10 +1,11 @@
 // Sessions of one machine on one data folder at once, as users of a terminal server work: two
 // sessions send two months to the fake authority while a third recomputes another month over and
 // over and hosts start beside them. No action fails for a lock, every row ends as the authority
-// holds it, nothing is posted twice and every file stays whole. A send beside another program's
-// long writes or reads waits for them outside its exchanges' time-out, and a reader held past the
-// wait stops it before its batch leaves; a result read and refused by the lock ends the send with
-// the lock's reason, and the next send records it, unless the query that follows recorded it.
+// holds it, nothing is posted twice and the folder's file stays whole. A send beside another
+// program's long writes waits for them outside its exchanges' time-out; beside another session's
+// long read, a send and a recompute wait for nothing. A result read and refused by the lock ends
+// the send with the lock's reason, and the next send records it, unless the query that follows
+// recorded it.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -20,7 +21,6 @@
 
 #include "erpdb/Database.h"
 #include "erpdb/DemoDatabase.h"
-#include "platform/db/LockRefusal.h"
 #include "platform/db/NativeHandle.h"
 #include "reinf/ReinfEventosTeste.h"
 #include "reinf/apportionment/ApuracaoTeste.h"
@@ -57,9 +57,6 @@ constexpr const char* kServicos = "KAVRO_SESSOES_SERVICOS";
 constexpr const char* kCas = "KAVRO_SESSOES_CAS"; // the parent's CA: a session's own PKI is another
 /// Set: the session, once it has opened the folder, writes "aberta" and acts when this file appears.
 constexpr const char* kVai = "KAVRO_SESSOES_VAI";
-/// Set: as its first batch is about to go (signed, not yet posted), the session writes "lote" in
-/// this folder and goes on when "siga" appears there.
-constexpr const char* kPausa = "KAVRO_SESSOES_PAUSA";
 /// Set: the file the session keeps its transmitter's log in.
 constexpr const char* kLog = "KAVRO_SESSOES_LOG";
 
@@ -69,7 +66,8 @@ void copiarLinhas(sqlite3* h, const std::string& esquema, const std::string& tab
                   const std::map<std::string, std::string>& trocas, int meses)
 {
     std::string colunas, valores;
-    for (const auto& linha : erpdb::select(h, "SELECT name, type FROM pragma_table_info(?1, ?2)", {tabela, esquema})) {
+    for (const auto& linha :
+         erpdb::select(h, "SELECT name, type FROM pragma_table_info(?1, 'main')", {esquema + "." + tabela})) {
         const std::string nome = erpdb::asText(linha[0]);
         const std::string tipo = erpdb::asText(linha[1]);
         std::string valor = nome;
@@ -171,7 +169,8 @@ protected:
     void apurar(const std::string& servicos, const std::vector<std::pair<std::int64_t, bool>>& meses)
     {
         contexto(servicos, Pki::instancia().pki.caPem());
-        reinfteste::ligarSchemas(hostDir.path());
+        if (!fs::exists(fs::path(hostDir.path().toStdString()) / "Lib" / "Schemas" / "Reinf"))
+            reinfteste::ligarSchemas(hostDir.path());
         for (const auto& [id, fechar] : meses) {
             TReinfApuracao motor(id);
             reinfteste::apurarMes(motor, context->dataModule().Database1, fechar);
@@ -319,21 +318,16 @@ TEST_F(SessoesNaMesmaPasta, EnviosApuracaoEAberturasAoMesmoTempo)
     }
     EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1", {maio}), deixados);
     context.reset();
-    for (const auto& nome : {"erp.db", "KAVRO.db", "KAVRO_FIS.db", "KAVRO_MAT.db"}) {
-        if (!fs::exists(banco / nome))
-            continue;
-        sqlite3* h = nullptr;
-        ASSERT_EQ(sqlite3_open_v2((banco / nome).c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        EXPECT_EQ(erpdb::asText(erpdb::select(h, "PRAGMA integrity_check")[0][0]), "ok") << nome;
-        sqlite3_close_v2(h);
-    }
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((banco / erpdb::dataFileName).c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(erpdb::asText(erpdb::select(h, "PRAGMA integrity_check")[0][0]), "ok");
+    sqlite3_close_v2(h);
 }
 
 // Hosts start on a folder, a few at a time, while another session recomputes a large month over
 // and over (March copied day for day to 30,000 items: each recompute one write of the folder of a
-// few seconds, more than SQLite's cache holds). A start reads every file of the folder, one by one,
-// as the recompute's commit takes them: neither waits the other out, so no start fails and every
-// recompute ends.
+// few seconds, more than SQLite's cache holds). A start of an upgraded folder only reads it, beside
+// the recompute's writes: neither waits the other out, so no start fails and every recompute ends.
 TEST_F(SessoesNaMesmaPasta, ArranquesAoLadoDoRecalculoDeUmMesGrande)
 {
     testsupport::FakeAuthority fake(opcoesFake());
@@ -374,7 +368,8 @@ TEST_F(SessoesNaMesmaPasta, ArranquesAoLadoDoRecalculoDeUmMesGrande)
     RecordProperty("apuracoes", apuracoes);
 }
 
-/// Another session's connection to the folder, writing (holding the folder's write lock) when told.
+/// Another session's connection to the folder, writing (holding the folder's write lock) or reading
+/// when told.
 class OutraSessao {
 public:
     explicit OutraSessao(const fs::path& banco) : m_handle(erpdb::openDatabase(QString::fromStdString(banco.string())))
@@ -386,29 +381,22 @@ public:
 
     /// Begins a write, waiting its turn.
     void gravar() { erpdb::executeScript(m_handle, "BEGIN IMMEDIATE"); }
-    /// Begins a read of every file of the folder, held until terminar (a long report or export).
-    /// A read that meets a commit while it holds some files is refused at once, so as not to keep
-    /// the commit waiting: like any reader, it lets them go and begins again.
+    /// Begins a read, held until terminar (a long report or export): what it reads is the folder
+    /// as it stood then.
     void ler()
     {
-        const auto limite = std::chrono::steady_clock::now() + 60s;
-        for (;;) {
-            try {
-                erpdb::executeScript(m_handle, "BEGIN");
-                erpdb::select(m_handle, "SELECT COUNT(*) FROM main.sqlite_master");
-                for (const std::string& esquema : erpdb::schemaNames())
-                    erpdb::select(m_handle, "SELECT COUNT(*) FROM " + esquema + ".sqlite_master");
-                return;
-            } catch (const erpdb::SqlError& e) {
-                if (!sqlite3_get_autocommit(m_handle))
-                    erpdb::executeScript(m_handle, "ROLLBACK");
-                if (!db::LockRefusal::messageIn(e.what()) || std::chrono::steady_clock::now() >= limite)
-                    throw;
-                std::this_thread::sleep_for(5ms);
-            }
-        }
+        erpdb::executeScript(m_handle, "BEGIN");
+        erpdb::select(m_handle, "SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO");
     }
     void terminar() { erpdb::executeScript(m_handle, "COMMIT"); }
+    /// How many rows of apportionment `id` hold what was posted of them, as this session reads.
+    std::int64_t postadas(std::int64_t id)
+    {
+        return std::get<std::int64_t>(erpdb::select(m_handle,
+                                                     "SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE"
+                                                     " ID_REINF_APURACAO = ?1 AND XML_ENVIO IS NOT NULL",
+                                                     {id})[0][0]);
+    }
 
 private:
     sqlite3* m_handle;
@@ -432,12 +420,12 @@ protected:
         apurar(servicos, {{marco, true}});
     }
 
-    /// March sent while another session holds the folder 8 s at a time (`segurar`: writing, or
-    /// reading every file), longer than an exchange's time-out (5 s) and shorter than the wait for
-    /// the lock, one hold after another a moment apart, for 40 s and until the send has made its
-    /// first exchange (at most 150 s). The send ends right at its first try, every row as the
-    /// authority holds it, and it exchanged while the other session held the folder.
-    void enviarAoLadoDeOutraSessao(void (OutraSessao::*segurar)(), const std::string& nome)
+    /// March sent while another session holds the folder's write lock 8 s at a time, longer than
+    /// an exchange's time-out (5 s) and shorter than the wait for the lock, one hold after another
+    /// a moment apart, for 40 s and until the send has made its first exchange (at most 150 s). The
+    /// send ends right at its first try, every row as the authority holds it, and it exchanged
+    /// while the other session held the folder.
+    void enviarAoLadoDeOutraSessaoQueGrava(const std::string& nome)
     {
         std::atomic<int> vezes{0};
         std::atomic<std::size_t> trocasDuranteAOutra{0};
@@ -449,7 +437,7 @@ protected:
                 return passou < 150s && (passou < 40s || fake.requisicoes().empty());
             };
             while (!parar.stop_requested() && seguir()) {
-                (sessao.*segurar)();
+                sessao.gravar();
                 ++vezes;
                 dormir(parar, 8s);
                 sessao.terminar();
@@ -483,58 +471,61 @@ protected:
 
 TEST_F(MarcoNaPasta, EnvioEsperaAsGravacoesDeOutraSessaoForaDoTempoDaTroca)
 {
-    enviarAoLadoDeOutraSessao(&OutraSessao::gravar, "espera-troca");
+    enviarAoLadoDeOutraSessaoQueGrava("espera-troca");
 }
 
-TEST_F(MarcoNaPasta, EnvioEsperaAsLeiturasDeOutraSessaoForaDoTempoDaTroca)
+// Another session holds one read of the folder open (a long report) from before the send starts
+// until it has ended: a read never holds a writer back, so the send ends right at its first try
+// with no gap in the read to wait for, every row as the authority holds it, while the read still
+// sees the month as it stood before the send.
+TEST_F(MarcoNaPasta, EnvioNaoEsperaAsLeiturasDeOutraSessao)
 {
-    enviarAoLadoDeOutraSessao(&OutraSessao::ler, "leitura-troca");
-}
-
-// Another program reads every file of the folder from the moment the first batch is signed, past
-// the sender's wait (2 s): the batch's record, made before the exchange, cannot take the file it
-// changed from the reader, and the send ends with the lock's message before any byte leaves.
-// Nothing stays recorded as posted; once the reader is gone the next send works.
-TEST_F(MarcoNaPasta, LeituraAlemDaEsperaParaOEnvioAntesDaTroca)
-{
-    const fs::path troca = reinfteste::pastaTemporaria("leitura-parada-troca");
-    const fs::path pausa = troca / "pausa";
-    fs::create_directories(pausa);
-    std::map<std::string, std::string> env = ambienteDaSessao(banco, servicos, "enviar", marco);
-    env[db::busyWaitVariable] = "2";
-    env[kPausa] = pausa.string();
-    auto envio = sessao(troca / "primeiro", env);
-    ASSERT_TRUE(esperarArquivo(pausa / "lote", 120s)) << envio->saida();
-    std::vector<std::string> arquivos{(banco / "erp.db").string()};
-    for (const std::string& esquema : erpdb::schemaNames())
-        arquivos.push_back((banco / (esquema + ".db")).string());
-    std::string nomeados;
-    for (const std::string& a : arquivos)
-        nomeados += (nomeados.empty() ? "" : ", ") + a;
     {
-        const testsupport::StoppedHolder leitor(arquivos, testsupport::StoppedHolder::Lock::Shared);
-        ASSERT_TRUE(leitor.holds());
-        gravarArquivo(pausa / "siga", "");
-        ASSERT_EQ(envio->esperar(120s), 0) << envio->saida();
+        OutraSessao outra(banco);
+        outra.ler();
+        ASSERT_EQ(outra.postadas(marco), 0);
+        const fs::path troca = reinfteste::pastaTemporaria("leitura-troca");
+        auto envio = sessao(troca / "marco", ambienteDaSessao(banco, servicos, "enviar", marco));
+        ASSERT_EQ(envio->esperar(180s), 0) << envio->saida();
+        EXPECT_EQ(lerArquivo(troca / "marco" / "resultado"), "enviou");
+        EXPECT_FALSE(fake.requisicoes().empty());
+        EXPECT_EQ(outra.postadas(marco), 0); // the read held all along
+        outra.terminar();
+        EXPECT_GT(outra.postadas(marco), 10);
     }
-    const std::string resultado = lerArquivo(troca / "primeiro" / "resultado");
-    EXPECT_EQ(resultado.rfind("falhou\n", 0), 0u) << resultado;
-    EXPECT_NE(resultado.find("A pasta de dados está sendo lida por outra sessão (" + nomeados
-                             + "): tente de novo em instantes."),
-              std::string::npos)
-        << resultado;
-    EXPECT_TRUE(fake.requisicoes().empty());
     abrir(banco);
-    EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
-                     " AND XML_ENVIO IS NOT NULL",
-                     {marco}),
-              0);
-    db::closeNativeHandle(handle);
-    handle = nullptr;
+    EXPECT_GT(comoAReceitaTem(fake, {marco}), 10u);
+}
 
-    auto segundo = sessao(troca / "segundo", ambienteDaSessao(banco, servicos, "enviar", marco));
-    ASSERT_EQ(segundo->esperar(180s), 0) << segundo->saida();
-    EXPECT_EQ(lerArquivo(troca / "segundo" / "resultado"), "enviou");
+// Another program holds a read of the folder (a long report or export, stopped here so that it
+// never ends by itself) from before a send and a recompute start until after they end: any wait of
+// theirs for it would end in the lock's refusal after their wait (2 s). Both end right beside it,
+// every row of the month sent as the authority holds it, the reader still holding its snapshot.
+TEST_F(MarcoNaPasta, LeituraAlemDaEsperaNaoSeguraEnvioNemApuracao)
+{
+    // April open and computed once, to be recomputed.
+    abrir(banco);
+    const std::int64_t abril = mesComoMarco(handle, marco, 1, 100000);
+    apurar(servicos, {{abril, false}});
+    const fs::path troca = reinfteste::pastaTemporaria("leitura-longa-troca");
+    const auto env = [&](const char* modo, std::int64_t id) {
+        std::map<std::string, std::string> e = ambienteDaSessao(banco, servicos, modo, id);
+        e[db::busyWaitVariable] = "2";
+        return e;
+    };
+    fs::create_directories(troca / "abril");
+    gravarArquivo(troca / "abril" / "parar", ""); // one recompute
+    const std::string erp = (banco / erpdb::dataFileName).string();
+    const testsupport::StoppedHolder leitor(erp, testsupport::StoppedHolder::Lock::Shared);
+    ASSERT_TRUE(leitor.holds()) << leitor.why();
+    ASSERT_EQ(testsupport::sqliteLockOf(leitor.pid(), erp), "READ");
+    auto envio = sessao(troca / "marco", env("enviar", marco));
+    auto recalculo = sessao(troca / "abril", env("apurar", abril));
+    EXPECT_EQ(envio->esperar(180s), 0) << envio->saida();
+    EXPECT_EQ(recalculo->esperar(180s), 0) << recalculo->saida();
+    EXPECT_EQ(lerArquivo(troca / "marco" / "resultado"), "enviou");
+    EXPECT_EQ(lerArquivo(troca / "abril" / "resultado"), "apurou 1");
+    EXPECT_EQ(testsupport::sqliteLockOf(leitor.pid(), erp), "READ");
     abrir(banco);
     EXPECT_GT(comoAReceitaTem(fake, {marco}), 10u);
 }
@@ -638,10 +629,11 @@ TEST_F(MarcoNaPasta, ResultadoQueAConsultaGravouEncerraOEnvioComEle)
     EXPECT_GT(comoAReceitaTem(fake, {marco}), 10u);
 }
 
-// A session of another process stopped inside its commit holds every file of the folder under the
-// EXCLUSIVE lock (as /proc/locks shows it): a send and a recompute end after the wait with the
-// folder's lock message, whether they opened the folder before the holder stopped (their first
-// statement meets it) or after (the opening does); once the holder is gone, the next send works.
+// A session of another process stopped inside its commit holds the write lock of the folder's file
+// (as /proc/locks shows it), its pages written into the WAL and not committed: a send and a
+// recompute end after the wait with the folder's lock message, whether they opened the folder
+// before the holder stopped or after (an opening only reads: their first write meets the lock);
+// once the holder is gone, the next send works and finds nothing of the holder's.
 TEST_F(SessoesNaMesmaPasta, UmaSessaoParadaNoCommitRecusaEnvioEApuracaoComAMensagemDaPasta)
 {
     testsupport::FakeAuthority fake(opcoesFake());
@@ -652,15 +644,9 @@ TEST_F(SessoesNaMesmaPasta, UmaSessaoParadaNoCommitRecusaEnvioEApuracaoComAMensa
     const std::int64_t abril = mesComoMarco(handle, marco, 1, 100000);
     apurar(servicos, {{marco, true}, {abril, false}});
 
-    std::vector<std::string> arquivos{(banco / "erp.db").string()};
-    for (const std::string& esquema : erpdb::schemaNames())
-        arquivos.push_back((banco / (esquema + ".db")).string());
-    const auto mensagem = [](const std::vector<std::string>& nomeados) {
-        std::string lista;
-        for (const std::string& a : nomeados)
-            lista += (lista.empty() ? "" : ", ") + a;
-        return "A pasta de dados está sendo gravada por outra sessão (" + lista + "): tente de novo em instantes.";
-    };
+    const std::string erp = (banco / erpdb::dataFileName).string();
+    const std::string mensagem =
+        "A pasta de dados está sendo gravada por outra sessão (" + erp + "): tente de novo em instantes.";
     const fs::path troca = reinfteste::pastaTemporaria("parada-troca");
     const auto env = [&](const char* modo, std::int64_t id, bool antes) {
         std::map<std::string, std::string> e{{kBanco, banco.string()},       {kModo, modo},
@@ -676,13 +662,12 @@ TEST_F(SessoesNaMesmaPasta, UmaSessaoParadaNoCommitRecusaEnvioEApuracaoComAMensa
         std::int64_t id;
         bool antes; // opened before the holder stopped
         std::string falha; // how its result starts
-        std::string esperada;
     };
     const std::vector<Caso> casos = {
-        {"envio aberto antes", "enviar", marco, true, "falhou\n", mensagem(arquivos)},
-        {"apuração aberta antes", "apurar", abril, true, "falhou na vez 1\n", mensagem(arquivos)},
-        {"envio aberto depois", "enviar", marco, false, "falhou ao abrir\n", mensagem(arquivos)},
-        {"apuração aberta depois", "apurar", abril, false, "falhou ao abrir\n", mensagem(arquivos)},
+        {"envio aberto antes", "enviar", marco, true, "falhou\n"},
+        {"apuração aberta antes", "apurar", abril, true, "falhou na vez 1\n"},
+        {"envio aberto depois", "enviar", marco, false, "falhou\n"},
+        {"apuração aberta depois", "apurar", abril, false, "falhou na vez 1\n"},
     };
     std::vector<std::unique_ptr<Processo>> sessoes;
     for (const Caso& c : casos)
@@ -691,10 +676,9 @@ TEST_F(SessoesNaMesmaPasta, UmaSessaoParadaNoCommitRecusaEnvioEApuracaoComAMensa
             ASSERT_TRUE(esperarArquivo(troca / c.nome / "aberta", 60s)) << sessoes.back()->saida();
         }
     {
-        testsupport::StoppedHolder parada(arquivos, testsupport::StoppedHolder::Lock::Exclusive);
-        ASSERT_TRUE(parada.holds());
-        for (const std::string& a : arquivos)
-            EXPECT_EQ(testsupport::sqliteLockOf(parada.pid(), a), "EXCLUSIVE") << a;
+        testsupport::StoppedHolder parada(erp, testsupport::StoppedHolder::Lock::Exclusive);
+        ASSERT_TRUE(parada.holds()) << parada.why();
+        EXPECT_EQ(testsupport::sqliteLockOf(parada.pid(), erp), "WRITE");
         gravarArquivo(troca / "vai", "");
         for (const Caso& c : casos)
             if (!c.antes)
@@ -706,12 +690,14 @@ TEST_F(SessoesNaMesmaPasta, UmaSessaoParadaNoCommitRecusaEnvioEApuracaoComAMensa
         SCOPED_TRACE(c.nome);
         const std::string resultado = lerArquivo(troca / c.nome / "resultado");
         EXPECT_EQ(resultado.rfind(c.falha, 0), 0u) << resultado;
-        EXPECT_NE(resultado.find(c.esperada), std::string::npos) << resultado;
+        EXPECT_NE(resultado.find(mensagem), std::string::npos) << resultado;
         EXPECT_EQ(resultado.find("database is locked"), std::string::npos) << resultado;
     }
     auto depois = sessao(troca / "envio seguinte", env("enviar", marco, false));
     EXPECT_EQ(depois->esperar(180s), 0) << depois->saida();
     EXPECT_EQ(lerArquivo(troca / "envio seguinte" / "resultado"), "enviou");
+    abrir(banco);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM main.sqlite_master WHERE name = 'TESTE_SESSAO_PARADA'"), 0);
 }
 
 // ---- a session process ----------------------------------------------------------------------------
@@ -736,15 +722,6 @@ TEST_F(SessoesFilho, Sessao)
             [log, linhas = std::make_shared<std::string>()](const std::string& linha, bool&) {
                 *linhas += linha + "\n";
                 gravarArquivo(log, *linhas);
-            };
-    if (const std::string pausa = ambiente(kPausa); !pausa.empty())
-        reinf::TTransmissor::getInstance().vComponenteReinf().OnTransmissaoEventos =
-            [pausa, parou = false](const std::string&, reinf::TEventosReinf tipo) mutable {
-                if (tipo != reinf::TEventosReinf::erEnvioLote || parou)
-                    return;
-                parou = true;
-                gravarArquivo(fs::path(pausa) / "lote", "");
-                esperarArquivo(fs::path(pausa) / "siga", 120s);
             };
     const std::int64_t id = std::stoll(ambiente(kApuracao));
     TReinfApuracao motor(id);

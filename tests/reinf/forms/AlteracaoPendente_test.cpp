@@ -1,9 +1,10 @@
 // A change a grid of the detail form could not write, because another session held the data
 // folder's write lock past the wait, is never lost: the refusal says that it stays pending, Grava
 // or the grid's next post writes it once the lock is free, and closing the form with it pending
-// asks as for a changed record ("No" drops it, the grid shows what is stored). A change no retry
-// can store holds no other back, and a dialog asks only about its own changes. The database is
-// read through a connection of its own, the one that held the lock.
+// asks as for a changed record ("No" drops it, the grid shows what is stored). So is a change whose
+// save could not commit. Another session's long read refuses nothing. A change no retry can store
+// holds no other back, and a dialog asks only about its own changes. The database is read through
+// a connection of its own, the one that held the lock or the read.
 #include <QPushButton>
 
 #include "platform/db/NativeHandle.h"
@@ -34,9 +35,10 @@ enum class Fim {
 // The month's retention rows computed once, and the other session.
 class AlteracaoPendente : public reinfteste::PastaComOutraSessao {
 protected:
-    // The R-2050 row's contribution changed in its entry dialog while another session holds the
-    // folder as `segura` makes it (what it returns lets go), so that the dialog's save is refused
-    // with `recusa`; then the dialog is left as `fim` says, and what is stored is what `fim` wants.
+    // The R-2050 row's contribution changed in its entry dialog while what `segura` makes holds
+    // the folder (what it returns lets go, and may be called again), so that the dialog's save is
+    // refused with `recusa`; then the dialog is left as `fim` says, and what is stored is what
+    // `fim` wants.
     void alteraR2050Recusada(Fim fim, const std::function<std::function<void()>()>& segura, const char* recusa)
     {
         const std::string sql =
@@ -46,7 +48,11 @@ protected:
         naTela([&](TF_ApuracaoReinfDetalhes& d) {
             pagina(d.pgctrlEventos, d.tbProducaoRural);
             quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR2050>([&](reinf::TF_ApuracaoReinfDetalhesR2050& r) {
-                const std::function<void()> solta = segura();
+                // Let go also when a failed assertion leaves early.
+                const struct Solta {
+                    std::function<void()> solta;
+                    ~Solta() { solta(); }
+                } solta{segura()};
                 script->clear();
                 digita(r.edtContribuicao, QString::fromStdString(novo) + ",00");
                 QTest::keyClick(r.edtContribuicao, Qt::Key_Tab);
@@ -55,7 +61,7 @@ protected:
                 ASSERT_EQ(script->texts().size(), 1) << script->texts().join('|').toStdString();
                 EXPECT_TRUE(script->texts().at(0).startsWith(QString::fromUtf8(recusa)))
                     << script->texts().at(0).toStdString();
-                solta();
+                solta.solta();
                 EXPECT_EQ(guardado(sql), antes);
                 script->clear();
                 if (fim == Fim::Grava) {
@@ -246,26 +252,51 @@ TEST_F(AlteracaoPendente, ARowRefusedInItsEntryDialogIsStoredByItsGravaOrAskedAb
     }
 }
 
-// The same dialog's save refused only at its commit, by another session reading every file of the
-// folder past the wait: the grid's own write of the row ran inside that save, which rolled back,
-// so the row is no more stored than before. The dialog stays open with the change pending: its
-// Grava stores it once the reader is gone, and leaving it asks.
+// The same dialog's save refused only at its commit, the disk taking no more writes (full): the
+// grid's own write of the row ran inside that save, which rolled back, so the row is no more
+// stored than before. The dialog stays open with the change pending: its Grava stores it once the
+// disk takes writes again, and leaving it asks.
 TEST_F(AlteracaoPendente, ARowWhoseEntryDialogCouldNotCommitStaysPending)
 {
     for (Fim fim : {Fim::Grava, Fim::SairSim, Fim::EscNao}) {
         SCOPED_TRACE(static_cast<int>(fim));
+        std::unique_ptr<reinfteste::DiscoCheio> cheio;
         alteraR2050Recusada(
             fim,
             [&] {
-                // Every file read and held, as a long report does.
-                erpdb::executeScript(outra.get(), "BEGIN");
-                erpdb::select(outra.get(), "SELECT COUNT(*) FROM main.sqlite_master");
-                for (const std::string& esquema : erpdb::schemaNames())
-                    erpdb::select(outra.get(), "SELECT COUNT(*) FROM " + esquema + ".sqlite_master");
-                return [&] { erpdb::executeScript(outra.get(), "ROLLBACK"); };
+                cheio = std::make_unique<reinfteste::DiscoCheio>();
+                return [&] { cheio->solta(); };
             },
-            "A pasta de dados está sendo lida por outra sessão");
+            "disk I/O error");
     }
+}
+
+// Another session's long read (a report) refuses no save: the entry dialog's Grava stores the
+// change at once and closes, while the read, begun before, sees the row as it stood until it ends.
+TEST_F(AlteracaoPendente, ARowsEntryDialogIsStoredBesideAnotherSessionsLongRead)
+{
+    const std::string sql = "SELECT VALOR_CONTRIBUICAO FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_APURACAO = " + marco;
+    const std::string antes = guardado(sql);
+    const std::string novo = antes == "1800" ? "1700" : "1800";
+    naTela([&](TF_ApuracaoReinfDetalhes& d) {
+        pagina(d.pgctrlEventos, d.tbProducaoRural);
+        quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR2050>([&](reinf::TF_ApuracaoReinfDetalhesR2050& r) {
+            Leitura leitura(outra.get());
+            script->clear();
+            digita(r.edtContribuicao, QString::fromStdString(novo) + ",00");
+            QTest::keyClick(r.edtContribuicao, Qt::Key_Tab);
+            clica(r.B_Grava);
+            EXPECT_FALSE(r.isVisible());
+            EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+            EXPECT_EQ(guardado(sql), antes);
+            leitura.solta();
+            EXPECT_EQ(guardado(sql), novo);
+        });
+        clica(d.btnAlterar2050);
+        EXPECT_EQ(QString::number(d.qry2050.FieldByName(QStringLiteral("VALOR_CONTRIBUICAO")).AsFloat()),
+                  QString::fromStdString(novo));
+    });
+    EXPECT_EQ(guardado(sql), novo);
 }
 
 // A change no retry can store, its row deleted or its key changed by another session while the

@@ -1,6 +1,7 @@
 // A grid change another session's lock refuses, in each language of the session: the lock's
 // sentence, then what became of the change, both in the language of the rest of the screen. Real
 // keys on a data folder whose lock another connection holds.
+#include <QDir>
 #include <QPushButton>
 
 #include "reinf/forms/DetalhesNaPasta.h"
@@ -26,7 +27,7 @@ protected:
 
 struct Idioma {
     int numero;
-    const char* abertura; // the lock's sentence up to the files
+    const char* abertura; // the lock's sentence up to the file
     const char* fecho;
     const char* pendente; // what became of the change
 };
@@ -45,7 +46,9 @@ TEST_F(TravaNoIdioma, AGridChangeRefusedByTheLockIsSaidInTheSessionsLanguage)
     const std::string id = retencaoIrrf(false);
     ASSERT_FALSE(id.empty());
     const std::string sql = "SELECT IFNULL(OBSERVACAO, '') FROM KAVRO_FIS.REINF_4020 WHERE ID_REINF_4020 = " + id;
-    QString arquivos; // the files the lock's sentence names, as the first language read them
+    // The folder's one file, named alike in every language.
+    const QString arquivo =
+        QDir(pastas.filePath(QStringLiteral("dados"))).absoluteFilePath(QString::fromLatin1(erpdb::dataFileName));
     for (const Idioma& idioma : idiomas) {
         SCOPED_TRACE(idioma.numero);
         context->dataModule().siLangDispatcher_Main.setActiveLanguage(idioma.numero);
@@ -67,11 +70,7 @@ TEST_F(TravaNoIdioma, AGridChangeRefusedByTheLockIsSaidInTheSessionsLanguage)
             const QString fim =
                 QString::fromUtf8(idioma.fecho) + QLatin1Char('\n') + QString::fromUtf8(idioma.pendente);
             ASSERT_TRUE(mensagem.startsWith(abertura) && mensagem.endsWith(fim)) << mensagem.toStdString();
-            const QString nomeados = mensagem.mid(abertura.size(), mensagem.size() - abertura.size() - fim.size());
-            if (arquivos.isEmpty())
-                arquivos = nomeados;
-            EXPECT_EQ(nomeados, arquivos);
-            EXPECT_TRUE(nomeados.contains(QStringLiteral("KAVRO_FIS.db"))) << nomeados.toStdString();
+            EXPECT_EQ(mensagem.mid(abertura.size(), mensagem.size() - abertura.size() - fim.size()), arquivo);
             EXPECT_EQ(guardado(sql), antes);
             // Once the lock is free, Grava stores it.
             trava.solta();
