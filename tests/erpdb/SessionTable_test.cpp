@@ -67,9 +67,11 @@ TEST(SessionTable, WritingTheRowsTakesNoLockOfTheFolder)
         std::function<void(sqlite3*)> write;
     };
     const auto inside = [](sqlite3* h) {
-        for (int i = 0; sqlite3_db_name(h, i); ++i)
-            if (sqlite3_db_filename(h, sqlite3_db_name(h, i)) && *sqlite3_db_filename(h, sqlite3_db_name(h, i)))
+        for (int i = 0; sqlite3_db_name(h, i); ++i) {
+            if (sqlite3_db_filename(h, sqlite3_db_name(h, i)) && *sqlite3_db_filename(h, sqlite3_db_name(h, i))) {
                 EXPECT_NE(sqlite3_txn_state(h, sqlite3_db_name(h, i)), SQLITE_TXN_WRITE) << sqlite3_db_name(h, i);
+            }
+        }
     };
     const Case cases[] = {
         {"in autocommit", [](sqlite3* h) { erpdb::execute(h, insert, {"*BDE*LANGUAGE", "2", std::int64_t(1)}); }},

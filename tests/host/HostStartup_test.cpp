@@ -546,8 +546,9 @@ TEST(HostStartup, TheDataFolderGivenIsUsedAsItIs)
         {"an existing shared folder, another user's",
          [&](const QString& f) {
              ASSERT_TRUE(QDir().mkpath(f));
-             if (root)
+             if (root) {
                  ASSERT_EQ(chown(QFile::encodeName(f).constData(), 65534, shared), 0);
+             }
              ASSERT_EQ(chmod(QFile::encodeName(f).constData(), 02775), 0);
          },
          false,
