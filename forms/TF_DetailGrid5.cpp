@@ -272,7 +272,9 @@ void TF_DetailGrid5::FormShow()
 
 void TF_DetailGrid5::FormKeyPress(QKeyEvent& Key)
 {
-    if (applyEnterRule(this, Key, MemoEnter::KeepsEnter))
+    // The record dialogs' kit grids are typed into cell by cell (the detail form's R-1050, R-4010
+    // and R-4020 rows): Enter there ends a cell's edit and goes to the next column.
+    if (applyEnterRule(this, Key, MemoEnter::KeepsEnter, KitGridEnter::NextColumn))
         Key.accept();
 }
 
