@@ -61,7 +61,7 @@ void focusNext(QWidget* form, QWidget* focused)
 }
 } // namespace
 
-bool applyEnterRule(QWidget* form, const QKeyEvent& key, MemoEnter memo)
+bool applyEnterRule(QWidget* form, const QKeyEvent& key, MemoEnter memo, KitGridEnter kitGrid)
 {
     if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
         return false;
@@ -73,9 +73,11 @@ bool applyEnterRule(QWidget* form, const QKeyEvent& key, MemoEnter memo)
         // The grid sees the key too; a cell editor was closed by the move and sees nothing.
         return focused != grid->tableView();
     }
-    if (auto* grid = enclosing<ui::GridView>(focused)) {
-        nextColumn(*grid);
-        return false; // the grid sees the key too
+    if (kitGrid == KitGridEnter::NextColumn) {
+        if (auto* grid = enclosing<ui::GridView>(focused)) {
+            nextColumn(*grid);
+            return false; // the grid sees the key too
+        }
     }
     if (memo == MemoEnter::KeepsEnter && isMultiLineMemo(focused))
         return false;

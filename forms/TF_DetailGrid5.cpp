@@ -2,6 +2,7 @@
 #include "forms/TF_DetailGrid5.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -113,6 +114,30 @@ public:
 private:
     db::Dataset& m_registro;
     bool m_antes;
+};
+
+// Detaches the edit and post handlers of a dataset while the record is put back as it was.
+class SemGatilhosDeEdicao {
+public:
+    explicit SemGatilhosDeEdicao(db::Dataset& ds)
+        : m_ds(ds), m_beforeEdit(std::exchange(ds.BeforeEdit, nullptr)),
+          m_afterEdit(std::exchange(ds.AfterEdit, nullptr)), m_beforePost(std::exchange(ds.BeforePost, nullptr)),
+          m_afterPost(std::exchange(ds.AfterPost, nullptr))
+    {
+    }
+    ~SemGatilhosDeEdicao()
+    {
+        m_ds.BeforeEdit = std::move(m_beforeEdit);
+        m_ds.AfterEdit = std::move(m_afterEdit);
+        m_ds.BeforePost = std::move(m_beforePost);
+        m_ds.AfterPost = std::move(m_afterPost);
+    }
+    SemGatilhosDeEdicao(const SemGatilhosDeEdicao&) = delete;
+    SemGatilhosDeEdicao& operator=(const SemGatilhosDeEdicao&) = delete;
+
+private:
+    db::Dataset& m_ds;
+    db::Dataset::Event m_beforeEdit, m_afterEdit, m_beforePost, m_afterPost;
 };
 
 // Runs `steps` in the connection's one transaction (started when none is active) and commits
@@ -272,7 +297,9 @@ void TF_DetailGrid5::FormShow()
 
 void TF_DetailGrid5::FormKeyPress(QKeyEvent& Key)
 {
-    if (applyEnterRule(this, Key, MemoEnter::KeepsEnter))
+    // The record dialogs' kit grids are typed into cell by cell (the detail form's R-1050, R-4010
+    // and R-4020 rows): Enter there ends a cell's edit and goes to the next column.
+    if (applyEnterRule(this, Key, MemoEnter::KeepsEnter, KitGridEnter::NextColumn))
         Key.accept();
 }
 
@@ -537,61 +564,90 @@ void TF_DetailGrid5::Novo()
         recusa(QStringLiteral("SemDireitoIncluir"));
         throw core::Abort();
     }
-    m_registroNovo.clear();
     MainTable->Insert();
-    for (int i = 0; i < MainTable->FieldCount(); ++i)
-        m_registroNovo.push_back(MainTable->Fields(i).Value());
-    m_estadoNaEntrada = db::UpdateStatus::Unmodified;
-    m_registroNaEntrada = m_registroNovo;
-}
-
-bool TF_DetailGrid5::registroNovoIntocado() const
-{
-    if (MainTable->State() != db::DataSetState::Insert
-        || static_cast<int>(m_registroNovo.size()) != MainTable->FieldCount())
-        return false;
-    for (int i = 0; i < MainTable->FieldCount(); ++i)
-        if (!(MainTable->Fields(i).Value() == m_registroNovo[static_cast<std::size_t>(i)]))
-            return false;
-    return true;
+    tomaRegistro();
 }
 
 void TF_DetailGrid5::Altera()
 {
-    m_estadoNaEntrada = MainTable->Active() ? MainTable->updateStatus() : db::UpdateStatus::Unmodified;
     MainTable->Edit();
-    m_registroNaEntrada.clear();
-    for (int i = 0; i < MainTable->FieldCount(); ++i)
-        m_registroNaEntrada.push_back(MainTable->Fields(i).Value());
+    tomaRegistro();
 }
 
-bool TF_DetailGrid5::registroAlteradoAqui() const
+void TF_DetailGrid5::tomaRegistro()
+{
+    // Altera on an empty query inserts too.
+    const bool inserindo = MainTable->State() == db::DataSetState::Insert;
+    m_entrada.origem = inserindo ? Origem::Inserido : Origem::Existente;
+    // A record being inserted has no cached state of its own yet.
+    m_entrada.estado =
+        !inserindo && MainTable->Active() ? MainTable->updateStatus() : db::UpdateStatus::Unmodified;
+    m_entrada.valores.clear();
+    for (int i = 0; i < MainTable->FieldCount(); ++i)
+        m_entrada.valores.push_back(MainTable->Fields(i).Value());
+    m_entrada.postado = false;
+}
+
+bool TF_DetailGrid5::difereDe(const std::vector<core::Variant>& valores) const
+{
+    // Other columns than when taken: the record taken is no longer there to compare with.
+    if (static_cast<int>(valores.size()) != MainTable->FieldCount())
+        return false;
+    const core::FormatSettings& fs = MainTable->formatSettings();
+    for (int i = 0; i < MainTable->FieldCount(); ++i) {
+        const db::Field& campo = MainTable->Fields(i);
+        const core::Variant& antes = valores[static_cast<std::size_t>(i)];
+        // Numbers and dates as the user reads them (1800 typed over 1800.0 is no change); a blob
+        // by its bytes.
+        const bool blob = campo.DataType() == db::FieldType::Blob || campo.DataType() == db::FieldType::Graphic;
+        if (blob ? campo.Value() != antes : campo.Value().toString(fs) != antes.toString(fs))
+            return true;
+    }
+    return false;
+}
+
+TF_DetailGrid5::Volta TF_DetailGrid5::voltaDoRegistro() const
 {
     if (!MainTable->CachedUpdates() || !MainTable->Active())
-        return false;
-    if (m_estadoNaEntrada != db::UpdateStatus::Unmodified) {
-        // Its caller's change it held already is no question of this dialog: only what differs.
-        if (static_cast<int>(m_registroNaEntrada.size()) != MainTable->FieldCount())
-            return false;
-        for (int i = 0; i < MainTable->FieldCount(); ++i)
-            if (!(MainTable->Fields(i).Value() == m_registroNaEntrada[static_cast<std::size_t>(i)]))
-                return true;
-        return false;
+        return Volta::Nada;
+    const db::UpdateStatus estado = MainTable->updateStatus();
+    if (m_entrada.origem == Origem::Inserido
+        && (MainTable->State() == db::DataSetState::Insert || estado == db::UpdateStatus::Inserted)) {
+        // Not stored yet, the record is all this dialog's: posted (a refused save), or typed into
+        // (one that holds only its defaults is nothing to save).
+        return estado == db::UpdateStatus::Inserted || difereDe(m_entrada.valores) ? Volta::Reverte : Volta::Nada;
     }
-    // Posted here and not stored: a refused save.
-    if (MainTable->updateStatus() != db::UpdateStatus::Unmodified)
-        return true;
-    // A new record nobody typed into holds only its defaults: nothing to save.
-    return shell::RegistroAlterado(MainTable) && !registroNovoIntocado();
+    if (m_entrada.estado == db::UpdateStatus::Unmodified) {
+        // Stored when taken (or since): whatever is cached or typed is this dialog's.
+        return estado != db::UpdateStatus::Unmodified || shell::RegistroAlterado(MainTable) ? Volta::Reverte
+                                                                                             : Volta::Nada;
+    }
+    // It held its caller's change when taken: only what differs from the record as taken is this
+    // dialog's, typed or posted by a refused save (the cache holds it, whatever the edit shows).
+    return m_entrada.postado || difereDe(m_entrada.valores) ? Volta::Repoe : Volta::Nada;
 }
 
 void TF_DetailGrid5::desfazAlteracoes(const std::vector<db::Dataset*>& grades)
 {
     if (MainTable->Active()) {
-        if (m_estadoNaEntrada == db::UpdateStatus::Unmodified)
-            MainTable->revertRecord(MainTable->GetBookmark());
-        else
-            MainTable->Cancel(); // the change it held when taken stays its caller's
+        switch (voltaDoRegistro()) {
+        case Volta::Nada: MainTable->Cancel(); break;
+        case Volta::Reverte: MainTable->revertRecord(MainTable->GetBookmark()); break;
+        case Volta::Repoe: {
+            MainTable->Cancel();
+            // Nobody posts anything here: the cache gets back what it held, without the caller's
+            // edit and post handlers (checks, defaults, writes of its own).
+            const SemGatilhosDeEdicao semGatilhos(*MainTable);
+            MainTable->Edit();
+            for (int i = 0; i < MainTable->FieldCount(); ++i) {
+                const core::Variant& antes = m_entrada.valores[static_cast<std::size_t>(i)];
+                if (MainTable->Fields(i).Value() != antes)
+                    MainTable->Fields(i).setValue(antes);
+            }
+            MainTable->Post();
+            break;
+        }
+        }
     }
     for (db::Dataset* grade : grades)
         grade->CancelUpdates();
@@ -616,6 +672,7 @@ void TF_DetailGrid5::Grava()
             *MainTable->database(),
             [&] {
                 const GravacaoEmCurso gravacao(*MainTable);
+                m_entrada.postado = true;
                 MainTable->Post();
                 const db::Bookmark registro = MainTable->GetBookmark();
                 aplicaDescartando(*MainTable, descartes, &registro);
@@ -644,7 +701,8 @@ void TF_DetailGrid5::Grava()
     MainTable->CommitUpdates();
     for (db::Dataset* grade : grades)
         grade->CommitUpdates();
-    m_estadoNaEntrada = db::UpdateStatus::Unmodified;
+    // Stored: what the dialog changes from here on is measured against the record as stored.
+    tomaRegistro();
     avisaDescartes(descartes);
 }
 

@@ -219,16 +219,36 @@ private:
     /// Fecha is deciding (a question may be open); its close went ahead.
     bool m_decidindoFechamento = false;
     bool m_fechamentoDecidido = false;
-    /// The record as Novo inserted it, with its defaults: untouched, it is no change to ask about.
-    std::vector<core::Variant> m_registroNovo;
-    bool registroNovoIntocado() const;
-    /// The record's cached state and values when Novo or Altera took it: a change it held then is
-    /// its caller's, not this dialog's.
-    db::UpdateStatus m_estadoNaEntrada{};
-    std::vector<core::Variant> m_registroNaEntrada;
+    /// Whether the record was inserted by this dialog (Novo) or taken as it stood (Altera).
+    enum class Origem { Inserido, Existente };
+    /// The record as Novo or Altera took it, or as Grava stored it: what this dialog changed is
+    /// measured against it. A change it held then is its caller's, not this dialog's.
+    struct Entrada {
+        Origem origem = Origem::Existente;
+        /// Its cached state.
+        db::UpdateStatus estado{};
+        /// Its values, field by field (a new record's defaults).
+        std::vector<core::Variant> valores;
+        /// A save of this dialog posted it since, and was refused: the cache holds what it posted.
+        bool postado = false;
+    };
+    Entrada m_entrada;
+    void tomaRegistro();
+    /// What putting the record back as taken takes; Nada when this dialog changed nothing in it.
+    enum class Volta {
+        Nada,
+        /// Its cached change undone: all of it is this dialog's (a new record leaves).
+        Reverte,
+        /// The values taken written back: the change the record held then is its caller's.
+        Repoe,
+    };
+    /// The one rule of what this dialog changed in its record, asked by the closing's question
+    /// and by the answer not to save.
+    Volta voltaDoRegistro() const;
+    bool difereDe(const std::vector<core::Variant>& valores) const;
     /// The record holds a change made in this dialog and not stored.
-    bool registroAlteradoAqui() const;
-    /// Answering not to save: what this dialog changed is dropped, and only that.
+    bool registroAlteradoAqui() const { return voltaDoRegistro() != Volta::Nada; }
+    /// Answering not to save: the record is put back as taken, and the grids' changes dropped.
     void desfazAlteracoes(const std::vector<db::Dataset*>& grades);
     /// A change dropped because no retry could store it: the database's words and the row.
     struct Descarte {

@@ -219,7 +219,7 @@ void TF_EntryGrid5::keyPressEvent(QKeyEvent* event)
 
 void TF_EntryGrid5::FormKeyPress(QKeyEvent& Key)
 {
-    if (applyEnterRule(this, Key, MemoEnter::MovesOn))
+    if (applyEnterRule(this, Key, MemoEnter::MovesOn, KitGridEnter::MovesOn))
         Key.accept();
 }
 

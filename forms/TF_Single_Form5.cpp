@@ -53,7 +53,9 @@ void TF_Single_Form5::Sair1Click() { B_Sair->click(); }
 
 void TF_Single_Form5::FormKeyPress(QKeyEvent& Key)
 {
-    if (applyEnterRule(this, Key, MemoEnter::KeepsEnter))
+    // The kit grids of the single forms are read-only lists: Enter moves on from them as from
+    // any control but a standard grid.
+    if (applyEnterRule(this, Key, MemoEnter::KeepsEnter, KitGridEnter::MovesOn))
         Key.accept();
 }
 

@@ -61,7 +61,7 @@ struct Partida {
     const std::function<void()>* gancho = nullptr;
     bool enviada = false;
     int vezes = 0;
-    std::exception_ptr falha;
+    std::exception_ptr falha{};
 };
 
 int antesDaRequisicao(void* dados, char*, char*, int, int)

@@ -13,6 +13,7 @@
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Guard.h"
+#include "reinf/forms/ReabreAoFim.h"
 #include "shell/LibraryContext.h"
 
 namespace reinf {
@@ -95,19 +96,7 @@ void DialogoEstabelecimento::abreDetalhes(Operacao operacao)
     db::Query& lista = *listas().front();
     // Reopened whatever the dialog did, unless it holds a change not yet stored (this dialog's
     // Grava or its closing's question takes it).
-    struct Reabre {
-        db::Query& q;
-        ~Reabre()
-        {
-            try {
-                if (q.Active() && q.UpdatesPending())
-                    return;
-                q.Close();
-                q.Open();
-            } catch (...) {
-            }
-        }
-    } reabre{lista};
+    const ReabreAoFim reabre(*this, lista);
     forms::FormPtr<forms::TF_DetailGrid5> dialogo = criaDetalhes();
     if (!dialogo)
         return;

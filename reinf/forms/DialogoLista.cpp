@@ -54,10 +54,8 @@ void DialogoLista::numeraLinha(db::Dataset& DataSet, const Lista& lista)
 void DialogoLista::FormShow()
 {
     TF_DetailGrid5::FormShow();
-    for (db::Query* q : m_listas) {
-        q->Close();
-        q->Open();
-    }
+    for (db::Query* q : m_listas)
+        reabreGrade(*q);
 }
 
 void DialogoLista::gravaRegistroNovo()

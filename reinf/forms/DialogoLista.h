@@ -52,7 +52,8 @@ public:
     /// Edits the row of `registro`.
     DialogoLista(shell::LibraryContext& context, QWidget* pOwner, db::DataSource& registro);
 
-    /// The template's show, then every list reopened on the edited row.
+    /// The template's show, then every list reopened on the edited row (reabreGrade: one holding
+    /// a change keeps it).
     void FormShow() override;
 
 protected:

@@ -159,8 +159,7 @@ void TF_ApuracaoReinfDetalhesR2050::btnRemoverComercializacaoClick()
     if (qry2050Comercializacao.IsEmpty())
         return;
     qry2050Comercializacao.Delete();
-    qry2050Comercializacao.Close();
-    qry2050Comercializacao.Open();
+    reabreGrade(qry2050Comercializacao);
 }
 
 void TF_ApuracaoReinfDetalhesR2050::qry2050ComercializacaoAfterInsert(db::Dataset& DataSet)

@@ -8,6 +8,7 @@
 #include "platform/ui/Guard.h"
 #include "reinf/apportionment/FamiliasReinf.h"
 #include "reinf/apportionment/TReinfApuracao.h"
+#include "reinf/forms/ReabreAoFim.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 #include "shell/ExportaGridExcel.h"
 #include "shell/LibraryContext.h"
@@ -91,20 +92,10 @@ void TF_ApuracaoReinfDetalhes::acaoFamilia(QPushButton* apurar, const std::funct
     // The family's "Apurar" is detached while the action runs (a second start waits for the end),
     // and the grid shows what the database kept, also after an error.
     QSignalBlocker desligado(apurar);
-    struct AoFim {
-        TF_ApuracaoReinfDetalhes& f;
-        db::Dataset& grade;
-        bool painel;
-        ~AoFim()
-        {
-            try {
-                f.reabreGrade(grade);
-                if (painel)
-                    f.reabreGrade(f.qrySituacaoEvento);
-            } catch (...) {
-            }
-        }
-    } aoFim{*this, grade, painel};
+    std::vector<db::Dataset*> grades{&grade};
+    if (painel)
+        grades.push_back(&qrySituacaoEvento);
+    const ReabreAoFim reabreAoFim(*this, std::move(grades));
     acao();
 }
 
@@ -128,17 +119,7 @@ void TF_ApuracaoReinfDetalhes::btnApurarClick()
         return;
     AmbienteDetalhes ambiente(*this, context().dialogs(), banco());
     ambiente.postaApuracao();
-    struct Reabre {
-        TF_ApuracaoReinfDetalhes& f;
-        ~Reabre()
-        {
-            try {
-                f.reabreGrade(f.qryServicosTomados);
-                f.reabreGrade(f.qry2055);
-            } catch (...) {
-            }
-        }
-    } reabreGrades{*this};
+    const ReabreAoFim reabreGrades(*this, {&qryServicosTomados, &qry2055});
     ambiente.geraFamilia(descritorFamilia(FamiliaReinf::R2010));
     ambiente.registraApuracao();
     MainTable->Post();

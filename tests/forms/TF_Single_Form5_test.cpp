@@ -12,6 +12,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DbGrid.h"
 #include "platform/ui/DbMemo.h"
 #include "platform/ui/GridView.h"
 #include "support/QtApp.h"
@@ -39,8 +40,10 @@ public:
         Grid1->addColumn("Grid1NOME", "NOME", "Nome");
         Grid1->addColumn("Grid1UF", "UF", "UF");
         Grid1->setDataSource(&source);
+        Grid2 = new ui::DbGrid(clientArea());
+        Grid2->setDataSource(&source);
         for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Memo1),
-                           static_cast<QWidget*>(Grid1)})
+                           static_cast<QWidget*>(Grid1), static_cast<QWidget*>(Grid2)})
             layout->addWidget(w);
         resize(500, 400);
     }
@@ -59,6 +62,7 @@ public:
     QLineEdit* Edit2;
     ui::DbMemo* Memo1;
     ui::GridView* Grid1;
+    ui::DbGrid* Grid2;
     int criado = 0;
     int saidas = 0;
 };
@@ -134,17 +138,18 @@ TEST_F(SingleForm5, EnterInAMemoAddsALine)
     EXPECT_EQ(dados.FieldByName("OBS").AsString(), "primeira\nsegunda");
 }
 
-TEST_F(SingleForm5, EnterInAGridMovesToTheNextColumnAndWrapsKeepingTheRecord)
+TEST_F(SingleForm5, EnterInAStandardGridMovesToTheNextColumnAndWrapsKeepingTheRecord)
 {
-    QTableView* table = form->Grid1->tableView();
+    QTableView* table = form->Grid2->tableView();
     dados.Next();
     ASSERT_EQ(dados.RecNo(), 2);
-    table->setCurrentIndex(table->model()->index(form->Grid1->FocusedRow(), 1));
+    ASSERT_EQ(form->Grid2->ColumnCount(), 4);
+    form->Grid2->setSelectedIndex(2);
     focus(table);
     QTest::keyClick(table, Qt::Key_Return);
-    EXPECT_EQ(form->Grid1->FocusedColumn()->Name(), "Grid1UF");
+    EXPECT_EQ(form->Grid2->SelectedIndex(), 3);
     QTest::keyClick(table, Qt::Key_Return); // from the last column to the first
-    EXPECT_EQ(form->Grid1->FocusedColumn()->Name(), "Grid1CODIGO");
+    EXPECT_EQ(form->Grid2->SelectedIndex(), 0);
     EXPECT_EQ(dados.RecNo(), 2);
     EXPECT_EQ(QApplication::focusWidget(), table);
 }

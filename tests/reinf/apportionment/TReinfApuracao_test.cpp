@@ -654,8 +654,9 @@ TEST_P(TReinfApuracaoQuedas, OSegundoEnvioTerminaComOsRecibosSemSegundoOriginal)
                         " WHEN NEW.NUMERO_PROTOCOLO IS NOT NULL AND NEW.TIPO_EVENTO = '")
             + q.tipo + "' BEGIN SELECT RAISE(ABORT, 'processo encerrado'); END");
     const std::string erro = erroDe([&] { motor->enviarApuracao(); });
-    if (q.acaoFalha)
+    if (q.acaoFalha) {
         EXPECT_NE(erro, "sem erro");
+    }
     if (q.falhaGravacao)
         sql("DROP TRIGGER QUEDA");
     const std::string postado = texto("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1"
@@ -720,10 +721,11 @@ TEST_P(TReinfApuracaoQuedas, OSegundoEnvioTerminaComOsRecibosSemSegundoOriginal)
     // The row took the receipt the authority gave its one event.
     const std::string recibo =
         texto("SELECT NUMERO_RECIBO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {linha});
-    if (std::string(q.tipo) != "R2099")
+    if (std::string(q.tipo) != "R2099") {
         EXPECT_EQ(std::count_if(aceitos.begin(), aceitos.end(),
                                 [&](const testsupport::EventoAceito& a) { return a.recibo == recibo; }),
                   1);
+    }
 }
 
 std::vector<Queda> quedas()

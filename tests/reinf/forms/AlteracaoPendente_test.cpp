@@ -9,6 +9,7 @@
 
 #include "platform/db/NativeHandle.h"
 #include "platform/ui/DbCurrencyEdit.h"
+#include "platform/ui/Guard.h"
 #include "reinf/forms/PastaComOutraSessao.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhes.h"
 #include "reinf/forms/TF_ApuracaoReinfDetalhesR2050.h"
@@ -32,21 +33,46 @@ enum class Fim {
     EscNao, ///< Esc, "No" to the question: the change is dropped
 };
 
+/// What the detail form holds in the R-2050 row when its entry dialog opens.
+enum class Chamador {
+    SemAlteracao,
+    AlteracaoPendente, ///< a change of its own (GILRAT), refused by the lock and waiting
+};
+
 // The month's retention rows computed once, and the other session.
 class AlteracaoPendente : public reinfteste::PastaComOutraSessao {
 protected:
     // The R-2050 row's contribution changed in its entry dialog while what `segura` makes holds
     // the folder (what it returns lets go, and may be called again), so that the dialog's save is
     // refused with `recusa`; then the dialog is left as `fim` says, and what is stored is what
-    // `fim` wants.
-    void alteraR2050Recusada(Fim fim, const std::function<std::function<void()>()>& segura, const char* recusa)
+    // `fim` wants. With `chamador`, the row holds the detail form's own change when the dialog
+    // opens: the dialog gives the row back with it, and the detail form's Grava stores it.
+    void alteraR2050Recusada(Fim fim, const std::function<std::function<void()>()>& segura, const char* recusa,
+                             Chamador chamador = Chamador::SemAlteracao)
     {
-        const std::string sql =
-            "SELECT VALOR_CONTRIBUICAO FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_APURACAO = " + marco;
+        const std::string doMes = " FROM KAVRO_FIS.REINF_2050 WHERE ID_REINF_APURACAO = " + marco;
+        const std::string sql = "SELECT VALOR_CONTRIBUICAO" + doMes;
+        const std::string sqlGilrat = "SELECT VALOR_CONTRIBUICAO_GILRAT" + doMes;
         const std::string antes = guardado(sql);
         const std::string novo = antes == "1800" ? "1700" : "1800";
+        const std::string gilratAntes = guardado(sqlGilrat);
+        const std::string gilratDoChamador = gilratAntes == "55" ? "66" : "55";
+        const auto mostra = [](db::Dataset& q, const char* campo) {
+            return QString::number(q.FieldByName(QLatin1String(campo)).AsFloat()).toStdString();
+        };
         naTela([&](TF_ApuracaoReinfDetalhes& d) {
             pagina(d.pgctrlEventos, d.tbProducaoRural);
+            if (chamador == Chamador::AlteracaoPendente) {
+                Trava trava(outra.get());
+                script->clear();
+                d.qry2050.Edit();
+                d.qry2050.FieldByName(QStringLiteral("VALOR_CONTRIBUICAO_GILRAT")).setAsFloat(std::stod(gilratDoChamador));
+                ui::guarded(&d, [&] { d.qry2050.Post(); });
+                ASSERT_EQ(script->texts().size(), 1) << script->texts().join('|').toStdString();
+                EXPECT_TRUE(script->texts().at(0).endsWith(QLatin1Char('\n') + pendente))
+                    << script->texts().at(0).toStdString();
+                ASSERT_TRUE(d.qry2050.UpdatesPending());
+            }
             quandoAbrir<reinf::TF_ApuracaoReinfDetalhesR2050>([&](reinf::TF_ApuracaoReinfDetalhesR2050& r) {
                 // Let go also when a failed assertion leaves early.
                 const struct Solta {
@@ -79,11 +105,27 @@ protected:
                 EXPECT_FALSE(r.isVisible());
             });
             clica(d.btnAlterar2050);
-            // The grid shows what is stored.
-            EXPECT_EQ(QString::number(d.qry2050.FieldByName(QStringLiteral("VALOR_CONTRIBUICAO")).AsFloat()),
-                      QString::fromStdString(guardado(sql)));
+            if (chamador == Chamador::SemAlteracao) {
+                // The grid shows what is stored.
+                EXPECT_EQ(mostra(d.qry2050, "VALOR_CONTRIBUICAO"), guardado(sql));
+                return;
+            }
+            // Saved, the dialog stored the detail form's change with its own; answered "No", the
+            // row is as the dialog found it: the detail form's change waiting, the dialog's gone.
+            EXPECT_EQ(d.qry2050.UpdatesPending(), fim == Fim::EscNao);
+            EXPECT_EQ(mostra(d.qry2050, "VALOR_CONTRIBUICAO"), fim == Fim::EscNao ? antes : novo);
+            EXPECT_EQ(mostra(d.qry2050, "VALOR_CONTRIBUICAO_GILRAT"), gilratDoChamador);
+            EXPECT_EQ(guardado(sqlGilrat), fim == Fim::EscNao ? gilratAntes : gilratDoChamador);
+            // The detail form's Grava stores what it holds, and only that.
+            script->clear();
+            clica(d.B_Grava);
+            EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+            EXPECT_FALSE(d.isVisible());
         });
         EXPECT_EQ(guardado(sql), fim == Fim::EscNao ? antes : novo);
+        if (chamador == Chamador::AlteracaoPendente) {
+            EXPECT_EQ(guardado(sqlGilrat), gilratDoChamador);
+        }
     }
 };
 
@@ -255,20 +297,24 @@ TEST_F(AlteracaoPendente, ARowRefusedInItsEntryDialogIsStoredByItsGravaOrAskedAb
 // The same dialog's save refused only at its commit, the disk taking no more writes (full): the
 // grid's own write of the row ran inside that save, which rolled back, so the row is no more
 // stored than before. The dialog stays open with the change pending: its Grava stores it once the
-// disk takes writes again, and leaving it asks.
+// disk takes writes again, and leaving it asks. The same when the row already held the detail
+// form's change, waiting: "No" gives the row back as the dialog found it, that change included and
+// what the refused save had posted gone, for the detail form's Grava to store.
 TEST_F(AlteracaoPendente, ARowWhoseEntryDialogCouldNotCommitStaysPending)
 {
-    for (Fim fim : {Fim::Grava, Fim::SairSim, Fim::EscNao}) {
-        SCOPED_TRACE(static_cast<int>(fim));
-        std::unique_ptr<reinfteste::DiscoCheio> cheio;
-        alteraR2050Recusada(
-            fim,
-            [&] {
-                cheio = std::make_unique<reinfteste::DiscoCheio>();
-                return [&] { cheio->solta(); };
-            },
-            "disk I/O error");
-    }
+    for (Chamador chamador : {Chamador::SemAlteracao, Chamador::AlteracaoPendente})
+        for (Fim fim : {Fim::Grava, Fim::SairSim, Fim::EscNao}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(fim))
+                         + (chamador == Chamador::AlteracaoPendente ? ", the detail form's change waiting" : ""));
+            std::unique_ptr<reinfteste::DiscoCheio> cheio;
+            alteraR2050Recusada(
+                fim,
+                [&] {
+                    cheio = std::make_unique<reinfteste::DiscoCheio>();
+                    return [&] { cheio->solta(); };
+                },
+                "disk I/O error", chamador);
+        }
 }
 
 // Another session's long read (a report) refuses no save: the entry dialog's Grava stores the

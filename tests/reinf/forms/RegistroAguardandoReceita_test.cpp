@@ -190,12 +190,14 @@ TEST_F(AguardandoReceita, CadaFamiliaMostraAEsperaETravaALinha)
                 const QString esperado = QString::fromUtf8(!coluna         ? espera.armazenado
                                                                : c.legenda ? espera.legenda
                                                                            : espera.codigo);
-                for (int linha = 0; linha < c.grade->ViewRowCount(); ++linha)
-                    if (!c.grade->isGroupRow(linha))
+                for (int linha = 0; linha < c.grade->ViewRowCount(); ++linha) {
+                    if (!c.grade->isGroupRow(linha)) {
                         EXPECT_EQ(coluna ? c.grade->displayedText(linha, *coluna)
                                          : c.grade->displayedValue(linha, QLatin1String(c.campo)).toString(),
                                   esperado)
                             << linha;
+                    }
+                }
                 for (QPushButton* b : c.botoes)
                     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
                 for (const auto& acao : c.acoes) {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include "platform/ui/GridModel.h"
 #include "platform/ui/GridView.h"
@@ -562,6 +563,28 @@ TEST_F(AcoesXml, CancelarWritesNothing)
     EXPECT_TRUE(dialogos(ShownDialog::Kind::SaveFile).empty());
     EXPECT_TRUE(abertos.isEmpty());
     EXPECT_EQ(script->unanswered(), 0);
+}
+
+// The viewer's list is read-only: Enter in it moves the focus on to the next control, as Tab
+// does between controls, and leaves the cell, the row and every XML alone.
+TEST_F(AcoesXml, EnterInTheListMovesTheFocusOnAndKeepsTheCell)
+{
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+    QTableView* tabela = janela->cxGrid1->tableView();
+    tabela->setCurrentIndex(tabela->model()->index(1, 2));
+    tabela->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), tabela);
+    QTest::keyClick(tabela, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(janela->B_Sair))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    EXPECT_EQ(tabela->currentIndex().row(), 1);
+    EXPECT_EQ(tabela->currentIndex().column(), 2);
+    EXPECT_EQ(janela->cdsRetorno.RecNo(), 2);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(abertos.isEmpty());
+    EXPECT_TRUE(script->shown().empty());
 }
 
 } // namespace
