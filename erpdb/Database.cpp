@@ -691,6 +691,9 @@ FolderState inspectFolder(const QString& folder)
             missing.push_back(schema + ".db");
     if (missing.size() == schemaNames().size() + 1)
         return FolderState::NoDatabase;
+    // The empty erp.db alone is what the one file leaves beside it: that file is what is missing.
+    if (missing.size() == schemaNames().size() && main.size() == 0)
+        throw SqlError(incomplete(folder, std::string("falta o arquivo ") + dataFileName));
     std::string what;
     if (main.exists() && main.size() == 0)
         what = "erp.db está vazio (0 bytes)";
@@ -725,22 +728,27 @@ sqlite3* openDatabase(const QString& folder, const SessionOptions& options)
     const FolderState state = inspectFolder(folder);
     if (state == FolderState::NoDatabase)
         throw SqlError("Banco de dados não encontrado em " + nativePath(folder).toStdString());
-    if (state == FolderState::EarlierLayout || earlierLayoutBeside(folder)) {
-        refuseUnwritableFolder(folder);
+    const auto namingTheFolder = [&folder](const auto& step) {
         try {
-            if (state == FolderState::EarlierLayout) {
-                upgradeEarlierLayout(folder);
-            } else { // an upgrade killed once its one file stood
-                const UpgradeTurn turn(folder);
-                setEarlierLayoutAside(folder);
-            }
+            step();
         } catch (const core::Error& e) {
             if (std::string(e.what()).find(nativePath(folder).toStdString()) != std::string::npos)
                 throw; // it names the folder already
             rethrowWithin("Banco de dados em " + nativePath(folder).toStdString() + ": ", e);
         }
+    };
+    if (state == FolderState::EarlierLayout) {
+        refuseUnwritableFolder(folder);
+        namingTheFolder([&folder] { upgradeEarlierLayout(folder); });
     }
     Handle handle = openFile(folder, db::OpenMode::ExistingOnly, options.upgradeNotice);
+    // An upgrade killed once its one file stood, or a folder copied without the empty erp.db:
+    // tidied once the file has opened, so a refused folder is left as it was.
+    if (earlierLayoutBeside(folder))
+        namingTheFolder([&folder] {
+            const UpgradeTurn turn(folder);
+            setEarlierLayoutAside(folder);
+        });
     registerRoutines(handle.get(), options);
     return handle.release();
 }

@@ -47,6 +47,10 @@ void writeFile(const QString& path, const QByteArray& bytes = {})
 // left it.
 QString earlierLayout(const QString& folder) { return olderDatabase(folder, 8); }
 
+// The main file of the earlier layout; in a folder of the one file, the empty file that makes
+// the earlier release refuse it.
+QString earlierMain(const QString& folder) { return QDir(folder).filePath("erp.db"); }
+
 // A connection to the one database file of a folder as it is, without the database's routines:
 // its tables are named as the file holds them ("KAVRO_FIS.EMPRESA", quoted).
 db::OwnedHandle oneFileHandle(const QString& folder)
@@ -66,17 +70,24 @@ TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
         {"whole", [](const QString& f) { copyDemoDatabase(f); }, true, {}},
         {"missing folder", [](const QString&) {}, false, {"Banco de dados não encontrado em"}},
         {"empty folder", [](const QString& f) { QDir().mkpath(f); }, false, {"Banco de dados não encontrado em"}},
-        {"zero-byte erp.db",
+        {"zero-byte one file",
          [](const QString& f) {
              QDir().mkpath(f);
              writeFile(erpdb::mainFilePath(f));
          },
          false,
-         {"Banco de dados incompleto em", "erp.db está vazio (0 bytes)"}},
+         {"Banco de dados incompleto em", "kavro-erp.db está vazio (0 bytes)"}},
+        {"the empty erp.db without the one file",
+         [](const QString& f) {
+             copyDemoDatabase(f);
+             QFile::remove(erpdb::mainFilePath(f));
+         },
+         false,
+         {"Banco de dados incompleto em", ": falta o arquivo kavro-erp.db"}},
         {"only an erp.db of the earlier layout beside nothing",
          [](const QString& f) {
              QDir().mkpath(f);
-             db::OwnedHandle h(db::openNativeHandle(erpdb::mainFilePath(f)));
+             db::OwnedHandle h(db::openNativeHandle(earlierMain(f)));
              erpdb::executeScript(h.get(), "CREATE TABLE SCHEMA_VERSION (VERSAO NUMBER(6))");
          },
          false,
@@ -90,7 +101,7 @@ TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
                                       + "; PRAGMA journal_mode = WAL; CREATE TABLE DUAL (DUMMY VARCHAR2(1))");
          },
          false,
-         {"Banco de dados incompleto em", "erp.db não tem a versão do esquema"}},
+         {"Banco de dados incompleto em", ": kavro-erp.db não tem a versão do esquema"}},
         {"the one file whose pages are no database",
          [](const QString& f) {
              copyDemoDatabase(f);
@@ -101,7 +112,7 @@ TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
              file.write(header + QByteArray(8192 - header.size(), 'x'));
          },
          false,
-         {"Banco de dados em", "/erp.db (database disk image is malformed)"}},
+         {"Banco de dados em", "/kavro-erp.db (database disk image is malformed)"}},
         {"the earlier layout with a schema's file missing",
          [](const QString& f) {
              earlierLayout(f);
@@ -112,18 +123,18 @@ TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
         {"the earlier layout without erp.db",
          [](const QString& f) {
              earlierLayout(f);
-             QFile::remove(erpdb::mainFilePath(f));
+             QFile::remove(earlierMain(f));
          },
          false,
          {"Banco de dados incompleto em", "falta o arquivo erp.db"}},
         {"the earlier layout whose erp.db is no database",
          [](const QString& f) {
              earlierLayout(f);
-             QFile::remove(erpdb::mainFilePath(f));
-             writeFile(erpdb::mainFilePath(f), QByteArray(4096, 'x'));
+             QFile::remove(earlierMain(f));
+             writeFile(earlierMain(f), QByteArray(4096, 'x'));
          },
          false,
-         {"Banco de dados em", "/erp.db (file is not a database)"}},
+         {"erp.db: file is not a database: ", "/erp.db (file is not a database)"}},
         {"the earlier layout whose schema's file is no database",
          [](const QString& f) {
              earlierLayout(f);
@@ -179,7 +190,7 @@ TEST(DatabaseFolder, ADatabaseNewerThanTheProgramIsRefusedUnchanged)
     }
     const auto before = contentsOf(folder);
     const std::string expected = "Banco de dados em " + QDir::toNativeSeparators(folder).toStdString()
-        + ": erp.db tem a versão 99 do esquema; este programa conhece até a "
+        + ": kavro-erp.db tem a versão 99 do esquema; este programa conhece até a "
         + std::to_string(erpdb::lastSchemaVersion());
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
@@ -249,7 +260,7 @@ TEST(DatabaseFolder, DemoCreationIsWholeOrNothing)
     QDir().mkpath(part);
     writeFile(erpdb::mainFilePath(part));
     EXPECT_THROW(erpdb::createDemoDatabase(part), erpdb::SqlError);
-    EXPECT_EQ(entriesOf(part), QStringList{"erp.db"});
+    EXPECT_EQ(entriesOf(part), QStringList{"kavro-erp.db"});
     EXPECT_EQ(entriesOf(temp.path()), (QStringList{"outros", "parte", "vazia"}));
 }
 
@@ -276,10 +287,10 @@ TEST(DatabaseFolder, EveryConnectionRefusesAnUnknownQuotedName)
     }
 }
 
-// An erp.db of 0 bytes is named with what is wrong with it, by every way in, whatever lies beside
-// it, and nothing is changed or made. In the earlier layout, a schema's file SQLite made empty
+// A database file of 0 bytes is named with what is wrong with it, by every way in, whatever lies
+// beside it, and nothing is changed or made. In the earlier layout, a schema's file SQLite made empty
 // because that schema had no table yet is sound: the upgrade fills the schema.
-TEST(DatabaseFolder, AZeroByteErpDbIsNamed)
+TEST(DatabaseFolder, AZeroByteDatabaseFileIsNamed)
 {
     struct Case {
         const char* name;
@@ -316,7 +327,7 @@ TEST(DatabaseFolder, AZeroByteErpDbIsNamed)
             } catch (const erpdb::SqlError& e) {
                 EXPECT_EQ(e.what(),
                           "Banco de dados incompleto em " + QDir::toNativeSeparators(folder).toStdString()
-                              + ": erp.db está vazio (0 bytes)");
+                              + ": kavro-erp.db está vazio (0 bytes)");
             }
             EXPECT_EQ(contentsOf(folder), before); // nothing changed, nothing created
         }
@@ -429,7 +440,7 @@ TEST(DatabaseFolder, AnUpgradeKilledMidwayLeavesTheFolderAsItWas)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
-    ASSERT_TRUE(QFileInfo::exists(erpdb::mainFilePath(folder) + "-journal")); // died with its journal
+    ASSERT_TRUE(QFileInfo::exists(earlierMain(folder) + "-journal")); // died with its journal
 
     Handle h(erpdb::openDatabase(folder));
     EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) || '/' || MAX(VERSAO) FROM main.SCHEMA_VERSION"),
@@ -483,15 +494,15 @@ bool holdsWalWriteLock(pid_t pid, const std::string& file)
     return false;
 }
 
-// A session of another process stopped inside its commit holds the write lock of erp.db (as
+// A session of another process stopped inside its commit holds the write lock of the database (as
 // /proc/locks shows it). Opening the folder beside it reads and writes nothing that waits: it
 // opens at once and reads. A write of that session waits, then ends with the folder's lock
-// message naming erp.db; once the holder is gone the same write goes through.
+// message naming its file; once the holder is gone the same write goes through.
 TEST(DatabaseFolder, OpeningBesideAStoppedCommitterSucceedsAndAWriteEndsWithTheLockMessage)
 {
     QTemporaryDir temp;
     const QString folder = copyDemoDatabase(temp.filePath("pasta"));
-    const std::string file = fileOf(folder, "erp.db");
+    const std::string file = fileOf(folder, erpdb::dataFileName);
     const testsupport::ScopedEnv wait(db::busyWaitVariable, "2");
     auto holder = std::make_unique<testsupport::StoppedHolder>(std::vector<std::string>{file},
                                                                testsupport::StoppedHolder::Lock::Exclusive);
@@ -522,13 +533,13 @@ TEST(DatabaseFolder, OpeningBesideAStoppedCommitterSucceedsAndAWriteEndsWithTheL
     EXPECT_EQ(erpdb::execute(h.get(), "UPDATE KAVRO.USUARIO SET NOME = NOME"), 4);
 }
 
-// A sqlite3 shell holds the write lock of erp.db while another session waits for it. A write
-// refused beside them names erp.db alone, the same through either layer, whoever else waits.
+// A sqlite3 shell holds the write lock of the database while another session waits for it. A
+// write refused beside them names the database's file alone, the same through either layer, whoever else waits.
 TEST(DatabaseFolder, ARefusalBesideAHolderAndAWaiterNamesTheDatabaseFile)
 {
     QTemporaryDir temp;
     const QString folder = copyDemoDatabase(temp.filePath("pasta"));
-    const std::string file = fileOf(folder, "erp.db");
+    const std::string file = fileOf(folder, erpdb::dataFileName);
     testsupport::StoppedHolder sqliteShell({file}, testsupport::StoppedHolder::Lock::Reserved);
     ASSERT_TRUE(sqliteShell.holds());
     ASSERT_TRUE(holdsWalWriteLock(sqliteShell.pid(), file));

@@ -103,7 +103,7 @@ TEST(DemoDatabase, SqliteShellOpensTheOneFileAndReadsTheDottedNames)
     QProcess process;
     process.setWorkingDirectory(temp.path());
     process.start(shell,
-                  {"-batch", "erp.db",
+                  {"-batch", erpdb::dataFileName,
                    "SELECT RAZAO_SOCIAL FROM \"KAVRO_FIS.EMPRESA\" WHERE CODIGO_EMPRESA = 2; SELECT COUNT(*) FROM "
                    "\"KAVRO.USUARIO\";"});
     ASSERT_TRUE(process.waitForFinished(20000));

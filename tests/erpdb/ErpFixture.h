@@ -78,11 +78,12 @@ inline QString copyDemoDatabase(const QString& to)
     return to;
 }
 
-/// A connection to the files of a database folder as they are, without the database's routines
-/// (what an older build, or the sqlite3 shell, would write with).
+/// A connection to the files of a folder of the earlier layout (erp.db and one file per schema)
+/// as they are, without the database's routines: what an older build, or the sqlite3 shell,
+/// would write with.
 inline db::OwnedHandle rawHandle(const QString& folder)
 {
-    db::OwnedHandle h(db::openNativeHandle(mainFilePath(folder)));
+    db::OwnedHandle h(db::openNativeHandle(QDir(folder).filePath("erp.db")));
     for (const std::string& schema : schemaNames())
         execute(h.get(), "ATTACH DATABASE ?1 AS " + schema,
                 {QDir(folder).filePath(QString::fromStdString(schema) + ".db").toStdString()});
@@ -92,7 +93,7 @@ inline db::OwnedHandle rawHandle(const QString& folder)
 /// Runs the statements of `sql` on rawHandle(folder).
 inline void writeRaw(const QString& folder, const std::string& sql) { executeScript(rawHandle(folder).get(), sql); }
 
-/// Makes `folder` a database as a build of schema version `version` left it: the schema files up
+/// Makes `folder` a database of the earlier layout as a build of schema version `version` left it: the schema files up
 /// to that one applied and recorded, the demo companies and users; no routines were registered on
 /// its connection, so nothing rounded its writes. Returns `folder`.
 inline QString olderDatabase(const QString& folder, int version)

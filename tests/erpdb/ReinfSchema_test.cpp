@@ -172,7 +172,8 @@ TEST(ReinfSchema, ADatabaseOfTheFirstSchemaFileIsUpgradedWhenOpened)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     {
-        Handle h(db::openNativeHandle(erpdb::mainFilePath(dir.path())));
+        // The earlier layout: erp.db and one file per schema.
+        Handle h(db::openNativeHandle(QDir(dir.path()).filePath("erp.db")));
         for (const std::string& schema : erpdb::schemaNames())
             erpdb::execute(h.get(), "ATTACH DATABASE ?1 AS " + schema,
                            {QDir(dir.path()).filePath(QString::fromStdString(schema) + ".db").toStdString()});

@@ -1,7 +1,8 @@
 // The roads of the detail form and its dialogs that read a grid again once their action is over,
-// however it ended. When that reading fails (another session writing every file of the folder past
-// the wait), the failure is shown as any other error, never swallowed with the grid left showing
-// what it held before, and the form goes on. Real clicks and keys on a data folder of its own.
+// however it ended. When that reading fails, the failure is shown as any other error, never
+// swallowed with the grid left showing what it held before, and the form goes on. Real clicks and
+// keys on a data folder of its own; the failure is injected into the form's own connection, since
+// in a WAL file another session's writes never stop a read.
 #include <QPushButton>
 
 #include <sqlite3.h>
@@ -16,17 +17,16 @@ namespace {
 using reinf::TF_ApuracaoReinfDetalhes;
 using ui::DialogResult;
 
-const QString travada = QString::fromUtf8("A pasta de dados está sendo ");
+const QString interrompida = QStringLiteral("interrupted");
 
 class ReabreAoFim : public reinfteste::DetalhesNaPasta {
 protected:
-    /// The other session writes every file of the folder, so that no other reads it, until solta.
-    void escreveTudo() { erpdb::executeScript(outra.get(), "BEGIN EXCLUSIVE"); }
-    void solta()
+    /// Every statement of the form's connection is interrupted from here until solta.
+    void interrompe()
     {
-        if (!sqlite3_get_autocommit(outra.get()))
-            erpdb::executeScript(outra.get(), "ROLLBACK");
+        sqlite3_progress_handler(handle, 1, [](void*) { return 1; }, nullptr);
     }
+    void solta() { sqlite3_progress_handler(handle, 0, nullptr, nullptr); }
     ~ReabreAoFim() override { solta(); }
 };
 
@@ -34,8 +34,7 @@ TEST_F(ReabreAoFim, AGridThatCannotBeReadAgainAfterItsActionSaysSo)
 {
     struct Caminho {
         const char* nome;
-        /// Runs the road with the folder taken by the other session from before the grid is read
-        /// again; gives the texts shown from then on, the questions of the road included.
+        /// Runs the road with the form's statements failing from before the grid is read again; gives the texts shown from then on, the questions of the road included.
         std::function<QStringList(TF_ApuracaoReinfDetalhes&)> percorre;
         /// How many of them come before the reading's failure.
         int antes;
@@ -45,7 +44,7 @@ TEST_F(ReabreAoFim, AGridThatCannotBeReadAgainAfterItsActionSaysSo)
          [this](TF_ApuracaoReinfDetalhes& d) {
              pagina(d.pgctrlApuracao, d.tbApuracao);
              pagina(d.pgctrlEventos, d.tbAquisicaoProducaoRural);
-             escreveTudo();
+             interrompe();
              script->clear();
              script->answer(DialogResult::No);
              clica(d.btnApurarR2055);
@@ -68,7 +67,7 @@ TEST_F(ReabreAoFim, AGridThatCannotBeReadAgainAfterItsActionSaysSo)
                          ASSERT_NE(processos, nullptr);
                          processos->tableView()->setFocus(Qt::OtherFocusReason);
                          QApplication::processEvents();
-                         escreveTudo();
+                         interrompe();
                          script->clear();
                          tecla(Qt::Key_Escape);
                          QApplication::processEvents();
@@ -92,7 +91,7 @@ TEST_F(ReabreAoFim, AGridThatCannotBeReadAgainAfterItsActionSaysSo)
         naTela([&](TF_ApuracaoReinfDetalhes& d) {
             const QStringList textos = caminho.percorre(d);
             ASSERT_EQ(textos.size(), caminho.antes + 1) << textos.join('|').toStdString();
-            EXPECT_TRUE(textos.at(caminho.antes).startsWith(travada)) << textos.at(caminho.antes).toStdString();
+            EXPECT_TRUE(textos.at(caminho.antes).contains(interrompida)) << textos.at(caminho.antes).toStdString();
         });
     }
 }
