@@ -6,10 +6,12 @@
 //   items; APURARCREDITOPESSOAFISICA and APURARCREDITOPESSOAJURIDICA (R-4010 and R-4020) beside
 //   INSERT ... SELECT statements computing the same rows, and the whole recompute of the month as
 //   one write of a data folder (what it holds the folder's write lock for, wall and processor).
+// Every connection is opened as the library opens its own, with its page cache (checked before timing).
 // Goal: each computation within 3 times its hand-written SQL.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,28 @@ constexpr int suppliers = 250;
 constexpr int itemsPerInvoice = 4;
 constexpr int demoItems = 100000;
 
+sqlite3_stmt* prepareRaw(sqlite3* h, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("preparing the month: ") + sqlite3_errmsg(h));
+    return st;
+}
+
+void stepRaw(sqlite3* h, sqlite3_stmt* st)
+{
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(std::string("filling the month: ") + sqlite3_errmsg(h));
+}
+
+// The connection's page cache, in KiB (SQLite gives a size in KiB as a negative number).
+bool hasPageCache(sqlite3* h)
+{
+    return erpdb::select(h, "PRAGMA cache_size").at(0).at(0) == erpdb::SqlValue(std::int64_t(-db::pageCacheKiB));
+}
+
 // The demo companies, one apportionment of company 1 for March 2024, and `items` items with
 // contribution in March (head office and branch) plus as many in February, which stay out.
 sqlite3* makeMonth(int items)
@@ -48,18 +72,17 @@ sqlite3* makeMonth(int items)
     for (int f = 1; f <= suppliers; ++f)
         erpdb::execute(h, "INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (?1, ?2)",
                        {std::int64_t(f), "Fornecedor " + std::to_string(f)});
-    sqlite3_stmt* nota = nullptr;
-    sqlite3_stmt* item = nullptr;
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
-                       " NUMERO_NOTA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL) VALUES (?1, ?2, ?3, ?1, ?4, ?4, 4000)",
-                       -1, &nota, nullptr);
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
-                       " VALOR_TOTAL, PREV_POSSUI_CONTRIBUICAO, CODIGO_TIPO_SERVICO, PREV_BASE_CALCULO, PREV_ALIQUOTA,"
-                       " PREV_RETENCAO_PRINCIPAL, PREV_RETENCAO_SUBCONTRATADO, PREV_RETENCAO_ADICIONAL)"
-                       " VALUES (?1, ?2, 1000, 1, 100000001, 1000, 11, 110, 0, 0)",
-                       -1, &item, nullptr);
+    // Raw statements for speed: SQLite reads the tables by the dotted names the file holds.
+    sqlite3_stmt* nota = prepareRaw(h,
+                                    "INSERT INTO \"KAVRO_MAT.NOTA_ENTRADA\" (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA,"
+                                    " CODIGO_FORNECEDOR, NUMERO_NOTA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL)"
+                                    " VALUES (?1, ?2, ?3, ?1, ?4, ?4, 4000)");
+    sqlite3_stmt* item =
+        prepareRaw(h,
+                   "INSERT INTO \"KAVRO_MAT.ITEM_ENTRADA\" (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                   " VALOR_TOTAL, PREV_POSSUI_CONTRIBUICAO, CODIGO_TIPO_SERVICO, PREV_BASE_CALCULO, PREV_ALIQUOTA,"
+                   " PREV_RETENCAO_PRINCIPAL, PREV_RETENCAO_SUBCONTRATADO, PREV_RETENCAO_ADICIONAL)"
+                   " VALUES (?1, ?2, 1000, 1, 100000001, 1000, 11, 110, 0, 0)");
     const int invoices = items / itemsPerInvoice;
     int seqItem = 0;
     for (int n = 1; n <= 2 * invoices; ++n) {
@@ -70,13 +93,11 @@ sqlite3* makeMonth(int items)
         sqlite3_bind_int(nota, 2, n % 2 + 1);
         sqlite3_bind_int(nota, 3, n % suppliers + 1);
         sqlite3_bind_text(nota, 4, day.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(nota);
-        sqlite3_reset(nota);
+        stepRaw(h, nota);
         for (int i = 0; i < itemsPerInvoice; ++i) {
             sqlite3_bind_int(item, 1, ++seqItem);
             sqlite3_bind_int(item, 2, n);
-            sqlite3_step(item);
-            sqlite3_reset(item);
+            stepRaw(h, item);
         }
     }
     sqlite3_finalize(nota);
@@ -124,6 +145,8 @@ template <void (*Run)(sqlite3*)> void measure(benchmark::State& state)
 {
     const int items = int(state.range(0));
     sqlite3* h = makeMonth(items);
+    if (!hasPageCache(h))
+        state.SkipWithError("the connection has not the layer's page cache");
     for (auto _ : state) {
         state.PauseTiming();
         clear(h);
@@ -242,7 +265,7 @@ std::vector<std::string> paymentRows(sqlite3* h, const Payments& p, std::int64_t
 {
     std::string columns;
     for (const auto& c :
-         erpdb::select(h, "SELECT name FROM pragma_table_info(?1, 'KAVRO_FIS')", {std::string(p.table)}))
+         erpdb::select(h, "SELECT name FROM pragma_table_info('KAVRO_FIS.' || ?1, 'main')", {std::string(p.table)}))
         if (const std::string name = erpdb::asText(c[0]); name.rfind("ID_", 0) != 0)
             columns += " || '|' || COALESCE(R." + name + ", '~')";
     std::vector<std::string> rows;
@@ -287,6 +310,8 @@ template <const Payments& P, void (*Run)(sqlite3*, const Payments&, std::int64_t
 void measurePayments(benchmark::State& state)
 {
     DemoMonth& m = demoMonth();
+    if (!hasPageCache(m.h))
+        state.SkipWithError("the connection has not the layer's page cache");
     clearPayments(m.h, P, m.march);
     paymentsByProcedure(m.h, P, m.march);
     const auto expected = paymentRows(m.h, P, m.march);
@@ -317,6 +342,8 @@ void BM_DemoRecomputeInFolder(benchmark::State& state)
     QTemporaryDir folder;
     erpdb::createDemoDatabase(folder.path() + "/dados");
     sqlite3* h = erpdb::openDatabase(folder.path() + "/dados");
+    if (!hasPageCache(h))
+        state.SkipWithError("the connection has not the layer's page cache");
     const int items = copyMarch(h, demoItems);
     const std::int64_t march = marchOf(h);
     const auto recompute = [&] { bench::recomputeMonth(h, march); };
@@ -338,24 +365,26 @@ BENCHMARK(BM_Demo4020Apurar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRecomputeInFolder)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // After the table: each shape's computation beside its hand-written SQL, the first shape's time
-// per item at each size against the smallest, and the recompute's hold of the lock.
+// per item at each size against the smallest (its growth from 10,000 to 100,000, beside the hand-written
+// SQL's), and the recompute's hold of the lock.
 class Comparison : public bench::MedianReporter {
 public:
     void Finalize() override
     {
         MedianReporter::Finalize();
         std::printf("\n250 suppliers, 4 service items per invoice (R-2010, APURARSERVICOSTOMADOS):\n");
-        std::optional<double> smallest;
         for (const int items : {10000, 30000, 100000}) {
             const std::string n = std::to_string(items);
             printRatio("R-2010, " + n + " items", "BM_Apurar/" + n, "BM_HandWritten/" + n, 3.0, "ours", "hand-written");
-            const auto ours = median("BM_Apurar/" + n);
-            if (!ours)
-                continue;
-            if (!smallest)
-                smallest = *ours / items;
-            std::printf("%-34s per item x%.2f of 10,000 (goal <= 1.50)\n", "", (*ours / items) / *smallest);
+            const auto ours = perItemGrowth("BM_Apurar/", items), hand = perItemGrowth("BM_HandWritten/", items);
+            if (items != 10000 && ours && hand)
+                std::printf("%-34s per item x%.2f of 10,000 (goal <= 1.50)   hand-written x%.2f\n", "", *ours, *hand);
         }
+        // The time per item at 100,000 against 10,000: 1.00 when the time grows as the items do.
+        const auto ours = perItemGrowth("BM_Apurar/", 100000), hand = perItemGrowth("BM_HandWritten/", 100000);
+        if (ours && hand)
+            std::printf("%-34s ours x%.2f   hand-written x%.2f   (time(100,000) / time(10,000) / 10)\n",
+                        "R-2010, growth per item", *ours, *hand);
         std::printf("\nthe demo's March, its invoices copied day for day to %d items (R-4010, R-4020):\n", demoItems);
         printRatio("R-4010, 100,000 items", "BM_Demo4010Apurar", "BM_Demo4010HandWritten", 3.0, "ours", "hand-written");
         printRatio("R-4020, 100,000 items", "BM_Demo4020Apurar", "BM_Demo4020HandWritten", 3.0, "ours", "hand-written");
@@ -376,6 +405,14 @@ public:
     }
 
 private:
+    // The time per item of `items` items against 10,000 items' (time(items) / time(10,000) / (items / 10,000)).
+    std::optional<double> perItemGrowth(const std::string& benchmark, int items) const
+    {
+        const auto at = median(benchmark + std::to_string(items)), smallest = median(benchmark + "10000");
+        if (!at || !smallest || *smallest <= 0)
+            return std::nullopt;
+        return (*at / *smallest) / (items / 10000.0);
+    }
     static double middle(std::vector<double> times)
     {
         std::sort(times.begin(), times.end());

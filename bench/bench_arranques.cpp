@@ -4,10 +4,13 @@
 // another folder (the same processor load, no lock shared). Goal: the starts write nothing to the
 // folder, so the send on the shared folder takes no longer than beside it (ratio near 1).
 // And the recompute of a large month (the demo's March copied day for day to 100,000 items, one
-// write of the folder of several seconds) alone, beside 8 hosts starting on its folder and beside
-// the same storm on a copy of that folder (the same processor load, no lock shared). Goal: the starts neither wait for the recompute nor make it
-// wait: none fails, and the recompute beside them takes at most 1.5 times as long as alone. The
-// hosts started are this build's, or those of KAVRO_ARRANQUES_HOST (another build's, to compare).
+// write of the folder of several seconds) alone, beside 8 and 16 hosts starting on its folder and
+// beside the same storm on a copy of that folder (the same processor load, no lock shared). Goal:
+// the starts neither wait for the recompute nor make it wait: none fails, and the recompute beside
+// them takes at most 1.5 times as long as alone. With it the size of the folder's WAL file right
+// after the recompute, the hosts still starting, and after every session closed (goal: 0 or no
+// file, the last session folds it in). The hosts started are this build's, or those of
+// KAVRO_ARRANQUES_HOST (another build's, to compare).
 // The repetitions of every case run interleaved in a random order (unless
 // --benchmark_enable_random_interleaving=false is given): a shared machine's speed drifts from
 // minute to minute, and a ratio of cases run one after the other would measure the drift.
@@ -20,8 +23,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -96,8 +102,7 @@ struct Ambiente {
     fs::path copia(const std::string& nome)
     {
         const fs::path to = fs::path(dir.path().toStdString()) / nome;
-        fs::remove_all(to);
-        fs::copy(modelo, to, fs::copy_options::recursive);
+        bench::copyFolder(modelo, to);
         return to;
     }
 
@@ -130,10 +135,15 @@ public:
         for (int i = 0; i < hosts; ++i)
             m_threads.emplace_back([this, pasta, saida = saidas / ("host-" + std::to_string(i) + ".txt")] {
                 while (!m_parar) {
-                    testsupport::Processo host({hostProgram(), "--close-at-once", "--data-dir", pasta.string()},
-                                               {{"QT_QPA_PLATFORM", "offscreen"}}, saida);
-                    if (host.esperar(120s) != 0)
-                        ++m_falhas;
+                    try {
+                        testsupport::Processo host({hostProgram(), "--close-at-once", "--data-dir", pasta.string()},
+                                                   {{"QT_QPA_PLATFORM", "offscreen"}}, saida);
+                        if (host.esperar(120s) != 0)
+                            ++m_falhas;
+                    } catch (const std::exception&) {
+                        ++m_falhas; // not started (the program being rebuilt): a failed start, not the bench's end
+                        std::this_thread::sleep_for(100ms);
+                    }
                     ++m_arranques;
                 }
             });
@@ -204,17 +214,7 @@ BENCHMARK(BM_EnvioComArranques)
 /// The large month's folder, made once: the demo with March copied to 100,000 items, computed once.
 struct MesGrande {
     fs::path pasta = fs::path(ambiente().dir.path().toStdString()) / "mes-grande";
-    std::int64_t marco = 0;
-    int itens = 0;
-
-    MesGrande()
-    {
-        erpdb::createDemoDatabase(QString::fromStdString(pasta.string()));
-        db::OwnedHandle h(erpdb::openDatabase(QString::fromStdString(pasta.string())));
-        itens = bench::copyMarch(h.get(), 100000);
-        marco = bench::marchOf(h.get());
-        bench::recomputeMonth(h.get(), marco);
-    }
+    bench::LargeMonthFolder mes = bench::makeLargeMonthFolder(pasta, 100000);
 };
 
 MesGrande& mesGrande()
@@ -223,13 +223,31 @@ MesGrande& mesGrande()
     return m;
 }
 
-// range(0): 0 alone, 1 beside 8 hosts starting on the month's folder, 2 beside them on a copy of it.
+/// The WAL file of the folder's database file.
+fs::path arquivoWal(const fs::path& pasta)
+{
+    return erpdb::mainFilePath(QString::fromStdString(pasta.string())).toStdString() + "-wal";
+}
+
+/// The size in bytes of the folder's WAL file; -1 when there is none.
+double tamanhoWal(const fs::path& pasta)
+{
+    std::error_code erro;
+    const auto tamanho = fs::file_size(arquivoWal(pasta), erro);
+    return erro ? -1.0 : static_cast<double>(tamanho);
+}
+
+// range(0): 0 alone, 1 beside range(1) hosts starting on the month's folder, 2 beside them on a
+// copy of it. Also the size of the folder's WAL file right after the recompute (the hosts still
+// starting) and after every session of the folder closed (the last one folds the WAL in).
 void BM_ApuracaoComArranques(benchmark::State& state)
 {
     MesGrande& m = mesGrande();
     const int onde = static_cast<int>(state.range(0));
+    const int hosts = static_cast<int>(state.range(1));
     sqlite3* h = erpdb::openDatabase(QString::fromStdString(m.pasta.string()));
     int arranques = 0, falhas = 0;
+    double walDepois = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<Tempestade> tempestade;
@@ -238,19 +256,19 @@ void BM_ApuracaoComArranques(benchmark::State& state)
             if (onde == 2) {
                 // A copy of the month's folder: the same reads for the starts, no lock shared.
                 outra = fs::path(ambiente().dir.path().toStdString()) / "outra-grande";
-                fs::remove_all(outra);
-                fs::copy(m.pasta, outra, fs::copy_options::recursive);
+                bench::copyFolder(m.pasta, outra);
             }
-            tempestade = std::make_unique<Tempestade>(8, outra, fs::path(ambiente().dir.path().toStdString()));
+            tempestade = std::make_unique<Tempestade>(hosts, outra, fs::path(ambiente().dir.path().toStdString()));
             std::this_thread::sleep_for(2s); // every host of the storm under way
         }
         state.ResumeTiming();
         try {
-            bench::recomputeMonth(h, m.marco);
+            bench::recomputeMonth(h, m.mes.march);
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
         }
         state.PauseTiming();
+        walDepois = tamanhoWal(m.pasta);
         if (tempestade) {
             arranques += tempestade->arranques();
             falhas += tempestade->falhas();
@@ -259,15 +277,19 @@ void BM_ApuracaoComArranques(benchmark::State& state)
         state.ResumeTiming();
     }
     db::closeNativeHandle(h);
-    state.counters["itens"] = m.itens;
+    state.counters["itens"] = m.mes.items;
     state.counters["arranques"] = arranques;
     state.counters["falhas"] = falhas;
+    state.counters["wal_depois_MiB"] = walDepois < 0 ? -1.0 : walDepois / (1024.0 * 1024.0);
+    state.counters["wal_fechada_B"] = tamanhoWal(m.pasta); // -1: no WAL file
 }
 
 BENCHMARK(BM_ApuracaoComArranques)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->Args({0, 0})
+    ->Args({1, 8})
+    ->Args({2, 8})
+    ->Args({1, 16})
+    ->Args({2, 16})
     ->Iterations(1)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond)
@@ -288,36 +310,66 @@ public:
                             " (goal near 1), medians of %d\n",
                             n, *mesma, *outra, *mesma / *outra, sendRepetitions);
         }
-        const auto sozinha = middle(m_apuracoes[0]), aoLado = middle(m_apuracoes[1]),
-                   outraPasta = middle(m_apuracoes[2]);
-        if (sozinha && aoLado && *sozinha > 0)
-            std::printf("recompute of 100,000 items: alone %7.0f ms, beside 8 hosts starting on its folder %7.0f ms:"
-                        " x%.2f (goal <= 1.50); %d starts, %d failed\n",
-                        *sozinha, *aoLado, *aoLado / *sozinha, m_arranques, m_falhas);
-        if (sozinha && outraPasta && *sozinha > 0)
-            std::printf("%26s beside them on a copy of its folder %7.0f ms: x%.2f (the processor's share)\n", "",
-                        *outraPasta, *outraPasta / *sozinha);
+        const auto sozinha = middle(m_apuracoes[{0, 0}].tempos);
+        for (const int n : {8, 16}) {
+            const Apuracoes& aoLado = m_apuracoes[{1, n}];
+            const auto mesma = middle(aoLado.tempos), copia = middle(m_apuracoes[{2, n}].tempos);
+            if (sozinha && mesma && *sozinha > 0)
+                std::printf("recompute of 100,000 items: alone %7.0f ms, beside %2d hosts starting on its folder"
+                            " %7.0f ms: x%.2f (goal <= 1.50); %d starts, %d failed\n",
+                            *sozinha, n, *mesma, *mesma / *sozinha, aoLado.arranques, aoLado.falhas);
+            if (sozinha && copia && *sozinha > 0)
+                std::printf("%26s beside them on a copy of its folder %7.0f ms: x%.2f (the processor's share)\n", "",
+                            *copia, *copia / *sozinha);
+        }
+        // The WAL a recompute leaves, and what is left of it once every session closed.
+        for (const auto& [chave, a] : m_apuracoes) {
+            if (a.walDepois.empty())
+                continue;
+            const auto [onde, n] = chave;
+            const std::string ao = onde == 0
+                ? std::string("alone")
+                : "beside " + std::to_string(n) + " hosts starting on " + (onde == 1 ? "its folder" : "a copy");
+            const double maior = *std::max_element(a.walDepois.begin(), a.walDepois.end());
+            const double fechada = *std::max_element(a.walFechada.begin(), a.walFechada.end());
+            std::string fim = "absent";
+            if (fechada >= 0)
+                fim = std::to_string(static_cast<long long>(fechada)) + " bytes"
+                    + (fechada > 0 ? " (goal: 0 or absent)" : "");
+            std::printf("%s, recompute %-42s after it %7.1f MiB (largest %.1f), every session closed: %s;"
+                        " %zu runs\n",
+                        arquivoWal(".").filename().c_str(), ao.c_str(), *middle(a.walDepois), maior, fim.c_str(),
+                        a.walDepois.size());
+        }
     }
     void ReportRuns(const std::vector<Run>& runs) override
     {
         MedianReporter::ReportRuns(runs);
-        // Each recompute by where the storm ran, and the starts beside it on its folder.
+        // Each recompute by where the storm ran and its hosts, the starts beside it, its WAL.
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred
                 || r.run_name.function_name != "BM_ApuracaoComArranques")
                 continue;
-            const int onde = std::stoi(r.run_name.args);
-            m_apuracoes[onde].push_back(r.GetAdjustedRealTime());
-            if (onde != 1)
-                continue;
-            if (const auto c = r.counters.find("arranques"); c != r.counters.end())
-                m_arranques += static_cast<int>(c->second.value);
-            if (const auto c = r.counters.find("falhas"); c != r.counters.end())
-                m_falhas += static_cast<int>(c->second.value);
+            int onde = 0, hosts = 0;
+            std::sscanf(r.run_name.args.c_str(), "%d/%d", &onde, &hosts);
+            Apuracoes& a = m_apuracoes[{onde, hosts}];
+            a.tempos.push_back(r.GetAdjustedRealTime());
+            const auto contador = [&r](const char* nome) {
+                const auto c = r.counters.find(nome);
+                return c == r.counters.end() ? 0.0 : c->second.value;
+            };
+            a.arranques += static_cast<int>(contador("arranques"));
+            a.falhas += static_cast<int>(contador("falhas"));
+            a.walDepois.push_back(contador("wal_depois_MiB"));
+            a.walFechada.push_back(contador("wal_fechada_B"));
         }
     }
 
 private:
+    struct Apuracoes {
+        std::vector<double> tempos, walDepois, walFechada;
+        int arranques = 0, falhas = 0;
+    };
     static std::optional<double> middle(std::vector<double> times)
     {
         if (times.empty())
@@ -326,8 +378,7 @@ private:
         const std::size_t n = times.size();
         return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
     }
-    std::map<int, std::vector<double>> m_apuracoes;
-    int m_arranques = 0, m_falhas = 0;
+    std::map<std::pair<int, int>, Apuracoes> m_apuracoes; // by where the storm ran and its hosts
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -165,20 +166,15 @@ struct Ambiente {
         return h;
     }
 
-    /// Database1 becomes a fresh copy of the month.
+    /// Database1 becomes a fresh copy of the month: its one database, main, holds every schema.
     void copiar(int linhas)
     {
         sqlite3* origem = mes(linhas);
-        for (const auto& linha : erpdb::select(origem, "PRAGMA database_list")) {
-            const std::string esquema = erpdb::asText(linha[1]);
-            if (esquema == "temp")
-                continue;
-            sqlite3_backup* copia = sqlite3_backup_init(handle, esquema.c_str(), origem, esquema.c_str());
-            const int rc = copia ? sqlite3_backup_step(copia, -1) : SQLITE_ERROR;
-            sqlite3_backup_finish(copia);
-            if (rc != SQLITE_DONE)
-                throw std::runtime_error("cópia do mês: " + std::string(sqlite3_errmsg(handle)));
-        }
+        sqlite3_backup* copia = sqlite3_backup_init(handle, "main", origem, "main");
+        const int rc = copia ? sqlite3_backup_step(copia, -1) : SQLITE_ERROR;
+        sqlite3_backup_finish(copia);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error("cópia do mês: " + std::string(sqlite3_errmsg(handle)));
     }
 
     std::int64_t contar(const char* situacao)

@@ -1,13 +1,22 @@
 #pragma once
 // The demo's March with its invoices copied day for day to a large month, and the whole recompute
-// of a month as one write of a data folder: the large month of the benchmarks and tests.
+// of a month as one write of a data folder: the large month of the benchmarks and tests; a copy
+// of a data folder that sessions have open.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
+
+#include <QString>
 
 #include <sqlite3.h>
 
+#include "erpdb/Database.h"
+#include "erpdb/DemoDatabase.h"
 #include "erpdb/Sql.h"
+#include "platform/db/NativeHandle.h"
 
 namespace bench {
 
@@ -96,6 +105,78 @@ inline void recomputeMonth(sqlite3* h, std::int64_t month)
                           "GERAREVENTOR2060", "GERAREVENTOR2099", "GERAREVENTOR4099"})
         erpdb::select(h, std::string("SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.") + p + "\"(?1)", {month});
     erpdb::executeScript(h, "COMMIT");
+}
+
+/// A data folder holding the demo with its March copied to at least `items` items and computed.
+struct LargeMonthFolder {
+    std::int64_t march = 0;
+    int items = 0;
+};
+
+inline LargeMonthFolder makeLargeMonthFolder(const std::filesystem::path& folder, int items)
+{
+    const QString path = QString::fromStdString(folder.string());
+    erpdb::createDemoDatabase(path);
+    db::OwnedHandle h(erpdb::openDatabase(path));
+    LargeMonthFolder month;
+    month.items = copyMarch(h.get(), items);
+    month.march = marchOf(h.get());
+    recomputeMonth(h.get(), month.march);
+    return month;
+}
+
+/// `to` made afresh as a copy of the data folder `from`, which sessions may have open: its database
+/// file copied page for page by SQLite's backup from what the last commit left (a copy of the
+/// files could take a WAL half written, or miss what is still in it), in WAL mode as the folder is;
+/// the folder's other files as they are.
+inline void copyFolder(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    struct Closer {
+        void operator()(sqlite3* h) const noexcept { sqlite3_close_v2(h); }
+    };
+    using Connection = std::unique_ptr<sqlite3, Closer>;
+    const auto fail = [&](const std::string& what, sqlite3* h) {
+        throw std::runtime_error("copying " + from.string() + " to " + to.string() + ": " + what + ": "
+                                 + (h ? sqlite3_errmsg(h) : "out of memory"));
+    };
+    std::filesystem::remove_all(to);
+    std::filesystem::create_directories(to);
+    const auto file = [](const std::filesystem::path& folder) {
+        return erpdb::mainFilePath(QString::fromStdString(folder.string())).toStdString();
+    };
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(file(from).c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const Connection source(raw);
+    if (opened != SQLITE_OK)
+        fail("opening", source.get());
+    sqlite3_busy_timeout(source.get(), 10000); // a reader waits only while another session recovers the WAL
+    const int created = sqlite3_open_v2(file(to).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const Connection copy(raw);
+    if (created != SQLITE_OK)
+        fail("creating", copy.get());
+    sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
+    if (!backup)
+        fail("backup", copy.get());
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        fail("backup", copy.get());
+    // The backup leaves the copy in the journal mode of a new file.
+    sqlite3_stmt* wal = nullptr;
+    if (sqlite3_prepare_v2(copy.get(), "PRAGMA journal_mode = WAL", -1, &wal, nullptr) != SQLITE_OK)
+        fail("WAL mode", copy.get());
+    const bool inWal = sqlite3_step(wal) == SQLITE_ROW
+        && std::string(reinterpret_cast<const char*>(sqlite3_column_text(wal, 0))) == "wal";
+    sqlite3_finalize(wal);
+    if (!inWal)
+        fail("WAL mode", copy.get());
+    // What else the folder holds beside its database is never written while it is open.
+    const std::string database = std::filesystem::path(file(from)).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.rfind(database, 0) != 0)
+            std::filesystem::copy_file(entry.path(), to / name);
+    }
 }
 
 } // namespace bench
