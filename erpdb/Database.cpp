@@ -732,8 +732,12 @@ sqlite3* openDatabase(const QString& folder, const SessionOptions& options)
         try {
             step();
         } catch (const core::Error& e) {
-            if (std::string(e.what()).find(nativePath(folder).toStdString()) != std::string::npos)
-                throw; // it names the folder already
+            // The folder's own messages name it first ("… em <pasta>: …"); SQLite's name a file
+            // after what went wrong, and get the place in front.
+            const std::string message = e.what();
+            const std::size_t at = message.find(nativePath(folder).toStdString());
+            if (at != std::string::npos && message.find(':') > at)
+                throw;
             rethrowWithin("Banco de dados em " + nativePath(folder).toStdString() + ": ", e);
         }
     };

@@ -134,7 +134,7 @@ TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
              writeFile(earlierMain(f), QByteArray(4096, 'x'));
          },
          false,
-         {"erp.db: file is not a database: ", "/erp.db (file is not a database)"}},
+         {"Banco de dados em", ": erp.db: file is not a database: ", "/erp.db (file is not a database)"}},
         {"the earlier layout whose schema's file is no database",
          [](const QString& f) {
              earlierLayout(f);

@@ -174,14 +174,9 @@ std::map<QString, QByteArray> contentsOf(const QString& folder)
     return contents;
 }
 
-// Puts a sound erp.db of the demo database back into `folder`.
-void restoreMainFile(const QString& folder)
-{
-    QTemporaryDir temp;
-    const QString sound = copyDemoDatabase(temp.filePath("demo"));
-    QFile::remove(erpdb::mainFilePath(folder));
-    ASSERT_TRUE(QFile::copy(erpdb::mainFilePath(sound), erpdb::mainFilePath(folder)));
-}
+// The main file of the earlier layout, beside one file per schema; in a folder of the one file,
+// the empty file that makes the last release refuse the folder.
+QString earlierMainFile(const QString& folder) { return QDir(folder).filePath("erp.db"); }
 
 // Makes `to` a data folder of the earlier layout (erp.db and one file per schema), as the last
 // release left it; returns `to`.
@@ -196,6 +191,19 @@ QString earlierLayoutFolder(const QString& to)
     QDir().mkpath(QFileInfo(to).path());
     EXPECT_TRUE(QDir().rename(temp.filePath("pasta-ultima-versao"), to)) << to.toStdString();
     return to;
+}
+
+// Puts the sound database file back into `folder`: the demo database's one file, or, in a folder
+// of the earlier layout, the last release's erp.db.
+void restoreMainFile(const QString& folder)
+{
+    QTemporaryDir temp;
+    const bool earlier = QFileInfo::exists(QDir(folder).filePath("KAVRO.db"));
+    const QString sound =
+        earlier ? earlierLayoutFolder(temp.filePath("anterior")) : copyDemoDatabase(temp.filePath("demo"));
+    const QString file = earlier ? earlierMainFile(folder) : erpdb::mainFilePath(folder);
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(QDir(sound).filePath(QFileInfo(file).fileName()), file));
 }
 
 // Makes `folder` the one database file as a build of schema version `version` left it: the
@@ -224,12 +232,15 @@ QString olderOneFile(const QString& folder, int version)
 }
 
 // Every row of every table of a folder's database files, by the one file's name of the table
-// ("KAVRO_FIS.REINF_EVENTO"; erp.db's own by theirs), in rowid order, values with their types:
-// of the earlier layout's files when `earlier`, else of the one file. Read with SQLite alone.
+// ("KAVRO_FIS.REINF_EVENTO"; main's own by theirs), in rowid order, values with their types:
+// of the earlier layout's files (erp.db and the schemas') when `earlier`, else of the one file.
+// Read with SQLite alone.
 std::map<std::string, std::vector<erpdb::SqlRow>> rowsOf(const QString& folder, bool earlier)
 {
+    const QString file = earlier ? earlierMainFile(folder) : erpdb::mainFilePath(folder);
     sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(erpdb::mainFilePath(folder)).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK)
+        << file.toStdString();
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> h(raw, &sqlite3_close_v2);
     std::vector<std::pair<std::string, std::string>> files = {{"main", ""}};
     for (const std::string& schema : erpdb::schemaNames()) {
@@ -297,7 +308,7 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
         bool folderUnchanged; // no file created, changed or removed
         std::function<void(const QString& folder)> then = {}; // what follows the run
     };
-    // The next run, once the sound erp.db is back, opens the list as always.
+    // The next run, once the sound database file is back, opens the list as always.
     const auto soundAgain = [](const QString& folder) {
         restoreMainFile(folder);
         const HostRun run = runHost(folder, {"--language", "2"});
@@ -326,21 +337,32 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
          {},
          QStringLiteral("LANGUAGE=3\nSERVER NAME=%1\nUSER NAME=KAVRO\nDEFAULT COMPANY=1\n"),
          false},
-        {"zero-byte erp.db",
+        {"zero-byte one file",
          [](const QString& folder) {
              QDir().mkpath(folder);
              QFile(erpdb::mainFilePath(folder)).open(QIODevice::WriteOnly);
          },
          {},
          1,
-         {"kavro-host: Banco de dados incompleto em", "erp.db está vazio (0 bytes)"},
+         {"kavro-host: Banco de dados incompleto em", ": kavro-erp.db está vazio (0 bytes)\n"},
          std::nullopt,
          true},
-        // An erp.db without the one file's mark is the earlier layout's: its schemas' files are missing.
+        // The empty erp.db is what stands beside the one file: without it, the one file is missing.
+        {"a folder holding only the empty erp.db of the one file",
+         [](const QString& folder) {
+             copyDemoDatabase(folder);
+             QFile::remove(erpdb::mainFilePath(folder));
+         },
+         {},
+         1,
+         {"kavro-host: Banco de dados incompleto em", ": falta o arquivo kavro-erp.db\n"},
+         std::nullopt,
+         true},
+        // An erp.db with tables is the earlier layout's: its schemas' files are missing.
         {"a folder holding only an empty erp.db of the earlier layout",
          [](const QString& folder) {
              QDir().mkpath(folder);
-             db::OwnedHandle h(db::openNativeHandle(erpdb::mainFilePath(folder)));
+             db::OwnedHandle h(db::openNativeHandle(earlierMainFile(folder)));
              erpdb::executeScript(h.get(), "CREATE TABLE SCHEMA_VERSION (VERSAO NUMBER(6))");
          },
          {},
@@ -358,7 +380,8 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
          },
          {},
          1,
-         {"kavro-host: Banco de dados incompleto em", "erp.db não tem a versão do esquema (tabela SCHEMA_VERSION)"},
+         {"kavro-host: Banco de dados incompleto em",
+          ": kavro-erp.db não tem a versão do esquema (tabela SCHEMA_VERSION)\n"},
          std::nullopt,
          true},
         {"a schema file of the earlier layout missing",
@@ -374,7 +397,7 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
         {"an erp.db of random bytes beside sound schema files of the earlier layout",
          [](const QString& folder) {
              earlierLayoutFolder(folder);
-             QFile file(erpdb::mainFilePath(folder));
+             QFile file(earlierMainFile(folder));
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              std::mt19937 random(58);
              QByteArray bytes(8192, '\0');
@@ -384,18 +407,18 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
          },
          {},
          1,
-         {"kavro-host: Banco de dados em", "file is not a database: ", "/pasta/erp.db"},
+         {"kavro-host: Banco de dados em", ": erp.db: file is not a database: ", "/pasta/erp.db (file is not a database)\n"},
          std::nullopt,
          true,
          soundAgain},
-        {"an erp.db whose users' pages are damaged",
+        {"the one file whose users' pages are damaged",
          [](const QString& folder) {
              copyDemoDatabase(folder);
              damagePagesOf(erpdb::mainFilePath(folder), "KAVRO.USUARIO");
          },
          {},
          1,
-         {"kavro-host: database disk image is malformed: ", "/erp.db (Page "},
+         {"kavro-host: database disk image is malformed: ", "/pasta/kavro-erp.db (Page "},
          std::nullopt,
          true},
         {"a KAVRO.db of the earlier layout whose users' pages are damaged",
@@ -405,7 +428,7 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
          },
          {},
          1,
-         {"kavro-host: Banco de dados em", "database disk image is malformed: ", "/KAVRO.db (Page "},
+         {"kavro-host: Banco de dados em", ": database disk image is malformed: ", "/pasta/KAVRO.db (Page "},
          std::nullopt,
          true},
         {"a database of a schema version above this program's",
@@ -417,7 +440,7 @@ TEST(HostStartup, FaultsOfTheDatabaseFolderAndTheCommandLine)
          {},
          1,
          {QStringLiteral("kavro-host: Banco de dados em"),
-          QStringLiteral(": erp.db tem a versão 99 do esquema; este programa conhece até a %1\n")
+          QStringLiteral(": kavro-erp.db tem a versão 99 do esquema; este programa conhece até a %1\n")
               .arg(erpdb::lastSchemaVersion())},
          std::nullopt,
          true,
@@ -593,26 +616,27 @@ TEST(HostStartup, EveryZeroByteDatabaseFileIsNamed)
     struct Case {
         const char* name;
         std::function<void(const QString& folder)> prepare;
+        QString file; // the one made empty
     };
     const Case cases[] = {
-        {"the one file", [](const QString& folder) { copyDemoDatabase(folder); }},
-        {"erp.db of the earlier layout", [](const QString& folder) { earlierLayoutFolder(folder); }},
+        {"the one file", [](const QString& folder) { copyDemoDatabase(folder); }, erpdb::dataFileName},
+        {"erp.db of the earlier layout", [](const QString& folder) { earlierLayoutFolder(folder); }, "erp.db"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir temp;
         const QString folder = temp.filePath("pasta");
         c.prepare(folder);
-        QFile file(erpdb::mainFilePath(folder));
+        QFile file(QDir(folder).filePath(c.file));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.close();
         const QStringList entries = entriesOf(folder);
         const auto contents = contentsOf(folder);
         const HostRun run = runHost(folder, {});
         EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains(
-            QStringLiteral("kavro-host: Banco de dados incompleto em %1: erp.db está vazio (0 bytes)\n")
-                .arg(QDir::toNativeSeparators(folder))))
+        EXPECT_TRUE(
+            run.errors.contains(QStringLiteral("kavro-host: Banco de dados incompleto em %1: %2 está vazio (0 bytes)\n")
+                                    .arg(QDir::toNativeSeparators(folder), c.file)))
             << run.errors.toStdString();
         EXPECT_EQ(run.handedOver, "");
         EXPECT_EQ(entriesOf(folder), entries);
@@ -785,18 +809,18 @@ TEST(HostStartup, ADatabaseThatCannotBeWrittenIsRefusedAtTheStart)
              change(f, 0755, 0);
          },
          true, QStringLiteral("a pasta não pode ser gravada (Permission denied)")},
-        {"an erp.db of mode 444",
+        {"a kavro-erp.db of mode 444",
          [&](const QString& f) {
              giveAway(f);
              change(erpdb::mainFilePath(f), 0444);
          },
-         false, QStringLiteral("o arquivo erp.db (Permission denied) não pode ser gravado\n")},
-        {"an erp.db of another user",
+         false, QStringLiteral("o arquivo kavro-erp.db (Permission denied) não pode ser gravado\n")},
+        {"a kavro-erp.db of another user",
          [&](const QString& f) {
              giveAway(f);
              change(erpdb::mainFilePath(f), 0644, 0);
          },
-         true, QStringLiteral("o arquivo erp.db (Permission denied) não pode ser gravado\n")},
+         true, QStringLiteral("o arquivo kavro-erp.db (Permission denied) não pode ser gravado\n")},
     };
     QTemporaryDir temp;
     ASSERT_EQ(chmod(QFile::encodeName(temp.path()).constData(), 0755), 0); // others may pass
@@ -848,7 +872,7 @@ TEST(HostStartup, AnErrorShownUnderCloseAtOnceFailsTheRun)
         << failed.errors.toStdString();
 }
 
-// A session of another program stopped inside its commit (the write lock of erp.db held, pages of
+// A session of another program stopped inside its commit (the write lock of kavro-erp.db held, pages of
 // its own already in the WAL, as /proc/locks shows it): a host started beside it opens at once,
 // well within the wait for a lock, for a start reads and never writes; it sees none of that
 // session's pages, and neither does a start once that session is gone.
@@ -856,7 +880,7 @@ TEST(HostStartup, AStartBesideAStoppedCommitterOpensAtOnce)
 {
     QTemporaryDir temp;
     const QString folder = copyDemoDatabase(temp.filePath("pasta"));
-    const std::string file = QDir(folder).absoluteFilePath("erp.db").toStdString();
+    const std::string file = QDir(folder).absoluteFilePath(erpdb::dataFileName).toStdString();
     constexpr int waitSeconds = 30;
     const auto started = [&] {
         const auto began = std::chrono::steady_clock::now();
@@ -934,11 +958,13 @@ TEST(HostStartup, HostsStartedTogetherOnAnOlderFolderAllStart)
                               last + "/" + last + "/" + last);
                     EXPECT_EQ(scalar(h.get(), "PRAGMA main.integrity_check"), "ok");
                 }
+                // Beside the one file, the empty erp.db that the last release refuses.
+                EXPECT_EQ(QFileInfo(earlierMainFile(folder)).size(), 0);
                 if (!older.earlierLayout) {
-                    EXPECT_EQ(entriesOf(folder), QStringList{"erp.db"});
+                    EXPECT_EQ(entriesOf(folder), (QStringList{"erp.db", "kavro-erp.db"}));
                     continue;
                 }
-                EXPECT_EQ(entriesOf(folder), (QStringList{"arquivos-anteriores", "erp.db"}));
+                EXPECT_EQ(entriesOf(folder), (QStringList{"arquivos-anteriores", "erp.db", "kavro-erp.db"}));
                 const auto after = rowsOf(folder, false);
                 for (const auto& [table, rows] : before) {
                     ASSERT_TRUE(after.count(table)) << table;

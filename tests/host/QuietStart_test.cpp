@@ -1,8 +1,8 @@
 // A start of the host writes nothing to the data folder: it neither waits for the sessions that
-// write or read nor makes them wait, and besides erp.db's WAL and shared-memory files, which
+// write or read nor makes them wait, and besides kavro-erp.db's WAL and shared-memory files, which
 // SQLite makes for every session and removes after the last, it makes no file there. A start
-// killed at any moment leaves nothing behind; a commit killed on its way leaves erp.db all or
-// nothing, and the next start opens it at once.
+// killed at any moment leaves nothing behind; a commit killed on its way leaves kavro-erp.db all
+// or nothing, and the next start opens it at once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -42,8 +42,15 @@ using namespace erpdb::testing;
 
 const std::string hostPath = std::string(KAVRO_BINARY_DIR) + "/host/kavro-host";
 
-// What SQLite keeps beside erp.db while a session has it open.
-const QStringList walFiles = {"erp.db-shm", "erp.db-wal"};
+// What SQLite keeps beside the database file while a session has it open.
+const QStringList walFiles = {"kavro-erp.db-shm", "kavro-erp.db-wal"};
+
+// What a folder of the one file holds while no session has it open: the database file and the
+// empty erp.db beside it, which the last release refuses.
+const QStringList folderAtRest = {"erp.db", "kavro-erp.db"};
+
+// The empty erp.db of a folder.
+QString earlierMainFile(const QString& folder) { return QDir(folder).filePath("erp.db"); }
 
 // A start of the host with the real library on `folder`, its windows closed as they show.
 struct HostStart {
@@ -97,7 +104,7 @@ public:
         return seen;
     }
 
-    /// The events of any file but erp.db's WAL and shared-memory files, on one line.
+    /// The events of any file but the database file's WAL and shared-memory files, on one line.
     std::string besidesTheWal()
     {
         std::string others;
@@ -130,7 +137,7 @@ struct Closer {
 };
 using Plain = std::unique_ptr<sqlite3, Closer>;
 
-// A connection of another program (the sqlite3 shell, say) to the folder's erp.db.
+// A connection of another program (the sqlite3 shell, say) to the folder's database file.
 Plain plainConnection(const QString& folder)
 {
     sqlite3* h = nullptr;
@@ -148,14 +155,14 @@ void run(sqlite3* h, const std::string& sql)
     sqlite3_free(error);
 }
 
-// The one value of a query on a plain connection to the folder's erp.db.
+// The one value of a query on a plain connection to the folder's database file.
 std::string plainValue(const QString& folder, const std::string& sql)
 {
     const Plain h = plainConnection(folder);
     return scalar(h.get(), sql);
 }
 
-// The bytes of a file, read by another process: a descriptor of this process's own on erp.db,
+// The bytes of a file, read by another process: a descriptor of this process's own on the database file,
 // once closed, would drop every lock this process's connections hold on it (POSIX), and another
 // process's closing connection would take itself for the last one and remove the WAL under them.
 QByteArray bytesOf(const QString& file)
@@ -178,8 +185,8 @@ const std::string pagesOfItsOwn = "PRAGMA cache_size = 8; BEGIN IMMEDIATE;"
                                   " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
                                   " INSERT INTO main.TESTE_PAGINAS SELECT i, randomblob(1000) FROM n";
 
-// While another session reads or writes erp.db, a host start succeeds at once (the wait for a lock
-// is one second) and changes nothing of the folder: erp.db and the WAL as they were, no file made
+// While another session reads or writes kavro-erp.db, a host start succeeds at once (the wait for a lock
+// is one second) and changes nothing of the folder: kavro-erp.db and the WAL as they were, no file made
 // but the WAL's own while no session had it open; and the other session goes on with its
 // transaction as if no start had been.
 TEST(QuietStart, AStartWritesNothingBesideSessionsHoldingTheFiles)
@@ -195,9 +202,9 @@ TEST(QuietStart, AStartWritesNothingBesideSessionsHoldingTheFiles)
          "BEGIN; SELECT COUNT(*) FROM \"KAVRO_FIS.EMPRESA\"; SELECT COUNT(*) FROM \"KAVRO.USUARIO\""},
         // A write would need the write lock, which that session holds.
         {"a session holding the write lock", "BEGIN IMMEDIATE"},
-        // The WAL holds its pages: they are that session's, no start's to fold into erp.db or remove.
+        // The WAL holds its pages: they are that session's, no start's to fold into kavro-erp.db or remove.
         {"a session writing, its pages in the WAL not yet committed", pagesOfItsOwn},
-        // Its commit is in the WAL, not yet in erp.db: a start reads it there and folds nothing in.
+        // Its commit is in the WAL, not yet in kavro-erp.db: a start reads it there and folds nothing in.
         {"a session that committed, its commit still in the WAL",
          "UPDATE \"KAVRO_FIS.EMPRESA\" SET RAZAO_SOCIAL = RAZAO_SOCIAL || ' (nova)' WHERE CODIGO_EMPRESA = 1"},
     };
@@ -220,30 +227,32 @@ TEST(QuietStart, AStartWritesNothingBesideSessionsHoldingTheFiles)
         EXPECT_EQ(start.process.saida().find("error"), std::string::npos) << start.process.saida();
         EXPECT_EQ(watch.besidesTheWal(), "");
         EXPECT_EQ(listed(folder), before.join(' ').toStdString());
-        EXPECT_TRUE(bytesOf(erpdb::mainFilePath(folder)) == file) << "erp.db changed";
+        EXPECT_TRUE(bytesOf(erpdb::mainFilePath(folder)) == file) << "kavro-erp.db changed";
         EXPECT_TRUE(bytesOf(erpdb::mainFilePath(folder) + "-wal") == wal) << "the WAL changed";
+        EXPECT_EQ(QFileInfo(earlierMainFile(folder)).size(), 0) << "erp.db is no longer empty";
         if (other && !sqlite3_get_autocommit(other.get()))
             run(other.get(), "COMMIT");
     }
 }
 
 // Starts killed one after the other, each a little later into its run than the one before, and
-// one the moment it creates a file in the folder (erp.db's WAL, as it opens it): none leaves a file
-// but the WAL's own, empty (nothing was written), and erp.db stays as it was; a whole start after
-// them finds the folder as it was and leaves it so.
+// one the moment it creates a file in the folder (kavro-erp.db's WAL, as it opens it): none leaves a
+// file but the WAL's own, empty (nothing was written), and kavro-erp.db and the empty erp.db stay as
+// they were; a whole start after them finds the folder as it was and leaves it so.
 TEST(QuietStart, AStartKilledAtAnyMomentLeavesNothing)
 {
     QTemporaryDir temp;
     const QString folder = copyDemoDatabase(temp.filePath("erp"));
     const QStringList before = entriesOf(folder);
-    ASSERT_EQ(before, QStringList{"erp.db"});
+    ASSERT_EQ(before, folderAtRest);
     const QByteArray file = bytesOf(erpdb::mainFilePath(folder));
     const fs::path log = temp.filePath("host.txt").toStdString();
     const auto leftNothing = [&] {
         for (const QString& name : entriesOf(folder))
-            EXPECT_TRUE(name == "erp.db" || walFiles.contains(name)) << name.toStdString();
+            EXPECT_TRUE(folderAtRest.contains(name) || walFiles.contains(name)) << name.toStdString();
         EXPECT_EQ(QFileInfo(erpdb::mainFilePath(folder) + "-wal").size(), 0) << "the WAL holds pages";
-        EXPECT_TRUE(bytesOf(erpdb::mainFilePath(folder)) == file) << "erp.db changed";
+        EXPECT_TRUE(bytesOf(erpdb::mainFilePath(folder)) == file) << "kavro-erp.db changed";
+        EXPECT_EQ(QFileInfo(earlierMainFile(folder)).size(), 0) << "erp.db is no longer empty";
     };
     const auto began = std::chrono::steady_clock::now();
     {
@@ -277,7 +286,8 @@ TEST(QuietStart, AStartKilledAtAnyMomentLeavesNothing)
     HostStart again(folder, log);
     EXPECT_EQ(again.process.esperar(120s), 0) << again.process.saida();
     EXPECT_EQ(listed(folder), before.join(' ').toStdString());
-    EXPECT_TRUE(bytesOf(erpdb::mainFilePath(folder)) == file) << "erp.db changed";
+    EXPECT_TRUE(bytesOf(erpdb::mainFilePath(folder)) == file) << "kavro-erp.db changed";
+    EXPECT_EQ(QFileInfo(earlierMainFile(folder)).size(), 0) << "erp.db is no longer empty";
     EXPECT_EQ(plainValue(folder, "PRAGMA integrity_check"), "ok");
 }
 
@@ -285,7 +295,7 @@ TEST(QuietStart, AStartKilledAtAnyMomentLeavesNothing)
 enum class DiesAt {
     WritingItsPages, // amid the pages it appends to the WAL, before its commit frame
     SyncingItsCommit, // its commit frame written to the WAL, as it syncs it (before readers are told)
-    Checkpointing, // its commit done, as it copies the WAL into erp.db when it closes
+    Checkpointing, // its commit done, as it copies the WAL into kavro-erp.db when it closes
 };
 
 // Set in the child only, before the commit: where the file system layer kills it.
@@ -378,7 +388,7 @@ const std::string countersAndRows =
     "SELECT (SELECT N FROM main.CONTA_TESTE) || ' ' || (SELECT N FROM"
     " \"KAVRO_FIS.CONTA_TESTE\") || ' ' || (SELECT COUNT(*) FROM \"KAVRO_FIS.CARGA_TESTE\")";
 
-// In a child process: one transaction of another program on erp.db, with synchronous=FULL as
+// In a child process: one transaction of another program on kavro-erp.db, with synchronous=FULL as
 // this layer writes (one more in a counter of the main tables and one of KAVRO_FIS, and 100 rows
 // of a payload), committed, then the connection closed; killed at `diesAt`.
 void commitKilled(const QString& folder, DiesAt diesAt)
@@ -410,9 +420,10 @@ void commitKilled(const QString& folder, DiesAt diesAt)
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 }
 
-// What each such death leaves: erp.db whole, with none of the transaction or all of it (here, what
-// its moment decides), and SQLite's WAL beside it; a start after it opens at once (the wait for a
-// lock is a second) and, the last session to close, leaves erp.db alone in the folder.
+// What each such death leaves: kavro-erp.db whole, with none of the transaction or all of it (here,
+// what its moment decides), and SQLite's WAL beside it; a start after it opens at once (the wait for
+// a lock is a second) and, the last session to close, leaves kavro-erp.db alone in the folder (with
+// the empty erp.db beside it).
 TEST(QuietStart, AStartClearsWhatACommitKilledOnItsWayLeft)
 {
     struct Case {
@@ -423,7 +434,7 @@ TEST(QuietStart, AStartClearsWhatACommitKilledOnItsWayLeft)
     const Case cases[] = {
         {"killed amid the pages it appends to the WAL", DiesAt::WritingItsPages, "7 7 0"},
         {"killed syncing its commit frame", DiesAt::SyncingItsCommit, "8 8 100"},
-        {"killed copying its commit into erp.db", DiesAt::Checkpointing, "8 8 100"},
+        {"killed copying its commit into kavro-erp.db", DiesAt::Checkpointing, "8 8 100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,9 +449,9 @@ TEST(QuietStart, AStartClearsWhatACommitKilledOnItsWayLeft)
                 "CREATE TABLE \"KAVRO_FIS.CARGA_TESTE\" (CARGA BLOB)");
         }
         const QStringList before = entriesOf(folder);
-        ASSERT_EQ(before, QStringList{"erp.db"});
+        ASSERT_EQ(before, folderAtRest);
         commitKilled(folder, c.diesAt);
-        EXPECT_EQ(listed(folder), "erp.db erp.db-shm erp.db-wal");
+        EXPECT_EQ(listed(folder), "erp.db kavro-erp.db kavro-erp.db-shm kavro-erp.db-wal");
 
         HostStart start(folder, temp.filePath("host.txt").toStdString(), shortWait);
         EXPECT_EQ(start.process.esperar(120s), 0) << start.process.saida();
@@ -451,8 +462,9 @@ TEST(QuietStart, AStartClearsWhatACommitKilledOnItsWayLeft)
 }
 
 // Many starts, one after another and together, alone and beside another session, leave no file
-// of their own in the folder: erp.db, with its WAL and shared-memory files only while a session
-// has it open, and what another program keeps there (its own database and journal), untouched. A
+// of their own in the folder: kavro-erp.db, with its WAL and shared-memory files only while a session
+// has it open, the empty erp.db beside it, and what another program keeps there (its own database
+// and journal), untouched. A
 // session holding the write lock makes none of them wait (the wait for a lock is a second).
 TEST(QuietStart, StartsLeaveOnlyTheDatabaseFileInTheFolder)
 {
@@ -467,8 +479,8 @@ TEST(QuietStart, StartsLeaveOnlyTheDatabaseFileInTheFolder)
         return bytesOf(QDir(folder).filePath("outro.db")) + bytesOf(QDir(folder).filePath("outro.db-journal"));
     };
     const QByteArray othersBefore = others();
-    const std::string alone = "erp.db outro.db outro.db-journal";
-    const std::string withSession = "erp.db erp.db-shm erp.db-wal outro.db outro.db-journal";
+    const std::string alone = "erp.db kavro-erp.db outro.db outro.db-journal";
+    const std::string withSession = "erp.db kavro-erp.db kavro-erp.db-shm kavro-erp.db-wal outro.db outro.db-journal";
     const auto starts = [&](int count, const std::string& expected) {
         std::vector<std::unique_ptr<HostStart>> running;
         for (int i = 0; i < count; ++i)
@@ -478,6 +490,7 @@ TEST(QuietStart, StartsLeaveOnlyTheDatabaseFileInTheFolder)
         for (auto& start : running)
             EXPECT_EQ(start->process.esperar(120s), 0) << start->process.saida();
         EXPECT_EQ(listed(folder), expected);
+        EXPECT_EQ(QFileInfo(earlierMainFile(folder)).size(), 0) << "erp.db is no longer empty";
     };
     {
         SCOPED_TRACE("alone, one after another");
@@ -504,7 +517,7 @@ TEST(QuietStart, StartsLeaveOnlyTheDatabaseFileInTheFolder)
 
 // A WAL that a session killed on its way left with no commit in it (a reader's, empty, or a
 // writer's holding pages it never committed) is SQLite's to clear: the next start opens at once,
-// and once it closes the folder is as it was, erp.db to the byte, none of those pages in it.
+// and once it closes the folder is as it was, kavro-erp.db to the byte, none of those pages in it.
 TEST(QuietStart, AStartRemovesAWalThatHoldsNoCommit)
 {
     struct Case {
@@ -526,12 +539,13 @@ TEST(QuietStart, AStartRemovesAWalThatHoldsNoCommit)
             testsupport::StoppedHolder killed(erpdb::mainFilePath(folder).toStdString(), c.lock);
             ASSERT_TRUE(killed.holds()) << killed.why();
         }
-        EXPECT_EQ(listed(folder), "erp.db erp.db-shm erp.db-wal");
+        EXPECT_EQ(listed(folder), "erp.db kavro-erp.db kavro-erp.db-shm kavro-erp.db-wal");
         EXPECT_EQ(QFileInfo(erpdb::mainFilePath(folder) + "-wal").size() > 0, c.pages);
         HostStart start(folder, temp.filePath("host.txt").toStdString(), shortWait);
         EXPECT_EQ(start.process.esperar(120s), 0) << start.process.saida();
         EXPECT_EQ(listed(folder), before.join(' ').toStdString());
-        EXPECT_TRUE(bytesOf(erpdb::mainFilePath(folder)) == file) << "erp.db changed";
+        EXPECT_TRUE(bytesOf(erpdb::mainFilePath(folder)) == file) << "kavro-erp.db changed";
+        EXPECT_EQ(QFileInfo(earlierMainFile(folder)).size(), 0) << "erp.db is no longer empty";
         EXPECT_EQ(plainValue(folder, "PRAGMA integrity_check"), "ok");
         EXPECT_EQ(plainValue(folder, "SELECT COUNT(*) FROM main.sqlite_master WHERE name = 'TESTE_SESSAO_PARADA'"),
                   "0");
