@@ -73,4 +73,22 @@ private:
     std::map<std::string, std::string> m_labels, m_units;
 };
 
+/// Runs the program's benchmarks into `reporter`, their runs interleaved in a random order (a
+/// shared machine's speed drifts) unless the command line says otherwise. Returns main's result.
+inline int runInterleaved(int argc, char** argv, MedianReporter& reporter)
+{
+    std::vector<char*> args(argv, argv + argc);
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(), [](const char* a) {
+            return std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+        }))
+        args.insert(args.begin() + 1, interleaved);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace bench

@@ -360,18 +360,6 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], opcaoGravador) == 0)
         return gravador(argv[2], argv[3], argv[4]);
-    // The runs of the cases interleaved in a random order: a shared machine's speed drifts.
-    std::vector<char*> args(argv, argv + argc);
-    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(args.begin(), args.end(), [](const char* a) {
-            return std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0;
-        }))
-        args.insert(args.begin() + 1, interleaved);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
     Comparacao reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runInterleaved(argc, argv, reporter);
 }

@@ -58,6 +58,14 @@ db::OwnedHandle oneFileHandle(const QString& folder)
     return db::OwnedHandle(db::openNativeHandle(erpdb::mainFilePath(folder), db::OpenMode::ExistingOnly));
 }
 
+// Every way into a folder that checks it first.
+const std::pair<const char*, std::function<void(const QString&)>> waysIn[] = {
+    {"inspectFolder", [](const QString& f) { erpdb::inspectFolder(f); }},
+    {"openDatabase", [](const QString& f) { db::closeNativeHandle(erpdb::openDatabase(f)); }},
+    {"createDatabase", [](const QString& f) { erpdb::createDatabase(f); }},
+    {"createDemoDatabase", [](const QString& f) { erpdb::createDemoDatabase(f); }},
+};
+
 TEST(DatabaseFolder, EachStateGetsItsAnswerAndNothingIsCreated)
 {
     struct Case {
@@ -305,12 +313,6 @@ TEST(DatabaseFolder, AZeroByteDatabaseFileIsNamed)
          }},
         {"the earlier layout's files beside it", [](const QString& f) { earlierLayout(f); }},
     };
-    const std::pair<const char*, std::function<void(const QString&)>> ways[] = {
-        {"inspectFolder", [](const QString& f) { erpdb::inspectFolder(f); }},
-        {"openDatabase", [](const QString& f) { db::closeNativeHandle(erpdb::openDatabase(f)); }},
-        {"createDatabase", [](const QString& f) { erpdb::createDatabase(f); }},
-        {"createDemoDatabase", [](const QString& f) { erpdb::createDemoDatabase(f); }},
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir temp;
@@ -319,7 +321,7 @@ TEST(DatabaseFolder, AZeroByteDatabaseFileIsNamed)
         QFile::remove(erpdb::mainFilePath(folder));
         writeFile(erpdb::mainFilePath(folder));
         const auto before = contentsOf(folder);
-        for (const auto& [way, call] : ways) {
+        for (const auto& [way, call] : waysIn) {
             SCOPED_TRACE(way);
             try {
                 call(folder);
@@ -663,12 +665,6 @@ TEST(DatabaseFolder, APathThatCannotBeADatabaseFolderIsRefusedBeforeAnythingIsMa
          },
          "a pasta não pode ser lida (Permission denied): não se pode saber o que ela guarda"},
     };
-    const std::pair<const char*, std::function<void(const QString&)>> ways[] = {
-        {"inspectFolder", [](const QString& f) { erpdb::inspectFolder(f); }},
-        {"openDatabase", [](const QString& f) { db::closeNativeHandle(erpdb::openDatabase(f)); }},
-        {"createDatabase", [](const QString& f) { erpdb::createDatabase(f); }},
-        {"createDemoDatabase", [](const QString& f) { erpdb::createDemoDatabase(f); }},
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Mode bits stop no root: the test runs as the host's test does it, as nobody.
@@ -681,7 +677,7 @@ TEST(DatabaseFolder, APathThatCannotBeADatabaseFolderIsRefusedBeforeAnythingIsMa
         std::string error = c.error;
         if (const auto at = error.find("{temp}"); at != std::string::npos)
             error.replace(at, 6, QDir::toNativeSeparators(temp.path()).toStdString());
-        for (const auto& [way, call] : ways) {
+        for (const auto& [way, call] : waysIn) {
             SCOPED_TRACE(way);
             try {
                 call(folder);

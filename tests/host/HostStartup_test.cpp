@@ -609,6 +609,25 @@ TEST(HostStartup, HostsStartedTogetherEachHandOverTheirOwnSession)
     }
 }
 
+// Empties `file` of `folder`; the host then refuses to start, naming it, and leaves the folder as
+// it was.
+void expectEmptiedFileNamed(const QString& folder, const QString& file)
+{
+    QFile emptied(QDir(folder).filePath(file));
+    ASSERT_TRUE(emptied.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    emptied.close();
+    const QStringList entries = entriesOf(folder);
+    const auto contents = contentsOf(folder);
+    const HostRun run = runHost(folder, {});
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("kavro-host: Banco de dados incompleto em %1: %2 está vazio (0 bytes)\n")
+                                        .arg(QDir::toNativeSeparators(folder), file)))
+        << run.errors.toStdString();
+    EXPECT_EQ(run.handedOver, "");
+    EXPECT_EQ(entriesOf(folder), entries);
+    EXPECT_TRUE(contentsOf(folder) == contents);
+}
+
 // A database file of 0 bytes is named with what is wrong with it, and the folder stays as it was:
 // the one file, and erp.db of the earlier layout beside its schemas' files.
 TEST(HostStartup, EveryZeroByteDatabaseFileIsNamed)
@@ -627,20 +646,7 @@ TEST(HostStartup, EveryZeroByteDatabaseFileIsNamed)
         QTemporaryDir temp;
         const QString folder = temp.filePath("pasta");
         c.prepare(folder);
-        QFile file(QDir(folder).filePath(c.file));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.close();
-        const QStringList entries = entriesOf(folder);
-        const auto contents = contentsOf(folder);
-        const HostRun run = runHost(folder, {});
-        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
-        EXPECT_TRUE(
-            run.errors.contains(QStringLiteral("kavro-host: Banco de dados incompleto em %1: %2 está vazio (0 bytes)\n")
-                                    .arg(QDir::toNativeSeparators(folder), c.file)))
-            << run.errors.toStdString();
-        EXPECT_EQ(run.handedOver, "");
-        EXPECT_EQ(entriesOf(folder), entries);
-        EXPECT_TRUE(contentsOf(folder) == contents);
+        expectEmptiedFileNamed(folder, c.file);
     }
 }
 
@@ -653,21 +659,7 @@ TEST(HostStartup, EveryZeroByteSchemaFileOfTheEarlierLayoutIsNamed)
         const QString name = QString::fromStdString(schema) + ".db";
         SCOPED_TRACE(name.toStdString());
         QTemporaryDir temp;
-        const QString folder = earlierLayoutFolder(temp.filePath("pasta"));
-        QFile file(QDir(folder).filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.close();
-        const QStringList entries = entriesOf(folder);
-        const auto contents = contentsOf(folder);
-        const HostRun run = runHost(folder, {});
-        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
-        EXPECT_TRUE(
-            run.errors.contains(QStringLiteral("kavro-host: Banco de dados incompleto em %1: %2 está vazio (0 bytes)\n")
-                                    .arg(QDir::toNativeSeparators(folder), name)))
-            << run.errors.toStdString();
-        EXPECT_EQ(run.handedOver, "");
-        EXPECT_EQ(entriesOf(folder), entries);
-        EXPECT_TRUE(contentsOf(folder) == contents);
+        expectEmptiedFileNamed(earlierLayoutFolder(temp.filePath("pasta")), name);
     }
 }
 
