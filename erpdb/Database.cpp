@@ -12,14 +12,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <chrono>
 #include <cstring>
-#include <optional>
 #include <thread>
 
 #include "erpdb/FolderChecks.h"
@@ -111,13 +109,6 @@ constexpr std::uint32_t oneFileMark = 0x4B565231;
 // own (it refuses an erp.db of 0 bytes) or making a database of its own in it.
 QString earlierMainFile(const QString& folder) { return QDir(folder).filePath(QStringLiteral("erp.db")); }
 
-// What the earlier layout kept beside erp.db, besides the schemas' files.
-const std::vector<QString>& otherOldFiles()
-{
-    static const std::vector<QString> names = {QStringLiteral("attach.sql")};
-    return names;
-}
-
 bool hasVersionTable(sqlite3* handle)
 {
     return !select(handle, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'SCHEMA_VERSION'").empty();
@@ -178,7 +169,7 @@ public:
         try {
             executeScript(handle, "BEGIN IMMEDIATE"); // the last try
         } catch (const SqlError& e) {
-            rethrowWithin("erp.db: ", e);
+            rethrowWithin(std::string(dataFileName) + ": ", e);
         }
     }
     ~UpgradeLock()
@@ -197,7 +188,7 @@ public:
         try {
             executeScript(m_handle, "COMMIT");
         } catch (const SqlError& e) {
-            rethrowWithin("erp.db: ", e);
+            rethrowWithin(std::string(dataFileName) + ": ", e);
         }
         m_open = false;
     }
@@ -583,9 +574,8 @@ std::vector<QString> earlierFilesBeside(const QString& folder)
     std::vector<QString> names;
     if (QFileInfo(earlierMainFile(folder)).size() != 0)
         names.push_back(QStringLiteral("erp.db"));
-    QStringList patterns = {QStringLiteral("erp.db-journal"), QStringLiteral("erp.db-mj*")};
-    for (const QString& other : otherOldFiles())
-        patterns << other;
+    // attach.sql: that layout's list of the schemas to attach.
+    QStringList patterns = {QStringLiteral("erp.db-journal"), QStringLiteral("erp.db-mj*"), QStringLiteral("attach.sql")};
     for (const std::string& schema : schemaNames())
         patterns << QString::fromStdString(schema) + ".db" << QString::fromStdString(schema) + ".db-journal";
     for (const QFileInfo& found : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::System))

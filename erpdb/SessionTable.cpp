@@ -145,7 +145,7 @@ int connect(sqlite3* handle, void* aux, int argc, const char* const* argv, sqlit
     auto& store = *static_cast<Store*>(aux);
     // The file's table ("KAVRO.KAVRO_SESSION") and its twin in temp ("KAVRO_SESSION") are one.
     const std::string named = upper(argv[2]);
-    const std::string key = named.substr(named.rfind('.') == std::string::npos ? 0 : named.rfind('.') + 1);
+    const std::string key = named.substr(named.rfind('.') + 1); // the whole name when it has no dot
     std::unique_ptr<Table>& slot = store.tables[key];
     if (!slot)
         slot = std::make_unique<Table>();

@@ -588,8 +588,9 @@ void TF_DetailGrid5::tomaRegistro()
     m_entrada.postado = false;
 }
 
-bool TF_DetailGrid5::difereDe(const std::vector<core::Variant>& valores) const
+bool TF_DetailGrid5::difereDaEntrada() const
 {
+    const std::vector<core::Variant>& valores = m_entrada.valores;
     // Other columns than when taken: the record taken is no longer there to compare with.
     if (static_cast<int>(valores.size()) != MainTable->FieldCount())
         return false;
@@ -615,7 +616,7 @@ TF_DetailGrid5::Volta TF_DetailGrid5::voltaDoRegistro() const
         && (MainTable->State() == db::DataSetState::Insert || estado == db::UpdateStatus::Inserted)) {
         // Not stored yet, the record is all this dialog's: posted (a refused save), or typed into
         // (one that holds only its defaults is nothing to save).
-        return estado == db::UpdateStatus::Inserted || difereDe(m_entrada.valores) ? Volta::Reverte : Volta::Nada;
+        return estado == db::UpdateStatus::Inserted || difereDaEntrada() ? Volta::Reverte : Volta::Nada;
     }
     if (m_entrada.estado == db::UpdateStatus::Unmodified) {
         // Stored when taken (or since): whatever is cached or typed is this dialog's.
@@ -624,7 +625,7 @@ TF_DetailGrid5::Volta TF_DetailGrid5::voltaDoRegistro() const
     }
     // It held its caller's change when taken: only what differs from the record as taken is this
     // dialog's, typed or posted by a refused save (the cache holds it, whatever the edit shows).
-    return m_entrada.postado || difereDe(m_entrada.valores) ? Volta::Repoe : Volta::Nada;
+    return m_entrada.postado || difereDaEntrada() ? Volta::Repoe : Volta::Nada;
 }
 
 void TF_DetailGrid5::desfazAlteracoes(const std::vector<db::Dataset*>& grades)

@@ -245,7 +245,8 @@ private:
     /// The one rule of what this dialog changed in its record, asked by the closing's question
     /// and by the answer not to save.
     Volta voltaDoRegistro() const;
-    bool difereDe(const std::vector<core::Variant>& valores) const;
+    /// The record shows other values than as taken.
+    bool difereDaEntrada() const;
     /// The record holds a change made in this dialog and not stored.
     bool registroAlteradoAqui() const { return voltaDoRegistro() != Volta::Nada; }
     /// Answering not to save: the record is put back as taken, and the grids' changes dropped.

@@ -136,11 +136,12 @@ bool TqxCobranca::LerRetorno()
             const int largura = larguraDoRetorno(linhas.front());
             if (largura == 0)
                 recusarHeader(linhas.front(), NomeArquivo);
-            cnab::exigirRegistrosInteiros(linhas, largura, NomeArquivo);
-            if (largura == 400)
-                cnab::exigirTrailer400(linhas, NomeArquivo);
-            else
+            if (largura == 400) {
+                cnab::exigirRetorno400(linhas, NomeArquivo);
+            } else {
+                cnab::exigirRegistrosInteiros(linhas, largura, NomeArquivo);
                 cnab::exigirTrailers240(linhas, NomeArquivo);
+            }
         } catch (...) {
             restaurar();
             throw;

@@ -17,8 +17,8 @@ constexpr std::string_view sqliteLocked = "database is locked";
 
 } // namespace
 
-LockRefusal::LockRefusal(std::string files, std::string sqliteWords)
-    : m_files(std::move(files)), m_sqliteWords(std::move(sqliteWords))
+LockRefusal::LockRefusal(std::string file, std::string sqliteWords)
+    : m_file(std::move(file)), m_sqliteWords(std::move(sqliteWords))
 {
 }
 
@@ -44,37 +44,37 @@ std::optional<LockRefusal::Found> LockRefusal::findIn(const std::string& text)
         if (const auto end = text.find(closing, start); end != std::string::npos) {
             // " (<file>)" when it names one.
             std::string_view named(text.data() + start + opening.size(), end - start - opening.size());
-            std::string files;
+            std::string file;
             if (named.size() >= 3 && named.starts_with(" (") && named.ends_with(')'))
-                files = named.substr(2, named.size() - 3);
-            return Found{LockRefusal(std::move(files), std::string(sqliteLocked)), start,
+                file = named.substr(2, named.size() - 3);
+            return Found{LockRefusal(std::move(file), std::string(sqliteLocked)), start,
                          end + closing.size() - start};
         }
     const auto words = text.find(sqliteLocked);
     if (words == std::string::npos)
         return std::nullopt;
     // This layer names the file after a colon, up to the end of the line.
-    std::string files;
+    std::string file;
     std::size_t length = sqliteLocked.size();
     if (text.compare(words + sqliteLocked.size(), 2, ": ") == 0) {
         const auto lineEnd = std::min(text.find_first_of("\r\n", words), text.size());
-        files = text.substr(words + sqliteLocked.size() + 2, lineEnd - words - sqliteLocked.size() - 2);
+        file = text.substr(words + sqliteLocked.size() + 2, lineEnd - words - sqliteLocked.size() - 2);
         length = lineEnd - words;
     }
-    return Found{LockRefusal(files, std::string(sqliteLocked)), words, length};
+    return Found{LockRefusal(file, std::string(sqliteLocked)), words, length};
 }
 
 std::string LockRefusal::message() const
 {
     std::string text(opening);
-    if (!m_files.empty())
-        text += " (" + m_files + ")";
+    if (!m_file.empty())
+        text += " (" + m_file + ")";
     return text + std::string(closing);
 }
 
 std::string LockRefusal::technical() const
 {
-    return m_files.empty() ? m_sqliteWords : m_sqliteWords + ": " + m_files;
+    return m_file.empty() ? m_sqliteWords : m_sqliteWords + ": " + m_file;
 }
 
 } // namespace db

@@ -34,12 +34,12 @@ public:
     std::string technical() const;
 
     /// The file named (empty when none could be told).
-    const std::string& files() const { return m_files; }
+    const std::string& file() const { return m_file; }
 
 private:
-    LockRefusal(std::string files, std::string sqliteWords);
+    LockRefusal(std::string file, std::string sqliteWords);
 
-    std::string m_files;
+    std::string m_file;
     std::string m_sqliteWords;
 };
 

@@ -625,33 +625,25 @@ private:
     size_t pragma(size_t b, std::string& out)
     {
         const size_t n = t.size();
-        size_t k = next(b + 1);
-        if (k + 2 < n && dotAt(k + 1) && isName(t[k + 2])) {
-            const std::string schema = schemaOf(t[k], m_schemas);
-            if (!schema.empty()) {
-                verbatim(b, k, out);
-                out += "main.";
-                out += t[k + 2].text;
-                size_t i = k + 3;
-                const size_t open = next(i);
-                if (open < n && isPunct(t[open], '(') && takesObjectName(nameText(t[k + 2]))) {
-                    const size_t arg = next(open + 1);
-                    if (arg < n && (isName(t[arg]) || t[arg].kind == Kind::String)) {
-                        verbatim(i, arg, out);
-                        const std::string name =
-                            t[arg].kind == Kind::String ? unquote(t[arg].text) : nameText(t[arg]);
-                        out += dotted(schema, name);
-                        i = arg + 1;
-                    }
+        const size_t k = next(b + 1);
+        size_t i = b;
+        const std::string schema =
+            k + 2 < n && dotAt(k + 1) && isName(t[k + 2]) ? schemaOf(t[k], m_schemas) : std::string();
+        if (!schema.empty()) {
+            verbatim(b, k, out);
+            out += "main.";
+            out += t[k + 2].text;
+            i = k + 3;
+            const size_t open = next(i);
+            if (open < n && isPunct(t[open], '(') && takesObjectName(nameText(t[k + 2]))) {
+                const size_t arg = next(open + 1);
+                if (arg < n && (isName(t[arg]) || t[arg].kind == Kind::String)) {
+                    verbatim(i, arg, out);
+                    out += dotted(schema, t[arg].kind == Kind::String ? unquote(t[arg].text) : nameText(t[arg]));
+                    i = arg + 1;
                 }
-                while (i < n && !isPunct(t[i], ';'))
-                    out += t[i++].text;
-                if (i < n)
-                    out += t[i++].text;
-                return i;
             }
         }
-        size_t i = b;
         while (i < n && !isPunct(t[i], ';'))
             out += t[i++].text;
         if (i < n)

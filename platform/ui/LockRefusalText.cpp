@@ -28,8 +28,8 @@ QString lockRefusalMessage(const db::LockRefusal& refusal, int language)
         return QString::fromStdString(refusal.message());
     const Sentences& s = language == 2 ? spanish : english;
     QString text = QString::fromUtf8(s.written);
-    if (!refusal.files().empty())
-        text += QStringLiteral(" (") + QString::fromStdString(refusal.files()) + QLatin1Char(')');
+    if (!refusal.file().empty())
+        text += QStringLiteral(" (") + QString::fromStdString(refusal.file()) + QLatin1Char(')');
     return text + QString::fromUtf8(s.closing);
 }
 
