@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -1098,6 +1099,9 @@ public:
             return;
         m_name = ':' + QString::fromLatin1(number.trimmed());
         m_display = XOpenDisplay(m_name.toLatin1().constData());
+        // A host's window may go between the listing of the windows and the look at one: Xlib's
+        // own handler would end the test program for that.
+        XSetErrorHandler(&windowGone);
     }
     ~VirtualScreen()
     {
@@ -1187,6 +1191,15 @@ public:
     }
 
 private:
+    // A window gone meanwhile is one not shown (the call that met it returns nothing); any other
+    // error is said.
+    static int windowGone(Display*, XErrorEvent* error)
+    {
+        if (error->error_code != BadWindow && error->error_code != BadDrawable && error->error_code != BadMatch)
+            std::fprintf(stderr, "X error %d (request %d)\n", int(error->error_code), int(error->request_code));
+        return 0;
+    }
+
     QProcess m_server;
     QString m_name;
     Display* m_display = nullptr;
