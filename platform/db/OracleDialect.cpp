@@ -1028,14 +1028,19 @@ private:
         return end;
     }
 
-    // The one file's entries of a schema, named as the schema's own file named them.
+    // The one file's entries of a schema, named as the schema's own file named them: SQLite's
+    // indexes of its tables' keys too ("sqlite_autoindex_SCHEMA.TABLE_1" there, "sqlite_autoindex_TABLE_1" here).
     static std::string masterSelect(const std::string& schema)
     {
         const std::string prefix = schema + ".";
+        const std::string automatic = "sqlite_autoindex_";
+        const std::string size = std::to_string(prefix.size());
         const std::string from = std::to_string(prefix.size() + 1);
-        return "(SELECT type, substr(name, " + from + ") AS name, substr(tbl_name, " + from
-            + ") AS tbl_name, rootpage, sql FROM main.sqlite_master WHERE substr(name, 1, "
-            + std::to_string(prefix.size()) + ") = " + quoteLiteral(prefix) + ")";
+        const std::string own = "substr(name, 1, " + size + ") = " + quoteLiteral(prefix);
+        return "(SELECT type, CASE WHEN " + own + " THEN substr(name, " + from + ") ELSE " + quoteLiteral(automatic)
+            + " || substr(name, " + std::to_string(automatic.size() + prefix.size() + 1) + ") END AS name, substr(tbl_name, "
+            + from + ") AS tbl_name, rootpage, sql FROM main.sqlite_master WHERE " + own + " OR substr(name, 1, "
+            + std::to_string(automatic.size() + prefix.size()) + ") = " + quoteLiteral(automatic + prefix) + ")";
     }
 
     // `schema.sqlite_master` where no table's place was seen, its text going on at `after`: an
