@@ -53,7 +53,11 @@ void bind(sqlite3* handle, sqlite3_stmt* raw, const std::vector<SqlValue>& binds
 
 std::string storedForm(sqlite3* handle, std::string_view sql)
 {
-    return db::withSchemaNames(db::withTempTwins(handle, sql, sessionTableNames()), db::schemasOf(handle));
+    try {
+        return db::withSchemaNames(db::withTempTwins(handle, sql, sessionTableNames()), db::schemasOf(handle));
+    } catch (const db::EDatabaseError& e) { // a name the reader cannot tell apart
+        throw SqlError(e.what(), e.code(), e.technical());
+    }
 }
 
 namespace {

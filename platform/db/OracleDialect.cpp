@@ -461,18 +461,28 @@ bool takesObjectName(std::string_view pragma)
     return std::find(names.begin(), names.end(), u) != names.end();
 }
 
-// The words after which a statement's clause goes on, never an alias of the table before them.
+// The words that may follow a table of a FROM list, an UPDATE or a DELETE and are no alias of it.
 bool isClauseWord(const Token& tok)
 {
-    return isOneOf(tok, {"WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "ON", "USING",
-                         "ORDER", "GROUP", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "WINDOW", "AS",
-                         "INDEXED", "NOT", "SET", "VALUES", "DEFAULT", "RETURNING", "OUTER"});
+    return isOneOf(tok, {"WHERE", "JOIN",   "INNER",     "LEFT",      "RIGHT",  "FULL",    "CROSS",  "NATURAL",
+                         "ON",    "USING",  "ORDER",     "GROUP",     "HAVING", "LIMIT",   "UNION",  "EXCEPT",
+                         "INTERSECT", "WINDOW", "AS",    "INDEXED",   "NOT",    "SET",     "VALUES", "DEFAULT",
+                         "RETURNING", "OUTER", "SELECT", "FROM",      "END",    "THEN"});
 }
 
+bool contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Reads the statements one by one. Within each, a name's place decides what it is: after FROM,
+// JOIN, a comma of a FROM list, UPDATE [OR ...], INTO, REFERENCES, IN or the ON of CREATE INDEX
+// or TRIGGER it is a table; elsewhere a dotted name is `table.column` or `schema.table.column`.
 class SchemaNames {
 public:
-    SchemaNames(const Tokens& tokens, const std::vector<std::string>& schemas, std::string context)
-        : t(tokens), m_schemas(schemas), m_context(std::move(context))
+    SchemaNames(const Tokens& tokens, const std::vector<std::string>& schemas, std::string context,
+                std::string_view sql)
+        : t(tokens), m_schemas(schemas), m_context(std::move(context)), m_sql(sql)
     {
     }
 
@@ -492,17 +502,85 @@ public:
     }
 
 private:
+    struct Edit {
+        size_t b, e; // tokens replaced; none when b == e (an insertion before b)
+        std::string text;
+    };
+    using Edits = std::vector<Edit>;
+
+    // What a table's place lets it be.
+    enum class Place { None, From, Update, Delete, Insert, Fixed };
+
+    // The part of a statement whose tables share one scope of names: a statement, or the head or
+    // one statement of a trigger's body.
+    struct Unit {
+        std::string schema; // the schema of bare table names (the object created), if any
+        bool triggerBody = false; // DML targets take no alias
+        bool head = false; // a trigger's head: UPDATE, INSERT and DELETE there are its events
+        bool headOn = false; // the first ON names the index's or trigger's table
+        std::string renamedIn; // ALTER TABLE of this schema: RENAME TO names its table
+        size_t skip = size_t(-1); // the created object's name, translated by the statement
+    };
+
+    // A schema's table standing at a table's place.
+    struct Ref {
+        size_t b, e;
+        std::string schema, name, key; // key: the name upper case
+        std::string_view written; // the name's token as written
+        bool aliased, aliasable, counted, master;
+    };
+
+    // A dotted name: its parts' tokens, and the token after it.
+    struct Dotted {
+        std::vector<size_t> parts;
+        size_t end;
+    };
+
     void verbatim(size_t b, size_t e, std::string& out) const
     {
         for (size_t k = b; k < e; ++k)
             out += t[k].text;
     }
+    size_t next(size_t i, size_t e) const { return nextSignificant(t, i, e); }
     size_t next(size_t i) const { return nextSignificant(t, i, t.size()); }
     bool dotAt(size_t i) const { return i < t.size() && isPunct(t[i], '.'); }
 
     static std::string dotted(const std::string& schema, const std::string& name)
     {
         return quoteIdent(schema + "." + name);
+    }
+
+    [[noreturn]] void refuse(const std::string& what, const std::string& why) const
+    {
+        throw EDatabaseError("O nome " + what + " do comando não pode ser lido no arquivo do banco de dados: " + why,
+                             0, std::string(m_sql));
+    }
+
+    // The dotted name from `k`; blanks and comments may stand around its dots.
+    Dotted dottedAt(size_t k, size_t e) const
+    {
+        Dotted d{{k}, k + 1};
+        while (true) {
+            const size_t dot = next(d.end, e);
+            if (dot >= e || !isPunct(t[dot], '.'))
+                break;
+            const size_t part = next(dot + 1, e);
+            if (part >= e || !isName(t[part]))
+                break;
+            d.parts.push_back(part);
+            d.end = part + 1;
+        }
+        return d;
+    }
+
+    // A quoted name the one file already holds ("KAVRO_FIS.EMPRESA"): read as written.
+    bool isOneFileName(const Token& tok) const
+    {
+        if (tok.kind != Kind::Quoted)
+            return false;
+        const std::string name = unquote(tok.text);
+        const size_t dot = name.find('.');
+        return dot != std::string::npos && contains(m_schemas, upper(name.substr(0, dot)));
     }
 
     // One statement from `b` (its first significant token) to just after its ';'; returns where
@@ -512,95 +590,394 @@ private:
         if (sameWord(t[b], "PRAGMA"))
             return pragma(b, out);
         const size_t n = t.size();
-        bool trigger = false, index = false;
+        bool trigger = false, index = false, alter = false;
         size_t createdName = n; // an unqualified name the context's schema owns
-        const std::string context = created(b, trigger, index, createdName);
-        enum class Place { None, Table, FromList };
-        Place place = Place::None; // what the next name is
-        int depth = 0; // BEGIN ... END of a trigger's body, CASE ... END inside it
-        bool headOn = !context.empty() && (trigger || index); // the ON of CREATE INDEX or TRIGGER
-        size_t i = b;
-        while (i < n) {
-            const Token& tok = t[i];
-            if (!isSignificant(tok)) {
-                out += tok.text;
-                ++i;
+        const std::string schema = created(b, trigger, index, alter, createdName);
+        Edits edits;
+        Unit unit;
+        unit.schema = schema;
+        if (createdName < n) {
+            edits.push_back({createdName, createdName + 1, dotted(schema, nameText(t[createdName]))});
+            unit.skip = createdName;
+        }
+        size_t end = b;
+        if (trigger) {
+            // CREATE TRIGGER ... BEGIN s1; s2; ... END: the head and each statement of the body.
+            size_t begin = b;
+            while (begin < n && !sameWord(t[begin], "BEGIN") && !isPunct(t[begin], ';'))
+                ++begin;
+            Unit head = unit;
+            head.head = head.headOn = true;
+            scan(b, begin, head, edits);
+            Unit body;
+            body.schema = schema;
+            body.triggerBody = true;
+            size_t from = begin + 1;
+            int cases = 0;
+            end = begin;
+            // Without a body the statement ends at its ';', and SQLite says what is wrong.
+            for (size_t k = begin + 1; begin < n && sameWord(t[begin], "BEGIN") && k < n; ++k) {
+                if (sameWord(t[k], "CASE"))
+                    ++cases;
+                else if (sameWord(t[k], "END") && cases > 0)
+                    --cases;
+                else if (sameWord(t[k], "END") || isPunct(t[k], ';')) {
+                    scan(from, k, body, edits);
+                    from = k + 1;
+                    end = k + 1;
+                    if (sameWord(t[k], "END"))
+                        break;
+                }
+                end = k + 1;
+            }
+            while (end < n && !isPunct(t[end], ';'))
+                ++end;
+        } else {
+            while (end < n && !isPunct(t[end], ';'))
+                ++end;
+            unit.headOn = index;
+            if (alter)
+                unit.renamedIn = schema;
+            scan(b, end, unit, edits);
+        }
+        apply(b, end, edits, out);
+        if (end < n)
+            out += t[end++].text;
+        return end;
+    }
+
+    void apply(size_t b, size_t e, Edits& edits, std::string& out) const
+    {
+        std::stable_sort(edits.begin(), edits.end(), [](const Edit& x, const Edit& y) {
+            return x.b < y.b || (x.b == y.b && x.e == x.b && y.e != y.b);
+        });
+        size_t k = b;
+        for (const Edit& edit : edits) {
+            if (edit.b < k)
+                continue; // inside a text already replaced
+            verbatim(k, edit.b, out);
+            out += edit.text;
+            k = edit.e;
+        }
+        verbatim(k, e, out);
+    }
+
+    // Finds the tables and dotted names of tokens [b, e), then decides how each reads.
+    void scan(size_t b, size_t e, const Unit& u, Edits& edits)
+    {
+        struct Level {
+            bool from = false; // inside a FROM list: a comma starts a table
+            bool with = false; // inside a WITH list: a comma starts a table expression
+        };
+        std::vector<Level> levels(1);
+        std::vector<Ref> refs;
+        std::vector<Dotted> names;
+        std::vector<std::string> others; // names in scope that are no schema's table: aliases, CTEs, other tables
+        std::vector<std::string> ctes;
+        Place place = Place::None;
+        bool cte = false, headOn = u.headOn;
+        size_t prev = e, before = e; // the previous significant tokens
+        size_t k = b;
+        while (k < e) {
+            if (!isSignificant(t[k])) {
+                ++k;
                 continue;
             }
-            if (isPunct(tok, ';') && depth == 0) {
-                out += tok.text;
-                return i + 1;
-            }
-            if (trigger && (sameWord(tok, "BEGIN") || sameWord(tok, "CASE")))
-                ++depth;
-            else if (trigger && sameWord(tok, "END") && depth > 0)
-                --depth;
+            const Token& tok = t[k];
             const Place here = place;
             place = Place::None;
-            if (i == createdName) {
-                out += dotted(context, nameText(tok));
-                ++i;
+            size_t last = k; // the last token this step reads
+            if (k == u.skip) {
+            } else if (isPunct(tok, '(')) {
+                const size_t in = next(k + 1, e);
+                // A parenthesized join: its first table is at a table's place too.
+                const bool join = here == Place::From && in < e && isName(t[in])
+                    && !isOneOf(t[in], {"SELECT", "WITH", "VALUES"});
+                levels.push_back({join, false});
+                if (join)
+                    place = Place::From;
+            } else if (isPunct(tok, ')')) {
+                if (levels.size() > 1)
+                    levels.pop_back();
+                if (const size_t alias = aliasAfter(k + 1, e, false); alias < e)
+                    others.push_back(upper(nameText(t[alias])));
+            } else if (isPunct(tok, ',')) {
+                if (levels.back().from)
+                    place = Place::From;
+                else if (levels.back().with)
+                    cte = true;
+            } else if (isName(tok) && !(prev < e && isPunct(t[prev], '.'))) {
+                if (cte && sameWord(tok, "RECURSIVE")) {
+                } else if (cte) {
+                    ctes.push_back(upper(nameText(tok)));
+                    others.push_back(ctes.back());
+                    cte = false;
+                } else if (here == Place::Update && sameWord(tok, "OR")) {
+                    last = next(k + 1, e); // UPDATE OR IGNORE ...: the table comes after
+                    place = Place::Update;
+                } else if (here != Place::None && !isOneOf(tok, {"SELECT", "WITH", "VALUES"})) {
+                    last = table(k, e, here, u, ctes, refs, others, edits);
+                } else if (const Dotted d = dottedAt(k, e); d.parts.size() >= 2) {
+                    names.push_back(d);
+                    last = d.parts.back();
+                } else if (tok.kind == Kind::Word) {
+                    const bool distinct = prev < e && sameWord(t[prev], "DISTINCT") && before < e
+                        && isOneOf(t[before], {"IS", "NOT"});
+                    if (sameWord(tok, "FROM") && !distinct) {
+                        place = prev < e && sameWord(t[prev], "DELETE") ? Place::Delete : Place::From;
+                        levels.back().from = true;
+                    } else if (sameWord(tok, "JOIN"))
+                        place = Place::From;
+                    else if (sameWord(tok, "UPDATE") && !u.head && !(prev < e && isOneOf(t[prev], {"ON", "DO"})))
+                        place = Place::Update;
+                    else if (sameWord(tok, "INTO") && !u.head)
+                        place = Place::Insert;
+                    else if (sameWord(tok, "REFERENCES"))
+                        place = Place::Fixed;
+                    else if (sameWord(tok, "ON") && headOn) {
+                        place = Place::Fixed;
+                        headOn = false;
+                    } else if (sameWord(tok, "IN")) {
+                        const size_t in = next(k + 1, e);
+                        if (in < e && isName(t[in]))
+                            place = Place::Fixed; // `x IN table`
+                    } else if (sameWord(tok, "WITH")) {
+                        levels.back().with = true;
+                        cte = true;
+                    } else if (sameWord(tok, "RENAME") && !u.renamedIn.empty()) {
+                        const size_t to = next(k + 1, e);
+                        const size_t name = to < e && sameWord(t[to], "TO") ? next(to + 1, e) : e;
+                        if (name < e && isName(t[name]) && !isOneFileName(t[name])) {
+                            edits.push_back({name, name + 1, dotted(u.renamedIn, nameText(t[name]))});
+                            last = name;
+                        }
+                    } else if (isOneOf(tok, {"WHERE", "GROUP", "HAVING", "ORDER", "LIMIT", "WINDOW", "UNION", "EXCEPT",
+                                             "INTERSECT", "RETURNING", "VALUES", "SELECT", "SET"})) {
+                        levels.back().from = false;
+                        levels.back().with = false;
+                    }
+                }
+            }
+            before = prev;
+            prev = last;
+            k = last + 1;
+        }
+        decide(refs, names, others, edits);
+    }
+
+    // The alias after a table or a subquery whose text goes on at `k`: its token, or `e`.
+    size_t aliasAfter(size_t k, size_t e, bool onlyWithAs) const
+    {
+        const size_t j = next(k, e);
+        if (j >= e)
+            return e;
+        if (sameWord(t[j], "AS")) {
+            const size_t alias = next(j + 1, e);
+            return alias < e && isName(t[alias]) ? alias : e;
+        }
+        if (onlyWithAs)
+            return e;
+        if (t[j].kind == Kind::Quoted || (t[j].kind == Kind::Word && !isClauseWord(t[j])))
+            return j;
+        return e;
+    }
+
+    // The table at `k`, at place `place`; returns its last token.
+    size_t table(size_t k, size_t e, Place place, const Unit& u, const std::vector<std::string>& ctes,
+                 std::vector<Ref>& refs, std::vector<std::string>& others, Edits& edits) const
+    {
+        const Dotted d = dottedAt(k, e);
+        const size_t after = next(d.end, e);
+        if (place == Place::From && after < e && isPunct(t[after], '(')) { // a table-valued function
+            if (d.parts.size() <= 2)
+                pragmaCall(d, after, e, edits);
+            return d.parts.back();
+        }
+        const size_t last = d.parts.back();
+        std::string schema;
+        if (d.parts.size() == 2)
+            schema = schemaOf(t[k], m_schemas);
+        else if (d.parts.size() == 1 && !u.schema.empty() && !isOneFileName(t[k])
+                 && !contains(ctes, upper(nameText(t[k]))))
+            schema = u.schema;
+        const bool aliasPlace = place == Place::From || place == Place::Update || place == Place::Delete;
+        const size_t alias = place == Place::Fixed || d.parts.size() > 2
+            ? e
+            : aliasAfter(d.end, e, !aliasPlace);
+        if (alias < e)
+            others.push_back(upper(nameText(t[alias])));
+        if (schema.empty() || d.parts.size() > 2) {
+            if (alias >= e)
+                others.push_back(upper(nameText(t[last])));
+            return last;
+        }
+        const std::string name = nameText(t[last]);
+        const std::string key = upper(name);
+        refs.push_back({k, d.end, schema, name, key, t[last].text, alias < e,
+                        place != Place::Fixed && !u.triggerBody, place != Place::Fixed,
+                        key == "SQLITE_MASTER" || key == "SQLITE_SCHEMA"});
+        // INDEXED BY names an index of the table's schema.
+        size_t j = next(alias < e ? alias + 1 : d.end, e);
+        if (j < e && sameWord(t[j], "INDEXED") && (j = next(j + 1, e)) < e && sameWord(t[j], "BY")
+            && (j = next(j + 1, e)) < e && isName(t[j]) && !dotAt(next(j + 1)) && !isOneFileName(t[j]))
+            edits.push_back({j, j + 1, dotted(schema, nameText(t[j]))});
+        return last;
+    }
+
+    // `pragma_x(object[, 'schema'])` or `schema.pragma_x(object)` for a schema of the list: the
+    // one file's pragma of the object's dotted name.
+    void pragmaCall(const Dotted& d, size_t open, size_t e, Edits& edits) const
+    {
+        const std::string function = upper(nameText(t[d.parts.back()]));
+        if (function.rfind("PRAGMA_", 0) != 0 || !takesObjectName(function.substr(7)))
+            return;
+        const size_t close = matchingParen(t, open, e);
+        std::vector<std::pair<size_t, size_t>> args; // tokens of each argument, blanks aside
+        size_t from = open + 1;
+        int depth = 0;
+        for (size_t k = open + 1; k <= close && k < e; ++k) {
+            if (isPunct(t[k], '('))
+                ++depth;
+            else if (isPunct(t[k], ')') && depth > 0)
+                --depth;
+            else if (k == close || (depth == 0 && isPunct(t[k], ','))) {
+                size_t b = next(from, k), last = k;
+                while (last > b && !isSignificant(t[last - 1]))
+                    --last;
+                if (b < last)
+                    args.push_back({b, last});
+                from = k + 1;
+            }
+        }
+        std::string schema;
+        if (d.parts.size() == 2)
+            schema = schemaOf(t[d.parts[0]], m_schemas);
+        else if (args.size() == 2 && args[1].second == args[1].first + 1 && t[args[1].first].kind == Kind::String)
+            schema = schemaOf(Token{Kind::Quoted, t[args[1].first].text}, m_schemas);
+        if (schema.empty() || args.empty() || close >= e)
+            return;
+        if (d.parts.size() == 2)
+            edits.push_back({d.parts[0], d.parts[1], ""});
+        const auto [argB, argE] = args[0];
+        if (argE == argB + 1 && t[argB].kind == Kind::String)
+            edits.push_back({argB, argE, quoteLiteral(schema + "." + unquote(t[argB].text))});
+        else {
+            edits.push_back({argB, argB, quoteLiteral(schema + ".") + " || ("});
+            edits.push_back({argE, argE, ")"});
+        }
+        if (args.size() >= 2)
+            edits.push_back({args[1].first, args[1].second, "'main'"});
+        else
+            edits.push_back({close, close, ", 'main'"});
+    }
+
+    // How the schemas' tables and the dotted names of a unit read. A table's own name used as a
+    // qualifier (`EMPRESA.CODIGO`) becomes its alias (`"KAVRO_FIS.EMPRESA" AS EMPRESA`); where no
+    // alias may stand (a trigger's UPDATE, INSERT or DELETE), the qualifier becomes the dotted name.
+    void decide(const std::vector<Ref>& refs, const std::vector<Dotted>& names, const std::vector<std::string>& others,
+                Edits& edits) const
+    {
+        struct Named {
+            std::string key;
+            std::vector<std::string> schemas;
+            bool used = false, unaliasable = false;
+        };
+        std::vector<Named> named; // the bare names of unaliased schema tables qualifiers may use
+        const auto find = [&](const std::string& key) -> Named* {
+            for (Named& n : named)
+                if (n.key == key)
+                    return &n;
+            return nullptr;
+        };
+        for (const Ref& r : refs) {
+            if (!r.counted || r.aliased || r.master)
+                continue;
+            Named* n = find(r.key);
+            if (!n) {
+                named.push_back({r.key, {}, false, false});
+                n = &named.back();
+            }
+            if (!contains(n->schemas, r.schema))
+                n->schemas.push_back(r.schema);
+            n->unaliasable = n->unaliasable || !r.aliasable;
+        }
+        for (const Dotted& d : names)
+            if (d.parts.size() == 2)
+                if (Named* n = find(upper(nameText(t[d.parts[0]]))))
+                    n->used = true;
+        const auto conflicted = [&](const Named& n) { return n.schemas.size() > 1 || contains(others, n.key); };
+        const auto qualifier = [&](const Dotted& d) {
+            std::string text;
+            for (size_t k = d.parts.front(); k < d.end; ++k)
+                text += t[k].text;
+            return text;
+        };
+        for (const Dotted& d : names) {
+            const size_t first = d.parts[0];
+            const std::string firstKey = upper(nameText(t[first]));
+            if (const Named* n = find(firstKey); n && n->used && d.parts.size() == 2) {
+                if (!n->unaliasable)
+                    continue; // the alias reads it
+                if (conflicted(*n))
+                    refuse(qualifier(d), nameText(t[first]) + " nomeia mais de uma tabela do comando");
+                edits.push_back({first, first + 1, dotted(n->schemas.front(), nameText(t[first]))});
                 continue;
             }
-            const bool previousDot = i > 0 && isPunct(t[i - 1], '.');
-            if (!previousDot && isName(tok)) {
-                if (dotAt(i + 1) && i + 2 < n && isName(t[i + 2])) {
-                    if (const std::string schema = schemaOf(tok, m_schemas); !schema.empty()) {
-                        const std::string name = nameText(t[i + 2]);
-                        if (upper(name) == "SQLITE_MASTER" || upper(name) == "SQLITE_SCHEMA")
-                            i = master(schema, i + 3, out);
-                        else {
-                            out += dotted(schema, name);
-                            i += 3;
-                        }
-                        continue;
-                    }
-                } else if (!context.empty() && here != Place::None && !dotAt(i + 1)) {
-                    const size_t after = next(i + 1);
-                    const bool call = here == Place::FromList && after < n && isPunct(t[after], '(');
-                    if (!call) {
-                        out += dotted(context, nameText(tok));
-                        ++i;
-                        continue;
-                    }
-                }
+            const std::string schema = schemaOf(t[first], m_schemas);
+            if (schema.empty())
+                continue;
+            const size_t table = d.parts[1];
+            if (d.parts.size() == 2) {
+                // `alias.column` of an alias named like a schema stays.
+                if (contains(others, firstKey) || find(firstKey))
+                    continue;
+                const std::string key = upper(nameText(t[table]));
+                if (key == "SQLITE_MASTER" || key == "SQLITE_SCHEMA")
+                    edits.push_back({first, d.end, master(schema, d.end)});
+                else
+                    edits.push_back({first, table + 1, dotted(schema, nameText(t[table]))});
+                continue;
             }
-            if (!context.empty() && tok.kind == Kind::Word) {
-                if (isOneOf(tok, {"REFERENCES", "INTO"}))
-                    place = Place::Table;
-                else if (isOneOf(tok, {"FROM", "JOIN"}))
-                    place = Place::FromList;
-                else if (sameWord(tok, "UPDATE") && trigger && depth > 0)
-                    place = Place::Table;
-                else if (sameWord(tok, "ON") && headOn) {
-                    place = Place::Table;
-                    headOn = false;
-                }
-            }
-            out += tok.text;
-            ++i;
+            // schema.table.column
+            const Named* n = find(upper(nameText(t[table])));
+            if (n && n->used && !n->unaliasable && d.parts.size() == 3 && contains(n->schemas, schema)) {
+                if (conflicted(*n))
+                    refuse(qualifier(d), nameText(t[table]) + " nomeia mais de uma tabela do comando");
+                edits.push_back({first, table, ""});
+            } else
+                edits.push_back({first, table + 1, dotted(schema, nameText(t[table]))});
         }
-        return i;
+        for (const Ref& r : refs) {
+            if (r.master) {
+                edits.push_back({r.b, r.e, masterSelect(r.schema) + (r.aliased ? "" : " AS sqlite_master")});
+                continue;
+            }
+            std::string text = dotted(r.schema, r.name);
+            if (const Named* n = find(r.key); r.counted && !r.aliased && n && n->used && !n->unaliasable)
+                text += " AS " + std::string(r.written);
+            edits.push_back({r.b, r.e, std::move(text)});
+        }
     }
 
     // The schema of the object a CREATE (or ALTER TABLE) at `b` makes or changes: the one named
     // before its name, or the context's for an unqualified one (a stored text of an attached
     // schema), whose name's token `name` then tells; empty for any other statement.
-    std::string created(size_t b, bool& trigger, bool& index, size_t& name) const
+    std::string created(size_t b, bool& trigger, bool& index, bool& alter, size_t& name) const
     {
         const size_t n = t.size();
         size_t k = b;
+        bool temp = false;
         if (sameWord(t[b], "ALTER")) {
             k = next(b + 1);
             if (k >= n || !sameWord(t[k], "TABLE"))
                 return {};
+            alter = true;
         } else {
             if (!sameWord(t[b], "CREATE"))
                 return {};
             k = next(b + 1);
             while (k < n && isOneOf(t[k], {"UNIQUE", "TEMP", "TEMPORARY", "VIRTUAL"})) {
-                if (isOneOf(t[k], {"TEMP", "TEMPORARY"}))
-                    return {};
+                temp = temp || isOneOf(t[k], {"TEMP", "TEMPORARY"});
                 k = next(k + 1);
             }
             if (k >= n || !isOneOf(t[k], {"TABLE", "INDEX", "VIEW", "TRIGGER"}))
@@ -608,12 +985,14 @@ private:
             trigger = sameWord(t[k], "TRIGGER");
             index = sameWord(t[k], "INDEX");
         }
+        if (temp)
+            return {};
         k = next(k + 1);
         if (k < n && sameWord(t[k], "IF"))
             k = next(next(next(k + 1) + 1)); // IF NOT EXISTS
         if (k >= n || !isName(t[k]))
             return {};
-        if (dotAt(k + 1))
+        if (const size_t dot = next(k + 1); dot < n && isPunct(t[dot], '.'))
             return schemaOf(t[k], m_schemas);
         if (!m_context.empty())
             name = k;
@@ -625,54 +1004,84 @@ private:
     size_t pragma(size_t b, std::string& out)
     {
         const size_t n = t.size();
-        const size_t k = next(b + 1);
-        size_t i = b;
-        const std::string schema =
-            k + 2 < n && dotAt(k + 1) && isName(t[k + 2]) ? schemaOf(t[k], m_schemas) : std::string();
+        size_t end = b;
+        while (end < n && !isPunct(t[end], ';'))
+            ++end;
+        Edits edits;
+        const size_t k = next(b + 1, end);
+        const Dotted d = k < end && isName(t[k]) ? dottedAt(k, end) : Dotted{{k}, k};
+        const std::string schema = d.parts.size() == 2 ? schemaOf(t[k], m_schemas) : std::string();
         if (!schema.empty()) {
-            verbatim(b, k, out);
-            out += "main.";
-            out += t[k + 2].text;
-            i = k + 3;
-            const size_t open = next(i);
-            if (open < n && isPunct(t[open], '(') && takesObjectName(nameText(t[k + 2]))) {
-                const size_t arg = next(open + 1);
-                if (arg < n && (isName(t[arg]) || t[arg].kind == Kind::String)) {
-                    verbatim(i, arg, out);
-                    out += dotted(schema, t[arg].kind == Kind::String ? unquote(t[arg].text) : nameText(t[arg]));
-                    i = arg + 1;
-                }
+            edits.push_back({k, k + 1, "main"});
+            const size_t open = next(d.end, end);
+            if (open < end && isPunct(t[open], '(') && takesObjectName(nameText(t[d.parts[1]]))) {
+                const size_t arg = next(open + 1, end);
+                if (arg < end && (isName(t[arg]) || t[arg].kind == Kind::String))
+                    edits.push_back({arg, arg + 1,
+                                     dotted(schema, t[arg].kind == Kind::String ? unquote(t[arg].text)
+                                                                                 : nameText(t[arg]))});
             }
         }
-        while (i < n && !isPunct(t[i], ';'))
-            out += t[i++].text;
-        if (i < n)
-            out += t[i++].text;
-        return i;
+        apply(b, end, edits, out);
+        if (end < n)
+            out += t[end++].text;
+        return end;
     }
 
-    // `schema.sqlite_master`, its name at `after`: the one file's entries of that schema, named
-    // as the schema's own file named them. An alias after it stays; without one it is the
-    // table's own name.
-    size_t master(const std::string& schema, size_t after, std::string& out) const
+    // The one file's entries of a schema, named as the schema's own file named them: SQLite's
+    // indexes of its tables' keys too ("sqlite_autoindex_SCHEMA.TABLE_1" there, "sqlite_autoindex_TABLE_1" here).
+    static std::string masterSelect(const std::string& schema)
     {
         const std::string prefix = schema + ".";
+        const std::string automatic = "sqlite_autoindex_";
+        const std::string size = std::to_string(prefix.size());
         const std::string from = std::to_string(prefix.size() + 1);
-        out += "(SELECT type, substr(name, " + from + ") AS name, substr(tbl_name, " + from
-            + ") AS tbl_name, rootpage, sql FROM main.sqlite_master WHERE substr(name, 1, "
-            + std::to_string(prefix.size()) + ") = " + quoteLiteral(prefix) + ")";
+        const std::string own = "substr(name, 1, " + size + ") = " + quoteLiteral(prefix);
+        return "(SELECT type, CASE WHEN " + own + " THEN substr(name, " + from + ") ELSE " + quoteLiteral(automatic)
+            + " || substr(name, " + std::to_string(automatic.size() + prefix.size() + 1) + ") END AS name, substr(tbl_name, "
+            + from + ") AS tbl_name, rootpage, sql FROM main.sqlite_master WHERE " + own + " OR substr(name, 1, "
+            + std::to_string(automatic.size() + prefix.size()) + ") = " + quoteLiteral(automatic + prefix) + ")";
+    }
+
+    // `schema.sqlite_master` where no table's place was seen, its text going on at `after`: an
+    // alias after it stays; without one it is the table's own name.
+    std::string master(const std::string& schema, size_t after) const
+    {
         const size_t k = next(after);
         const bool aliased = k < t.size() && isName(t[k]) && !(t[k].kind == Kind::Word && isClauseWord(t[k]));
         const bool as = k < t.size() && sameWord(t[k], "AS");
-        if (!aliased && !as)
-            out += " AS sqlite_master";
-        return after;
+        return masterSelect(schema) + (aliased || as ? "" : " AS sqlite_master");
     }
 
     const Tokens& t;
     const std::vector<std::string>& m_schemas;
     std::string m_context;
+    std::string_view m_sql;
 };
+
+// Whether `sql` may name a schema of the list: one of their names before a dot (blanks or a
+// closing quote between), or a pragma function; the other texts are given back unread.
+bool namesSchemas(std::string_view sql, const std::vector<std::string>& schemas)
+{
+    const auto same = [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; };
+    for (const std::string& schema : schemas) {
+        auto at = sql.begin();
+        while ((at = std::search(at, sql.end(), schema.begin(), schema.end(), same)) != sql.end()) {
+            const bool start = at == sql.begin() || !isIdentChar(static_cast<unsigned char>(*(at - 1)));
+            at += static_cast<std::ptrdiff_t>(schema.size());
+            if (!start || (at != sql.end() && isIdentChar(static_cast<unsigned char>(*at))))
+                continue;
+            auto k = at;
+            if (k != sql.end() && *k == '"')
+                ++k;
+            while (k != sql.end() && std::isspace(static_cast<unsigned char>(*k)))
+                ++k;
+            if (k != sql.end() && *k == '.')
+                return true;
+        }
+    }
+    return mentions(sql, "PRAGMA_");
+}
 
 } // namespace
 
@@ -713,14 +1122,10 @@ std::string withSchemaNames(std::string_view sql, const std::vector<std::string>
 {
     if (schemas.empty())
         return std::string(sql);
-    bool named = !context.empty();
-    for (size_t k = 0; k < schemas.size() && !named; ++k)
-        named = mentions(sql, schemas[k] + ".") || mentions(sql, schemas[k] + "\".");
-    if (!named)
+    if (context.empty() && !namesSchemas(sql, schemas))
         return std::string(sql);
     const Tokens tokens = tokenize(sql);
-    std::string upperContext = upper(context);
-    return SchemaNames(tokens, schemas, std::move(upperContext)).run();
+    return SchemaNames(tokens, schemas, upper(context), sql).run();
 }
 
 OracleDialect::OracleDialect(sqlite3* handle) : m_handle(handle) { refresh(); }

@@ -41,8 +41,10 @@ namespace db {
 ///  7. `schema.table` naming a virtual table that the connection also keeps, under the same name,
 ///     in its temp schema (a twin sharing its rows) becomes `temp.table` (withTempTwins).
 ///  8. The ERP schemas' objects live in one database file under dotted names: `schema.table`,
-///     `schema.table.column`, schema-qualified PRAGMAs and `schema.sqlite_master` of the schemas
-///     the handle names (setSchemas) are read as that file holds them (withSchemaNames).
+///     `schema.table.column`, a table's own name as a qualifier, schema-qualified PRAGMAs and
+///     pragma functions and `schema.sqlite_master` of the schemas the handle names (setSchemas)
+///     are read as that file holds them (withSchemaNames), as the earlier layout of one attached
+///     file per schema read them; what cannot be read so is refused when the text is prepared.
 /// Tokens: string literals ('it''s'), quoted identifiers ("x"), `--` and `/* */` comments and
 /// `:name` / `?` parameters are never changed; keywords and names compare without case.
 /// Procedures and functions are told apart by nothing: a procedure is a function returning
@@ -78,19 +80,33 @@ private:
 std::string withTempTwins(sqlite3* handle, std::string_view sql, const std::vector<std::string>& tables);
 
 /// `sql` with the objects of the ERP schemas `schemas` (upper case) named as the one database file
-/// holds them, under the dotted name "SCHEMA.NAME" in its main schema:
-///  - `schema.name` becomes `"SCHEMA.NAME"` (so `schema.table.column` becomes
-///    `"SCHEMA.TABLE".column`);
+/// holds them, under the dotted name "SCHEMA.NAME" in its main schema, read as the earlier layout
+/// (one database per schema, attached under the schema's name) read the same text:
+///  - `schema.name` becomes `"SCHEMA.NAME"`, and `schema.table.column` `"SCHEMA.TABLE".column`;
+///    blanks and comments may stand around the dots;
+///  - a table's own name used as a qualifier (`EMPRESA.CODIGO` beside `FROM KAVRO_FIS.EMPRESA`)
+///    makes it the table's alias (`FROM "KAVRO_FIS.EMPRESA" AS EMPRESA`, `schema.table.column`
+///    then `table.column`); where no alias may stand (the UPDATE, INSERT or DELETE of a trigger's
+///    body) the qualifier becomes the dotted name instead;
+///  - a name's place tells a table from an alias: after FROM, JOIN, a comma of a FROM list,
+///    UPDATE [OR ...], INTO, REFERENCES, IN and the ON of CREATE INDEX or TRIGGER it is a table;
+///    elsewhere `x.y` is `alias.column`, so an alias or table named like a schema stays;
 ///  - `PRAGMA schema.pragma` becomes `PRAGMA main.pragma`, and the table or index argument of
 ///    table_info, table_xinfo, index_list, index_info, index_xinfo and foreign_key_list its
-///    dotted name;
-///  - `schema.sqlite_master` becomes the file's entries of that schema, named without the schema,
-///    as the schema's own file named them;
+///    dotted name; so do their functions `pragma_table_info(object, 'SCHEMA')` and
+///    `schema.pragma_table_info(object)`, read as `pragma_table_info('SCHEMA.' || object, 'main')`;
+///  - `schema.sqlite_master` becomes the file's entries of that schema (SQLite's key indexes of its
+///    tables too), named without the schema, as the schema's own file named them;
 ///  - in a CREATE of a schema's table, index, view or trigger (named `schema.name`, or
 ///    unqualified when `context` names the schema: a text an attached file of that schema
-///    stored), an unqualified table after REFERENCES, FROM, JOIN or INTO, after the ON of an index
-///    or trigger, and after UPDATE in a trigger's body is that schema's, as the attached file read it.
-/// Literals, comments, parameters and other names stay as written.
+///    stored), and in ALTER TABLE, an unqualified table at a table's place, at any depth, is that
+///    schema's, as the attached file read it; a common table expression's name stays, and so does
+///    what follows `IS [NOT] DISTINCT FROM`; `RENAME TO name` names the schema's table.
+/// Literals, comments, parameters and other names stay as written; a text that names no schema
+/// is given back unread. Throws db::EDatabaseError, naming the name, for a qualifier the text
+/// leaves ambiguous on the one file (the bare name of a trigger's target that also names another
+/// table of the statement; `schema.table.column` of a table whose name another table of the
+/// statement shares), rather than give a statement, view or trigger that reads otherwise.
 std::string withSchemaNames(std::string_view sql, const std::vector<std::string>& schemas,
                             std::string_view context = {});
 

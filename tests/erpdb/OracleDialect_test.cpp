@@ -246,11 +246,14 @@ constexpr SchemaCase schemaCases[] = {
      "PRAGMA main.table_info(\"KAVRO_FIS.REINF_EVENTO\")"},
     {"pragma of the file", "", "PRAGMA KAVRO_FIS.integrity_check", "PRAGMA main.integrity_check"},
     {"catalogue", "", "SELECT name FROM KAVRO_FIS.sqlite_master WHERE type = 'table'",
-     "SELECT name FROM (SELECT type, substr(name, 11) AS name, substr(tbl_name, 11) AS tbl_name, rootpage, sql FROM "
-     "main.sqlite_master WHERE substr(name, 1, 10) = 'KAVRO_FIS.') AS sqlite_master WHERE type = 'table'"},
+     "SELECT name FROM (SELECT type, CASE WHEN substr(name, 1, 10) = 'KAVRO_FIS.' THEN substr(name, 11) ELSE "
+     "'sqlite_autoindex_' || substr(name, 28) END AS name, substr(tbl_name, 11) AS tbl_name, rootpage, sql FROM "
+     "main.sqlite_master WHERE substr(name, 1, 10) = 'KAVRO_FIS.' OR substr(name, 1, 27) = "
+     "'sqlite_autoindex_KAVRO_FIS.') AS sqlite_master WHERE type = 'table'"},
     {"catalogue with an alias", "", "SELECT m.name FROM KAVRO.sqlite_master m",
-     "SELECT m.name FROM (SELECT type, substr(name, 7) AS name, substr(tbl_name, 7) AS tbl_name, rootpage, sql FROM "
-     "main.sqlite_master WHERE substr(name, 1, 6) = 'KAVRO.') m"},
+     "SELECT m.name FROM (SELECT type, CASE WHEN substr(name, 1, 6) = 'KAVRO.' THEN substr(name, 7) ELSE "
+     "'sqlite_autoindex_' || substr(name, 24) END AS name, substr(tbl_name, 7) AS tbl_name, rootpage, sql FROM "
+     "main.sqlite_master WHERE substr(name, 1, 6) = 'KAVRO.' OR substr(name, 1, 23) = 'sqlite_autoindex_KAVRO.') m"},
     {"a schema's table refers to its schema", "",
      "CREATE TABLE KAVRO_FIS.B (ID NUMBER PRIMARY KEY REFERENCES A (ID) ON DELETE CASCADE, C NUMBER)",
      "CREATE TABLE \"KAVRO_FIS.B\" (ID NUMBER PRIMARY KEY REFERENCES \"KAVRO_FIS.A\" (ID) ON DELETE CASCADE, C NUMBER)"},
@@ -273,6 +276,29 @@ constexpr SchemaCase schemaCases[] = {
      "CREATE TEMP TRIGGER X AFTER INSERT ON \"KAVRO_FIS.B\" BEGIN UPDATE B SET C = 1; END"},
     {"main's own stay", "", "CREATE TRIGGER main.D BEFORE INSERT ON DUAL BEGIN SELECT 1; END",
      "CREATE TRIGGER main.D BEFORE INSERT ON DUAL BEGIN SELECT 1; END"},
+    {"a table's own name as qualifier", "", "SELECT EMPRESA.NOME, KAVRO_FIS.EMPRESA.CGC FROM KAVRO_FIS.EMPRESA",
+     "SELECT EMPRESA.NOME, EMPRESA.CGC FROM \"KAVRO_FIS.EMPRESA\" AS EMPRESA"},
+    {"no alias where none is needed", "", "SELECT KAVRO_FIS.EMPRESA.CGC FROM KAVRO_FIS.EMPRESA WHERE 1 = 1",
+     "SELECT \"KAVRO_FIS.EMPRESA\".CGC FROM \"KAVRO_FIS.EMPRESA\" WHERE 1 = 1"},
+    {"an alias named like a schema", "", "SELECT KAVRO.CGC FROM KAVRO_FIS.EMPRESA KAVRO",
+     "SELECT KAVRO.CGC FROM \"KAVRO_FIS.EMPRESA\" KAVRO"},
+    {"blanks around the dot", "", "SELECT 1 FROM KAVRO_FIS . EMPRESA", "SELECT 1 FROM \"KAVRO_FIS.EMPRESA\""},
+    {"pragma function of a schema", "", "SELECT name FROM pragma_table_info('EMPRESA', 'KAVRO_FIS')",
+     "SELECT name FROM pragma_table_info('KAVRO_FIS.EMPRESA', 'main')"},
+    {"pragma function of a named table", "", "SELECT p.name FROM KAVRO_FIS.pragma_index_list(?1) p",
+     "SELECT p.name FROM pragma_index_list('KAVRO_FIS.' || (?1), 'main') p"},
+    {"a view's comma list", "", "CREATE VIEW KAVRO_FIS.V AS SELECT 1 FROM A, B X, (SELECT 2) Y, C",
+     "CREATE VIEW \"KAVRO_FIS.V\" AS SELECT 1 FROM \"KAVRO_FIS.A\", \"KAVRO_FIS.B\" X, (SELECT 2) Y, "
+     "\"KAVRO_FIS.C\""},
+    {"a view's common table and distinct from", "",
+     "CREATE VIEW KAVRO_FIS.V AS WITH C AS (SELECT D FROM A) SELECT 1 FROM C WHERE D IS NOT DISTINCT FROM D",
+     "CREATE VIEW \"KAVRO_FIS.V\" AS WITH C AS (SELECT D FROM \"KAVRO_FIS.A\") SELECT 1 FROM C WHERE D IS NOT "
+     "DISTINCT FROM D"},
+    {"a trigger's update or ignore", "",
+     "CREATE TRIGGER KAVRO_FIS.T AFTER UPDATE OF C ON B BEGIN UPDATE OR IGNORE A SET C = A.C WHERE A.ID = 1; END",
+     "CREATE TRIGGER \"KAVRO_FIS.T\" AFTER UPDATE OF C ON \"KAVRO_FIS.B\" BEGIN UPDATE OR IGNORE \"KAVRO_FIS.A\" "
+     "SET C = \"KAVRO_FIS.A\".C WHERE \"KAVRO_FIS.A\".ID = 1; END"},
+    {"a table renamed", "", "ALTER TABLE KAVRO_FIS.B RENAME TO C", "ALTER TABLE \"KAVRO_FIS.B\" RENAME TO \"KAVRO_FIS.C\""},
 };
 
 class SchemaNamesCase : public ::testing::TestWithParam<SchemaCase> {};
