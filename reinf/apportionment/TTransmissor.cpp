@@ -759,6 +759,15 @@ int TTransmissor::enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura)
         m_dataProcessamento = shell::DataPadrao(leitura.data);
         return resolverSemResposta(pIdEvento, leitura.xmlRetorno);
     }
+    // Nor on its first post: the authority may hold the event all the same, so the document
+    // stays to be posted again as it stands, and that post settles it.
+    if (!novaFamilia()) {
+        m_numeroProtocolo.clear();
+        m_dataProcessamento = shell::DataPadrao(leitura.data);
+        m_mensagemRetorno = leitura.xmlRetorno;
+        anotarSemResposta(pIdEvento, leitura.xmlEnvio.toStdString(), leitura.xmlRetorno);
+        return -1;
+    }
     // Under the new layouts only a protocol means the batch was received; without one the answer
     // is a refusal, and a "P" no query could end would hold the row.
     const bool semProtocolo = novaFamilia() && leitura.protocolo.isEmpty();

@@ -683,6 +683,17 @@ struct FakeAuthority::Impl {
 
     Resposta soapBatch(const RequisicaoRecebida& r, const PassoRoteiro& p)
     {
+        if (p.tipo == TipoResposta::StatusLote) {
+            // The batch taken and its events accepted, the answer giving the step's status alone.
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                for (const auto& ev : r.eventos)
+                    (void)processar(receber(ev), PassoRoteiro::aceitar());
+            }
+            return {200, "text/xml",
+                    envelopeLote("<status><cdStatus>" + std::to_string(p.status) + "</cdStatus><descRetorno>" + p.corpo
+                                 + "</descRetorno></status>")};
+        }
         std::string eventos;
         for (std::size_t i = 0; i < r.eventos.size(); ++i) {
             const auto& ev = r.eventos[i];
@@ -717,17 +728,20 @@ struct FakeAuthority::Impl {
             status += "</dadosRegistroOcorrenciaLote>";
         }
         status += "</status>";
-        return {200, "text/xml",
-                "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><ReceberLoteEventosResponse "
-                "xmlns=\""
-                    + opcoes.nameSpaceServico + "RecepcaoLoteReinf\"><ReceberLoteEventosResult><Reinf xmlns=\""
-                    + opcoes.nameSpaceSchemas
-                    + "retornoLoteEventos/v1_05_01\"><retornoLoteEventos id=\"ID0000000000000001\">"
-                      "<ideTransmissor><IdTransmissor>12345678000190</IdTransmissor></ideTransmissor>"
-                    + status + "<retornoEventos>" + eventos + "</retornoEventos></retornoLoteEventos>"
-                    + assinatura("ID0000000000000001")
-                    + "</Reinf>"
-                      "</ReceberLoteEventosResult></ReceberLoteEventosResponse></s:Body></s:Envelope>"};
+        return {200, "text/xml", envelopeLote(status + "<retornoEventos>" + eventos + "</retornoEventos>")};
+    }
+
+    /// The old family's batch answer around its status and events.
+    std::string envelopeLote(const std::string& miolo) const
+    {
+        return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><ReceberLoteEventosResponse "
+               "xmlns=\""
+            + opcoes.nameSpaceServico + "RecepcaoLoteReinf\"><ReceberLoteEventosResult><Reinf xmlns=\""
+            + opcoes.nameSpaceSchemas
+            + "retornoLoteEventos/v1_05_01\"><retornoLoteEventos id=\"ID0000000000000001\">"
+              "<ideTransmissor><IdTransmissor>12345678000190</IdTransmissor></ideTransmissor>"
+            + miolo + "</retornoLoteEventos>" + assinatura("ID0000000000000001")
+            + "</Reinf></ReceberLoteEventosResult></ReceberLoteEventosResponse></s:Body></s:Envelope>";
     }
 
     Resposta soapConsulta(const RequisicaoRecebida& r, const PassoRoteiro& p)

@@ -1083,7 +1083,7 @@ const CasoAntigo casosAntigos[] = {
          EXPECT_EQ(pedidos[0], "POST R-2010");
          EXPECT_EQ(pedidos[1], "POST");
          const auto todos = t.fake->requisicoes();
-         EXPECT_NE(todos[antes].corpo.find(idPostado(guardado)), std::string::npos);
+         EXPECT_NE(todos[antes].corpo.find(guardado), std::string::npos);
          EXPECT_EQ(todos[antes + 1].caminho, "/WsREINFConsultas/ConsultasReinf.svc");
          EXPECT_EQ(todos[antes + 1].soapAction, "http://sped.fazenda.gov.br/ConsultasReinf/ConsultaReciboEvento2010");
          // No second original: the month's two R-2010 went under two Ids only, the kept one twice.
@@ -1093,6 +1093,25 @@ const CasoAntigo casosAntigos[] = {
                  if (e.tipoEvento == "R-2010")
                      ids2010.insert(e.id);
          EXPECT_EQ(ids2010.size(), 2u);
+         mesFechadoComOsRecibosDoFake(t);
+     }},
+    {"RespostaSemResultadoDoEventoGuardaODocumento", dfe::TAmbiente::taHomologacao,
+     [](TReinfApuracaoTest& t) {
+         t.fake->roteiro({PassoRoteiro::statusLote(99, "Erro interno").para("R-1070"), PassoRoteiro::aceitar()});
+         t.motor->enviarApuracao();
+         const std::int64_t r1070 = t.primeiro("R1070");
+         EXPECT_EQ(t.situacao(r1070), "NE");
+         EXPECT_EQ(t.texto("SELECT MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r1070})
+                       .rfind("Lote enviado à Receita sem resposta registrada", 0),
+                   0u);
+         EXPECT_EQ(t.situacao(t.primeiro("R2099")), "NE");
+         const std::string guardado =
+             t.texto("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r1070});
+         const std::size_t antes = t.totalPedidos();
+         t.motor->enviarApuracao();
+         // The kept document again, refused as held, settled by its receipt; then the closing.
+         EXPECT_EQ(t.pedidos(antes), (std::vector<std::string>{"POST R-1070", "POST", "POST R-2099"}));
+         EXPECT_NE(t.fake->requisicoes()[antes].corpo.find(guardado), std::string::npos);
          mesFechadoComOsRecibosDoFake(t);
      }},
     {"ProducaoComR1050RecusadaAntesDoPrimeiroPedido", dfe::TAmbiente::taProducao,
