@@ -1022,6 +1022,8 @@ struct CasoAntigo {
     std::function<void(TReinfApuracaoTest&)> executar;
 };
 
+void PrintTo(const CasoAntigo& c, std::ostream* os) { *os << c.nome; }
+
 const CasoAntigo casosAntigos[] = {
     {"MesAceitoEFechado", dfe::TAmbiente::taHomologacao,
      [](TReinfApuracaoTest& t) {
