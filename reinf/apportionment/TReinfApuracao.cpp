@@ -234,7 +234,9 @@ void TReinfApuracao::enviarApuracao()
     reiniciarStatus();
     try {
         configurar();
-        // A company's R-4040 the layout cannot take would stop the send half-way: refused before anything goes.
+        // A kind the layout has no schema for, or a company's R-4040 it cannot take, would stop
+        // the send half-way: refused before anything goes.
+        TTransmissor::getInstance().verificarSchemas(FIdApuracaoReinf);
         FEvento4040->verificarLeiaute();
         consultarPendentes();
         FEvento9000->enviar();

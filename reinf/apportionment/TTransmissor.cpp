@@ -24,6 +24,7 @@
 #include "reinf/apportionment/TransacaoPropria.h"
 #include "reinf/model/EReinfException.h"
 #include "reinf/model/TEventos.h"
+#include "reinf/model/TReinfEvento.h"
 #include "reinf/service/ReinfWebServices.h"
 #include "reinf/service/TComponenteReinf.h"
 #include "shell/LibraryContext.h"
@@ -504,6 +505,33 @@ void TTransmissor::configurarTransmissor(std::int64_t pIdApuracaoReinf)
     m_componente->LerServicos();
 }
 
+void TTransmissor::verificarSchemas(std::int64_t pIdApuracaoReinf)
+{
+    // A kind without schema stops the send at its first event, after others went: the month is
+    // refused whole instead.
+    auto q = TGenericReinf::getInstance().getDataSet(
+        QStringLiteral("SELECT DISTINCT TIPO_EVENTO FROM KAVRO_FIS.REINF_EVENTO"
+                       " WHERE ID_REINF_APURACAO = :ID_REINF_APURACAO AND SITUACAO_RFB = 'NE'"
+                       " ORDER BY TIPO_EVENTO"));
+    q->ParamByName(QStringLiteral("ID_REINF_APURACAO")).setAsInteger(pIdApuracaoReinf);
+    q->Open();
+    const auto& cfg = m_componente->Configuracoes();
+    std::string semSchema;
+    for (; !q->Eof(); q->Next()) {
+        const std::string tipo =
+            dfe::onlyNumbers(q->FieldByName(QStringLiteral("TIPO_EVENTO")).AsString().toStdString());
+        for (int i = 0; i <= static_cast<int>(TTipoEvento::teR9015); ++i) {
+            const auto t = static_cast<TTipoEvento>(i);
+            if (dfe::onlyNumbers(TipoEventoToStr(t)) != tipo || TipoTemSchemaNoLayout(cfg, t))
+                continue;
+            semSchema += (semSchema.empty() ? "" : ", ") + TipoEventoToStr(t);
+        }
+    }
+    if (!semSchema.empty())
+        throw core::Error("O layout " + VersaoDoSchemaReinf(cfg) + " em vigor não tem schema para os eventos "
+                          + semSchema + " do período; nada foi enviado.");
+}
+
 void TTransmissor::limparTransmissor()
 {
     m_componente->Eventos().Clear();
@@ -712,13 +740,34 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
     leitura.protocolo = texto(envio.RetEnvioLote().dadosRecepcaoLote.protocoloEnvio);
     if (novaFamilia())
         leitura.situacao = QStringLiteral("P");
-    if (envio.RetEnvioLote().evento.Count() <= 1)
+    const auto& retorno = envio.RetEnvioLote();
+    // The old family answers each event of the batch at once with its totalizer: one event is
+    // read as several are, so an accepted one keeps its receipt and is never posted again.
+    const bool resultadoDoEvento =
+        !novaFamilia() && retorno.evento.Count() == 1 && !retorno.evento.Items(0).evtTotal.Id.empty();
+    if (retorno.evento.Count() <= 1 && !resultadoDoEvento)
         return enviarUmEvento(pIdEvento, leitura);
     return enviarVariosEventos(pIdEvento, leitura);
 }
 
 int TTransmissor::enviarUmEvento(std::int64_t pIdEvento, const Leitura& leitura)
 {
+    // The old family's answer to a document posted before tells nothing of its event again: what
+    // the authority holds decides, before anything else is posted for it.
+    if (!novaFamilia() && m_talvezRecebido) {
+        m_numeroProtocolo.clear();
+        m_dataProcessamento = shell::DataPadrao(leitura.data);
+        return resolverSemResposta(pIdEvento, leitura.xmlRetorno);
+    }
+    // Nor on its first post: the authority may hold the event all the same, so the document
+    // stays to be posted again as it stands, and that post settles it.
+    if (!novaFamilia()) {
+        m_numeroProtocolo.clear();
+        m_dataProcessamento = shell::DataPadrao(leitura.data);
+        m_mensagemRetorno = leitura.xmlRetorno;
+        anotarSemResposta(pIdEvento, leitura.xmlEnvio.toStdString(), leitura.xmlRetorno);
+        return -1;
+    }
     // Under the new layouts only a protocol means the batch was received; without one the answer
     // is a refusal, and a "P" no query could end would hold the row.
     const bool semProtocolo = novaFamilia() && leitura.protocolo.isEmpty();
@@ -813,6 +862,8 @@ int TTransmissor::enviarVariosEventos(std::int64_t pIdEvento, const Leitura& lei
                 situacao = QStringLiteral("P");
             else if (c == "1")
                 situacao = QStringLiteral("NE");
+            else if (c == "0" && !novaFamilia())
+                situacao = QStringLiteral("A"); // an accepted closing closes the period
         }
         tomarReciboAutorizado(total.IdeStatus.cdRetorno, total.InfoTotal.nrRecArqBase, recibo);
         tomarReciboAutorizado(total.IdeStatus.cdRetorno, total.InfoRecEv.nrRecArqBase, recibo);
@@ -821,6 +872,9 @@ int TTransmissor::enviarVariosEventos(std::int64_t pIdEvento, const Leitura& lei
             acrescentarLinha(mensagem, oc.codResp + " - " + oc.dscResp);
         }
         resultado = inteiro(total.IdeStatus.cdRetorno);
+        // Accepted without remarks: the row says so with its receipt instead of nothing.
+        if (!novaFamilia() && resultado == 0 && mensagem.isEmpty() && !recibo.isEmpty())
+            mensagem = QStringLiteral("Evento autorizado pela Receita (recibo ") + recibo + QStringLiteral(").");
         m_mensagemRetorno = mensagem;
         m_numeroProtocolo = protocolo;
         m_dataProcessamento = shell::DataPadrao(data);

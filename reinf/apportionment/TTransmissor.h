@@ -60,6 +60,10 @@ public:
     /// holds no readable result; nothing is recorded then. A refused event is decided by what the
     /// authority holds (its receipt query); a row waiting without protocol is asked by that query.
     int consultar(std::int64_t pIdEvento, const QString& pNumeroProtocolo);
+    /// Refuses the send of apportionment `pIdApuracaoReinf` before anything goes when a kind of
+    /// its rows still to send has no schema in the layout in force: core::Error naming the kinds
+    /// and the layout. The schemas are the files the validator reads.
+    void verificarSchemas(std::int64_t pIdApuracaoReinf);
     /// Empties the component's event set.
     void limparTransmissor();
     /// Names where a text of the events loaded for the next send is stored when that is not their

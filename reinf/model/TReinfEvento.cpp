@@ -59,6 +59,28 @@ std::string atributoId(const std::string& xml)
 
 bool TipoComSchema(TTipoEvento tipo) { return tipo != TTipoEvento::teR2070; }
 
+std::string VersaoDoSchemaReinf(const TConfiguracoesReinf& cfg)
+{
+    if (cfg.WebServices().Ambiente == dfe::TAmbiente::taHomologacao && cfg.Geral().VersaoDF == TVersaoReinf::v1_05_01)
+        return "2_01_02";
+    return VersaoReinfToStr(cfg.Geral().VersaoDF);
+}
+
+std::string ArquivoSchemaReinf(const TConfiguracoesReinf& cfg, TReinfSchema schema, std::string& nome)
+{
+    nome = SchemaReinfToStr(schema) + "-v" + VersaoDoSchemaReinf(cfg);
+    return cfg.Arquivos().PathSchemas() + nome + ".xsd";
+}
+
+bool TipoTemSchemaNoLayout(const TConfiguracoesReinf& cfg, TTipoEvento tipo)
+{
+    if (!TipoComSchema(tipo))
+        return true;
+    std::string nome;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(ArquivoSchemaReinf(cfg, TipoEventoToSchemaReinf(tipo), nome), ec);
+}
+
 TReinfEvento::TReinfEvento(dfe::TComponenteDFe* AComponenteReinf) : m_componente(AComponenteReinf)
 {
     if (!m_componente || !dynamic_cast<const TConfiguracoesReinf*>(&m_componente->Configuracoes()))
@@ -102,13 +124,7 @@ std::string TReinfEvento::GerarChaveReinf(core::TDateTime emissao, const std::st
     return "ID" + tpInscToStr(TpInsc) + inscricao + dfe::formatTimestamp(emissao) + seq;
 }
 
-std::string TReinfEvento::VersaoDoSchema() const
-{
-    const auto& cfg = Configuracoes();
-    if (cfg.WebServices().Ambiente == dfe::TAmbiente::taHomologacao && cfg.Geral().VersaoDF == TVersaoReinf::v1_05_01)
-        return "2_01_02";
-    return VersaoReinfToStr(cfg.Geral().VersaoDF);
-}
+std::string TReinfEvento::VersaoDoSchema() const { return VersaoDoSchemaReinf(Configuracoes()); }
 
 void TReinfEvento::GerarCabecalhoReinf(const std::string& schema)
 {
@@ -275,8 +291,7 @@ std::string TReinfEvento::assinar(const std::string& XMLEvento, const std::strin
 
 std::string TReinfEvento::arquivoSchema(TReinfSchema Schema, std::string& nome) const
 {
-    nome = SchemaReinfToStr(Schema) + "-v" + VersaoDoSchema();
-    return Configuracoes().Arquivos().PathSchemas() + nome + ".xsd";
+    return ArquivoSchemaReinf(Configuracoes(), Schema, nome);
 }
 
 void TReinfEvento::Validar(TReinfSchema Schema)

@@ -65,6 +65,16 @@ struct TidePeriodo {
 /// so it is signed and stored but never validated.
 bool TipoComSchema(TTipoEvento tipo);
 
+/// Version text of the schemas under these settings: that of Geral.VersaoDF, but "2_01_02"
+/// under restricted production with v1_05_01.
+std::string VersaoDoSchemaReinf(const TConfiguracoesReinf& cfg);
+/// Where the validator looks for a schema: Arquivos.PathSchemas + schema text + "-v" + version +
+/// ".xsd"; `nome` gets the name without ".xsd".
+std::string ArquivoSchemaReinf(const TConfiguracoesReinf& cfg, TReinfSchema schema, std::string& nome);
+/// Whether the validator finds a schema for events of the kind under these settings (R-2070,
+/// which is never validated, counts as having one).
+bool TipoTemSchemaNoLayout(const TConfiguracoesReinf& cfg, TTipoEvento tipo);
+
 /// Identifier of an event.
 class TReinf {
 public:

@@ -683,6 +683,17 @@ struct FakeAuthority::Impl {
 
     Resposta soapBatch(const RequisicaoRecebida& r, const PassoRoteiro& p)
     {
+        if (p.tipo == TipoResposta::StatusLote) {
+            // The batch taken and its events accepted, the answer giving the step's status alone.
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                for (const auto& ev : r.eventos)
+                    (void)processar(receber(ev), PassoRoteiro::aceitar());
+            }
+            return {200, "text/xml",
+                    envelopeLote("<status><cdStatus>" + std::to_string(p.status) + "</cdStatus><descRetorno>" + p.corpo
+                                 + "</descRetorno></status>")};
+        }
         std::string eventos;
         for (std::size_t i = 0; i < r.eventos.size(); ++i) {
             const auto& ev = r.eventos[i];
@@ -717,17 +728,20 @@ struct FakeAuthority::Impl {
             status += "</dadosRegistroOcorrenciaLote>";
         }
         status += "</status>";
-        return {200, "text/xml",
-                "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><ReceberLoteEventosResponse "
-                "xmlns=\""
-                    + opcoes.nameSpaceServico + "RecepcaoLoteReinf\"><ReceberLoteEventosResult><Reinf xmlns=\""
-                    + opcoes.nameSpaceSchemas
-                    + "retornoLoteEventos/v1_05_01\"><retornoLoteEventos id=\"ID0000000000000001\">"
-                      "<ideTransmissor><IdTransmissor>12345678000190</IdTransmissor></ideTransmissor>"
-                    + status + "<retornoEventos>" + eventos + "</retornoEventos></retornoLoteEventos>"
-                    + assinatura("ID0000000000000001")
-                    + "</Reinf>"
-                      "</ReceberLoteEventosResult></ReceberLoteEventosResponse></s:Body></s:Envelope>"};
+        return {200, "text/xml", envelopeLote(status + "<retornoEventos>" + eventos + "</retornoEventos>")};
+    }
+
+    /// The old family's batch answer around its status and events.
+    std::string envelopeLote(const std::string& miolo) const
+    {
+        return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><ReceberLoteEventosResponse "
+               "xmlns=\""
+            + opcoes.nameSpaceServico + "RecepcaoLoteReinf\"><ReceberLoteEventosResult><Reinf xmlns=\""
+            + opcoes.nameSpaceSchemas
+            + "retornoLoteEventos/v1_05_01\"><retornoLoteEventos id=\"ID0000000000000001\">"
+              "<ideTransmissor><IdTransmissor>12345678000190</IdTransmissor></ideTransmissor>"
+            + miolo + "</retornoLoteEventos>" + assinatura("ID0000000000000001")
+            + "</Reinf></ReceberLoteEventosResult></ReceberLoteEventosResponse></s:Body></s:Envelope>";
     }
 
     Resposta soapConsulta(const RequisicaoRecebida& r, const PassoRoteiro& p)
@@ -737,11 +751,15 @@ struct FakeAuthority::Impl {
         const bool aceito = p.tipo != TipoResposta::Rejeitar;
         std::string conteudo;
         if (op.rfind("ConsultaReciboEvento", 0) == 0) {
-            conteudo = listaDeRecibos("<evento id=\"ID1\"><dtHoraRecebimento>20240305140711</dtHoraRecebimento>"
-                                      "<nrProtocolo>1.2.3</nrProtocolo><nrRecibo>"
-                                      + recibo()
-                                      + "</nrRecibo><situacaoEvento>1</situacaoEvento><aplicacaoRecepcao>1"
-                                        "</aplicacaoRecepcao><iniValid>2024-01</iniValid></evento>");
+            // What it holds for the kind the operation names and the keys the request carries.
+            const std::string tipo = "R" + op.substr(std::string_view("ConsultaReciboEvento").size());
+            std::vector<std::string> chaves;
+            for (const char* tag : {"nrInscEstab", "nrInscEstabPrest", "cnpjPrestador", "nrInscTomador", "nrInscProd"})
+                if (std::string v = elemento(r.corpo, tag); v.size() > 1)
+                    chaves.push_back(std::move(v));
+            conteudo = p.tipo == TipoResposta::StatusLote
+                ? listaComStatus(p)
+                : listaDeRecibos(recibosDasChaves(tipo, elemento(r.corpo, "perApur"), chaves));
             return {200, "text/xml", envelopeSoap(op + "Response", op + "Result", conteudo)};
         }
         conteudo = "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas
@@ -882,10 +900,7 @@ struct FakeAuthority::Impl {
     {
         // A status of the step's own (3 "Erro", say), no event listed.
         if (p.tipo == TipoResposta::StatusLote)
-            return {200, "application/xml",
-                    "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas
-                        + "retornoRecibosChaveEvento/v1_05_01\"><ideStatus><cdRetorno>" + std::to_string(p.status)
-                        + "</cdRetorno><descRetorno>" + p.corpo + "</descRetorno></ideStatus></Reinf>"};
+            return {200, "application/xml", listaComStatus(p)};
         std::vector<std::string> partes;
         for (std::size_t a = 0; a <= caminho.size();) {
             const auto b = std::min(caminho.find('/', a), caminho.size());
@@ -900,24 +915,30 @@ struct FakeAuthority::Impl {
         for (std::size_t i = 4; i < partes.size(); ++i)
             if (partes[i].size() > 1)
                 chaves.push_back(partes[i]);
+        return {200, "application/xml", listaDeRecibos(recibosDasChaves(tipo, perApur, chaves))};
+    }
+
+    /// The held (and excluded) events of kind `tipo` ("R1000"), of the period when one is given,
+    /// whose declaration carries every key, as receipt-list items.
+    std::string recibosDasChaves(const std::string& tipo, const std::string& perApur,
+                                 const std::vector<std::string>& chaves)
+    {
         std::string eventos;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            const auto dasChaves = [&](const EventoAceito& a) {
-                if (dfe::replaceAll(a.tipoEvento, "-", "") != tipo || (!perApur.empty() && a.perApur != perApur))
-                    return false;
-                return a.declaracao.empty() || std::all_of(chaves.begin(), chaves.end(), [&a](const std::string& c) {
-                           return a.declaracao.find("|" + c) != std::string::npos;
-                       });
-            };
-            for (const EventoAceito& a : aceitos)
-                if (dasChaves(a))
-                    eventos += reciboListado(a, "1");
-            for (const EventoAceito& a : excluidos)
-                if (dasChaves(a))
-                    eventos += reciboListado(a, "3");
-        }
-        return {200, "application/xml", listaDeRecibos(eventos)};
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto dasChaves = [&](const EventoAceito& a) {
+            if (dfe::replaceAll(a.tipoEvento, "-", "") != tipo || (!perApur.empty() && a.perApur != perApur))
+                return false;
+            return a.declaracao.empty() || std::all_of(chaves.begin(), chaves.end(), [&a](const std::string& c) {
+                       return a.declaracao.find("|" + c) != std::string::npos;
+                   });
+        };
+        for (const EventoAceito& a : aceitos)
+            if (dasChaves(a))
+                eventos += reciboListado(a, "1");
+        for (const EventoAceito& a : excluidos)
+            if (dasChaves(a))
+                eventos += reciboListado(a, "3");
+        return eventos;
     }
 
     /// One event of a receipt list, in the schema's order; `situacao` 1 active, 3 excluded.
@@ -931,6 +952,14 @@ struct FakeAuthority::Impl {
             juntar(out, "<iniValid>", a.perApur, "</iniValid>");
         out += "</evento>";
         return out;
+    }
+
+    /// A receipt-list answer with the step's own status (3 "Erro", say), no event listed.
+    std::string listaComStatus(const PassoRoteiro& p) const
+    {
+        return "<Reinf xmlns=\"" + opcoes.nameSpaceSchemas
+            + "retornoRecibosChaveEvento/v1_05_01\"><ideStatus><cdRetorno>" + std::to_string(p.status)
+            + "</cdRetorno><descRetorno>" + p.corpo + "</descRetorno></ideStatus></Reinf>";
     }
 
     /// The receipt-list answer: 1 "one or more events found" with the list, 0 "none found"

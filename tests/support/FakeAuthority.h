@@ -19,7 +19,9 @@ enum class TipoResposta {
     ErroHttp, ///< the step's HTTP status and body as they stand
     Lixo, ///< HTTP 200 with a body that is not XML
     Fechar, ///< the connection closed without any answer
-    StatusLote, ///< the batch (or the receipt list) answered with the step's code and text, no event listed
+    /// The batch (or the receipt list) answered with the step's code and text, no event listed;
+    /// the old family's batch is taken and its events accepted all the same.
+    StatusLote,
 };
 
 struct Ocorrencia {

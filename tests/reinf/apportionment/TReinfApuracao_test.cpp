@@ -21,6 +21,7 @@
 #include "erpdb/DemoDatabase.h"
 #include "reinf/ReinfEventosTeste.h"
 #include "reinf/ReinfPagamentosTeste.h"
+#include "reinf/apportionment/SituacaoTransmissao.h"
 #include "reinf/apportionment/TEvento1000.h"
 #include "reinf/apportionment/TEvento2060.h"
 #include "reinf/apportionment/TEvento2099.h"
@@ -959,5 +960,190 @@ TEST_F(TReinfApuracaoTest, R1000AutorizadoPorConsultaGravaValidade)
     EXPECT_EQ(situacao(r1000), "A");
     EXPECT_EQ(texto(consulta, {marco}), "2024-03-01 00:00:00");
 }
+
+// ---- the old SOAP family (layout 1_05_01 in force) -------------------------------------------------
+
+/// The month's rows as the old family leaves them: kind, state, receipt, message, posted document.
+struct LinhaAntiga {
+    std::string tipo, situacao, recibo, mensagem, xmlEnvio;
+};
+
+std::vector<LinhaAntiga> linhasDoMes(TReinfApuracaoTest& t)
+{
+    std::vector<LinhaAntiga> r;
+    for (const auto& l : t.rows("SELECT TIPO_EVENTO, SITUACAO_RFB, COALESCE(NUMERO_RECIBO, ''), COALESCE(MENSAGEM, ''),"
+                                " COALESCE(XML_ENVIO, '') FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                                " ORDER BY ID_REINF_EVENTO",
+                                {t.marco}))
+        r.push_back(
+            {erpdb::asText(l[0]), erpdb::asText(l[1]), erpdb::asText(l[2]), erpdb::asText(l[3]), erpdb::asText(l[4])});
+    return r;
+}
+
+/// The Id of the first event a posted batch carries.
+std::string idPostado(const std::string& lote)
+{
+    const auto a = lote.find(" id=\"ID");
+    return a == std::string::npos ? std::string() : lote.substr(a + 5, lote.find('"', a + 5) - a - 5);
+}
+
+/// Every row of the month "A" with the receipt the fake gave its posted event, and a readable
+/// message; the closings accepted; a second "Enviar" posts nothing.
+void mesFechadoComOsRecibosDoFake(TReinfApuracaoTest& t)
+{
+    std::map<std::string, std::string> recibos;
+    for (const auto& a : t.fake->aceitos())
+        recibos[a.id] = a.recibo;
+    const auto linhas = linhasDoMes(t);
+    EXPECT_EQ(linhas.size(), 15u);
+    for (const LinhaAntiga& l : linhas) {
+        SCOPED_TRACE(l.tipo);
+        EXPECT_EQ(l.situacao, "A") << l.mensagem;
+        const auto it = recibos.find(idPostado(l.xmlEnvio));
+        ASSERT_NE(it, recibos.end()) << l.xmlEnvio.substr(0, 300);
+        EXPECT_EQ(l.recibo, it->second);
+        EXPECT_EQ(l.mensagem.find('<'), std::string::npos) << l.mensagem;
+    }
+    EXPECT_TRUE(t.motor->PossuiFechamentoAutrorizado());
+    const std::size_t antes = t.totalPedidos();
+    t.motor->enviarApuracao();
+    EXPECT_EQ(t.totalPedidos(), antes);
+    EXPECT_EQ(t.fake->respostasForaDoSchema(), std::vector<std::string>{});
+}
+
+/// The month's requests in order: "POST R-1000" for a batch, "POST" for a query.
+const std::vector<std::string> mesAntigo = {"POST R-1000", "POST R-1050", "POST R-1070", "POST R-2010", "POST R-2010",
+                                            "POST R-2050", "POST R-2055", "POST R-2060", "POST R-4010", "POST R-4010",
+                                            "POST R-4020", "POST R-4040", "POST R-4080", "POST R-2099", "POST R-4099"};
+
+struct CasoAntigo {
+    const char* nome;
+    dfe::TAmbiente ambiente;
+    std::function<void(TReinfApuracaoTest&)> executar;
+};
+
+void PrintTo(const CasoAntigo& c, std::ostream* os) { *os << c.nome; }
+
+const CasoAntigo casosAntigos[] = {
+    {"MesAceitoEFechado", dfe::TAmbiente::taHomologacao,
+     [](TReinfApuracaoTest& t) {
+         t.motor->enviarApuracao();
+         EXPECT_EQ(t.pedidos(), mesAntigo);
+         for (const auto& q : t.fake->requisicoes()) {
+             EXPECT_EQ(q.caminho, "/WsREINF/RecepcaoLoteReinf.svc");
+             for (const auto& e : q.eventos)
+                 EXPECT_TRUE(e.assinaturaValida && e.schemaValido) << e.tipoEvento << e.falhas;
+         }
+         // Both closings accepted in the same "Enviar": the period shows as sent.
+         EXPECT_EQ(t.motor->Evento2099().Status(), 0);
+         EXPECT_EQ(t.motor->Evento4099().Status(), 0);
+         EXPECT_EQ(reinf::situacaoAposEnvio(t.motor->Evento2099().Status(), {}, t.motor->Evento4099().Status(), {})
+                       .codigo,
+                   0);
+         mesFechadoComOsRecibosDoFake(t);
+     }},
+    {"RecusaFicaNEComAsOcorrenciasERetemOFechamento", dfe::TAmbiente::taHomologacao,
+     [](TReinfApuracaoTest& t) {
+         t.fake->roteiro({PassoRoteiro::rejeitar({{"MS1234", "Contato inválido"}, {"MS5678", "Período sem cadastro"}})
+                              .para("R-2010"),
+                          PassoRoteiro::aceitar()});
+         t.motor->enviarApuracao();
+         const std::int64_t r2010 = t.primeiro("R2010");
+         EXPECT_EQ(t.situacao(r2010), "NE");
+         EXPECT_EQ(t.texto("SELECT MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r2010}),
+                   "MS1234 - Contato inválido\rMS5678 - Período sem cadastro");
+         EXPECT_EQ(t.texto("SELECT COALESCE(NUMERO_RECIBO, '') FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1",
+                           {r2010}),
+                   "");
+         EXPECT_NE(t.texto("SELECT XML_RETORNO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r2010})
+                       .find("<retornoLoteEventos "),
+                   std::string::npos);
+         EXPECT_EQ(t.situacao(t.primeiro("R2099")), "NE");
+         EXPECT_EQ(t.texto("SELECT MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1",
+                           {t.primeiro("R2099")})
+                       .rfind("Fechamento não enviado: aguarda os registros R2010 " + std::to_string(r2010), 0),
+                   0u);
+         // Corrected, the next "Enviar" makes it anew and the closing follows in the same action.
+         const std::size_t antes = t.totalPedidos();
+         t.motor->enviarApuracao();
+         EXPECT_EQ(t.pedidos(antes), (std::vector<std::string>{"POST R-2010", "POST R-2099"}));
+         mesFechadoComOsRecibosDoFake(t);
+     }},
+    {"ConexaoPerdidaDepoisDeGuardarResolvidaPelaConsultaDeRecibos", dfe::TAmbiente::taHomologacao,
+     [](TReinfApuracaoTest& t) {
+         t.fake->roteiro({PassoRoteiro::aceitar().semResposta().para("R-2010"), PassoRoteiro::aceitar()});
+         EXPECT_NE(erroDe([&] { t.motor->enviarApuracao(); }), "");
+         const std::int64_t r2010 = t.primeiro("R2010");
+         EXPECT_EQ(t.situacao(r2010), "NE");
+         const std::string guardado =
+             t.texto("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r2010});
+         const std::size_t antes = t.totalPedidos();
+         t.motor->enviarApuracao();
+         const auto pedidos = t.pedidos(antes);
+         ASSERT_GE(pedidos.size(), 2u);
+         // The same document again, refused as an Id the fake holds, then its receipt asked.
+         EXPECT_EQ(pedidos[0], "POST R-2010");
+         EXPECT_EQ(pedidos[1], "POST");
+         const auto todos = t.fake->requisicoes();
+         EXPECT_NE(todos[antes].corpo.find(guardado), std::string::npos);
+         EXPECT_EQ(todos[antes + 1].caminho, "/WsREINFConsultas/ConsultasReinf.svc");
+         EXPECT_EQ(todos[antes + 1].soapAction, "http://sped.fazenda.gov.br/ConsultasReinf/ConsultaReciboEvento2010");
+         // No second original: the month's two R-2010 went under two Ids only, the kept one twice.
+         std::set<std::string> ids2010;
+         for (const auto& q : todos)
+             for (const auto& e : q.eventos)
+                 if (e.tipoEvento == "R-2010")
+                     ids2010.insert(e.id);
+         EXPECT_EQ(ids2010.size(), 2u);
+         mesFechadoComOsRecibosDoFake(t);
+     }},
+    {"RespostaSemResultadoDoEventoGuardaODocumento", dfe::TAmbiente::taHomologacao,
+     [](TReinfApuracaoTest& t) {
+         t.fake->roteiro({PassoRoteiro::statusLote(99, "Erro interno").para("R-1070"), PassoRoteiro::aceitar()});
+         t.motor->enviarApuracao();
+         const std::int64_t r1070 = t.primeiro("R1070");
+         EXPECT_EQ(t.situacao(r1070), "NE");
+         EXPECT_EQ(t.texto("SELECT MENSAGEM FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r1070})
+                       .rfind("Lote enviado à Receita sem resposta registrada", 0),
+                   0u);
+         EXPECT_EQ(t.situacao(t.primeiro("R2099")), "NE");
+         const std::string guardado =
+             t.texto("SELECT XML_ENVIO FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_EVENTO = ?1", {r1070});
+         const std::size_t antes = t.totalPedidos();
+         t.motor->enviarApuracao();
+         // The kept document again, refused as held, settled by its receipt; then the closing.
+         EXPECT_EQ(t.pedidos(antes), (std::vector<std::string>{"POST R-1070", "POST", "POST R-2099"}));
+         EXPECT_NE(t.fake->requisicoes()[antes].corpo.find(guardado), std::string::npos);
+         mesFechadoComOsRecibosDoFake(t);
+     }},
+    {"ProducaoComR1050RecusadaAntesDoPrimeiroPedido", dfe::TAmbiente::taProducao,
+     [](TReinfApuracaoTest& t) {
+         EXPECT_EQ(erroDe([&] { t.motor->enviarApuracao(); }),
+                   "Erro ao Tentar Transmitir. O layout 1_05_01 em vigor não tem schema para os eventos R-1050, R-4010,"
+                   " R-4020, R-4040, R-4080, R-4099 do período; nada foi enviado.");
+         EXPECT_EQ(t.totalPedidos(), 0u);
+         EXPECT_EQ(t.linhasFora("NE"), std::vector<std::string>{});
+         EXPECT_EQ(t.numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO WHERE ID_REINF_APURACAO = ?1"
+                            " AND XML_ENVIO IS NOT NULL",
+                            {t.marco}),
+                   0);
+     }},
+};
+
+class TReinfApuracaoFamiliaAntiga : public TReinfApuracaoTest, public testing::WithParamInterface<CasoAntigo> {};
+
+TEST_P(TReinfApuracaoFamiliaAntiga, Caso)
+{
+    if (outroServidor)
+        GTEST_SKIP() << "scripted answers need the fake";
+    apurarEFechar();
+    sql("UPDATE KAVRO_FIS.REINF_VERSAO SET DATA_INICIO = '209' || CODIGO || '-01-01 00:00:00' WHERE CODIGO > 4");
+    sql("UPDATE KAVRO_FIS.REINF_APURACAO SET AMBIENTE = ?1 WHERE ID_REINF_APURACAO = ?2",
+        {static_cast<std::int64_t>(GetParam().ambiente), marco});
+    GetParam().executar(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motor, TReinfApuracaoFamiliaAntiga, testing::ValuesIn(casosAntigos),
+                         [](const testing::TestParamInfo<CasoAntigo>& i) { return std::string(i.param.nome); });
 
 } // namespace

@@ -1137,7 +1137,7 @@ TEST_F(TTransmissorTest, ConjuntoVazioNaoEnviaNada)
 
 // ---- the old family ---------------------------------------------------------------------------------
 
-TEST_F(TTransmissorTest, FamiliaAntigaGravaNESemConsulta)
+TEST_F(TTransmissorTest, FamiliaAntigaGravaAComOReciboSemConsulta)
 {
     EXIGE_FAKE();
     sql("DELETE FROM KAVRO_FIS.REINF_VERSAO WHERE CODIGO > 4"); // 1_05_01 in force
@@ -1146,18 +1146,22 @@ TEST_F(TTransmissorTest, FamiliaAntigaGravaNESemConsulta)
     EXPECT_EQ(transmissor().vVersaoLayout(), 4);
     EXPECT_EQ(enviar(id), 0);
     const auto reqs = fake->requisicoes();
-    ASSERT_EQ(reqs.size(), 1u); // no query
+    ASSERT_EQ(reqs.size(), 1u); // no query: the answer carries the event's result
     EXPECT_EQ(reqs[0].caminho, "/WsREINF/RecepcaoLoteReinf.svc");
     ASSERT_EQ(reqs[0].eventos.size(), 1u);
     EXPECT_TRUE(reqs[0].eventos[0].assinaturaValida) << reqs[0].eventos[0].falhas;
     EXPECT_TRUE(reqs[0].eventos[0].schemaValido) << reqs[0].eventos[0].falhas;
+    const auto aceitos = fake->aceitos();
+    ASSERT_EQ(aceitos.size(), 1u);
+    EXPECT_EQ(aceitos[0].id, reqs[0].eventos[0].id);
     const Linha r = linha(id);
-    EXPECT_EQ(r.situacao, "NE");
+    EXPECT_EQ(r.situacao, "A");
+    EXPECT_EQ(r.recibo, aceitos[0].recibo);
     EXPECT_EQ(r.xmlRetorno, componente().WebServices().EnvioLote().RetWS);
     EXPECT_NE(r.xmlRetorno.find("<retornoLoteEventos "), std::string::npos);
-    EXPECT_EQ(r.mensagem, r.xmlRetorno);
-    EXPECT_EQ(r.recibo, "");
-    EXPECT_EQ(r.data, "2026-12-15 12:00:00");
+    EXPECT_EQ(r.mensagem, "Evento autorizado pela Receita (recibo " + aceitos[0].recibo + ").");
+    EXPECT_EQ(r.data, "2024-03-05 14:07:11"); // the event's processing time
+    EXPECT_EQ(fake->respostasForaDoSchema(), std::vector<std::string>{});
 }
 
 TEST_F(TTransmissorTest, FamiliaAntigaLoteDeVariosEventosGravaCadaUmNaLinha)
@@ -1211,8 +1215,8 @@ TEST_F(TTransmissorTest, FamiliaAntigaLoteDeVariosEventosGravaCadaUmNaLinha)
     };
     const std::string rejeitado = "MS1234 - Contato inválido\rMS5678 - Período sem cadastro";
     const Gravacao esperadas[] = {
-        {"A", recibos[0], recibos[0], ""},
-        {"A", recibos[1], recibos[1], ""},
+        {"A", recibos[0], recibos[0], "Evento autorizado pela Receita (recibo " + recibos[0] + ")."},
+        {"A", recibos[1], recibos[1], "Evento autorizado pela Receita (recibo " + recibos[1] + ")."},
         // Rejected: no receipt of its own, so the previous one stays; the protocol column keeps its value.
         {"NE", recibos[1], recibos[1], rejeitado},
     };

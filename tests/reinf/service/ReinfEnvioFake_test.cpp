@@ -282,6 +282,9 @@ TEST(ReinfEnvioFake, ConsultaDeRecibosNasDuasFamilias)
     }
     {
         Cliente c(*fake, TVersaoReinf::v1_05_01, dfe::TAmbiente::taHomologacao);
+        // The old family's list too holds what the fake holds for the kind and period.
+        fake->guardarAceito({"ID1123456780000002024030514070900001", "R-2099", "2024-03", "", "1-00-1234-5678-000009"});
+        fake->guardarAceito({"ID1123456780000002024030514070900002", "R-2099", "2024-02", "", "1-00-1234-5678-000008"});
         ASSERT_TRUE(
             c.comp->ConsultaReciboEvento("2024-03", TTipoEvento::teR2099, "", "", "", core::TDateTime(), "", ""));
         const auto r = fake->requisicoes().back();
@@ -295,6 +298,8 @@ TEST(ReinfEnvioFake, ConsultaDeRecibosNasDuasFamilias)
             << r.corpo;
         auto& r5011 = c.comp->WebServices().ConsultarReciboEvento().RetConsulta_R5011();
         ASSERT_EQ(r5011.evtTotalContrib.RetornoEventos.Count(), 1);
+        EXPECT_EQ(r5011.evtTotalContrib.RetornoEventos.Items(0).id, "ID1123456780000002024030514070900001");
+        EXPECT_EQ(r5011.evtTotalContrib.RetornoEventos.Items(0).nrRecibo, "1-00-1234-5678-000009");
     }
 }
 
