@@ -193,8 +193,9 @@ TEST_P(Writers, AmountsReadBackUnderTheUsersLocales)
             EXPECT_EQ(s.at(int(i) + 1, 0), number(amounts[i]));
             EXPECT_EQ(s.at(int(i) + 1, 1), number(-amounts[i]));
         }
-        if (kind == QLatin1String("xlsx"))
+        if (kind == QLatin1String("xlsx")) {
             EXPECT_EQ(commaNumbersIn(file), QString());
+        }
         // The process's locale stays the user's.
         EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), name);
     }
