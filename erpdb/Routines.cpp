@@ -7,8 +7,8 @@
 
 #include "erpdb/OraDate.h"
 #include "erpdb/Session.h"
-#include "platform/db/DatabaseError.h"
 #include "platform/core/NumberText.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Savepoint.h"
 
 namespace erpdb {

@@ -13,8 +13,8 @@ struct LeadingNumber {
 };
 
 /// The number at the start of `text` as strtod reads it under the "C" locale: blanks before it,
-/// an optional sign, digits with '.' as the decimal point, an optional exponent, "inf" or "nan".
-/// A magnitude beyond a double's range gives ±HUGE_VAL, one below it ±0, as strtod does.
+/// an optional sign, digits with '.' as the decimal point, an optional exponent, "inf" or "nan"
+/// (no hexadecimal form: "0x10" is the 0 before the "x"). A magnitude beyond a double's range gives ±HUGE_VAL, one below it ±0, as strtod does.
 LeadingNumber readLeadingNumber(std::string_view text);
 
 } // namespace core
