@@ -26,7 +26,7 @@ function(kavro_test area source)
   set(target "test_${area}_${stem}")
   add_executable(${target} "${source}")
   target_compile_options(${target} PRIVATE ${KAVRO_WARNINGS})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock test_support_main)
   target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
   # Each test program links most of the tree statically: with its debug information it weighs
   # about 100 MB, and 150 of them fill a small disk. The libraries keep theirs.
@@ -38,7 +38,8 @@ function(kavro_test area source)
     KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KAVRO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # Only one variable: gtest_discover_tests flattens lists into separate property arguments.
-  # Offscreen for every test (harmless without Qt); tests that need a locale set it themselves.
+  # Offscreen for every test (harmless without Qt). Each program takes the C library's locale from
+  # the environment at its start (tests/support/TestMain.cpp); tests that need another set it.
   # FILTER leaves out of CTest what a program runs only for its own tests (a second process's part).
   set(filter)
   if(ARG_FILTER)

@@ -132,7 +132,7 @@ std::vector<Routine> erpServices()
                          return c.resultNull();
                      if (const auto* n = std::get_if<std::int64_t>(&rows[0][0]))
                          return c.resultInteger(*n);
-                     c.resultNumber(std::stod(asText(rows[0][0])));
+                     c.resultNumber(numberFromText(asText(rows[0][0])));
                  }});
     r.push_back({"KAVRO.PKG_KAVRO.GET_NO_INSERT", K::Function, 0, [](Call& c) { resultPermission(c, "NO_INSERT"); }});
     r.push_back({"KAVRO.PKG_KAVRO.GET_NO_UPDATE", K::Function, 0, [](Call& c) { resultPermission(c, "NO_UPDATE"); }});

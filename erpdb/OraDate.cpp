@@ -2,6 +2,7 @@
 #include "erpdb/OraDate.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -380,12 +381,10 @@ OraDate parseDate(std::string_view text, std::string_view format)
 std::string formatNumber(double value, std::string_view format, char decimal, char group)
 {
     if (format.empty()) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.15g", value);
-        std::string s = buf;
+        char buf[400];
+        std::string s(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr);
         if (s.find('e') != std::string::npos) {
-            std::snprintf(buf, sizeof buf, "%.10f", value);
-            s = buf;
+            s.assign(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 10).ptr);
             while (!s.empty() && s.back() == '0')
                 s.pop_back();
             if (!s.empty() && s.back() == '.')
@@ -431,9 +430,8 @@ std::string formatNumber(double value, std::string_view format, char decimal, ch
             ++fracDigits;
     const bool negative = value < 0;
     const double scaled = std::round(std::fabs(value) * std::pow(10.0, fracDigits));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", scaled);
-    std::string digits = buf;
+    char buf[400];
+    std::string digits(buf, std::to_chars(buf, buf + sizeof buf, scaled, std::chars_format::fixed, 0).ptr);
     while (int(digits.size()) <= fracDigits)
         digits.insert(0, "0");
     std::string intDigits = digits.substr(0, digits.size() - fracDigits);

@@ -336,7 +336,7 @@ double amount(const SqlValue& value)
         return *d;
     if (const auto* i = std::get_if<std::int64_t>(&value))
         return double(*i);
-    return isNull(value) ? 0.0 : std::stod(asText(value));
+    return isNull(value) ? 0.0 : numberFromText(asText(value));
 }
 
 // The apportionment, its month [inicio, fim) and the companies of its root (its establishments).

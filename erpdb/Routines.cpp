@@ -4,10 +4,10 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <cstdio>
 
 #include "erpdb/OraDate.h"
 #include "erpdb/Session.h"
+#include "platform/core/NumberText.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Savepoint.h"
 
@@ -53,17 +53,22 @@ std::optional<double> Call::number(int i) const
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
         return sqlite3_value_double(v);
-    std::string s = *text(i);
+    return numberFromText(*text(i));
+}
+
+double numberFromText(std::string_view text)
+{
+    std::string s(text);
     for (char& c : s)
         if (c == ',')
             c = '.';
-    char* end = nullptr;
-    const double d = std::strtod(s.c_str(), &end);
-    while (end && *end == ' ')
+    const core::LeadingNumber n = core::readLeadingNumber(s);
+    std::size_t end = n.length;
+    while (end < s.size() && s[end] == ' ')
         ++end;
-    if (s.empty() || !end || *end)
+    if (n.length == 0 || end != s.size())
         throw RoutineError("ORA-01722: número inválido");
-    return d;
+    return n.value;
 }
 
 std::optional<core::TDateTime> Call::date(int i) const

@@ -78,6 +78,10 @@ public:
     using core::Error::Error;
 };
 
+/// A number given as text, as the sessions read it whatever the process locale: ',' or '.' as the
+/// decimal point, blanks around. Raises ORA-01722 for anything else.
+double numberFromText(std::string_view text);
+
 /// The routine lists of the database, each in its own file.
 std::vector<Routine> oracleBuiltins(); ///< NVL, DECODE, TRUNC, ..., SYSDATE, USER, NEXTVAL
 std::vector<Routine> erpServices(); ///< session, PKG_KAVRO, PKG_ERRO, inconsistencies

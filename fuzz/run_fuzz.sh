@@ -86,7 +86,7 @@ if [[ "$group" != reinf ]]; then
   done
   rm -rf "$fresh"
   # The invoker's HTTPS transport comes along (never called here) with what it links.
-  sources=(platform/core/TDateTime.cpp platform/dfe/DFeUtil.cpp platform/dfe/HttpTransporte.cpp
+  sources=(platform/core/TDateTime.cpp platform/core/NumberText.cpp platform/dfe/DFeUtil.cpp platform/dfe/HttpTransporte.cpp
            platform/dfe/PfxCertificate.cpp
            $(cd "$src" && ls platform/soap/*.cpp) contracts/model/NamespaceSettings.cpp
            contracts/model/UnitRegistration.cpp

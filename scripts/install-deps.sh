@@ -16,7 +16,7 @@ packages=(
   python3 python3-openpyxl python3-xlrd
   poppler-utils zbar-tools
   fonts-dejavu-core fonts-liberation2
-  locales-all
+  locales-all libc-l10n
 )
 
 missing=()
@@ -31,6 +31,11 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# The suite runs under pt_BR.UTF-8; some tests also take es_ES.UTF-8 and en_US.UTF-8.
+for wanted in pt_BR.utf8 es_ES.utf8 en_US.utf8; do
+  locale -a | grep -qx "$wanted" || { echo "install-deps: the locale $wanted is missing" >&2; exit 1; }
+done
 
 # The slip forms are drawn in "Arial": Liberation Sans has its metrics. fontconfig's metric aliases
 # usually map it already; where they do not, an alias of our own does.

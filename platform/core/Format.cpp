@@ -1,9 +1,8 @@
 // Locale-free number and date text in the original platform's conventions.
 #include "platform/core/Format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include <QStringList>
@@ -27,14 +26,20 @@ Decimal toDecimal(double value)
     if (value == 0.0 || !std::isfinite(value))
         return d;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const char* const end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
     // "d.dddddddddddddde[+-]xx"
     QString digits;
     const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
+    for (; p != end && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
             digits += QLatin1Char(*p);
-    int exp = *p == 'e' ? std::atoi(p + 1) : 0;
+    int exp = 0;
+    if (p != end) {
+        ++p;
+        if (p != end && *p == '+')
+            ++p;
+        std::from_chars(p, end, exp);
+    }
     while (digits.endsWith(u'0'))
         digits.chop(1);
     d.digits = digits;

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
+#include "platform/core/NumberText.h"
 #include "platform/soap/SoapError.h"
 
 namespace soap {
@@ -49,6 +49,6 @@ TXSDecimal TXSDecimal::fromDouble(double value)
     return fromXSDecimal(std::string(buf, r.ptr));
 }
 
-double TXSDecimal::AsDouble() const { return std::strtod(m_text.c_str(), nullptr); }
+double TXSDecimal::AsDouble() const { return core::readLeadingNumber(m_text).value; }
 
 } // namespace soap

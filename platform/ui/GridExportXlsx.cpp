@@ -1,7 +1,11 @@
 // XLSX export through libxlsxwriter.
 #include "platform/ui/GridExportXlsx.h"
 
+#include <cerrno>
+#include <clocale>
 #include <cmath>
+#include <cstring>
+#include <locale.h>
 #include <map>
 #include <memory>
 
@@ -27,6 +31,37 @@ struct WorkbookDeleter {
 };
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookDeleter>;
 
+// libxlsxwriter writes every number with the C library's printf: under a comma-decimal locale
+// the sheet would hold "1234,56". This thread reads the "C" numbers while the workbook is
+// built and written; the process's locale, and every other thread's, stays the user's.
+class CNumbersOnThisThread {
+public:
+    CNumbersOnThisThread()
+    {
+        locale_t base = duplocale(uselocale(locale_t(nullptr)));
+        if (!base)
+            throw core::Error("Não foi possível preparar a exportação XLSX.", std::strerror(errno));
+        m_numbers = newlocale(LC_NUMERIC_MASK, "C", base);
+        if (!m_numbers) {
+            const int error = errno;
+            freelocale(base);
+            throw core::Error("Não foi possível preparar a exportação XLSX.", std::strerror(error));
+        }
+        m_previous = uselocale(m_numbers);
+    }
+    ~CNumbersOnThisThread()
+    {
+        uselocale(m_previous);
+        freelocale(m_numbers);
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+    CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+
+private:
+    locale_t m_numbers = nullptr;
+    locale_t m_previous = nullptr;
+};
+
 void check(lxw_error rc, const QString& path)
 {
     if (rc != LXW_NO_ERROR)
@@ -51,6 +86,8 @@ void writeXlsx(const GridExportTable& table, const QString& path)
     if (table.sheetRowCount() > static_cast<int>(LXW_ROW_MAX))
         throw core::Error("O grid tem mais linhas do que o formato XLSX admite.");
 
+    // Declared before the workbook: the workbook is closed, and its numbers written, under it.
+    const CNumbersOnThisThread cNumbers;
     // Written beside the target and moved over it only when complete.
     const QString temporary = path + QStringLiteral(".part");
     QFile::remove(temporary);

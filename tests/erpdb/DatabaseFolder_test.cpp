@@ -31,6 +31,7 @@
 #include "platform/db/Query.h"
 #include "support/ScopedEnv.h"
 #include "support/StoppedHolder.h"
+#include "support/SystemText.h"
 
 namespace {
 
@@ -650,20 +651,20 @@ TEST(DatabaseFolder, APathThatCannotBeADatabaseFolderIsRefusedBeforeAnythingIsMa
          [](const QString& t) {
              ASSERT_EQ(symlink("pasta", QFile::encodeName(QDir(t).filePath("pasta")).constData()), 0);
          },
-         "o caminho tem um laço de links simbólicos (Too many levels of symbolic links)"},
+         "o caminho tem um laço de links simbólicos (" + testsupport::systemText(ELOOP) + ")"},
         {"a link that leads nowhere", "pasta",
          [](const QString& t) {
              ASSERT_EQ(symlink("sumiu", QFile::encodeName(QDir(t).filePath("pasta")).constData()), 0);
          },
          "o link simbólico leva a {temp}/sumiu, que não existe"},
         {"a path through a file", "arquivo/pasta", [](const QString& t) { writeFile(QDir(t).filePath("arquivo")); },
-         "parte do caminho é um arquivo, não uma pasta (Not a directory)"},
+         "parte do caminho é um arquivo, não uma pasta (" + testsupport::systemText(ENOTDIR) + ")"},
         {"a folder that cannot be entered", "pasta",
          [](const QString& t) {
              copyDemoDatabase(QDir(t).filePath("pasta"));
              ASSERT_EQ(chmod(QFile::encodeName(QDir(t).filePath("pasta")).constData(), 0600), 0);
          },
-         "a pasta não pode ser lida (Permission denied): não se pode saber o que ela guarda"},
+         "a pasta não pode ser lida (" + testsupport::systemText(EACCES) + "): não se pode saber o que ela guarda"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

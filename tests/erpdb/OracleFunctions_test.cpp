@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ErpFixture.h"
+#include "support/ScopedLocale.h"
 
 namespace {
 
@@ -109,6 +110,73 @@ TEST(OracleFunctions, RaiseOraclesErrors)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_NE(errorOf(h.get(), c.sql).find(c.expected), std::string::npos) << errorOf(h.get(), c.sql);
+    }
+}
+
+// The routines that take numbers read a text with '.' or ',' as the decimal point, and write
+// numbers, alike whatever the C library's locale (the host runs under the user's).
+TEST(OracleFunctions, NumbersGivenAsTextReadAlikeUnderEveryLocale)
+{
+    constexpr Case cases[] = {
+        {"SELECT TRUNC('7.9')", "7"},
+        {"SELECT TRUNC('7,9')", "7"},
+        {"SELECT TRUNC('-7.25', 1)", "-7.2"},
+        {"SELECT TRUNC('-7,25', '1,0')", "-7.2"},
+        {"SELECT TRUNC(' 15.79 ')", "15"},
+        {"SELECT TRUNC('+0.5e1')", "5"},
+        {"SELECT TRUNC('1.234,5')", "ORA-01722: número inválido"},
+        {"SELECT TRUNC('7.9x')", "ORA-01722: número inválido"},
+        {"SELECT ROUND('7.25', 1)", "7.3"},
+        {"SELECT ROUND('-2.5')", "-3"},
+        {"SELECT ADD_MONTHS('2024-01-31', '1.0')", "2024-02-29 00:00:00"},
+        {"SELECT ADD_MONTHS('2024-01-31', '1,0')", "2024-02-29 00:00:00"},
+        {"SELECT ADD_MONTHS('2024-03-15', '-3.7')", "2023-12-15 00:00:00"},
+        {"SELECT TO_CHAR(1e20)", "100000000000000000000"},
+        {"SELECT TO_CHAR(-1.5e-7)", "-,00000015"},
+        {"SELECT TO_CHAR(-0.5)", "-,5"},
+        {"SELECT TO_CHAR('0.25', 'FM0D00')", "0,25"},
+        {"SELECT TO_CHAR('-0,5', 'FM990D0')", "-0,5"},
+        {"SELECT TO_CHAR(1234.5)", "1234,5"},
+        {"SELECT TO_CHAR('1234.5', 'FM999G990D00')", "1.234,50"},
+        {"SELECT TO_CHAR('1234,5', 'FM999G990D00')", "1.234,50"},
+        {"SELECT TO_CHAR(1e20, 'FM999')", "####"},
+        {"SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"('99.0')", "ORA-20001: Empresa 99 não cadastrada."},
+        {"SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"('2,5')", "ORA-20001: Empresa 2.5 não cadastrada."},
+        {"SELECT COALESCE(\"KAVRO.PKG_KAVRO.SET_EMPRESA\"('3,0'), \"KAVRO.PKG_KAVRO.GET_EMPRESA\"())", "3"},
+        {"SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.PRIMEIRAAPURACAOSEMMOVTO\"('987.0')",
+         "ORA-20003: Apuração 987 não cadastrada."},
+        {"SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.PRIMEIRAAPURACAOSEMMOVTO\"('987,0')",
+         "ORA-20003: Apuração 987 não cadastrada."},
+        {"SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.LIBERARR2010EXCLUIDO\"('1,0e3')",
+         "ORA-20002: O evento 1000 não é uma exclusão (R9000)."},
+        // An expected "SELECT ..." is what the same call with numbers gives.
+        {"SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.PRIMEIRATRANSMISSAOR1000\"('1.0')",
+         "SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.PRIMEIRATRANSMISSAOR1000\"(1)"},
+        {"SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.HABILITARDADOSCONTRIBUINTE\"('1,0', '0.0')",
+         "SELECT \"KAVRO_FIS.PKG_REINF_APURACAO.HABILITARDADOSCONTRIBUINTE\"(1, 0)"},
+    };
+    const auto result = [](sqlite3* h, const std::string& sql) {
+        const std::string error = errorOf(h, sql);
+        return error.empty() ? scalar(h, sql) : error;
+    };
+    for (const char* name : {"C", "pt_BR.UTF-8", "es_ES.UTF-8"}) {
+        testsupport::ScopedLocale locale({name});
+        if (!locale.ok()) {
+            ADD_FAILURE() << name << " is not installed (Debian package locales-all)";
+            continue;
+        }
+        SCOPED_TRACE(name);
+        Handle h = demoHandle();
+        // A company kept as text in a number column, read by the session before SET_EMPRESA.
+        erpdb::execute(h.get(), "UPDATE KAVRO.USUARIO SET EMPRESA_PADRAO = '2,0' WHERE USUARIO = 'KAVRO'");
+        EXPECT_EQ(result(h.get(), "SELECT \"KAVRO.PKG_KAVRO.GET_EMPRESA\"()"), "2");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.sql);
+            const std::string expected = std::string_view(c.expected).starts_with("SELECT ")
+                                             ? result(h.get(), c.expected)
+                                             : std::string(c.expected);
+            EXPECT_EQ(result(h.get(), c.sql), expected);
+        }
     }
 }
 

@@ -27,6 +27,7 @@
 
 #include "erpdb/ErpFixture.h"
 #include "support/StoppedHolder.h"
+#include "support/SystemText.h"
 
 // Last: Xlib's macros (None, Bool, Status, True...) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -781,6 +782,7 @@ TEST(HostStartup, ADatabaseThatCannotBeWrittenIsRefusedAtTheStart)
         for (const QString& name : entriesOf(folder))
             change(QDir(folder).filePath(name), 0644, 65534);
     };
+    const QString eacces = testsupport::systemQText(EACCES);
     struct Case {
         const char* name;
         std::function<void(const QString& folder)> prepare;
@@ -794,26 +796,25 @@ TEST(HostStartup, ADatabaseThatCannotBeWrittenIsRefusedAtTheStart)
              change(f, 0555);
          },
          false,
-         QStringLiteral("a pasta não pode ser gravada (Permission denied): nenhuma alteração poderia ser "
-                        "gravada no banco de dados\n")},
+         "a pasta não pode ser gravada (" + eacces + "): nenhuma alteração poderia ser gravada no banco de dados\n"},
         {"a folder of another user",
          [&](const QString& f) {
              giveAway(f);
              change(f, 0755, 0);
          },
-         true, QStringLiteral("a pasta não pode ser gravada (Permission denied)")},
+         true, "a pasta não pode ser gravada (" + eacces + ")"},
         {"a kavro-erp.db of mode 444",
          [&](const QString& f) {
              giveAway(f);
              change(erpdb::mainFilePath(f), 0444);
          },
-         false, QStringLiteral("o arquivo kavro-erp.db (Permission denied) não pode ser gravado\n")},
+         false, "o arquivo kavro-erp.db (" + eacces + ") não pode ser gravado\n"},
         {"a kavro-erp.db of another user",
          [&](const QString& f) {
              giveAway(f);
              change(erpdb::mainFilePath(f), 0644, 0);
          },
-         true, QStringLiteral("o arquivo kavro-erp.db (Permission denied) não pode ser gravado\n")},
+         true, "o arquivo kavro-erp.db (" + eacces + ") não pode ser gravado\n"},
     };
     QTemporaryDir temp;
     ASSERT_EQ(chmod(QFile::encodeName(temp.path()).constData(), 0755), 0); // others may pass
@@ -1000,7 +1001,7 @@ TEST(HostStartup, APathThatCannotHoldTheDatabaseIsRefusedBeforeAnythingIsMade)
         {"a symbolic-link loop",
          "pasta",
          [](const QString& f) { ASSERT_EQ(symlink("pasta", QFile::encodeName(f).constData()), 0); },
-         {"o caminho tem um laço de links simbólicos (Too many levels of symbolic links)\n"}},
+         {"o caminho tem um laço de links simbólicos (" + testsupport::systemQText(ELOOP) + ")\n"}},
         {"a symbolic link that leads nowhere",
          "pasta",
          [](const QString& f) { ASSERT_EQ(symlink("sumiu", QFile::encodeName(f).constData()), 0); },
@@ -1011,7 +1012,7 @@ TEST(HostStartup, APathThatCannotHoldTheDatabaseIsRefusedBeforeAnythingIsMade)
              QFile file(QFileInfo(f).path()); // "arquivo"
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
          },
-         {"parte do caminho é um arquivo, não uma pasta (Not a directory)\n"}},
+         {"parte do caminho é um arquivo, não uma pasta (" + testsupport::systemQText(ENOTDIR) + ")\n"}},
         // As root, mode bits stop no one: the host then runs as nobody, on a folder of root's.
         {"a folder that cannot be read",
          "pasta",
@@ -1019,8 +1020,8 @@ TEST(HostStartup, APathThatCannotHoldTheDatabaseIsRefusedBeforeAnythingIsMade)
              copyDemoDatabase(f);
              ASSERT_EQ(chmod(QFile::encodeName(f).constData(), root ? 0700 : 0600), 0);
          },
-         {root ? QStringLiteral("a pasta, de root, não pode ser lida (Permission denied)")
-               : QStringLiteral("a pasta não pode ser lida (Permission denied)"),
+         {(root ? QStringLiteral("a pasta, de root, não pode ser lida (") : QStringLiteral("a pasta não pode ser lida ("))
+              + testsupport::systemQText(EACCES) + ")",
           ": não se pode saber o que ela guarda\n"},
          root},
         {"a missing folder on NFS",
@@ -1239,7 +1240,7 @@ TEST(HostStartup, ARefusalAtTheStartIsShownToThePersonAtTheScreen)
         {"a read-only data folder",
          readOnly,
          {},
-         QStringLiteral("Banco de dados em %1: a pasta não pode ser gravada (Permission denied)").arg(readOnly),
+         QStringLiteral("Banco de dados em %1: a pasta não pode ser gravada (%2)").arg(readOnly, testsupport::systemQText(EACCES)),
          root},
         {"a library that cannot be loaded",
          sound,

@@ -105,6 +105,20 @@ TEST_F(Export, AnExistingFileAnsweredNoIsLeftAlone)
     EXPECT_TRUE(f.readAll().startsWith("PK")); // now a workbook
 }
 
+// A file that cannot be written is an error, never "concluída".
+TEST_F(Export, AFailedWriteIsReportedAsFailed)
+{
+    for (const char* name : {"nao-existe/grid.xlsx", "nao-existe/grid.xls"}) {
+        SCOPED_TRACE(name);
+        dialogs->clear();
+        const QString file = path(QString::fromLatin1(name));
+        dialogs->answerFile(file);
+        EXPECT_THROW(shell::ExportaGridExcel(*grid), core::Error);
+        EXPECT_FALSE(dialogs->texts().contains(done));
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
 class ExportFormats : public Export, public ::testing::WithParamInterface<const char*> {};
 
 // Text, amounts, dates and a group, read back with the captions, the row count and numbers as numbers.

@@ -8,6 +8,7 @@
 #include "platform/soap/TXSDateTime.h"
 #include "platform/soap/TXSDecimal.h"
 #include "platform/soap/Variant.h"
+#include "support/ScopedLocale.h"
 
 namespace {
 
@@ -69,6 +70,43 @@ TEST(TXSDecimal, HoldsTheXsDecimalTextWithoutExponent)
     EXPECT_EQ(soap::TXSDecimal::fromDouble(0.0001).DecimalString(), "0.0001");
     EXPECT_THROW(soap::TXSDecimal::fromDouble(1.0 / 0.0), soap::Error);
     EXPECT_DOUBLE_EQ(soap::TXSDecimal::fromXSDecimal("-2.25").AsDouble(), -2.25);
+}
+
+// A partner's amount read through xs:decimal keeps its cents whatever the C library's locale.
+TEST(TXSDecimal, RoundTripsUnderEveryLocale)
+{
+    struct Case {
+        const char* text; ///< as read from a message
+        double value;
+    };
+    constexpr Case cases[] = {
+        {"-2.25", -2.25},     {"1234.5678", 1234.5678}, {"0.001", 0.001},   {"+1.50", 1.5},
+        {".5", 0.5},          {"5.", 5.0},              {"-0.07", -0.07},   {"00012.3400", 12.34},
+        {"0.1", 0.1},         {"99999999999.99", 99999999999.99},           {"-0", 0.0},
+        {"123456789012345678901234567890.000001", 123456789012345678901234567890.0},
+    };
+    constexpr double values[] = {-2.25, 1234.56, 0.07, 0.1 + 0.2, -1e-7, 1e21, 123456789012.34, 5e-324};
+    for (const char* name : {"C", "pt_BR.UTF-8", "es_ES.UTF-8"}) {
+        testsupport::ScopedLocale locale({name});
+        if (!locale.ok()) {
+            ADD_FAILURE() << name << " is not installed (Debian package locales-all)";
+            continue;
+        }
+        SCOPED_TRACE(name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            const soap::TXSDecimal d = soap::TXSDecimal::fromXSDecimal(c.text);
+            EXPECT_EQ(d.AsDouble(), c.value);
+            EXPECT_EQ(d.DecimalString(), c.text);
+        }
+        for (double v : values) {
+            SCOPED_TRACE(v);
+            const soap::TXSDecimal d = soap::TXSDecimal::fromDouble(v);
+            EXPECT_EQ(d.AsDouble(), v) << d.DecimalString();
+            EXPECT_EQ(soap::TXSDecimal::fromXSDecimal(d.DecimalString()), d);
+        }
+    }
+    EXPECT_EQ(soap::TXSDecimal::fromDouble(0.07).DecimalString(), "0.07");
 }
 
 TEST(Base64, EncodesAndDecodesStrictly)

@@ -1,7 +1,11 @@
 // The XLSX and XLS writers, read back by independent readers (openpyxl, xlrd).
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <iterator>
+
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "platform/core/Errors.h"
@@ -10,6 +14,7 @@
 #include "platform/ui/GridExportXlsx.h"
 #include "platform/ui/SpreadsheetReader.h"
 #include "platform/ui/XlsWriter.h"
+#include "support/ScopedLocale.h"
 
 using namespace grid_test;
 using ui::ExportCell;
@@ -135,6 +140,65 @@ TEST_P(Writers, AWriteIntoAMissingFolderRaises)
     const QString missing = dir.filePath("nao-existe/grid." + kind);
     EXPECT_THROW(writeAs(kind, groupedTable(), missing), core::Error);
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// The numbers of an XLSX's parts other than its shared strings that are written with a decimal
+// comma ("1234,56", left="0,7"), which no reader takes.
+QString commaNumbersIn(const QString& xlsx)
+{
+    QProcess p;
+    p.start(python(), {QStringLiteral("-c"), QStringLiteral(R"PY(
+import re, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+for n in z.namelist():
+    if n.endswith('.xml') and not n.endswith('sharedStrings.xml'):
+        for m in re.findall(r'[0-9],[0-9]', z.read(n).decode('utf-8')):
+            print(n, m)
+)PY"),
+                       xlsx});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("reader failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Amounts, negatives and tiny values read back as the same numbers on a Brazilian or Spanish
+// desktop, whose C library writes and reads numbers with a decimal comma. (An XLSX holds 16
+// significant digits: every number of up to 15, as the ERP's amounts are, reads back exactly.)
+TEST_P(Writers, AmountsReadBackUnderTheUsersLocales)
+{
+    constexpr double amounts[] = {1234.56, -1234.56, 0.07,  -0.01,         1e-9, -2.5e-7,
+                                  0.5,     -0.005,   1e20, 99999999999.99, 0.0,  123456789.123456};
+    ui::GridExportTable t;
+    t.columns = {{QStringLiteral("Valor"), 100, QStringLiteral("#,##0.00"), true},
+                 {QStringLiteral("Estorno"), 75, {}, true}};
+    for (double v : amounts) {
+        ui::ExportRow r;
+        r.cells = {ExportCell::makeNumber(v), ExportCell::makeNumber(-v)};
+        t.rows.push_back(r);
+    }
+    for (const char* name : {"pt_BR.UTF-8", "es_ES.UTF-8"}) {
+        testsupport::ScopedLocale locale({name});
+        if (!locale.ok()) {
+            ADD_FAILURE() << name << " is not installed (Debian package locales-all)";
+            continue;
+        }
+        SCOPED_TRACE(name);
+        const QString file = path(name);
+        writeAs(kind, t, file);
+        const ReadSheet s = readBack(file, kind);
+        ASSERT_TRUE(s.error.isEmpty()) << s.error.toStdString();
+        ASSERT_EQ(s.rows.size(), std::size(amounts) + 1);
+        for (std::size_t i = 0; i < std::size(amounts); ++i) {
+            SCOPED_TRACE(amounts[i]);
+            EXPECT_EQ(s.at(int(i) + 1, 0), number(amounts[i]));
+            EXPECT_EQ(s.at(int(i) + 1, 1), number(-amounts[i]));
+        }
+        if (kind == QLatin1String("xlsx")) {
+            EXPECT_EQ(commaNumbersIn(file), QString());
+        }
+        // The process's locale stays the user's.
+        EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Writers, ::testing::Values("xlsx", "xls"));

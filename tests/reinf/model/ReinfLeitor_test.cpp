@@ -1,6 +1,6 @@
 // Reading rules of the answers' text reader: groups, leaves, attributes and value kinds.
 #include <chrono>
-#include <cstdio>
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +48,7 @@ std::string executar(const Caso& c)
         case Tipo::Texto: return l.rCampoStr(c.campo);
         case Tipo::Inteiro: return std::to_string(l.rCampoInt(c.campo));
         case Tipo::Estrito: return std::to_string(l.rCampoIntEstrito(c.campo));
-        case Tipo::Decimal: std::snprintf(buf, sizeof buf, "%.2f", l.rCampoDecimal(c.campo)); return buf;
+        case Tipo::Decimal: return {buf, std::to_chars(buf, buf + sizeof buf, l.rCampoDecimal(c.campo), std::chars_format::fixed, 2).ptr};
         case Tipo::DataHora: {
             const core::TDateTime d = l.rCampoDataHora(c.campo);
             return d.isNull() ? "0" : core::ToIsoText(d);
