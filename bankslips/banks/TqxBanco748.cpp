@@ -15,17 +15,16 @@ public:
     {
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxTitulo& t = ATitulo;
-        return Modulo11Base9(zeros(c.CodigoAgencia, 4) + zeros(c.PostoAgencia, 2) + cedenteOuConta(t)
-                             + zeros(t.NossoNumero, 8));
+        return Modulo11Base9(zeros(c.CodigoAgencia, 4) + zeros(c.PostoAgencia, 2) + cedenteOuConta(t) + nossoNumero(t));
     }
 
     QString GetCampoLivreCodigoBarra(const TqxTitulo& ATitulo) const
     {
         const TqxContaBancaria& c = conta(ATitulo);
         const TqxTitulo& t = ATitulo;
-        const QString campo = (t.CobrancaRegistrada == 1 ? u"1" : u"3") + zeros(t.Carteira, 1)
-            + zeros(aparado(t.NossoNumero) + CalcularDigitoNossoNumero(t), 9) + zeros(c.CodigoAgencia, 4)
-            + zeros(c.PostoAgencia, 2) + cedenteOuConta(t) + u"10";
+        const QString campo = (t.CobrancaRegistrada == 1 ? u"1" : u"3") + zeros(t.Carteira, 1) + nossoNumero(t)
+            + CalcularDigitoNossoNumero(t) + zeros(c.CodigoAgencia, 4) + zeros(c.PostoAgencia, 2) + cedenteOuConta(t)
+            + u"10";
         return campo + Modulo11Base9(campo);
     }
 
@@ -37,14 +36,17 @@ public:
         const TqxTitulo& t = ATitulo;
         AAgenciaCodigoCedente =
             zeros(c.CodigoAgencia, 4) + u"." + aparado(c.PostoAgencia) + u"." + zeros(ced.CodigoCedente, 5);
-        const QString nn = aparado(t.NossoNumero);
-        ANossoNumero = zeros(nn.left(2), 2) + u"/" + zeros(nn.mid(2, 6), 6) + u"-" + dv(t);
+        const QString nn = nossoNumero(t);
+        ANossoNumero = nn.left(2) + u"/" + nn.mid(2) + u"-" + dv(t);
         ACarteira = zeros(t.Carteira, 3);
         AEspecieDocumento = QStringLiteral("DM");
         usoAte(t, 7, AUsoBanco);
     }
 
 private:
+    // NN/8: what the check digit and the barcode carry, and so what the slip prints split in two
+    // (a shorter number split as typed would print digits the barcode does not hold).
+    static QString nossoNumero(const TqxTitulo& t) { return zeros(t.NossoNumero, 8); }
     // CC/5, or the account's /5 when the code is 00000.
     static QString cedenteOuConta(const TqxTitulo& t)
     {

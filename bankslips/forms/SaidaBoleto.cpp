@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "bankslips/core/FieldText.h"
 #include "bankslips/core/TqxCobCodBar.h"
 #include "bankslips/core/TqxTitulo.h"
 #include "bankslips/forms/PastaPrivada.h"
@@ -153,8 +154,9 @@ QString SaidaBoleto::MontarNomeArquivoPDF() const
     for (QChar c : agora)
         if (c >= u'0' && c <= u'9')
             digitos += c;
-    return QStringLiteral("Tit") + nomeSeguro(m_titulo.NossoNumero) + nomeSeguro(m_titulo.NumeroDocumento) + digitos
-        + QStringLiteral(".pdf");
+    // The our-number as every field takes it: blanks typed around it are no part of the slip's number.
+    return QStringLiteral("Tit") + nomeSeguro(ApararCampo(m_titulo.NossoNumero)) + nomeSeguro(m_titulo.NumeroDocumento)
+        + digitos + QStringLiteral(".pdf");
 }
 
 report::Document SaidaBoleto::ExportarRelatorioPDF(SlipForm& form, const PastaPrivada& pasta, const QString& nome,

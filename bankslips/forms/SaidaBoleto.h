@@ -70,9 +70,9 @@ public:
     /// Makes the first printer whose upper-cased name holds "PDF" the form's printer; none, the
     /// form keeps its own.
     void SelecionarImpressoraPDF(SlipForm& form) const;
-    /// "Tit" + our-number + document number + the 14 digits of the clock's date and time +
-    /// ".pdf". The two slip fields keep only 0-9, A-Z, a-z, "_" and "-" (others become "_"), so
-    /// that the name stays one plain name in its folder.
+    /// "Tit" + our-number (trimmed, as every field takes it) + document number + the 14 digits of
+    /// the clock's date and time + ".pdf". The two slip fields keep only 0-9, A-Z, a-z, "_" and "-"
+    /// (others become "_"), so that the name stays one plain name in its folder.
     QString MontarNomeArquivoPDF() const;
     /// Prepares the form (choosing a PDF printer first when asked) and writes its pages as a new
     /// PDF in `pasta`, named `nome` or, when that is taken, as `PastaPrivada::gravarNovo` gives;

@@ -2,6 +2,8 @@
 #include "platform/db/Statement.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +31,9 @@ EDatabaseError errorOf(sqlite3* handle, std::string_view sql)
 
 [[noreturn]] void raise(sqlite3* handle, std::string_view sql) { throw errorOf(handle, sql); }
 
-void readValue(sqlite3_value* cell, bool dated, core::Variant& v)
+// The cell's value into `v`; false, `v` untouched, for a text with a NUL inside, which a QString
+// would keep but every C string it is handed on as (a file path, a name in a document) ends at.
+bool readValue(sqlite3_value* cell, bool dated, core::Variant& v)
 {
     switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER: v = core::Variant(static_cast<std::int64_t>(sqlite3_value_int64(cell))); break;
@@ -37,6 +41,8 @@ void readValue(sqlite3_value* cell, bool dated, core::Variant& v)
     case SQLITE_TEXT: {
         const char* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
         const int len = sqlite3_value_bytes(cell);
+        if (std::memchr(text, 0, static_cast<std::size_t>(len)))
+            return false;
         if (dated) {
             if (auto dt = core::FromIsoText(std::string_view(text, static_cast<std::size_t>(len)))) {
                 v = core::Variant(*dt);
@@ -51,6 +57,89 @@ void readValue(sqlite3_value* cell, bool dated, core::Variant& v)
         break;
     default: v = core::Variant(); break;
     }
+    return true;
+}
+
+// A name as SQL quotes it, any '"' in it doubled.
+std::string quotedName(const char* name)
+{
+    std::string quoted = "\"";
+    for (const char* c = name; *c; ++c)
+        quoted += *c == '"' ? std::string("\"\"") : std::string(1, *c);
+    return quoted + '"';
+}
+
+using Lookup = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+// A statement of the refusal's own lookups; null when it cannot be prepared.
+Lookup prepareLookup(sqlite3* handle, const std::string& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(handle, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+    return Lookup(stmt, &sqlite3_finalize);
+}
+
+// The row of `schema`.`table` whose `column` holds `value`, by its primary key ("7", "'PR'"; a
+// longer key as "A = 1 e B = 2") or its rowid; empty when none is found (the refusal
+// then names table and column only: it is raised whatever the lookup meets).
+std::string rowHolding(sqlite3* handle, const char* schema, const char* table, const char* column,
+                       std::string_view value)
+{
+    std::vector<std::string> key;
+    {
+        const Lookup columns =
+            prepareLookup(handle, "SELECT name FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk");
+        if (!columns)
+            return {};
+        sqlite3_bind_text(columns.get(), 1, table, -1, SQLITE_STATIC);
+        sqlite3_bind_text(columns.get(), 2, schema, -1, SQLITE_STATIC);
+        while (sqlite3_step(columns.get()) == SQLITE_ROW)
+            key.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0)));
+    }
+    std::string select;
+    for (const std::string& k : key)
+        select += (select.empty() ? "quote(" : ", quote(") + quotedName(k.c_str()) + ")";
+    if (key.empty())
+        select = "rowid";
+    const Lookup row = prepareLookup(handle,
+                                     "SELECT " + select + " FROM " + quotedName(schema) + "." + quotedName(table)
+                                         + " WHERE " + quotedName(column) + " = ?1 LIMIT 1");
+    if (!row)
+        return {};
+    sqlite3_bind_text(row.get(), 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    if (sqlite3_step(row.get()) != SQLITE_ROW)
+        return {};
+    const auto cellText = [&](int c) {
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(row.get(), c)));
+    };
+    if (key.size() <= 1)
+        return cellText(0);
+    std::string named;
+    for (std::size_t k = 0; k < key.size(); ++k)
+        named += (k ? " e " : "") + key[k] + " = " + cellText(static_cast<int>(k));
+    return named;
+}
+
+// The refusal of a stored text with a NUL inside, in column `column` of the row `stmt` stands on:
+// the table, row and column it is stored in, or, for an expression, the result's column.
+EDatabaseError nulInStoredText(sqlite3_stmt* stmt, int column)
+{
+    sqlite3* handle = sqlite3_db_handle(stmt);
+    const std::string technical = std::string("NUL character in a stored text\n") + sqlite3_sql(stmt);
+    const char* schema = sqlite3_column_database_name(stmt, column);
+    const char* table = sqlite3_column_table_name(stmt, column);
+    const char* origin = sqlite3_column_origin_name(stmt, column);
+    if (!schema || !table || !origin)
+        return EDatabaseError(std::string("Texto com caractere nulo (coluna ") + sqlite3_column_name(stmt, column)
+                                  + " do resultado)",
+                              0, technical);
+    const std::string_view value(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                 static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+    const std::string row = rowHolding(handle, schema, table, origin, value);
+    return EDatabaseError("Texto gravado com caractere nulo ("
+                              + (row.empty() ? std::string("tabela ") : "registro " + row + " de ") + table
+                              + ", coluna " + origin + ")",
+                          0, technical);
 }
 
 } // namespace
@@ -232,20 +321,32 @@ const std::vector<bool>& Statement::datedColumns() const
     return m_dated;
 }
 
-core::Variant Statement::cell(int column, bool dated) const
+core::Variant Statement::cell(int column, bool dated)
 {
     core::Variant v;
-    readValue(sqlite3_column_value(m_reading, column), dated, v);
+    if (!readValue(sqlite3_column_value(m_reading, column), dated, v))
+        refuseCell(column);
     return v;
 }
 
-void Statement::readRow(core::Variant* cells, const std::vector<bool>& dated) const
+void Statement::readRow(core::Variant* cells, const std::vector<bool>& dated)
 {
     // One column lookup per cell; the value readers take no lock (a handle is used by one
     // thread at a time, the host's user-interface thread).
     const int count = static_cast<int>(dated.size());
     for (int c = 0; c < count; ++c)
-        readValue(sqlite3_column_value(m_reading, c), dated[static_cast<std::size_t>(c)], cells[c]);
+        if (!readValue(sqlite3_column_value(m_reading, c), dated[static_cast<std::size_t>(c)], cells[c]))
+            refuseCell(c);
+}
+
+void Statement::refuseCell(int column)
+{
+    // The read ends with its refusal: no snapshot is left open under the WAL.
+    struct EndRead {
+        Statement& statement;
+        ~EndRead() { statement.reset(); }
+    } endRead{*this};
+    throw nulInStoredText(m_reading, column);
 }
 
 void Statement::reset()

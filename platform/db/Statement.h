@@ -76,11 +76,14 @@ public:
     /// Per column of columns(): a date text is read as a date.
     const std::vector<bool>& datedColumns() const;
     /// The cell of the current row: Null, integer, float, text or blob; with `dated`, a text in
-    /// the stored date form is read as a date.
-    core::Variant cell(int column, bool dated = false) const;
+    /// the stored date form is read as a date. A text with a NUL inside is refused (a path or a
+    /// name would be used cut at it): db::EDatabaseError names the table, the row (by its key) and
+    /// the column it is stored in, or the result's column for an expression, and the read ends
+    /// (the statement is reset).
+    core::Variant cell(int column, bool dated = false);
     /// Every cell of the current row into `cells` (columnCount() of them, in order); `dated`
-    /// tells, per column, whether a date text is read as a date.
-    void readRow(core::Variant* cells, const std::vector<bool>& dated) const;
+    /// tells, per column, whether a date text is read as a date. Refuses a text as cell() does.
+    void readRow(core::Variant* cells, const std::vector<bool>& dated);
     /// Resets every statement (bindings stay).
     void reset();
     /// Binds Null to every parameter of every statement.
@@ -111,6 +114,8 @@ private:
     void prepareAll(std::string_view text);
     /// Steps once: true for a row, false when done; throws for a failure.
     bool step(sqlite3_stmt* stmt);
+    /// Throws the refusal of the current row's text in `column`, ending the read.
+    [[noreturn]] void refuseCell(int column);
 
     sqlite3* m_handle; // borrowed from the database
     std::uint64_t m_generation = 0;

@@ -400,6 +400,11 @@ TEST_F(BankRules, TextosDoBoleto)
          {{"Cart", "112"}, {"NN", "1234567890"}, {"Esp", "edDuplicataMercantil"}},
          {"0057/001234567", "1234567890-0", "c", "DM", "USO"}},
         {"748", "748", {{"Cart", "1"}, {"NN", "21200003"}}, {"0057.02.12345", "21/200003-4", "001", "DM", "0000USO"}},
+        // Made eight wide, as the barcode carries it, before it is split.
+        {"748 nosso número curto",
+         "748",
+         {{"Cart", "1"}, {"NN", " 6999"}},
+         {"0057.02.12345", "00/006999-5", "001", "DM", "0000USO"}},
         {"756 sem dígito", "756", {{"Cart", "1"}, {"NN", "1234567"}}, {"0057/0123456", "1234567", "1", "DM", "USO"}},
         {"756 com dígito",
          "756",

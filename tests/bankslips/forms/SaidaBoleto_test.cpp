@@ -178,12 +178,20 @@ TEST_F(Saida, FileNameIsTitOurNumberDocumentAndClockDigitsWithOnlySafeCharacters
         {"123", "Nº Ação", "Tit123N__A__o14122026092912.pdf"},
         {"A-b_9", "", "TitA-b_914122026092912.pdf"},
         {"123", "a\\b:c*d", "Tit123a_b_c_d14122026092912.pdf"},
+        // The our-number as every field takes it: the blanks typed around it are not the slip's.
+        {" 123  ", "45", "Tit1234514122026092912.pdf"},
+        {"\u00A0123\t", "45", "Tit1234514122026092912.pdf"},
+        {"\r12 3\u2003", "45", "Tit12_34514122026092912.pdf"},
     };
     for (const Row& r : rows) {
         titulo.NossoNumero = QString::fromUtf8(r.nossoNumero);
         titulo.NumeroDocumento = QString::fromUtf8(r.documento);
         EXPECT_EQ(saida().MontarNomeArquivoPDF(), QString::fromUtf8(r.nome)) << r.nossoNumero << " " << r.documento;
     }
+    // The file written carries that name.
+    titulo.NossoNumero = QStringLiteral("  1234567\u00A0");
+    titulo.NumeroDocumento = QStringLiteral("NF 4521/1");
+    EXPECT_EQ(gerar(), privateFolder(base.path()) + QStringLiteral("/Tit1234567NF_4521_114122026092912.pdf"));
     // Midnight still gives the time's six digits.
     clock.set(core::EncodeDateTime(2026, 1, 5, 0, 0, 0));
     titulo.NossoNumero = QStringLiteral("1");

@@ -485,6 +485,60 @@ TEST_F(SlipAgreement, TheRuleRowsLongOurNumbersPrintAsTheirBarcodesCarryThem)
     }
 }
 
+// Bank 748 prints the our-number its barcode carries: one typed with fewer than eight digits, or
+// with zeros or blanks in front, is made eight wide before it is split in two ("NN/NNNNNN"), as
+// the barcode and its check digit take it; numbers typed apart that the barcode carries alike
+// print alike. The PDF shows it, poppler reads it back and zbar reads the barcode.
+TEST_F(SlipAgreement, Bank748PrintsTheOurNumberItsBarcodeCarries)
+{
+    const struct {
+        const char* digitado;
+        const char* impresso; // without its check digit
+        bool lido = false; // its PDF read back by poppler and zbar
+    } casos[] = {
+        {"6999", "00/006999", true}, {"123", "00/000123"},     {"0000123", "00/000123", true},
+        {" 123\u00A0", "00/000123"}, {"1234567", "01/234567"}, {"21200003", "21/200003"},
+        {"0021200003", "21/200003"}, {"1", "00/000001"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.digitado);
+        TqxTitulo t;
+        slipforms::preencher(t, QStringLiteral("748"));
+        t.Carteira = QStringLiteral("1");
+        t.NossoNumero = QString::fromUtf8(k.digitado);
+        const auto barras = t.CodigoBarra();
+        slipchecker::verify(barras->Codigo.toStdString(), barras->LinhaDigitavel().toStdString());
+        const QString digito = t.CalcularDigitoNossoNumero();
+        // Free field: kind/1, portfolio/1, our-number/8 and its digit, agency, ...
+        const QString levado = barras->Codigo.mid(21, 8);
+        EXPECT_EQ(barras->Codigo.mid(29, 1), digito);
+        const QString impresso = QString::fromLatin1(k.impresso);
+        EXPECT_EQ(QString(impresso).remove(u'/'), levado);
+        const QString mostrado = impresso + u'-' + digito;
+        const std::unique_ptr<SlipForm> form = CriarFormulario(t, core::FormatSettings::brazil());
+        EXPECT_EQ(form->control(QStringLiteral("txtNossoNumero3")).Caption, mostrado);
+        if (!k.lido)
+            continue;
+
+        slipforms::ScriptedPrinters printers;
+        slipforms::ScriptedPreview preview;
+        slipforms::ScriptedPrint print;
+        SaidaBoleto saida(t, ServicosBoleto{printers, preview, print});
+        saida.pastaTemporaria = dir.path();
+        QStringList mensagem;
+        const QString pdf = saida.GerarPDF(QString(), QStringLiteral("A"), mensagem);
+        const QString texto = testing_support::pdfText(pdf);
+        EXPECT_TRUE(texto.contains(mostrado)) << texto.toStdString();
+        const QString png = dir.filePath(QStringLiteral("slip-748-") + levado);
+        testing_support::runTool(QStringLiteral("pdftoppm"), {"-r", "300", "-png", "-singlefile", pdf, png});
+        EXPECT_EQ(testing_support::runTool(QStringLiteral("zbarimg"),
+                                           {"--quiet", "--raw", "-Sdisable", "-Si25.enable",
+                                            png + QStringLiteral(".png")})
+                      .trimmed(),
+                  barras->Codigo);
+    }
+}
+
 // A bank-104 slip with the 17-digit our-number of its barcode: the CNAB240 remittance carries
 // those 17 digits, at 41-57 after three zeros as the reference remittance has them; a number of
 // up to 11 digits keeps its place at 47-57 after blanks.

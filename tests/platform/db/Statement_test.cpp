@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <string_view>
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DbFixture.h"
+#include "platform/db/NativeHandle.h"
 #include "platform/db/OracleDialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Savepoint.h"
@@ -141,8 +144,8 @@ TEST(StatementLocks, ALockedDatabaseNamesItsFile)
     // A reader in the middle of its rows: this connection's commit goes through, and the reader
     // goes on reading the rows as they were when it began.
     sqlite3_stmt* reading = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT S FROM \"FISCAL.EVENTO\" UNION ALL SELECT S FROM \"FISCAL.EVENTO\"",
-                                 -1, &reading, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT S FROM \"FISCAL.EVENTO\" UNION ALL SELECT S FROM \"FISCAL.EVENTO\"", -1,
+                                 &reading, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
     EXPECT_EQ(errorOf([&] {
@@ -316,6 +319,107 @@ TEST_F(StatementTest, AProcedureThatFailsLeavesNothingBehind)
     }
     EXPECT_EQ(rows("SELECT COUNT(*) FROM t"), "0");
     EXPECT_FALSE(database.InTransaction());
+}
+
+// A text stored with a NUL inside (written with its length, as another program may write it)
+// would be used cut at it or without it: a certificate path "client.pfx\0x.pfx" opens client.pfx,
+// a contact "Jo\0ao" goes out as "Joao". Every read refuses it, naming the table, the row by its
+// key and the column, wherever the NUL stands and however the column is reached; an expression of
+// it names the result's column. The read ends with the refusal, and the rows beside it and a blob
+// holding NULs read as they are.
+TEST_F(StatementTest, AStoredTextWithANulInsideIsRefusedNamingTableRowAndColumn)
+{
+    exec("CREATE TABLE \"KAVRO_NFE.PARAMETROS\" (CODIGO_EMPRESA NUMBER(4) PRIMARY KEY, CAMINHO_CERTIFICADO "
+         "VARCHAR2(500), CHAVE BLOB);"
+         "CREATE TABLE \"KAVRO_FIS.CONTATO\" (CODIGO_EMPRESA NUMBER(4), SEQUENCIA NUMBER(2), NOME VARCHAR2(60),"
+         " PRIMARY KEY (CODIGO_EMPRESA, SEQUENCIA));"
+         "CREATE TABLE \"KAVRO_FIS.UF\" (SIGLA VARCHAR2(2) PRIMARY KEY, NOME VARCHAR2(60)) WITHOUT ROWID;"
+         "CREATE TABLE NOTAS (TEXTO VARCHAR2(60), DATA DATE);"
+         "CREATE VIEW \"KAVRO_FIS.V_CONTATO\" AS SELECT NOME AS NOME_CONTATO FROM \"KAVRO_FIS.CONTATO\"");
+    setSchemas(handle, {"KAVRO_NFE", "KAVRO_FIS"});
+    database.detachHandle();
+    database.attachHandle(handle);
+    const auto store = [this](const char* sql, std::initializer_list<std::string_view> texts) {
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(handle, sql, -1, &st, nullptr), SQLITE_OK) << sql;
+        int slot = 0;
+        for (const std::string_view t : texts)
+            sqlite3_bind_text(st, ++slot, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE) << sql;
+        sqlite3_finalize(st);
+    };
+    using namespace std::string_view_literals;
+    store("INSERT INTO \"KAVRO_NFE.PARAMETROS\" VALUES (1, ?1, CAST(?2 AS BLOB))", {"client.pfx", "k\0y"sv});
+    store("INSERT INTO \"KAVRO_NFE.PARAMETROS\" VALUES (2, ?1, NULL)", {"client.pfx\0x.pfx"sv});
+    store("INSERT INTO \"KAVRO_FIS.CONTATO\" VALUES (1, 1, ?1)", {"Maria"});
+    store("INSERT INTO \"KAVRO_FIS.CONTATO\" VALUES (1, 2, ?1)", {"Jo\0ao"sv});
+    store("INSERT INTO \"KAVRO_FIS.UF\" VALUES ('PR', ?1)", {"\0Paraná"sv});
+    store("INSERT INTO NOTAS VALUES (?1, NULL)", {"limpa"});
+    store("INSERT INTO NOTAS VALUES (?1, NULL)", {"outra"});
+    store("INSERT INTO NOTAS VALUES (?1, ?2)", {"no fim\0"sv, "2026-12-15\0 10:30:00"sv});
+
+    const std::string parametros =
+        "Texto gravado com caractere nulo (registro 2 de KAVRO_NFE.PARAMETROS, coluna CAMINHO_CERTIFICADO)";
+    const std::string contato = "Texto gravado com caractere nulo (registro CODIGO_EMPRESA = 1 e SEQUENCIA = 2 de "
+                                "KAVRO_FIS.CONTATO, coluna NOME)";
+    const struct {
+        const char* name;
+        const char* sql;
+        std::string refusal;
+    } cases[] = {
+        {"the company's certificate path",
+         "SELECT CAMINHO_CERTIFICADO FROM KAVRO_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 2", parametros},
+        {"every column, after a clean row", "SELECT * FROM KAVRO_NFE.PARAMETROS ORDER BY CODIGO_EMPRESA", parametros},
+        {"under an alias, in a join",
+         "SELECT c.NOME, p.CAMINHO_CERTIFICADO AS CAMINHO FROM KAVRO_FIS.CONTATO c JOIN KAVRO_NFE.PARAMETROS p"
+         " ON p.CODIGO_EMPRESA >= c.CODIGO_EMPRESA WHERE c.SEQUENCIA = 1 ORDER BY p.CODIGO_EMPRESA",
+         parametros},
+        {"a contact's name, a key of two columns", "SELECT NOME FROM KAVRO_FIS.CONTATO ORDER BY SEQUENCIA", contato},
+        {"through a view", "SELECT NOME_CONTATO FROM KAVRO_FIS.V_CONTATO", contato},
+        {"a NUL in front, a text key", "SELECT NOME FROM KAVRO_FIS.UF",
+         "Texto gravado com caractere nulo (registro 'PR' de KAVRO_FIS.UF, coluna NOME)"},
+        {"a NUL at the end, a table without a key", "SELECT TEXTO FROM NOTAS",
+         "Texto gravado com caractere nulo (registro 3 de NOTAS, coluna TEXTO)"},
+        {"a date column", "SELECT DATA FROM NOTAS WHERE DATA IS NOT NULL",
+         "Texto gravado com caractere nulo (registro 3 de NOTAS, coluna DATA)"},
+        {"an expression", "SELECT NOME || '!' AS SAUDACAO FROM KAVRO_FIS.CONTATO WHERE SEQUENCIA = 2",
+         "Texto com caractere nulo (coluna SAUDACAO do resultado)"},
+    };
+    const auto anyStatementReading = [this] {
+        for (sqlite3_stmt* st = sqlite3_next_stmt(handle, nullptr); st; st = sqlite3_next_stmt(handle, st))
+            if (sqlite3_stmt_busy(st))
+                return true;
+        return false;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EDatabaseError error("");
+        EXPECT_EQ(errorOf(QString::fromUtf8(c.sql), &error), c.refusal);
+        EXPECT_FALSE(anyStatementReading());
+    }
+    // The engine's own reads refuse it alike, cell by cell.
+    Statement direct(handle, "SELECT CODIGO_EMPRESA, CAMINHO_CERTIFICADO FROM \"KAVRO_NFE.PARAMETROS\" ORDER BY 1");
+    direct.open();
+    ASSERT_TRUE(direct.next());
+    EXPECT_EQ(direct.cell(1).toString(), QStringLiteral("client.pfx"));
+    ASSERT_TRUE(direct.next());
+    EXPECT_EQ(direct.cell(0).toInt64(), 2);
+    try {
+        direct.cell(1);
+        ADD_FAILURE() << "the path with a NUL was read";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.what(), parametros);
+    }
+    EXPECT_FALSE(anyStatementReading());
+
+    // The clean rows read as stored; a blob keeps its NUL.
+    Query q(&database);
+    q.SQL().Add(QStringLiteral("SELECT CAMINHO_CERTIFICADO, CHAVE FROM KAVRO_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CAMINHO_CERTIFICADO")).AsString(), QStringLiteral("client.pfx"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CHAVE")).Value().toBytes(), QByteArray("k\0y", 3));
+    q.Close();
+    EXPECT_EQ(errorOf(QStringLiteral("SELECT TEXTO FROM NOTAS WHERE DATA IS NULL")), "");
 }
 
 } // namespace

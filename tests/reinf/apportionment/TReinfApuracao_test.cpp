@@ -939,6 +939,29 @@ TEST_F(TReinfApuracaoTest, TextoDoBancoQueNaoEUtf8ERecusadoComoODado)
     }
 }
 
+// A text stored with a NUL inside is refused where it is read, naming its row, table and column:
+// never sent cut at the NUL or without it (a contact "Jo\0ao" going out as "Joao").
+TEST_F(TReinfApuracaoTest, TextoDoBancoComCaractereNuloERecusadoNomeandoOndeEstaGravado)
+{
+    if (outroServidor)
+        GTEST_SKIP();
+    apurarEFechar();
+    const std::int64_t r1000 = primeiro("R1000");
+    ASSERT_GT(r1000, 0);
+    sql("UPDATE KAVRO_FIS.REINF_APURACAO SET CONTATO_NOME = 'Jo' || char(0) || 'ao' WHERE ID_REINF_APURACAO = ?1",
+        {marco});
+    const std::size_t desde = totalPedidos();
+    const std::string erro = erroDe([&] { motor->enviarApuracao(); });
+    EXPECT_TRUE(reinfteste::contem(erro,
+                                   "Texto gravado com caractere nulo (registro " + std::to_string(marco)
+                                       + " de KAVRO_FIS.REINF_APURACAO, coluna CONTATO_NOME)"))
+        << erro;
+    EXPECT_EQ(pedidos(desde), std::vector<std::string>{});
+    for (const auto& q : fake->requisicoes())
+        EXPECT_FALSE(reinfteste::contem(q.corpo, "Joao")) << q.corpo;
+    EXPECT_EQ(situacao(r1000), "NE");
+}
+
 // An R-1000 the send left processing and a later query authorized: its validity is written too.
 TEST_F(TReinfApuracaoTest, R1000AutorizadoPorConsultaGravaValidade)
 {

@@ -1317,6 +1317,10 @@ TEST_F(TTransmissorTest, FalhasDeConfiguracaoSemConexao)
         std::string mensagem;
     };
     const Caso casos[] = {
+        // Cut at its NUL, the path would be the company's certificate.
+        {"caminho com caractere nulo",
+         "UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = CAMINHO_CERTIFICADO || char(0) || 'x.pfx'",
+         "Texto gravado com caractere nulo (registro 1 de KAVRO_NFE.PARAMETROS, coluna CAMINHO_CERTIFICADO)"},
         {"certificado ausente", "UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = '" + semArquivo + "'",
          "Certificado não encontrado (" + semArquivo + ")! Verifique!"},
         {"nenhum certificado configurado", "UPDATE KAVRO_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = NULL",
