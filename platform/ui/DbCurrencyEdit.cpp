@@ -1,12 +1,14 @@
 // The data-aware currency edit.
 #include "platform/ui/DbCurrencyEdit.h"
 
-#include <cmath>
-
 #include "platform/core/Errors.h"
 #include "platform/core/Format.h"
+#include "platform/core/TypedNumber.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/NumericValidator.h"
 
 namespace ui {
 
@@ -30,17 +32,34 @@ QString DbCurrencyEdit::textOf(const db::Field& field) const
 void DbCurrencyEdit::writeText(db::Field& field, const QString& text) const
 {
     const core::FormatSettings& fs = field.DataSet().formatSettings();
-    QString plain = text.trimmed();
-    if (plain.isEmpty()) {
+    if (text.trimmed().isEmpty()) {
         field.Clear();
         return;
     }
-    // What textOf showed (thousands separators) reads back as typed.
-    plain.remove(fs.thousandSeparator);
-    const auto value = core::TryStrToFloat(plain, fs);
-    if (!value || !std::isfinite(*value))
-        throw core::Error(("'" + text.trimmed() + "' não é um valor válido").toStdString());
-    field.setAsFloat(*value);
+    // The same reading as the grids' amount cells: what textOf showed reads back as typed.
+    const std::optional<NumericValidator::Limits> limits = NumericValidator::limitsOf(field);
+    std::optional<double> value;
+    if (limits)
+        value = NumericValidator::readAmount(text, fs, *limits);
+    else if (const auto read = core::readTypedNumber(text, fs))
+        value = read->value;
+    if (value) {
+        field.setAsFloat(*value);
+        return;
+    }
+    // Never another number than the one typed: said, and the text stays for the user to correct.
+    if (Application* app = Application::instance())
+        app->dialogs().messageDlg(NumericValidator::refusalText(caption(), fs), MsgDlgType::Error, MsgDlgBtn::OK);
+    throw core::Abort();
+}
+
+void DbCurrencyEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (m_link.Modified() && !guarded(this, [this] { m_link.writePending(); }))
+        return; // the text stays as typed for the user to correct
+    refresh();
+    emit exited();
 }
 
 } // namespace ui

@@ -2,6 +2,7 @@
 #include "platform/ui/DbEdit.h"
 
 #include <QFocusEvent>
+#include <QLabel>
 
 #include "platform/core/Errors.h"
 #include "platform/db/Dataset.h"
@@ -60,6 +61,15 @@ void DbEdit::focusOutEvent(QFocusEvent* event)
     }
     if (guarded(this, [this] { m_link.writePending(); }))
         emit exited();
+}
+
+QString DbEdit::caption() const
+{
+    for (const QLabel* label : window()->findChildren<QLabel*>())
+        if (label->buddy() == this)
+            return label->text().remove(QLatin1Char('&')).trimmed();
+    const db::Field* f = m_link.field();
+    return f ? f->DisplayLabel() : QString();
 }
 
 void DbEdit::setNumericInput(bool on)

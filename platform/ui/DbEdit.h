@@ -38,6 +38,9 @@ public:
     /// Bound to a number field, the editor takes only what the field's column can hold (on by
     /// default). An editor that checks the text itself and says what is wrong turns it off.
     void setNumericInput(bool on);
+    /// How the user knows the field: the text of the label whose buddy the editor is, else the
+    /// field's display label.
+    QString caption() const;
 
 signals:
     /// The editor lost the focus after its text was written into the field (the original's

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "platform/core/Format.h"
+#include "platform/core/TypedNumber.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/ui/GridColumn.h"
@@ -226,9 +227,16 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
     if (text == editor->property(initialTextProperty).toString())
         return; // nothing typed: nothing to validate or write
     if (column->Kind() == GridColumnKind::Currency && !text.trimmed().isEmpty()) {
-        const auto number = core::TryStrToFloat(text.trimmed().remove(QLatin1Char('.')));
+        // The dialogs' amount editors read the same way: one number, or refused.
+        const core::FormatSettings& fs = m_view.dataSet()->formatSettings();
+        std::optional<double> number;
+        if (const std::optional<NumericValidator::Limits> limits = m_view.model()->numberLimits(*column))
+            number = NumericValidator::readAmount(text, fs, *limits);
+        else if (const auto read = core::readTypedNumber(text, fs))
+            number = read->value;
         if (!number) {
-            m_view.commitValue(index.row(), *column, core::Variant(), text); // validation sees Null
+            m_view.refuseTyped(index.row(), *column,
+                               NumericValidator::refusalText(m_view.captionOf(*column), fs));
             return;
         }
         value = *number;
