@@ -1,12 +1,9 @@
 // The data-aware currency edit.
 #include "platform/ui/DbCurrencyEdit.h"
 
-#include "platform/core/Errors.h"
 #include "platform/core/Format.h"
-#include "platform/core/TypedNumber.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/NumericValidator.h"
 
@@ -31,26 +28,8 @@ QString DbCurrencyEdit::textOf(const db::Field& field) const
 
 void DbCurrencyEdit::writeText(db::Field& field, const QString& text) const
 {
-    const core::FormatSettings& fs = field.DataSet().formatSettings();
-    if (text.trimmed().isEmpty()) {
-        field.Clear();
-        return;
-    }
     // The same reading as the grids' amount cells: what textOf showed reads back as typed.
-    const std::optional<NumericValidator::Limits> limits = NumericValidator::limitsOf(field);
-    std::optional<double> value;
-    if (limits)
-        value = NumericValidator::readAmount(text, fs, *limits);
-    else if (const auto read = core::readTypedNumber(text, fs))
-        value = read->value;
-    if (value) {
-        field.setAsFloat(*value);
-        return;
-    }
-    // Never another number than the one typed: said, and the text stays for the user to correct.
-    if (Application* app = Application::instance())
-        app->dialogs().messageDlg(NumericValidator::refusalText(caption(), fs), MsgDlgType::Error, MsgDlgBtn::OK);
-    throw core::Abort();
+    writeNumber(field, text, NumericValidator::limitsOf(field));
 }
 
 void DbCurrencyEdit::focusOutEvent(QFocusEvent* event)

@@ -1,8 +1,11 @@
 #pragma once
 // The data-aware edit box: one line of text bound to a field of a data source.
+#include <optional>
+
 #include <QLineEdit>
 
 #include "platform/ui/DbFieldLink.h"
+#include "platform/ui/NumericValidator.h"
 
 namespace db {
 class DataSource;
@@ -10,8 +13,6 @@ class Field;
 } // namespace db
 
 namespace ui {
-
-class NumericValidator;
 
 class DbEdit : public QLineEdit {
     Q_OBJECT
@@ -50,8 +51,13 @@ signals:
 protected:
     /// The text the field shows in the editor.
     virtual QString textOf(const db::Field& field) const;
-    /// Writes `text` into the field; throws core::Error for a text the field cannot take.
+    /// Writes `text` into the field; throws core::Error for a text the field cannot take. A
+    /// number with decimals, checked as typed, is written as writeNumber does.
     virtual void writeText(db::Field& field, const QString& text) const;
+    /// Writes `text` read as a typed number (NumericValidator::readAmount, within `limits` when
+    /// given); an empty text clears the field. One that does not read whole is refused with
+    /// "Número Inválido para o campo '<caption>'!..." (error, OK) and core::Abort.
+    void writeNumber(db::Field& field, const QString& text, const std::optional<NumericValidator::Limits>& limits) const;
     /// Reloads the text from the field.
     void refresh();
     void focusOutEvent(QFocusEvent* event) override;

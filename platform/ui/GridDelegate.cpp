@@ -12,7 +12,6 @@
 #include <QToolButton>
 
 #include "platform/core/Format.h"
-#include "platform/core/TypedNumber.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/ui/GridColumn.h"
@@ -226,14 +225,16 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
     }
     if (text == editor->property(initialTextProperty).toString())
         return; // nothing typed: nothing to validate or write
-    if (column->Kind() == GridColumnKind::Currency && !text.trimmed().isEmpty()) {
+    const std::optional<NumericValidator::Limits> limits = m_view.model()->numberLimits(*column);
+    const bool amount = column->Kind() == GridColumnKind::Currency
+                        || (column->Kind() == GridColumnKind::Text && limits && limits->decimals != 0);
+    if (amount && !text.trimmed().isEmpty()) {
         // The dialogs' amount editors read the same way: one number, or refused.
         const core::FormatSettings& fs = m_view.dataSet()->formatSettings();
-        std::optional<double> number;
-        if (const std::optional<NumericValidator::Limits> limits = m_view.model()->numberLimits(*column))
-            number = NumericValidator::readAmount(text, fs, *limits);
-        else if (const auto read = core::readTypedNumber(text, fs))
-            number = read->value;
+        // A plain number cell checks its column's digits as they are typed, and one that already
+        // holds more than that stays editable.
+        const std::optional<double> number = NumericValidator::readAmount(
+            text, fs, column->Kind() == GridColumnKind::Currency ? limits : std::nullopt);
         if (!number) {
             m_view.refuseTyped(index.row(), *column,
                                NumericValidator::refusalText(m_view.captionOf(*column), fs));

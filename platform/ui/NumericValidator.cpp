@@ -127,10 +127,10 @@ QValidator::State NumericValidator::validateAmount(const QString& input) const
 }
 
 std::optional<double> NumericValidator::readAmount(const QString& text, const core::FormatSettings& settings,
-                                                   const Limits& limits)
+                                                   const std::optional<Limits>& limits)
 {
     const std::optional<core::TypedNumber> read = core::readTypedNumber(text, settings);
-    if (!read || !fits(*read, limits))
+    if (!read || (limits && !fits(*read, *limits)))
         return std::nullopt;
     return read->value;
 }

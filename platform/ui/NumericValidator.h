@@ -47,11 +47,12 @@ public:
     /// Whether `text` is one such a field holds, or a beginning of one (a lone sign).
     bool takes(const QString& text) const;
 
-    /// `text` read as an amount typed into a column of `limits` (core::readTypedNumber), empty
-    /// when it does not read whole or holds more than the column: what the dialogs' amount
-    /// editors and the grids' amount cells write.
+    /// `text` read as a number typed into an editor (core::readTypedNumber), empty when it does
+    /// not read whole or holds more than `limits` (none: not checked, as for a plain number
+    /// editor, which checks them as they are typed): what the dialogs' number editors and the
+    /// grids' number cells write.
     static std::optional<double> readAmount(const QString& text, const core::FormatSettings& settings,
-                                            const Limits& limits);
+                                            const std::optional<Limits>& limits);
 
     /// What is said of a value a number column cannot take, naming the column by `caption`.
     static QString refusalText(const QString& caption, const core::FormatSettings& settings);
