@@ -57,7 +57,8 @@ protected:
     /// Writes `text` read as a typed number (NumericValidator::readAmount, within `limits` when
     /// given); an empty text clears the field. One that does not read whole is refused with
     /// "Número Inválido para o campo '<caption>'!..." (error, OK) and core::Abort.
-    void writeNumber(db::Field& field, const QString& text, const std::optional<NumericValidator::Limits>& limits) const;
+    void writeNumber(db::Field& field, const QString& text,
+                     const std::optional<NumericValidator::Limits>& limits) const;
     /// Reloads the text from the field.
     void refresh();
     void focusOutEvent(QFocusEvent* event) override;

@@ -227,17 +227,16 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
         return; // nothing typed: nothing to validate or write
     const std::optional<NumericValidator::Limits> limits = m_view.model()->numberLimits(*column);
     const bool amount = column->Kind() == GridColumnKind::Currency
-                        || (column->Kind() == GridColumnKind::Text && limits && limits->decimals != 0);
+        || (column->Kind() == GridColumnKind::Text && limits && limits->decimals != 0);
     if (amount && !text.trimmed().isEmpty()) {
         // The dialogs' amount editors read the same way: one number, or refused.
         const core::FormatSettings& fs = m_view.dataSet()->formatSettings();
         // A plain number cell checks its column's digits as they are typed, and one that already
         // holds more than that stays editable.
-        const std::optional<double> number = NumericValidator::readAmount(
-            text, fs, column->Kind() == GridColumnKind::Currency ? limits : std::nullopt);
+        const std::optional<double> number =
+            NumericValidator::readAmount(text, fs, column->Kind() == GridColumnKind::Currency ? limits : std::nullopt);
         if (!number) {
-            m_view.refuseTyped(index.row(), *column,
-                               NumericValidator::refusalText(m_view.captionOf(*column), fs));
+            m_view.refuseTyped(index.row(), *column, NumericValidator::refusalText(m_view.captionOf(*column), fs));
             return;
         }
         value = *number;

@@ -42,7 +42,8 @@ public:
     /// thousands separators, what an amount may become is kept: a digit the column cannot hold
     /// is dropped only where the text holds the decimal separator and would not fit the column
     /// with the separators the other way round either ("1.234,567", "35,0012"; "35,001" may be
-    /// the beginning of "35,001.00", "1.2345" of 1.2345).
+    /// the beginning of "35,001.00", "1.2345" of 1.2345). What is kept counts as acceptable,
+    /// so that it is handed over and read whole, or refused, where it is written.
     State validate(QString& input, int& pos) const override;
     /// Whether `text` is one such a field holds, or a beginning of one (a lone sign).
     bool takes(const QString& text) const;

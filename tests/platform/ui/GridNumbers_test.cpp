@@ -10,9 +10,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -305,8 +305,9 @@ TEST_F(GridNumbers, AnAmountCellAndADialogsAmountEditorReadEveryTextAlike)
     editor->setDataSource(&fonte);
     editor->setDataField("VALOR");
     janela.show();
-    const char* const textos[] = {"1234,56", "1.234,56", "1234.56", "1.5", "12.345.678,9", "1.234", "-7,25",
-                                  "1,234.56", "1.23.4", "12.34,5", "35,001", "-", ","};
+    const char* const textos[] = {"1234,56", "1.234,56", "1234.56",  "1.5",    "12.345.678,9",
+                                  "1.234",   "-7,25",    "1,234.56", "1.23.4", "12.34,5",
+                                  "35,001",  "-",        ","};
     const auto ativa = [](QWidget* w) {
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));

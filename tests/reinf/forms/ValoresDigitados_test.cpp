@@ -150,9 +150,9 @@ TEST_F(ValoresDigitados, AreReadAsOneNumberOrRefusedInEveryLanguage)
                 digitaTodos(r.edtContribuicao, "Previdenciária");
                 digitaTodos(r.edtContribuicaoGilrat, "Previdenciária GILRAT");
                 digitaTodos(r.edtContribuicaoSenar, "Previdenciária SENAR");
-                for (const auto& [e, texto] : {std::pair{r.edtContribuicao, "1234.56"},
-                                               std::pair{r.edtContribuicaoGilrat, "1.234,56"},
-                                               std::pair{r.edtContribuicaoSenar, "1.5"}}) {
+                for (const auto& [e, texto] :
+                     {std::pair{r.edtContribuicao, "1234.56"}, std::pair{r.edtContribuicaoGilrat, "1.234,56"},
+                      std::pair{r.edtContribuicaoSenar, "1.5"}}) {
                     digita(e, QString::fromUtf8(texto));
                     QTest::keyClick(e, Qt::Key_Tab);
                 }
@@ -176,9 +176,9 @@ TEST_F(ValoresDigitados, AreReadAsOneNumberOrRefusedInEveryLanguage)
                 QTest::keyClick(r.Edit_CodigoNaturezaRendimento, Qt::Key_Tab);
                 digita(r.Edt_DataRecebimento, "31/03/2024");
                 QTest::keyClick(r.Edt_DataRecebimento, Qt::Key_Tab);
-                for (const auto& [e, texto] : {std::pair{r.Edt_ValorBruto, "1234.56"},
-                                               std::pair{r.Edit_ValorBaseIR, "1.234,56"},
-                                               std::pair{r.Edit_ValorIR, "18.52"}}) {
+                for (const auto& [e, texto] :
+                     {std::pair{r.Edt_ValorBruto, "1234.56"}, std::pair{r.Edit_ValorBaseIR, "1.234,56"},
+                      std::pair{r.Edit_ValorIR, "18.52"}}) {
                     digita(e, QString::fromUtf8(texto));
                     QTest::keyClick(e, Qt::Key_Tab);
                 }
@@ -198,10 +198,13 @@ TEST_F(ValoresDigitados, AreReadAsOneNumberOrRefusedInEveryLanguage)
                         " P.VALOR_CONTRIB_SUSPENSA_SENAR) FROM KAVRO_FIS.REINF_2050_PROCESSO P"
                         " JOIN KAVRO_FIS.REINF_2050_COMERCIALIZACAO C"
                         " ON C.ID_REINF_2050_COMERCIALIZACAO = P.ID_REINF_2050_COMERCIALIZACAO"
-                        " WHERE C.ID_REINF_2050 = " + id2050 + " ORDER BY P.ID_REINF_2050_PROCESSO DESC LIMIT 1"),
+                        " WHERE C.ID_REINF_2050 = "
+                        + id2050 + " ORDER BY P.ID_REINF_2050_PROCESSO DESC LIMIT 1"),
                   "-7.25|-7.25|-7.25");
-        EXPECT_EQ(banco("SELECT printf('%.2f|%.2f|%.2f', VALOR_BRUTO, VALOR_BASE_IR, VALOR_IR) FROM KAVRO_FIS.REINF_4080"
-                        " WHERE ID_REINF_APURACAO = " + marco + " ORDER BY ID_REINF_4080 DESC LIMIT 1"),
+        EXPECT_EQ(banco(
+                      "SELECT printf('%.2f|%.2f|%.2f', VALOR_BRUTO, VALOR_BASE_IR, VALOR_IR) FROM KAVRO_FIS.REINF_4080"
+                      " WHERE ID_REINF_APURACAO = "
+                      + marco + " ORDER BY ID_REINF_4080 DESC LIMIT 1"),
                   "1234.56|1234.56|18.52");
     }
 }
