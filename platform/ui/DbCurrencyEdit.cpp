@@ -1,12 +1,11 @@
 // The data-aware currency edit.
 #include "platform/ui/DbCurrencyEdit.h"
 
-#include <cmath>
-
-#include "platform/core/Errors.h"
 #include "platform/core/Format.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/NumericValidator.h"
 
 namespace ui {
 
@@ -29,18 +28,17 @@ QString DbCurrencyEdit::textOf(const db::Field& field) const
 
 void DbCurrencyEdit::writeText(db::Field& field, const QString& text) const
 {
-    const core::FormatSettings& fs = field.DataSet().formatSettings();
-    QString plain = text.trimmed();
-    if (plain.isEmpty()) {
-        field.Clear();
-        return;
-    }
-    // What textOf showed (thousands separators) reads back as typed.
-    plain.remove(fs.thousandSeparator);
-    const auto value = core::TryStrToFloat(plain, fs);
-    if (!value || !std::isfinite(*value))
-        throw core::Error(("'" + text.trimmed() + "' não é um valor válido").toStdString());
-    field.setAsFloat(*value);
+    // The same reading as the grids' amount cells: what textOf showed reads back as typed.
+    writeNumber(field, text, NumericValidator::limitsOf(field));
+}
+
+void DbCurrencyEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (m_link.Modified() && !guarded(this, [this] { m_link.writePending(); }))
+        return; // the text stays as typed for the user to correct
+    refresh();
+    emit exited();
 }
 
 } // namespace ui

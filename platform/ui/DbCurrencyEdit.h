@@ -1,6 +1,6 @@
 #pragma once
 // The data-aware currency edit: amounts shown with the display format (",0.00" when none) and
-// typed with the decimal comma; an empty text clears the field.
+// typed with the session's separators; an empty text clears the field.
 #include "platform/ui/DbEdit.h"
 
 namespace ui {
@@ -20,8 +20,11 @@ public:
 
 protected:
     QString textOf(const db::Field& field) const override;
-    /// Throws core::Error "'<text>' não é um valor válido" for a text that is not a number.
+    /// A text that does not read whole as an amount of the field's column is refused with
+    /// "Número Inválido para o campo '<caption>'!..." (error, OK) and core::Abort.
     void writeText(db::Field& field, const QString& text) const override;
+    /// Once written, the amount is shown as it was read ("1234.56" becomes "1.234,56").
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString m_format;

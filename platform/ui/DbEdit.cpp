@@ -2,10 +2,12 @@
 #include "platform/ui/DbEdit.h"
 
 #include <QFocusEvent>
+#include <QLabel>
 
 #include "platform/core/Errors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/NumericValidator.h"
 
@@ -47,7 +49,33 @@ void DbEdit::setReadOnly(bool readOnly)
 
 QString DbEdit::textOf(const db::Field& field) const { return field.AsString(); }
 
-void DbEdit::writeText(db::Field& field, const QString& text) const { field.setAsString(text); }
+void DbEdit::writeText(db::Field& field, const QString& text) const
+{
+    const std::optional<NumericValidator::Limits> limits =
+        m_numericInput ? NumericValidator::limitsOf(field) : std::nullopt;
+    if (limits && limits->decimals != 0)
+        writeNumber(field, text, std::nullopt);
+    else
+        field.setAsString(text);
+}
+
+void DbEdit::writeNumber(db::Field& field, const QString& text,
+                         const std::optional<NumericValidator::Limits>& limits) const
+{
+    if (text.trimmed().isEmpty()) {
+        field.Clear();
+        return;
+    }
+    const core::FormatSettings& fs = field.DataSet().formatSettings();
+    if (const std::optional<double> value = NumericValidator::readAmount(text, fs, limits)) {
+        field.setAsFloat(*value);
+        return;
+    }
+    // Never another number than the one typed: said, and the text stays for the user to correct.
+    if (Application* app = Application::instance())
+        app->dialogs().messageDlg(NumericValidator::refusalText(caption(), fs), MsgDlgType::Error, MsgDlgBtn::OK);
+    throw core::Abort();
+}
 
 void DbEdit::refresh() { m_link.onLoad(m_link.field()); }
 
@@ -60,6 +88,15 @@ void DbEdit::focusOutEvent(QFocusEvent* event)
     }
     if (guarded(this, [this] { m_link.writePending(); }))
         emit exited();
+}
+
+QString DbEdit::caption() const
+{
+    for (const QLabel* label : window()->findChildren<QLabel*>())
+        if (label->buddy() == this)
+            return label->text().remove(QLatin1Char('&')).trimmed();
+    const db::Field* f = m_link.field();
+    return f ? f->DisplayLabel() : QString();
 }
 
 void DbEdit::setNumericInput(bool on)

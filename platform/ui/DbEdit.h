@@ -1,8 +1,11 @@
 #pragma once
 // The data-aware edit box: one line of text bound to a field of a data source.
+#include <optional>
+
 #include <QLineEdit>
 
 #include "platform/ui/DbFieldLink.h"
+#include "platform/ui/NumericValidator.h"
 
 namespace db {
 class DataSource;
@@ -10,8 +13,6 @@ class Field;
 } // namespace db
 
 namespace ui {
-
-class NumericValidator;
 
 class DbEdit : public QLineEdit {
     Q_OBJECT
@@ -38,6 +39,9 @@ public:
     /// Bound to a number field, the editor takes only what the field's column can hold (on by
     /// default). An editor that checks the text itself and says what is wrong turns it off.
     void setNumericInput(bool on);
+    /// How the user knows the field: the text of the label whose buddy the editor is, else the
+    /// field's display label.
+    QString caption() const;
 
 signals:
     /// The editor lost the focus after its text was written into the field (the original's
@@ -47,8 +51,14 @@ signals:
 protected:
     /// The text the field shows in the editor.
     virtual QString textOf(const db::Field& field) const;
-    /// Writes `text` into the field; throws core::Error for a text the field cannot take.
+    /// Writes `text` into the field; throws core::Error for a text the field cannot take. A
+    /// number with decimals, checked as typed, is written as writeNumber does.
     virtual void writeText(db::Field& field, const QString& text) const;
+    /// Writes `text` read as a typed number (NumericValidator::readAmount, within `limits` when
+    /// given); an empty text clears the field. One that does not read whole is refused with
+    /// "Número Inválido para o campo '<caption>'!..." (error, OK) and core::Abort.
+    void writeNumber(db::Field& field, const QString& text,
+                     const std::optional<NumericValidator::Limits>& limits) const;
     /// Reloads the text from the field.
     void refresh();
     void focusOutEvent(QFocusEvent* event) override;

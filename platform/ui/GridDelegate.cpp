@@ -225,10 +225,18 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
     }
     if (text == editor->property(initialTextProperty).toString())
         return; // nothing typed: nothing to validate or write
-    if (column->Kind() == GridColumnKind::Currency && !text.trimmed().isEmpty()) {
-        const auto number = core::TryStrToFloat(text.trimmed().remove(QLatin1Char('.')));
+    const std::optional<NumericValidator::Limits> limits = m_view.model()->numberLimits(*column);
+    const bool amount = column->Kind() == GridColumnKind::Currency
+        || (column->Kind() == GridColumnKind::Text && limits && limits->decimals != 0);
+    if (amount && !text.trimmed().isEmpty()) {
+        // The dialogs' amount editors read the same way: one number, or refused.
+        const core::FormatSettings& fs = m_view.dataSet()->formatSettings();
+        // A plain number cell checks its column's digits as they are typed, and one that already
+        // holds more than that stays editable.
+        const std::optional<double> number =
+            NumericValidator::readAmount(text, fs, column->Kind() == GridColumnKind::Currency ? limits : std::nullopt);
         if (!number) {
-            m_view.commitValue(index.row(), *column, core::Variant(), text); // validation sees Null
+            m_view.refuseTyped(index.row(), *column, NumericValidator::refusalText(m_view.captionOf(*column), fs));
             return;
         }
         value = *number;

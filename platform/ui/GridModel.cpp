@@ -469,7 +469,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         const core::Variant v = value(record, column);
         if (column.Kind() == GridColumnKind::Currency && !v.isNull()) {
             try {
-                return core::FormatFloat(QStringLiteral("0.00"), v.toDouble());
+                // Typed back with the session's separators, as the cell reads it.
+                const core::FormatSettings& fs = dataSet()->formatSettings();
+                return core::FormatFloat(QStringLiteral("0.00"), v.toDouble(fs), fs);
             } catch (const std::exception&) {
             }
         }

@@ -390,8 +390,20 @@ bool GridView::commitValue(int row, GridColumn& column, const core::Variant& val
     });
     if (ran && !validation.error)
         return true;
+    refuse(record, col, focusBefore, validation.error ? validation.errorText : QString());
+    return false;
+}
+
+void GridView::refuseTyped(int row, GridColumn& column, const QString& message)
+{
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (m_columns[i].get() == &column)
+            refuse(m_model->recordOf(row), i, m_focusRequests, message);
+}
+
+void GridView::refuse(int record, int col, int focusBefore, const QString& message)
+{
     const int refusedRow = m_model->rowOfRecord(record);
-    const QString message = validation.error ? validation.errorText : QString();
     QTimer::singleShot(0, this, [this, refusedRow, col, focusBefore, message] {
         if (!message.isEmpty())
             if (Application* app = Application::instance())
@@ -404,7 +416,6 @@ bool GridView::commitValue(int row, GridColumn& column, const core::Variant& val
     });
     m_refusing = true;
     QTimer::singleShot(0, this, [this] { m_refusing = false; });
-    return false;
 }
 
 bool GridView::typeFilterText(GridColumn& column, const QString& text)

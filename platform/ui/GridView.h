@@ -127,6 +127,9 @@ public:
     /// then stays on that cell; a value the field cannot take is said naming the column by its
     /// caption). Errors other than a refusal go to the application's handler.
     bool commitValue(int row, GridColumn& column, const core::Variant& value, const QString& text);
+    /// Refuses what was typed into `column` at `row`, saying `message` (error, OK): nothing is
+    /// written and the focus stays on that cell.
+    void refuseTyped(int row, GridColumn& column, const QString& message);
 
     // --- export
     /// What the view shows, for a spreadsheet: visible columns in order with their captions,
@@ -165,7 +168,9 @@ private:
     void onCurrentRowChanged(const QModelIndex& current, const QModelIndex& previous);
     void onTitleClicked(int section);
     void onEditStateChanged();
-    void refuse(int row, int column, int focusRequestsBefore);
+    /// Says `message` (when not empty) and puts the focus back on the cell of `record` and view
+    /// column `column`, unless a handler moved it since `focusRequestsBefore`.
+    void refuse(int record, int column, int focusRequestsBefore, const QString& message);
     void buttonPressed(int row, GridColumn& column);
     /// The filter row's text of `column` as typed. One the column cannot show is said, naming the
     /// column by its caption, and the filter stays as it was: false.

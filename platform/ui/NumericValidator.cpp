@@ -2,11 +2,26 @@
 #include "platform/ui/NumericValidator.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/core/TypedNumber.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 
 namespace ui {
+
+namespace {
+
+bool fits(const core::TypedNumber& n, const NumericValidator::Limits& limits)
+{
+    if (n.value < 0 && !limits.negative)
+        return false;
+    if (limits.integerDigits > 0 && n.integerDigits > limits.integerDigits)
+        return false;
+    return limits.decimals < 0 || n.decimals <= limits.decimals;
+}
+
+} // namespace
 
 NumericValidator::NumericValidator(QObject* parent) : QValidator(parent) {}
 
@@ -48,12 +63,15 @@ void NumericValidator::setSeparators(const core::FormatSettings& settings, bool 
     m_decimal = settings.decimalSeparator;
     m_thousands = settings.thousandSeparator;
     m_takesThousands = thousands;
+    m_settings = settings;
 }
 
 QValidator::State NumericValidator::validate(QString& input, int& pos) const
 {
     (void)pos;
     const bool decimals = m_limits.decimals != 0;
+    if (decimals && m_takesThousands)
+        return validateAmount(input);
     if (decimals && !m_takesThousands && m_decimal != u'.')
         input.replace(u'.', m_decimal);
     int i = 0;
@@ -83,6 +101,38 @@ QValidator::State NumericValidator::validate(QString& input, int& pos) const
     if (input.isEmpty())
         return Acceptable; // clears the field
     return integerDigits + decimalDigits > 0 ? Acceptable : Intermediate;
+}
+
+QValidator::State NumericValidator::validateAmount(const QString& input) const
+{
+    // What is kept counts as acceptable, read or not: the editor hands it over as typed, and
+    // where it is written it reads whole or is refused with a word, never dropped in silence.
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const QChar c = input[i];
+        const bool sign = c == u'-' && i == 0 && m_limits.negative;
+        if (!sign && !(c >= u'0' && c <= u'9') && c != m_decimal && c != m_thousands)
+            return Invalid;
+    }
+    const std::optional<core::TypedNumber> read = core::readTypedNumber(input, m_settings);
+    if (!read || fits(*read, m_limits))
+        return Acceptable;
+    // More than the column holds: the key is dropped where no other reading could be meant.
+    // Without the decimal separator a dropped digit could make a point a thousands one.
+    if (!input.contains(m_decimal))
+        return Acceptable;
+    core::FormatSettings swapped = m_settings;
+    std::swap(swapped.decimalSeparator, swapped.thousandSeparator);
+    const std::optional<core::TypedNumber> otherWay = core::readTypedNumber(input, swapped);
+    return otherWay && fits(*otherWay, m_limits) ? Acceptable : Invalid;
+}
+
+std::optional<double> NumericValidator::readAmount(const QString& text, const core::FormatSettings& settings,
+                                                   const std::optional<Limits>& limits)
+{
+    const std::optional<core::TypedNumber> read = core::readTypedNumber(text, settings);
+    if (!read || (limits && !fits(*read, *limits)))
+        return std::nullopt;
+    return read->value;
 }
 
 bool NumericValidator::takes(const QString& text) const

@@ -80,7 +80,9 @@ TF_ApuracaoReinfDetalhesR2050::TF_ApuracaoReinfDetalhesR2050(shell::LibraryConte
         e->setObjectName(QLatin1String(nome));
         e->setDataSource(&m_registro);
         e->setDataField(QLatin1String(campo));
-        grade->addWidget(new QLabel(QString::fromUtf8(titulo), contribuicoes), 0, coluna);
+        auto* rotulo = new QLabel(QString::fromUtf8(titulo), contribuicoes);
+        rotulo->setBuddy(e); // the amount's refusal names it so
+        grade->addWidget(rotulo, 0, coluna);
         grade->addWidget(e, 1, coluna);
         return e;
     };

@@ -83,8 +83,10 @@ TF_ApuracaoReinfDetalhesR2050Detalhes::TF_ApuracaoReinfDetalhesR2050Detalhes(she
     lblDescricaoIndicador->setObjectName(QStringLiteral("lblDescricaoIndicador"));
     lblDescricaoIndicador->setWordWrap(true); // the kinds' descriptions run long
     campos->addWidget(lblDescricaoIndicador, 0, 3);
-    campos->addWidget(new QLabel(QString::fromUtf8("Valor Comercialização"), clientArea()), 1, 0);
+    auto* rotuloValor = new QLabel(QString::fromUtf8("Valor Comercialização"), clientArea());
+    campos->addWidget(rotuloValor, 1, 0);
     edtValorReceitaBruta = new ui::DbCurrencyEdit(clientArea());
+    rotuloValor->setBuddy(edtValorReceitaBruta);
     edtValorReceitaBruta->setObjectName(QStringLiteral("edtValorReceitaBruta"));
     edtValorReceitaBruta->setDataSource(&m_registro);
     edtValorReceitaBruta->setDataField(QStringLiteral("VALOR_RECEITA_BRUTA"));
@@ -154,6 +156,7 @@ void TF_ApuracaoReinfDetalhesR2050Detalhes::montaGrade()
                                    "Contri. Previdenciária SENAR"};
     for (int i = 0; i < 3; ++i) {
         ui::GridColumn& c = coluna(valoresSuspensos[i], valoresSuspensos[i], titulos[i], 120);
+        c.setKind(ui::GridColumnKind::Currency);
         c.setReadOnly(false);
         c.setDisplayFormat(QStringLiteral(",0.00"));
         c.setFooterSummary(ui::GridSummaryKind::Sum, QStringLiteral(",0.00"));

@@ -88,7 +88,9 @@ TF_ApuracaoReinfDetalhesR2060Detalhes::TF_ApuracaoReinfDetalhesR2060Detalhes(she
         e->setObjectName(QLatin1String(nome));
         e->setDataSource(&m_registro);
         e->setDataField(QLatin1String(campo));
-        campos->addWidget(new QLabel(QString::fromUtf8(titulo), clientArea()), 0, coluna);
+        auto* rotulo = new QLabel(QString::fromUtf8(titulo), clientArea());
+        rotulo->setBuddy(e); // a refused amount is named as the user reads it
+        campos->addWidget(rotulo, 0, coluna);
         campos->addWidget(e, 1, coluna);
     };
     edtAtividade = new ui::DbEdit(clientArea());

@@ -26,8 +26,10 @@ TF_ApuracaoReinfDetalhesR4040::TF_ApuracaoReinfDetalhesR4040(shell::LibraryConte
     setObjectName(QStringLiteral("TF_ApuracaoReinfDetalhesR4040"));
     setWindowTitle(QString::fromUtf8("Detalhes Pagamentos/Créditos a Beneficiário não Identificados"));
     auto* grade = new QGridLayout(clientArea());
-    const auto rotulo = [&](const char* texto, int linha) {
-        grade->addWidget(new QLabel(QString::fromUtf8(texto), clientArea()), linha, 0);
+    const auto rotulo = [&](const char* texto, int linha, int coluna = 0) {
+        auto* r = new QLabel(QString::fromUtf8(texto), clientArea());
+        grade->addWidget(r, linha, coluna);
+        return r;
     };
 
     rotulo("Empresa", 0);
@@ -51,14 +53,18 @@ TF_ApuracaoReinfDetalhesR4040::TF_ApuracaoReinfDetalhesR4040(shell::LibraryConte
     Edt_DataRecebimento = liga(new ui::DbDateEdit(clientArea()), "Edt_DataRecebimento", "DATA_FATO_GERADOR");
     grade->addWidget(Edt_DataRecebimento, 2, 1, 1, 2);
 
-    rotulo("Valor Líquido", 3);
+    // The amounts' labels are their buddies: a refused amount is named as the user reads it.
+    QLabel* rotuloValor = rotulo("Valor Líquido", 3);
     Edt_ValorLiquido = liga(new ui::DbCurrencyEdit(clientArea()), "Edt_ValorLiquido", "VALOR_LIQUIDO");
+    rotuloValor->setBuddy(Edt_ValorLiquido);
     grade->addWidget(Edt_ValorLiquido, 3, 1, 1, 2);
-    grade->addWidget(new QLabel(QStringLiteral("Valor Base IR"), clientArea()), 3, 3);
+    rotuloValor = rotulo("Valor Base IR", 3, 3);
     Edit_ValorBaseIR = liga(new ui::DbCurrencyEdit(clientArea()), "Edit_ValorBaseIR", "VALOR_BASE_IR");
+    rotuloValor->setBuddy(Edit_ValorBaseIR);
     grade->addWidget(Edit_ValorBaseIR, 3, 4);
-    grade->addWidget(new QLabel(QStringLiteral("Valor IR"), clientArea()), 4, 3);
+    rotuloValor = rotulo("Valor IR", 4, 3);
     Edit_ValorIR = liga(new ui::DbCurrencyEdit(clientArea()), "Edit_ValorIR", "VALOR_IR");
+    rotuloValor->setBuddy(Edit_ValorIR);
     grade->addWidget(Edit_ValorIR, 4, 4);
 
     rotulo("Descrição Pagamento", 5);

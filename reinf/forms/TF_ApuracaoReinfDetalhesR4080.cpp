@@ -28,7 +28,9 @@ TF_ApuracaoReinfDetalhesR4080::TF_ApuracaoReinfDetalhesR4080(shell::LibraryConte
     setWindowTitle(QString::fromUtf8("Detalhes Retenção no Recebimento"));
     auto* grade = new QGridLayout(clientArea());
     const auto rotulo = [&](const char* texto, int linha, int coluna = 0) {
-        grade->addWidget(new QLabel(QString::fromUtf8(texto), clientArea()), linha, coluna);
+        auto* r = new QLabel(QString::fromUtf8(texto), clientArea());
+        grade->addWidget(r, linha, coluna);
+        return r;
     };
     const auto codigo = [&](ui::DbEdit*& editor, QToolButton*& lupa, ui::DbEdit*& nome, const char* texto, int linha,
                             const char* nomeEditor, const char* campo, const char* nomeBotao, const char* nomeMostrado,
@@ -52,14 +54,18 @@ TF_ApuracaoReinfDetalhesR4080::TF_ApuracaoReinfDetalhesR4080(shell::LibraryConte
     rotulo("Data Recebimento", 3);
     Edt_DataRecebimento = liga(new ui::DbDateEdit(clientArea()), "Edt_DataRecebimento", "DATA_RECEBIMENTO");
     grade->addWidget(Edt_DataRecebimento, 3, 1, 1, 2);
-    rotulo("Valor Bruto", 4);
+    // The amounts' labels are their buddies: a refused amount is named as the user reads it.
+    QLabel* rotuloValor = rotulo("Valor Bruto", 4);
     Edt_ValorBruto = liga(new ui::DbCurrencyEdit(clientArea()), "Edt_ValorBruto", "VALOR_BRUTO");
+    rotuloValor->setBuddy(Edt_ValorBruto);
     grade->addWidget(Edt_ValorBruto, 4, 1, 1, 2);
-    rotulo("Valor Base IR", 4, 3);
+    rotuloValor = rotulo("Valor Base IR", 4, 3);
     Edit_ValorBaseIR = liga(new ui::DbCurrencyEdit(clientArea()), "Edit_ValorBaseIR", "VALOR_BASE_IR");
+    rotuloValor->setBuddy(Edit_ValorBaseIR);
     grade->addWidget(Edit_ValorBaseIR, 4, 4);
-    rotulo("Valor IR", 5, 3);
+    rotuloValor = rotulo("Valor IR", 5, 3);
     Edit_ValorIR = liga(new ui::DbCurrencyEdit(clientArea()), "Edit_ValorIR", "VALOR_IR");
+    rotuloValor->setBuddy(Edit_ValorIR);
     grade->addWidget(Edit_ValorIR, 5, 4);
     rotulo("Observação", 6);
     Memo_Observacao = liga(new ui::DbMemo(clientArea()), "Memo_Observacao", "OBSERVACAO");

@@ -1,20 +1,24 @@
 // Number columns of the grid typed with real keys: a cell editor takes only what its column
 // holds, and a filter-row value its column cannot show is said, naming the column, while the
-// rows stay as they were; Esc in the filter row cancels what was typed there.
+// rows stay as they were; Esc in the filter row cancels what was typed there. An amount cell
+// reads what it is given as a dialog's amount editor does.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DbCurrencyEdit.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/GridView.h"
 #include "support/QtApp.h"
@@ -283,6 +287,68 @@ TEST_F(GridNumbers, EscInTheFilterRowCancelsItsEditAndASecondEscIsTheWindows)
     QTest::keyClick(f, Qt::Key_Escape);
     EXPECT_EQ(saidas, 2);
     EXPECT_EQ(ids(), (std::vector<int>{1, 2, 4}));
+}
+
+// A dialog's amount editor and the grid's amount cell on one field: every text reads alike in
+// both, to the same number or to the same refusal, and each shows what was typed as it was typed.
+TEST_F(GridNumbers, AnAmountCellAndADialogsAmountEditorReadEveryTextAlike)
+{
+    QWidget janela;
+    auto* layout = new QVBoxLayout(&janela);
+    auto* rotulo = new QLabel(QStringLiteral("Valor"), &janela);
+    auto* editor = new ui::DbCurrencyEdit(&janela);
+    rotulo->setBuddy(editor);
+    auto* outro = new QLineEdit(&janela);
+    layout->addWidget(rotulo);
+    layout->addWidget(editor);
+    layout->addWidget(outro);
+    editor->setDataSource(&fonte);
+    editor->setDataField("VALOR");
+    janela.show();
+    const char* const textos[] = {"1234,56", "1.234,56", "1234.56",  "1.5",    "12.345.678,9",
+                                  "1.234",   "-7,25",    "1,234.56", "1.23.4", "12.34,5",
+                                  "35,001",  "-",        ","};
+    const auto ativa = [](QWidget* w) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    };
+    struct Lido {
+        core::Variant valor;
+        QStringList dito;
+    };
+    const auto le = [&] {
+        QApplication::processEvents();
+        Lido l{dados.FieldByName("VALOR").Value(), script->texts()};
+        dados.Cancel();
+        script->clear();
+        return l;
+    };
+    for (const char* t : textos) {
+        SCOPED_TRACE(t);
+        const QString texto = QString::fromUtf8(t);
+        ativa(&grade);
+        QLineEdit* celula = abre(1, "colValor");
+        ASSERT_NE(celula, nullptr);
+        celula->selectAll();
+        QTest::keyClicks(celula, texto);
+        EXPECT_EQ(celula->text(), texto);
+        QTest::keyClick(celula, Qt::Key_Tab);
+        const Lido naGrade = le();
+        ASSERT_EQ(dados.FieldByName("ID").AsInteger(), 2);
+
+        ativa(&janela);
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClicks(editor, texto);
+        EXPECT_EQ(editor->text(), texto);
+        outro->setFocus();
+        const Lido noEditor = le();
+
+        EXPECT_EQ(naGrade.valor, noEditor.valor);
+        EXPECT_EQ(naGrade.dito, noEditor.dito);
+        EXPECT_EQ(naGrade.dito.isEmpty(), naGrade.valor != core::Variant(20.0)) << "said, or written";
+    }
+    editor->setDataSource(nullptr);
 }
 
 } // namespace

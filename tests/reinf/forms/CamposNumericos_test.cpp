@@ -53,7 +53,7 @@ protected:
             {"Edit_CodigoEntidade", "10a6", "106"}, // R-4080's paying source
             {"Edt_ValorLiquido", "6x50,00", "650,00"}, // R-4040's amounts
             {"Edt_ValorBruto", "2o00,5", "200,5"}, // R-4080's
-            {"Edit_ValorIR", "35,001", "35,00"}, // NUMBER(15,2)
+            {"Edit_ValorIR", "35,0012", "35,001"}, // NUMBER(15,2): "35,001" may still become "35,001.00"
         };
         for (const Caso& c : casos) {
             auto* editor = r.template findChild<ui::DbEdit*>(QLatin1String(c.editor));
