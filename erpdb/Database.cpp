@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,7 @@
 #include "platform/db/NativeHandle.h"
 #include "platform/db/OracleDialect.h"
 #include "platform/db/Savepoint.h"
+#include "platform/db/SideFileGroup.h"
 
 namespace erpdb {
 
@@ -207,10 +209,19 @@ void refuseUnwritableFolder(const QString& folder)
                        + "): nenhuma alteração poderia ser gravada no banco de dados");
     }
     std::vector<db::FileFault> faults;
+    struct stat main = {};
+    const bool hasMain = ::stat(QFile::encodeName(mainFilePath(folder)).constData(), &main) == 0;
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const QString file = mainFilePath(folder) + suffix;
-        if (QFileInfo::exists(file) && access(QFile::encodeName(file).constData(), W_OK) != 0)
-            faults.push_back({file.toStdString(), std::strerror(errno)});
+        // One that goes between the look and the test (the last session closing) is none.
+        if (access(QFile::encodeName(file).constData(), W_OK) == 0 || errno == ENOENT)
+            continue;
+        std::string why = std::strerror(errno);
+        struct stat side = {};
+        if (*suffix && hasMain && ::stat(QFile::encodeName(file).constData(), &side) == 0 && side.st_gid != main.st_gid)
+            why += "; é do grupo " + db::groupName(side.st_gid) + ", deveria ser do grupo " + db::groupName(main.st_gid)
+                + ", o de " + dataFileName;
+        faults.push_back({file.toStdString(), why});
     }
     if (!faults.empty())
         refuseFiles(folder, faults);
@@ -222,6 +233,18 @@ void refuseUnwritable(sqlite3* handle, const QString& folder)
     const std::vector<db::FileFault> faults = db::unwritableFiles(handle);
     if (!faults.empty())
         refuseFiles(folder, faults);
+    // The WAL and shared memory this session made are of the database file's group, or no other
+    // member could open the folder beside it, nor after it.
+    const std::vector<db::SideFileGroupFault> groups = db::sideFilesOfAnotherGroup(mainFilePath(folder).toStdString());
+    if (!groups.empty()) {
+        std::string files;
+        for (std::size_t i = 0; i < groups.size(); ++i)
+            files += (i ? ", " : "") + QFileInfo(QString::fromStdString(groups[i].file)).fileName().toStdString();
+        throw SqlError(unwritableWhere(folder) + (groups.size() == 1 ? "o arquivo " : "os arquivos ") + files
+                       + " deveria" + (groups.size() == 1 ? "" : "m") + " ser do grupo " + groups[0].group + ", o de "
+                       + dataFileName + ", e não pode" + (groups.size() == 1 ? "" : "m") + " passar a sê-lo ("
+                       + groups[0].why + "): os outros usuários desse grupo não poderiam abrir o banco de dados");
+    }
 }
 
 // The handle of the folder's one database file (in memory when the folder is empty) with its
@@ -280,21 +303,26 @@ std::string hashOf(const std::string& salt, const std::string& password)
 
 } // namespace
 
-FolderState inspectFolder(const QString& folder)
+namespace {
+
+// What the files of a folder show, looked at one by one; the text of what is wrong when they show
+// part of a database.
+struct FolderLook {
+    FolderState state = FolderState::NoDatabase;
+    std::string incomplete;
+};
+
+FolderLook lookAt(const QString& folder)
 {
-    // An empty name would be the current folder.
-    if (folder.isEmpty())
-        throw SqlError("Pasta do banco de dados não informada");
-    // Before a file is looked for: a folder that cannot be read would look empty, and one on a
-    // network file system would be written before its locks failed.
-    refuseUnusableFolder(folder);
     // The one file decides: what the earlier layout left beside it is never read again.
     const QFileInfo file(mainFilePath(folder));
     if (file.exists()) {
         if (file.size() == 0)
-            throw SqlError(incomplete(folder, std::string(dataFileName) + " está vazio (0 bytes)"));
-        return FolderState::Database;
+            return {FolderState::Database, std::string(dataFileName) + " está vazio (0 bytes)"};
+        return {FolderState::Database, {}};
     }
+    if (upgradeUnderway(folder))
+        return {FolderState::EarlierLayout, {}};
     const QFileInfo main(earlierMainFile(folder));
     std::vector<std::string> missing;
     if (!main.exists())
@@ -303,10 +331,10 @@ FolderState inspectFolder(const QString& folder)
         if (!QFileInfo::exists(schemaFilePath(folder, schema)))
             missing.push_back(schema + ".db");
     if (missing.size() == schemaNames().size() + 1)
-        return FolderState::NoDatabase;
+        return {FolderState::NoDatabase, {}};
     // The empty erp.db alone is what the one file leaves beside it: that file is what is missing.
     if (missing.size() == schemaNames().size() && main.size() == 0)
-        throw SqlError(incomplete(folder, std::string("falta o arquivo ") + dataFileName));
+        return {FolderState::NoDatabase, std::string("falta o arquivo ") + dataFileName};
     std::string what;
     if (main.exists() && main.size() == 0)
         what = "erp.db está vazio (0 bytes)";
@@ -316,9 +344,29 @@ FolderState inspectFolder(const QString& folder)
         for (std::size_t i = 0; i < missing.size(); ++i)
             what += (i ? ", " : "") + missing[i];
     }
-    if (!what.empty())
-        throw SqlError(incomplete(folder, what));
-    return FolderState::EarlierLayout;
+    return {FolderState::EarlierLayout, what};
+}
+
+} // namespace
+
+FolderState inspectFolder(const QString& folder)
+{
+    // An empty name would be the current folder.
+    if (folder.isEmpty())
+        throw SqlError("Pasta do banco de dados não informada");
+    // Before a file is looked for: a folder that cannot be read would look empty, and one on a
+    // network file system would be written before its locks failed.
+    refuseUnusableFolder(folder);
+    FolderLook look = lookAt(folder);
+    // Files that moved between two looks (an upgrade under way elsewhere) look like part of a
+    // database: looked at again in the upgrade's turn, once the upgrade is done.
+    if (!look.incomplete.empty() && access(QFile::encodeName(folder).constData(), R_OK) == 0) {
+        const UpgradeTurn turn(folder);
+        look = lookAt(folder);
+    }
+    if (!look.incomplete.empty())
+        throw SqlError(incomplete(folder, look.incomplete));
+    return look.state;
 }
 
 int createDatabase(const QString& folder)
@@ -345,26 +393,25 @@ sqlite3* openDatabase(const QString& folder, const SessionOptions& options)
         try {
             step();
         } catch (const core::Error& e) {
-            // The folder's own messages name it first ("… em <pasta>: …"); SQLite's name a file
-            // after what went wrong, and get the place in front.
-            const std::string message = e.what();
-            const std::size_t at = message.find(nativePath(folder).toStdString());
-            if (at != std::string::npos && message.find(':') > at)
+            // The upgrade's own refusals name the folder; what SQLite refused (it has a code) names
+            // a file and gets the place in front.
+            if (codeOf(e) == 0)
                 throw;
             rethrowWithin("Banco de dados em " + nativePath(folder).toStdString() + ": ", e);
         }
     };
     if (state == FolderState::EarlierLayout) {
         refuseUnwritableFolder(folder);
-        namingTheFolder([&folder] { upgradeEarlierLayout(folder); });
+        namingTheFolder([&] { upgradeEarlierLayout(folder, options.folderNotice); });
     }
     Handle handle = openFile(folder, db::OpenMode::ExistingOnly, options.upgradeNotice);
     // An upgrade killed once its one file stood, or a folder copied without the empty erp.db:
     // tidied once the file has opened, so a refused folder is left as it was.
     if (earlierLayoutBeside(folder))
-        namingTheFolder([&folder] {
+        namingTheFolder([&] {
             const UpgradeTurn turn(folder);
-            setEarlierLayoutAside(folder);
+            if (earlierLayoutBeside(folder))
+                setEarlierLayoutAside(folder, options.folderNotice);
         });
     registerRoutines(handle.get(), options);
     return handle.release();

@@ -22,6 +22,10 @@ struct SessionOptions {
     /// Told, one text each, what an upgrade of the folder's schema found and left as it was (a
     /// stored value too large for its column); unset: written to the log.
     std::function<void(const std::string&)> upgradeNotice;
+    /// Told, one text each, that this session converted a folder of the earlier layout into the one
+    /// file and where the earlier files went, and what it found of that layout beside the one file
+    /// later and set aside where; unset: written to the log.
+    std::function<void(const std::string&)> folderNotice;
 };
 
 /// The ERP schemas, whose objects the database file holds under dotted names ("KAVRO_FIS.EMPRESA").

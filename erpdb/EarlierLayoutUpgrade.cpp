@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +11,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -26,6 +29,7 @@
 #include "platform/db/LockRefusal.h"
 #include "platform/db/NativeHandle.h"
 #include "platform/db/OracleDialect.h"
+#include "platform/db/SideFileGroup.h"
 
 namespace erpdb {
 
@@ -33,10 +37,17 @@ namespace {
 
 using Handle = db::OwnedHandle;
 
-// Where the earlier layout's files go once the one file stands; never read again.
+// Where the earlier layout's files go once the one file stands; never read again. The first
+// set-aside is this folder itself, each later one a subfolder of it named by its moment.
 constexpr const char* earlierLayoutFolder = "arquivos-anteriores";
-// The one file while it is being made, beside the earlier files.
+// A set-aside while it is filled, beside the one file.
+constexpr const char* setAsideFolder = ".arquivos-anteriores-guardando";
+// The one file while it is being made, beside the earlier files; and once made, checked and
+// synced, until it is put in its place.
 constexpr const char* upgradeFile = ".kavro-erp.db-atualizando";
+constexpr const char* readyFile = ".kavro-erp.db-pronto";
+// The empty erp.db until it takes its place.
+constexpr const char* emptyEarlierMain = ".erp.db-vazio";
 
 [[noreturn]] void upgradeFailed(const QString& folder, const std::string& why)
 {
@@ -46,8 +57,8 @@ constexpr const char* upgradeFile = ".kavro-erp.db-atualizando";
 
 [[noreturn]] void refusedForTheLock(const QString& folder, int code)
 {
-    const std::string named = "database is locked: " + nativePath(folder).toStdString();
-    throw SqlError(db::LockRefusal::findIn(named)->refusal.message(), code, named);
+    const db::LockRefusal refusal = db::LockRefusal::naming(nativePath(folder).toStdString());
+    throw SqlError(refusal.message(), code, refusal.technical());
 }
 
 void syncPath(const QString& path, bool folder)
@@ -100,11 +111,12 @@ namespace {
 // transaction ends rolled back.
 class EarlierLayoutLock {
 public:
-    explicit EarlierLayoutLock(const QString& folder)
+    // `main`: erp.db, or, once it was kept and emptied, the kept one (the same file a session of
+    // the earlier release may still hold).
+    EarlierLayoutLock(const QString& folder, const QString& main)
     {
         try {
-            m_handle.reset(
-                db::openNativeHandle(QString::fromStdString(uriOf(earlierMainFile(folder), "rw")), db::OpenMode::ExistingOnly));
+            m_handle.reset(db::openNativeHandle(QString::fromStdString(uriOf(main, "rw")), db::OpenMode::ExistingOnly));
             select(m_handle.get(), "SELECT COUNT(*) FROM main.sqlite_master");
         } catch (const core::Error& e) {
             rethrowWithin("erp.db: ", e);
@@ -274,70 +286,336 @@ std::vector<QString> earlierFilesBeside(const QString& folder)
     return names;
 }
 
-} // namespace
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
-// Whether what the upgrade does once the one file stands is still to do: the earlier files set
-// aside and the empty erp.db put in their place.
-bool earlierLayoutBeside(const QString& folder)
+// The mode, owner and group the files a session makes in the folder take: those of `reference`
+// (the earlier main file, or the one file, which took them from it).
+struct Rights {
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+Rights rightsOf(const QString& folder, const QString& reference)
 {
-    return !QFileInfo::exists(earlierMainFile(folder)) || !earlierFilesBeside(folder).empty();
+    struct stat st = {};
+    if (::stat(QFile::encodeName(reference).constData(), &st) != 0)
+        upgradeFailed(folder, QFileInfo(reference).fileName().toStdString() + " não pode ser examinado: "
+                                  + std::strerror(errno));
+    return {mode_t(st.st_mode & 0777), st.st_uid, st.st_gid};
 }
 
-// Moves what the earlier layout left beside the one file into its subfolder, where nothing reads
-// it again, and puts the empty erp.db in its place. A file another session moved meanwhile is
-// passed over. Its caller holds the upgrade's turn.
-void setEarlierLayoutAside(const QString& folder)
+// Gives the open `fd` (of `path`, a folder when `folder`) the rights of the folder's files: their
+// group (root also gives their owner, as SQLite does for its own files), their mode, and to a
+// folder a search bit beside each read bit and the set-group bit of the folder it is in.
+void giveRights(const QString& folder, int fd, const QString& path, const Rights& rights, bool isFolder)
 {
-    const QDir dir(folder);
-    const std::vector<QString> names = earlierFilesBeside(folder);
-    if (!names.empty() && !dir.exists(earlierLayoutFolder) && !QDir().mkpath(dir.filePath(earlierLayoutFolder)))
-        upgradeFailed(folder, "a pasta " + std::string(earlierLayoutFolder) + " não pode ser criada");
-    for (const QString& name : names)
-        if (::rename(QFile::encodeName(dir.filePath(name)).constData(),
-                     QFile::encodeName(dir.filePath(QString(earlierLayoutFolder) + "/" + name)).constData())
-                != 0
-            && errno != ENOENT)
-            upgradeFailed(folder, name.toStdString() + " não pode ser movido: " + std::strerror(errno));
-    const int fd = ::open(QFile::encodeName(earlierMainFile(folder)).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          0666);
-    if (fd < 0 && errno != EEXIST)
-        upgradeFailed(folder, std::string("erp.db não pode ser criado: ") + std::strerror(errno));
-    if (fd >= 0)
-        ::close(fd);
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        upgradeFailed(folder, QFileInfo(path).fileName().toStdString() + " não pode ser examinado: " + std::strerror(errno));
+    const bool root = ::geteuid() == 0;
+    if ((st.st_gid != rights.group || (root && st.st_uid != rights.owner))
+        && ::fchown(fd, root ? rights.owner : uid_t(-1), rights.group) != 0)
+        upgradeFailed(folder, QFileInfo(path).fileName().toStdString() + " não pode ser do grupo "
+                                  + db::groupName(rights.group) + ", o dos arquivos da pasta (" + std::strerror(errno)
+                                  + "): os outros usuários desse grupo não poderiam gravá-lo");
+    mode_t mode = rights.mode;
+    if (isFolder) {
+        mode |= (mode & 0444) >> 2;
+        struct stat parent = {};
+        if (::stat(QFile::encodeName(folder).constData(), &parent) == 0)
+            mode |= parent.st_mode & S_ISGID;
+    }
+    if (::fchmod(fd, mode) != 0)
+        upgradeFailed(folder, QFileInfo(path).fileName().toStdString() + " não pode receber os direitos dos arquivos da pasta: "
+                                  + std::strerror(errno));
+}
+
+void giveRights(const QString& folder, const QString& path, const Rights& rights, bool isFolder)
+{
+    const Descriptor file{::open(QFile::encodeName(path).constData(), (isFolder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
+        upgradeFailed(folder, QFileInfo(path).fileName().toStdString() + " não pode ser aberto: " + std::strerror(errno));
+    giveRights(folder, file.fd, path, rights, isFolder);
+}
+
+// A step that changes the folder: told first to whoever watches.
+void before(const UpgradeWatch& watch, UpgradeStep step)
+{
+    if (watch)
+        watch(step);
+}
+
+void tell(const UpgradeNotice& notice, const std::string& text)
+{
+    if (notice)
+        notice(text);
+    else
+        qWarning("%s", text.c_str());
+}
+
+QString inFolder(const QString& folder, const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); }
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa = {}, sb = {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void renameNoReplace(const QString& from, const QString& to, const char* what, const QString& folder)
+{
+    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                    RENAME_NOREPLACE)
+        != 0)
+        upgradeFailed(folder, std::string(what) + " não pode ser movido: " + std::strerror(errno));
+}
+
+// The set-aside under way: a folder of its own beside the one file, filled by one session at a
+// time (in the upgrade's turn), then moved, whole, to where it replaces nothing.
+class SetAside {
+public:
+    SetAside(const QString& folder, const Rights& rights, const UpgradeWatch& watch)
+        : m_folder(folder), m_path(inFolder(folder, setAsideFolder)), m_rights(rights), m_watch(watch)
+    {
+    }
+
+    // Keeps `name` of the folder in the set-aside: by a second name when `linked` (the file stays
+    // where it is, the same file), else moved. A set-aside that already holds another file of
+    // that name is closed first: this one goes into the next.
+    void keep(const QString& name, bool linked, const UpgradeNotice& notice)
+    {
+        const QString from = QDir(m_folder).filePath(name), to = QDir(m_path).filePath(name);
+        if (QFileInfo(to).exists() || QFileInfo(to).isSymLink()) {
+            if (linked && sameFile(from, to))
+                return; // kept by a try a kill stopped
+            close(notice);
+        }
+        open();
+        before(m_watch, linked ? UpgradeStep::KeepEarlierMain : UpgradeStep::MoveEarlierFile);
+        const int rc = linked ? ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData())
+                              : ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                                            QFile::encodeName(to).constData(), RENAME_NOREPLACE);
+        if (rc != 0 && !(errno == ENOENT && !linked)) // a file another session moved meanwhile is passed over
+            upgradeFailed(m_folder, name.toStdString() + " não pode ser guardado em " + nativePath(m_path).toStdString()
+                                        + ": " + std::strerror(errno));
+        m_dirty = true;
+    }
+
+    // Moves the set-aside, once synced, to arquivos-anteriores (the first) or a subfolder of it
+    // named by the moment (any later one), and tells what it holds and where.
+    void close(const UpgradeNotice& notice)
+    {
+        if (!QFileInfo(m_path).isDir())
+            return;
+        const QDir set(m_path);
+        const bool conversion = set.exists(conversionMark);
+        QStringList names = set.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        names.removeAll(QString::fromLatin1(conversionMark));
+        if (names.isEmpty()) {
+            // Nothing was kept in it (a kill before the first file): nothing to move.
+            before(m_watch, UpgradeStep::CloseSetAside);
+            QFile::remove(set.filePath(conversionMark));
+            QDir().rmdir(m_path);
+            syncPath(m_folder, true);
+            return;
+        }
+        syncPath(m_path, true);
+        const QString kept = inFolder(m_folder, earlierLayoutFolder);
+        QString to = kept;
+        if (QFileInfo(kept).exists() || QFileInfo(kept).isSymLink()) {
+            const QString moment = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+            to = QDir(kept).filePath(moment);
+            for (int n = 2; QFileInfo(to).exists() || QFileInfo(to).isSymLink(); ++n)
+                to = QDir(kept).filePath(moment + "-" + QString::number(n));
+        }
+        before(m_watch, UpgradeStep::CloseSetAside);
+        if (conversion && !QFile::remove(set.filePath(conversionMark)))
+            upgradeFailed(m_folder, std::string(conversionMark) + " não pode ser removido");
+        renameNoReplace(m_path, to, setAsideFolder, m_folder);
+        syncPath(QFileInfo(to).path(), true);
+        if (to != kept)
+            syncPath(m_folder, true);
+        const std::string files = names.join(QStringLiteral(", ")).toStdString();
+        if (conversion)
+            tell(notice, "Banco de dados em " + nativePath(m_folder).toStdString() + " convertido para o arquivo único "
+                             + dataFileName + "; os arquivos anteriores (" + files + ") foram guardados em "
+                             + nativePath(to).toStdString() + ", onde não são mais lidos");
+        else
+            tell(notice, "Banco de dados em " + nativePath(m_folder).toStdString() + ": arquivos da organização anterior "
+                             "encontrados ao lado de " + dataFileName + " foram guardados em " + nativePath(to).toStdString()
+                             + ", onde não são lidos: " + files);
+        m_dirty = false;
+    }
+
+    // Marks the set-aside as the upgrade's own: its close tells that the folder was converted.
+    void markConversion()
+    {
+        open();
+        const QString mark = QDir(m_path).filePath(conversionMark);
+        if (QFileInfo::exists(mark))
+            return;
+        before(m_watch, UpgradeStep::MakeSetAside);
+        const Descriptor file{::open(QFile::encodeName(mark).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)};
+        if (file.fd < 0)
+            upgradeFailed(m_folder, std::string(conversionMark) + " não pode ser criado: " + std::strerror(errno));
+    }
+
+    // Written to disk: the set-aside's names before the folder's change that relies on them.
+    void sync()
+    {
+        if (m_dirty) {
+            syncPath(m_path, true);
+            m_dirty = false;
+        }
+    }
+
+private:
+    static constexpr const char* conversionMark = ".conversao";
+
+    void open()
+    {
+        if (QFileInfo(m_path).isDir())
+            return;
+        before(m_watch, UpgradeStep::MakeSetAside);
+        if (::mkdir(QFile::encodeName(m_path).constData(), 0700) != 0 && errno != EEXIST)
+            upgradeFailed(m_folder, std::string("a pasta ") + setAsideFolder + " não pode ser criada: " + std::strerror(errno));
+        giveRights(m_folder, m_path, m_rights, true);
+        syncPath(m_folder, true);
+    }
+
+    QString m_folder, m_path;
+    Rights m_rights;
+    const UpgradeWatch& m_watch;
+    bool m_dirty = false;
+};
+
+// Puts an empty erp.db, with the rights of the folder's files, in place of the earlier main file
+// (kept beforehand) or where there is none, in one rename: the folder never shows a moment
+// without erp.db, which a release of that layout would take for an empty folder.
+void putEmptyEarlierMain(const QString& folder, const Rights& rights, const UpgradeWatch& watch)
+{
+    const QString empty = inFolder(folder, emptyEarlierMain);
+    QFile::remove(empty);
+    before(watch, UpgradeStep::MakeEmptyEarlierMain);
+    {
+        const Descriptor file{::open(QFile::encodeName(empty).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+        if (file.fd < 0)
+            upgradeFailed(folder, std::string("erp.db não pode ser criado: ") + std::strerror(errno));
+        giveRights(folder, file.fd, empty, rights, false);
+        if (::fsync(file.fd) != 0)
+            upgradeFailed(folder, std::string("erp.db não pode ser gravado em disco: ") + std::strerror(errno));
+    }
+    before(watch, UpgradeStep::PutEmptyEarlierMain);
+    if (::rename(QFile::encodeName(empty).constData(), QFile::encodeName(earlierMainFile(folder)).constData()) != 0)
+        upgradeFailed(folder, std::string("erp.db não pode ser posto em seu lugar: ") + std::strerror(errno));
     syncPath(folder, true);
 }
 
-// The upgrade itself, once: in the upgrade's turn, under the earlier layout's lock. A kill at any
-// moment leaves the earlier files whole (nothing is written to them) or the one file whole; the
-// next opening redoes the copy, or finishes what comes after it.
-void upgradeEarlierLayout(const QString& folder)
+// Sets aside what the earlier layout left beside the one file and puts the empty erp.db in its
+// place: erp.db kept before its place is taken, the rest moved; then the set-aside closed.
+void setAside(const QString& folder, const Rights& rights, const UpgradeNotice& notice, const UpgradeWatch& watch,
+              SetAside& set)
+{
+    const std::vector<QString> names = earlierFilesBeside(folder);
+    const bool earlierMain = !names.empty() && names.front() == QLatin1String("erp.db");
+    if (earlierMain) {
+        set.keep(QStringLiteral("erp.db"), true, notice);
+        set.sync();
+    }
+    if (earlierMain || !QFileInfo::exists(earlierMainFile(folder)))
+        putEmptyEarlierMain(folder, rights, watch);
+    for (const QString& name : names)
+        if (name != QLatin1String("erp.db"))
+            set.keep(name, false, notice);
+    set.sync();
+    syncPath(folder, true);
+    set.close(notice);
+}
+
+// In the earlier layout, an upgrade a kill stopped once erp.db was kept and emptied: the one file
+// is made, checked and synced under its name while ready, and the kept erp.db is in the set-aside.
+bool readyToFinish(const QString& folder)
+{
+    return QFileInfo(earlierMainFile(folder)).size() == 0 && QFileInfo(inFolder(folder, readyFile)).isFile()
+        && QFileInfo(QDir(inFolder(folder, setAsideFolder)).filePath(QStringLiteral("erp.db"))).size() > 0;
+}
+
+} // namespace
+
+bool earlierLayoutBeside(const QString& folder)
+{
+    return !QFileInfo::exists(earlierMainFile(folder)) || !earlierFilesBeside(folder).empty()
+        || QFileInfo(inFolder(folder, setAsideFolder)).isDir();
+}
+
+bool upgradeUnderway(const QString& folder)
+{
+    return !QFileInfo::exists(mainFilePath(folder)) && readyToFinish(folder);
+}
+
+void setEarlierLayoutAside(const QString& folder, const UpgradeNotice& notice, const UpgradeWatch& watch)
+{
+    const Rights rights = rightsOf(folder, mainFilePath(folder));
+    SetAside set(folder, rights, watch);
+    setAside(folder, rights, notice, watch, set);
+}
+
+void upgradeEarlierLayout(const QString& folder, const UpgradeNotice& notice, const UpgradeWatch& watch)
 {
     const UpgradeTurn turn(folder);
     if (QFileInfo::exists(mainFilePath(folder))) { // another session made it while this one waited
         if (earlierLayoutBeside(folder))
-            setEarlierLayoutAside(folder);
+            setEarlierLayoutAside(folder, notice, watch);
         return;
     }
-    const EarlierLayoutLock lock(folder);
-    refuseEmptySchemaFiles(lock.handle(), folder);
-    QDir dir(folder);
-    // What a failed or killed try left is made again; what this one leaves on failure goes.
-    struct Building {
-        QString path;
-        void remove() const
-        {
-            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-                QFile::remove(path + suffix);
-        }
-        ~Building() { remove(); }
-    } building{dir.filePath(upgradeFile)};
-    building.remove();
-    copyIntoOneFile(folder, building.path);
-    if (::rename(QFile::encodeName(building.path).constData(), QFile::encodeName(mainFilePath(folder)).constData())
-        != 0)
+    // Kept out from here to the end: every writer of the earlier files.
+    const bool underway = readyToFinish(folder);
+    const EarlierLayoutLock lock(folder, underway ? QDir(inFolder(folder, setAsideFolder)).filePath(QStringLiteral("erp.db"))
+                                                 : earlierMainFile(folder));
+    const QString ready = inFolder(folder, readyFile);
+    if (!underway) {
+        refuseEmptySchemaFiles(lock.handle(), folder);
+        const Rights rights = rightsOf(folder, earlierMainFile(folder));
+        // What a failed or killed try left is made again; what this one leaves on failure goes.
+        struct Building {
+            QString path;
+            void remove() const
+            {
+                for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                    QFile::remove(path + suffix);
+            }
+            ~Building() { remove(); }
+        } building{inFolder(folder, upgradeFile)};
+        building.remove();
+        QFile::remove(ready);
+        before(watch, UpgradeStep::MakeOneFile);
+        copyIntoOneFile(folder, building.path);
+        giveRights(folder, building.path, rights, false);
+        before(watch, UpgradeStep::MarkOneFileReady);
+        if (::rename(QFile::encodeName(building.path).constData(), QFile::encodeName(ready).constData()) != 0)
+            upgradeFailed(folder, std::string("o arquivo novo não pode ser gravado: ") + std::strerror(errno));
+        syncPath(folder, true);
+        // erp.db kept and emptied before the one file can be seen: from then on a release of the
+        // earlier layout refuses the folder, so nothing it writes can be left behind.
+        SetAside set(folder, rights, watch);
+        set.markConversion();
+        set.keep(QStringLiteral("erp.db"), true, notice);
+        set.sync();
+        putEmptyEarlierMain(folder, rights, watch);
+    }
+    before(watch, UpgradeStep::PutOneFileInPlace);
+    if (::rename(QFile::encodeName(ready).constData(), QFile::encodeName(mainFilePath(folder)).constData()) != 0)
         upgradeFailed(folder, std::string("o arquivo novo não pode ser posto em seu lugar: ") + std::strerror(errno));
     syncPath(folder, true);
-    setEarlierLayoutAside(folder);
+    setEarlierLayoutAside(folder, notice, watch);
 }
 
 } // namespace erpdb
