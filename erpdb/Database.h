@@ -64,10 +64,13 @@ int createDatabase(const QString& folder);
 /// A folder of the earlier layout is first made into the one file, once: while its files are
 /// held so that no writer of them goes on (one that writes makes it wait, then refuses naming the
 /// folder), every table, row, value type, index and sequence is copied into a new file beside
-/// them, checked (integrity, rows), synced and renamed to dataFileName; the earlier files then go
-/// into the subfolder "arquivos-anteriores", never read again, and an empty erp.db stands in their
-/// place, which a release of that layout refuses. A kill at any moment leaves the earlier files
-/// whole or the one file whole; the next opening redoes or finishes the upgrade.
+/// them, checked (integrity, rows) and synced; erp.db is then kept and an empty erp.db, which a
+/// release of that layout refuses, put in its place before the new file is renamed to
+/// dataFileName; the earlier files go to "arquivos-anteriores", never read again, replacing
+/// nothing (upgradeEarlierLayout, erpdb/EarlierLayoutUpgrade.h). A kill before any step leaves the
+/// earlier files whole or an upgrade the next opening finishes. The WAL and shared-memory files
+/// this session makes are of the database file's group; where they cannot be, the folder is
+/// refused naming that group.
 /// The caller owns the handle and closes it with db::closeNativeHandle. Throws SqlError.
 sqlite3* openDatabase(const QString& folder, const SessionOptions& options = {});
 

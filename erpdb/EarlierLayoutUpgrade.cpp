@@ -606,8 +606,8 @@ void upgradeEarlierLayout(const QString& folder, const UpgradeNotice& notice, co
         // erp.db kept and emptied before the one file can be seen: from then on a release of the
         // earlier layout refuses the folder, so nothing it writes can be left behind.
         SetAside set(folder, rights, watch);
-        set.markConversion();
         set.keep(QStringLiteral("erp.db"), true, notice);
+        set.markConversion();
         set.sync();
         putEmptyEarlierMain(folder, rights, watch);
     }

@@ -81,13 +81,16 @@ std::vector<SideFileGroupFault> sideFilesOfAnotherGroup(const std::string& datab
     if (::stat(databaseFile.c_str(), &main) != 0)
         return faults;
     for (const char* suffix : {"-wal", "-shm"}) {
+        // By name, never by a descriptor of its own: closing one would drop the locks SQLite holds
+        // on the file in this process.
         const std::string file = databaseFile + suffix;
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
+        struct stat side = {};
+        if (::lstat(file.c_str(), &side) != 0 || !S_ISREG(side.st_mode))
             continue; // none, or gone meanwhile: nothing of another group
-        if (const int error = giveGroup(fd, databaseFile); error != 0)
-            faults.push_back({file, groupName(main.st_gid), std::strerror(error)});
-        ::close(fd);
+        if (side.st_gid == main.st_gid || side.st_uid != ::geteuid())
+            continue;
+        if (::fchownat(AT_FDCWD, file.c_str(), uid_t(-1), main.st_gid, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)
+            faults.push_back({file, groupName(main.st_gid), std::strerror(errno)});
     }
     return faults;
 }

@@ -393,6 +393,49 @@ TEST_F(EarlierLayout, FilesPutBackBesideTheOneFileNeverReplaceTheKeptCopy)
     EXPECT_TRUE(told.empty());
 }
 
+// Starts at every moment of an upgrade another session makes (slowed at each step): each waits for
+// it and opens the one file; none is refused for files it saw come or go.
+TEST_F(EarlierLayout, AStartBesideAnUpgradeWaitsForItAndOpens)
+{
+    const pid_t upgrading = fork();
+    ASSERT_GE(upgrading, 0);
+    if (upgrading == 0) {
+        try {
+            erpdb::upgradeEarlierLayout(QString::fromStdString(folder.string()), [](const std::string&) {},
+                                        [](erpdb::UpgradeStep) { std::this_thread::sleep_for(std::chrono::milliseconds(25)); });
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            _exit(2);
+        }
+        _exit(0);
+    }
+    std::vector<pid_t> starts;
+    for (int i = 0; i < 12; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                db::OwnedHandle h(erpdb::openDatabase(QString::fromStdString(folder.string())));
+                erpdb::select(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.REINF_EVENTO");
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "start %d: %s\n", i, e.what());
+                _exit(2);
+            }
+            _exit(0);
+        }
+        starts.push_back(child);
+    }
+    int status = 0;
+    waitpid(upgrading, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const pid_t child : starts) {
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    expectUpgradedWhole();
+}
+
 // Sessions of this release opening the folder at the same moment: one upgrades, the others find
 // the one file (also those that set out to upgrade too), and every one of them opens it.
 TEST_F(EarlierLayout, SessionsOpeningItTogetherAllOpenTheOneUpgrade)

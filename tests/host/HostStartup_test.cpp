@@ -944,9 +944,10 @@ TEST(HostStartup, HostsStartedTogetherOnAnOlderFolderAllStart)
                     converted += run.errors.count("kavro-host: Banco de dados em " + folder
                                                   + " convertido para o arquivo único kavro-erp.db; os arquivos "
                                                     "anteriores (KAVRO.db, ");
-                    if (older.earlierLayout && run.errors.contains("convertido"))
+                    if (older.earlierLayout && run.errors.contains("convertido")) {
                         EXPECT_TRUE(run.errors.contains(" foram guardados em " + folder + "/arquivos-anteriores, "))
                             << run.errors.toStdString();
+                    }
                 }
                 EXPECT_EQ(converted, older.earlierLayout ? 1 : 0);
                 EXPECT_EQ(erpdb::inspectFolder(folder), erpdb::FolderState::Database);
