@@ -436,6 +436,42 @@ TEST_F(EarlierLayout, AStartBesideAnUpgradeWaitsForItAndOpens)
     expectUpgradedWhole();
 }
 
+// Folder checks looking again and again while another session upgrades the folder: the files
+// they see come and go between two looks, and never make them take the folder for part of one.
+TEST_F(EarlierLayout, FolderChecksBesideAnUpgradeNeverFindPartOfADatabase)
+{
+    const fs::path done = folder.parent_path() / "feito";
+    std::vector<pid_t> checks;
+    for (int i = 0; i < 3; ++i) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int looks = 0;
+            while (!fs::exists(done)) {
+                try {
+                    erpdb::inspectFolder(QString::fromStdString(folder.string()));
+                    ++looks;
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "check %d after %d looks: %s\n", i, looks, e.what());
+                    _exit(2);
+                }
+            }
+            _exit(looks > 0 ? 0 : 3);
+        }
+        checks.push_back(child);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    erpdb::upgradeEarlierLayout(QString::fromStdString(folder.string()), [](const std::string&) {},
+                                [](erpdb::UpgradeStep) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+    testsupport::gravarArquivo(done, "");
+    for (const pid_t child : checks) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    expectUpgradedWhole();
+}
+
 // Sessions of this release opening the folder at the same moment: one upgrades, the others find
 // the one file (also those that set out to upgrade too), and every one of them opens it.
 TEST_F(EarlierLayout, SessionsOpeningItTogetherAllOpenTheOneUpgrade)

@@ -164,6 +164,66 @@ TEST_P(SharedFolder, EachMemberOpensBesideAnotherMembersSessionAndAfterItWasKill
     EXPECT_EQ(rightsOf(file), (Rights{shared, 0664}));
 }
 
+// The WAL and shared memory a killed session of the last release left of its user's own group:
+// another member is refused, told the files' group and the one they should have; their owner's next
+// session gives them the database file's group, and from then on the other member opens the
+// folder and finds the killed session's write.
+TEST_P(SharedFolder, SideFilesLeftOfAMembersOwnGroupAreNamedAndPutRightByTheirOwner)
+{
+    erpdb::testing::copyDemoDatabase(folder);
+    share();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t first = runAs(alice, [&] {
+        static db::OwnedHandle h(erpdb::openDatabase(folder));
+        erpdb::execute(h.get(), "UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = 'ALICE' WHERE CODIGO_EMPRESA = 3");
+    }, true, ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(first, SIGKILL);
+    exitOf(first);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const std::string file = erpdb::mainFilePath(folder).toStdString();
+    for (const char* suffix : {"-wal", "-shm"})
+        ASSERT_EQ(::chown((file + suffix).c_str(), uid_t(-1), alice.primary), 0); // as the last release left them
+    const fs::path said = temp.filePath(QStringLiteral("erro.txt")).toStdString();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int to = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(to, STDERR_FILENO);
+        _exit(exitOf(runAs(bob, [&] { writeAs(folder, "BOB"); })));
+    }
+    EXPECT_EQ(exitOf(child), 1);
+    std::string text;
+    if (FILE* f = std::fopen(said.c_str(), "r")) {
+        char buffer[4096];
+        text.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+        std::fclose(f);
+    }
+    const std::string group = "é do grupo " + std::to_string(alice.primary) + ", deveria ser do grupo "
+        + std::to_string(shared) + ", o de kavro-erp.db";
+    EXPECT_NE(text.find("kavro-erp.db-wal (Permission denied; " + group + ")"), std::string::npos) << text;
+    EXPECT_NE(text.find("kavro-erp.db-shm (Permission denied; " + group + ")"), std::string::npos) << text;
+    EXPECT_EQ(exitOf(runAs(alice, [&] {
+                  if (nameIn(folder) != "ALICE")
+                      throw std::runtime_error("the killed session's write is lost");
+                  db::OwnedHandle h(erpdb::openDatabase(folder));
+                  for (const char* suffix : {"-wal", "-shm"}) {
+                      struct stat st = {};
+                      if (::stat((file + suffix).c_str(), &st) != 0 || st.st_gid != shared)
+                          throw std::runtime_error(std::string(suffix) + " keeps its group");
+                  }
+              })),
+              0);
+    EXPECT_EQ(exitOf(runAs(bob, [&] {
+                  if (nameIn(folder) != "ALICE")
+                      throw std::runtime_error("the killed session's write is lost");
+                  writeAs(folder, "BOB");
+              })),
+              0);
+}
+
 // A member upgrades a folder of the earlier layout: the one file, the empty erp.db and the folder of
 // the earlier files are the group's as the earlier files were; the other member writes in it.
 TEST_P(SharedFolder, TheUpgradeLeavesFilesEveryMemberWrites)
