@@ -312,7 +312,7 @@ Rights rightsOf(const QString& folder, const QString& reference)
     return {mode_t(st.st_mode & 0777), st.st_uid, st.st_gid};
 }
 
-// Gives the open `fd` (of `path`, a folder when `folder`) the rights of the folder's files: their
+// Gives the open `fd` (of `path`, a folder when `isFolder`) the rights of the folder's files: their
 // group (root also gives their owner, as SQLite does for its own files), their mode, and to a
 // folder a search bit beside each read bit and the set-group bit of the folder it is in.
 void giveRights(const QString& folder, int fd, const QString& path, const Rights& rights, bool isFolder)
