@@ -472,6 +472,67 @@ TEST_F(EarlierLayout, FolderChecksBesideAnUpgradeNeverFindPartOfADatabase)
     expectUpgradedWhole();
 }
 
+// Setting aside files put back beside the one file, killed before each of its steps: the next
+// opening finishes it; the put-back files lie whole together in one subfolder, the upgrade's copy
+// untouched, erp.db never missing.
+TEST_F(EarlierLayout, AKillBeforeEveryStepOfALaterSetAsideLosesNothing)
+{
+    db::closeNativeHandle(erpdb::openDatabase(QString::fromStdString(folder.string())));
+    const fs::path kept = folder / "arquivos-anteriores";
+    fs::copy_file(kept / "KAVRO_FIS.db", folder / "KAVRO_FIS.db");
+    fs::copy_file(kept / "attach.sql", folder / "attach.sql");
+    fs::remove(folder / "erp.db");
+    fs::copy_file(kept / "erp.db", folder / "erp.db");
+    const fs::path pristine = fs::path(dir.path().toStdString()) / "pristine";
+    fs::copy(folder, pristine, fs::copy_options::recursive);
+    int stops = 0;
+    for (int stop = 1; stop < 50; ++stop) {
+        fs::remove_all(folder);
+        fs::copy(pristine, folder, fs::copy_options::recursive);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int steps = 0;
+            try {
+                const erpdb::UpgradeTurn turn(QString::fromStdString(folder.string()));
+                erpdb::setEarlierLayoutAside(QString::fromStdString(folder.string()), [](const std::string&) {},
+                                             [&](erpdb::UpgradeStep) {
+                                                 if (++steps >= stop)
+                                                     ::kill(::getpid(), SIGKILL);
+                                             });
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                _exit(2);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFSIGNALED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            break;
+        }
+        ++stops;
+        SCOPED_TRACE("killed before step " + std::to_string(stop));
+        EXPECT_TRUE(fs::exists(folder / "erp.db"));
+        db::closeNativeHandle(erpdb::openDatabase(QString::fromStdString(folder.string()), erpdb::SessionOptions{}));
+        EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"arquivos-anteriores", "erp.db", erpdb::dataFileName}));
+        EXPECT_EQ(fs::file_size(folder / "erp.db"), 0u);
+        EXPECT_EQ(earlierRows(kept), before);
+        std::vector<fs::path> subfolders;
+        for (const auto& e : fs::directory_iterator(kept))
+            if (e.is_directory())
+                subfolders.push_back(e.path());
+        ASSERT_EQ(subfolders.size(), 1u);
+        EXPECT_EQ(entriesOf(subfolders[0]), (std::vector<std::string>{"KAVRO_FIS.db", "attach.sql", "erp.db"}));
+        EXPECT_EQ(fs::file_size(subfolders[0] / "erp.db"), fs::file_size(kept / "erp.db"));
+        EXPECT_EQ(pragmaOf(subfolders[0] / "KAVRO_FIS.db", "quick_check"), "ok");
+        if (HasFailure())
+            FAIL() << "killed before step " << stop;
+    }
+    EXPECT_GE(stops, 6);
+}
+
 // Sessions of this release opening the folder at the same moment: one upgrades, the others find
 // the one file (also those that set out to upgrade too), and every one of them opens it.
 TEST_F(EarlierLayout, SessionsOpeningItTogetherAllOpenTheOneUpgrade)
