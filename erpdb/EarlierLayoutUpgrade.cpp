@@ -312,18 +312,19 @@ Rights rightsOf(const QString& folder, const QString& reference)
     return {mode_t(st.st_mode & 0777), st.st_uid, st.st_gid};
 }
 
-// Gives the open `fd` (of `path`, a folder when `isFolder`) the rights of the folder's files: their
-// group (root also gives their owner, as SQLite does for its own files), their mode, and to a
-// folder a search bit beside each read bit and the set-group bit of the folder it is in.
-void giveRights(const QString& folder, int fd, const QString& path, const Rights& rights, bool isFolder)
+// Gives the open `fd` (of what is `named` so once in its place, a folder when `isFolder`) the rights
+// of the folder's files: their group (root also gives their owner, as SQLite does for its own
+// files), their mode, and to a folder a search bit beside each read bit and the set-group bit of
+// the folder it is in.
+void giveRights(const QString& folder, int fd, const std::string& named, const Rights& rights, bool isFolder)
 {
     struct stat st = {};
     if (::fstat(fd, &st) != 0)
-        upgradeFailed(folder, QFileInfo(path).fileName().toStdString() + " não pode ser examinado: " + std::strerror(errno));
+        upgradeFailed(folder, named + " não pode ser examinado: " + std::strerror(errno));
     const bool root = ::geteuid() == 0;
     if ((st.st_gid != rights.group || (root && st.st_uid != rights.owner))
         && ::fchown(fd, root ? rights.owner : uid_t(-1), rights.group) != 0)
-        upgradeFailed(folder, QFileInfo(path).fileName().toStdString() + " não pode ser do grupo "
+        upgradeFailed(folder, named + " não pode ser do grupo "
                                   + db::groupName(rights.group) + ", o dos arquivos da pasta (" + std::strerror(errno)
                                   + "): os outros usuários desse grupo não poderiam gravá-lo");
     mode_t mode = rights.mode;
@@ -334,16 +335,17 @@ void giveRights(const QString& folder, int fd, const QString& path, const Rights
             mode |= parent.st_mode & S_ISGID;
     }
     if (::fchmod(fd, mode) != 0)
-        upgradeFailed(folder, QFileInfo(path).fileName().toStdString() + " não pode receber os direitos dos arquivos da pasta: "
+        upgradeFailed(folder, named + " não pode receber os direitos dos arquivos da pasta: "
                                   + std::strerror(errno));
 }
 
-void giveRights(const QString& folder, const QString& path, const Rights& rights, bool isFolder)
+void giveRights(const QString& folder, const QString& path, const std::string& named, const Rights& rights,
+                bool isFolder)
 {
     const Descriptor file{::open(QFile::encodeName(path).constData(), (isFolder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0)
-        upgradeFailed(folder, QFileInfo(path).fileName().toStdString() + " não pode ser aberto: " + std::strerror(errno));
-    giveRights(folder, file.fd, path, rights, isFolder);
+        upgradeFailed(folder, named + " não pode ser aberto: " + std::strerror(errno));
+    giveRights(folder, file.fd, named, rights, isFolder);
 }
 
 // A step that changes the folder: told first to whoever watches.
@@ -487,7 +489,7 @@ private:
         before(m_watch, UpgradeStep::MakeSetAside);
         if (::mkdir(QFile::encodeName(m_path).constData(), 0700) != 0 && errno != EEXIST)
             upgradeFailed(m_folder, std::string("a pasta ") + setAsideFolder + " não pode ser criada: " + std::strerror(errno));
-        giveRights(m_folder, m_path, m_rights, true);
+        giveRights(m_folder, m_path, earlierLayoutFolder, m_rights, true);
         syncPath(m_folder, true);
     }
 
@@ -509,7 +511,7 @@ void putEmptyEarlierMain(const QString& folder, const Rights& rights, const Upgr
         const Descriptor file{::open(QFile::encodeName(empty).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
         if (file.fd < 0)
             upgradeFailed(folder, std::string("erp.db não pode ser criado: ") + std::strerror(errno));
-        giveRights(folder, file.fd, empty, rights, false);
+        giveRights(folder, file.fd, "erp.db", rights, false);
         if (::fsync(file.fd) != 0)
             upgradeFailed(folder, std::string("erp.db não pode ser gravado em disco: ") + std::strerror(errno));
     }
@@ -598,7 +600,7 @@ void upgradeEarlierLayout(const QString& folder, const UpgradeNotice& notice, co
         QFile::remove(ready);
         before(watch, UpgradeStep::MakeOneFile);
         copyIntoOneFile(folder, building.path);
-        giveRights(folder, building.path, rights, false);
+        giveRights(folder, building.path, dataFileName, rights, false);
         before(watch, UpgradeStep::MarkOneFileReady);
         if (::rename(QFile::encodeName(building.path).constData(), QFile::encodeName(ready).constData()) != 0)
             upgradeFailed(folder, std::string("o arquivo novo não pode ser gravado: ") + std::strerror(errno));

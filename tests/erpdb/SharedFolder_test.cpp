@@ -3,11 +3,13 @@
 // set-group bit; the upgrade of the earlier layout leaves files every member can write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -281,6 +283,50 @@ TEST_P(SharedFolder, WhereTheGroupCannotBeGivenTheRefusalNamesIt)
               std::string::npos)
         << text;
     EXPECT_EQ(nameIn(folder), "Transportadora Pampa Ltda.");
+}
+
+// The owner of the earlier files who is not of their group upgrades: without the set-group bit the
+// one file could not be the group's, so the upgrade is refused naming the group and the folder is
+// left as it was; with it the files get the group from the folder and the upgrade goes through.
+TEST_P(SharedFolder, AnUpgradeThatCannotGiveTheGroupIsRefusedNamingIt)
+{
+    const std::string fixture = std::string(KAVRO_SOURCE_DIR) + "/tests/erpdb/fixtures/pasta-ultima-versao.tar.xz";
+    ASSERT_EQ(std::system(("tar -C '" + temp.path().toStdString() + "' -xJf '" + fixture + "' && mv '"
+                           + temp.path().toStdString() + "/pasta-ultima-versao' '" + folder.toStdString() + "'")
+                              .c_str()),
+              0);
+    share();
+    const std::string path = folder.toStdString();
+    ASSERT_EQ(std::system(("chown -R " + std::to_string(alice.uid) + " '" + path + "'").c_str()), 0);
+    ASSERT_EQ(::chmod(path.c_str(), GetParam() ? 02775 : 0775), 0);
+    const fs::path said = temp.filePath(QStringLiteral("erro.txt")).toStdString();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int to = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(to, STDERR_FILENO);
+        _exit(exitOf(runAs(alice, [&] { writeAs(folder, "ALICE"); }, false)));
+    }
+    EXPECT_EQ(exitOf(child), GetParam() ? 0 : 1);
+    if (GetParam()) {
+        EXPECT_EQ(rightsOf(fs::path(path) / erpdb::dataFileName), (Rights{shared, 0664}));
+        EXPECT_EQ(nameIn(folder), "ALICE");
+        return;
+    }
+    std::string text;
+    if (FILE* f = std::fopen(said.c_str(), "r")) {
+        char buffer[4096];
+        text.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+        std::fclose(f);
+    }
+    EXPECT_NE(text.find("kavro-erp.db não pode ser do grupo " + std::to_string(shared)), std::string::npos) << text;
+    EXPECT_EQ(erpdb::inspectFolder(folder), erpdb::FolderState::EarlierLayout);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(path))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"KAVRO.db", "KAVRO_FIN.db", "KAVRO_FIS.db", "KAVRO_MAT.db",
+                                               "KAVRO_NFE.db", "KAVRO_PCP.db", "KAVRO_PEC.db", "KAVRO_RH.db",
+                                               "KAVRO_VEN.db", "attach.sql", "erp.db"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SetGroupBit, SharedFolder, ::testing::Bool(),
