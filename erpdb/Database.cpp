@@ -8,18 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QUrl>
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
+#include "erpdb/DatabaseFiles.h"
+#include "erpdb/EarlierLayoutUpgrade.h"
 #include "erpdb/FolderChecks.h"
 #include "erpdb/Routines.h"
 #include "erpdb/SchemaFiles.h"
@@ -27,10 +25,10 @@
 #include "erpdb/SessionTable.h"
 #include "erpdb/Sql.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/LockRefusal.h"
 #include "platform/db/NativeHandle.h"
 #include "platform/db/OracleDialect.h"
 #include "platform/db/Savepoint.h"
+#include "platform/db/SideFileGroup.h"
 
 namespace erpdb {
 
@@ -53,66 +51,6 @@ QString mainFilePath(const QString& folder) { return QDir(folder).filePath(dataF
 namespace {
 
 using Handle = db::OwnedHandle;
-
-int versionOf(std::string_view fileName)
-{
-    int version = 0;
-    for (char c : fileName) {
-        if (c < '0' || c > '9')
-            break;
-        version = version * 10 + (c - '0');
-    }
-    return version;
-}
-
-QString schemaFilePath(const QString& folder, const std::string& schema)
-{
-    return QDir(folder).filePath(QString::fromStdString(schema) + ".db");
-}
-
-QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
-
-std::string incomplete(const QString& folder, const std::string& what)
-{
-    return "Banco de dados incompleto em " + nativePath(folder).toStdString() + ": " + what;
-}
-
-// The text and SQLite code of a failure of either layer, for a message of our own.
-std::string detailOf(const core::Error& e)
-{
-    return e.technical() == e.what() ? e.what() : std::string(e.what()) + " (" + e.technical() + ")";
-}
-
-int codeOf(const core::Error& e)
-{
-    if (const auto* sql = dynamic_cast<const SqlError*>(&e))
-        return sql->code();
-    if (const auto* database = dynamic_cast<const db::EDatabaseError*>(&e))
-        return database->code();
-    return 0;
-}
-
-// The failure `e`, being handled, again with `place` in front of its text (`detail`: and its
-// technical text beside it). The folder's lock refusal names its file itself: it goes on as it is.
-[[noreturn]] void rethrowWithin(const std::string& place, const core::Error& e, bool detail = false)
-{
-    if (db::isLockRefusal(codeOf(e)))
-        throw;
-    throw SqlError(place + (detail ? detailOf(e) : std::string(e.what())), codeOf(e));
-}
-
-// The mark of the one database file in its header (SQLite's application id): "KVR1".
-constexpr std::uint32_t oneFileMark = 0x4B565231;
-
-// The main file of the earlier layout, beside one file per schema. Once the one file stands it is
-// an empty file of that name, which keeps a release of that layout from taking the folder for its
-// own (it refuses an erp.db of 0 bytes) or making a database of its own in it.
-QString earlierMainFile(const QString& folder) { return QDir(folder).filePath(QStringLiteral("erp.db")); }
-
-bool hasVersionTable(sqlite3* handle)
-{
-    return !select(handle, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'SCHEMA_VERSION'").empty();
-}
 
 // The functions the schema files call besides SQLite's own, registered while they are applied:
 // NUMBER_COLUMNS_ROUND_STORED() rounds the stored values of the scaled columns and keeps the texts
@@ -271,10 +209,19 @@ void refuseUnwritableFolder(const QString& folder)
                        + "): nenhuma alteração poderia ser gravada no banco de dados");
     }
     std::vector<db::FileFault> faults;
+    struct stat main = {};
+    const bool hasMain = ::stat(QFile::encodeName(mainFilePath(folder)).constData(), &main) == 0;
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const QString file = mainFilePath(folder) + suffix;
-        if (QFileInfo::exists(file) && access(QFile::encodeName(file).constData(), W_OK) != 0)
-            faults.push_back({file.toStdString(), std::strerror(errno)});
+        // One that goes between the look and the test (the last session closing) is none.
+        if (access(QFile::encodeName(file).constData(), W_OK) == 0 || errno == ENOENT)
+            continue;
+        std::string why = std::strerror(errno);
+        struct stat side = {};
+        if (*suffix && hasMain && ::stat(QFile::encodeName(file).constData(), &side) == 0 && side.st_gid != main.st_gid)
+            why += "; é do grupo " + db::groupName(side.st_gid) + ", deveria ser do grupo " + db::groupName(main.st_gid)
+                + ", o de " + dataFileName;
+        faults.push_back({file.toStdString(), why});
     }
     if (!faults.empty())
         refuseFiles(folder, faults);
@@ -286,6 +233,18 @@ void refuseUnwritable(sqlite3* handle, const QString& folder)
     const std::vector<db::FileFault> faults = db::unwritableFiles(handle);
     if (!faults.empty())
         refuseFiles(folder, faults);
+    // The WAL and shared memory this session made are of the database file's group, or no other
+    // member could open the folder beside it, nor after it.
+    const std::vector<db::SideFileGroupFault> groups = db::sideFilesOfAnotherGroup(mainFilePath(folder).toStdString());
+    if (!groups.empty()) {
+        std::string files;
+        for (std::size_t i = 0; i < groups.size(); ++i)
+            files += (i ? ", " : "") + QFileInfo(QString::fromStdString(groups[i].file)).fileName().toStdString();
+        throw SqlError(unwritableWhere(folder) + (groups.size() == 1 ? "o arquivo " : "os arquivos ") + files
+                       + " deveria" + (groups.size() == 1 ? "" : "m") + " ser do grupo " + groups[0].group + ", o de "
+                       + dataFileName + ", e não pode" + (groups.size() == 1 ? "" : "m") + " passar a sê-lo ("
+                       + groups[0].why + "): os outros usuários desse grupo não poderiam abrir o banco de dados");
+    }
 }
 
 // The handle of the folder's one database file (in memory when the folder is empty) with its
@@ -335,324 +294,57 @@ Handle openFile(const QString& folder, db::OpenMode mode, const std::function<vo
     return handle;
 }
 
-// ---- The upgrade of a folder of the earlier layout: erp.db and one file per schema. ----
-
-// Where the earlier layout's files go once the one file stands; never read again.
-constexpr const char* earlierLayoutFolder = "arquivos-anteriores";
-// The one file while it is being made, beside the earlier files.
-constexpr const char* upgradeFile = ".kavro-erp.db-atualizando";
-
-[[noreturn]] void upgradeFailed(const QString& folder, const std::string& why)
-{
-    throw SqlError("Não foi possível atualizar o banco de dados em " + nativePath(folder).toStdString()
-                   + " para o arquivo único: " + why);
-}
-
-[[noreturn]] void refusedForTheLock(const QString& folder, int code)
-{
-    const std::string named = "database is locked: " + nativePath(folder).toStdString();
-    throw SqlError(db::LockRefusal::findIn(named)->refusal.message(), code, named);
-}
-
-void syncPath(const QString& path, bool folder)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const std::string why = std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
-        throw SqlError("Não foi possível gravar em disco " + nativePath(path).toStdString() + ": " + why);
-    }
-    ::close(fd);
-}
-
-std::string uriOf(const QString& file, const char* mode)
-{
-    return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded).toStdString()
-        + "?mode=" + mode;
-}
-
-// The sessions of this release that upgrade a folder, or finish an upgrade, take turns: each holds
-// the folder itself (flock, which no SQLite lock of its files meets) and looks at its files again
-// once it does, so that none opens an earlier file another is setting aside.
-class UpgradeTurn {
-public:
-    explicit UpgradeTurn(const QString& folder)
-    {
-        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0)
-            upgradeFailed(folder, std::string("a pasta não pode ser aberta: ") + std::strerror(errno));
-        const auto until = std::chrono::steady_clock::now() + db::busyWait();
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                const std::string why = std::strerror(errno);
-                ::close(m_fd);
-                upgradeFailed(folder, why);
-            }
-            if (std::chrono::steady_clock::now() >= until) {
-                ::close(m_fd);
-                refusedForTheLock(folder, SQLITE_BUSY);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    ~UpgradeTurn() { ::close(m_fd); } // the lock goes with the descriptor
-    UpgradeTurn(const UpgradeTurn&) = delete;
-    UpgradeTurn& operator=(const UpgradeTurn&) = delete;
-
-private:
-    int m_fd = -1;
-};
-
-// The earlier layout's files, held by a transaction that keeps every writer of them out (a session
-// of the earlier release among them: it waits for its turn, then is refused naming the folder)
-// from before the copy is read until the one file stands. Nothing is written to them: the
-// transaction ends rolled back.
-class EarlierLayoutLock {
-public:
-    explicit EarlierLayoutLock(const QString& folder)
-    {
-        try {
-            m_handle.reset(
-                db::openNativeHandle(QString::fromStdString(uriOf(earlierMainFile(folder), "rw")), db::OpenMode::ExistingOnly));
-            select(m_handle.get(), "SELECT COUNT(*) FROM main.sqlite_master");
-        } catch (const core::Error& e) {
-            rethrowWithin("erp.db: ", e);
-        }
-        for (const std::string& schema : schemaNames()) {
-            try {
-                execute(m_handle.get(), "ATTACH DATABASE ?1 AS " + schema,
-                        {uriOf(schemaFilePath(folder, schema), "rw")});
-                select(m_handle.get(), "SELECT COUNT(*) FROM " + schema + ".sqlite_master");
-            } catch (const core::Error& e) {
-                rethrowWithin(schema + ".db: ", e);
-            }
-        }
-        // Each file's write lock, waiting its turn as a write does.
-        try {
-            executeScript(m_handle.get(), "BEGIN IMMEDIATE");
-        } catch (const core::Error& e) {
-            if (db::isLockRefusal(codeOf(e)))
-                refusedForTheLock(folder, codeOf(e));
-            throw;
-        }
-    }
-    ~EarlierLayoutLock()
-    {
-        if (m_handle && !sqlite3_get_autocommit(m_handle.get()))
-            sqlite3_exec(m_handle.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    EarlierLayoutLock(const EarlierLayoutLock&) = delete;
-    EarlierLayoutLock& operator=(const EarlierLayoutLock&) = delete;
-
-    sqlite3* handle() const { return m_handle.get(); }
-
-private:
-    Handle m_handle;
-};
-
-struct ObjectOfFile {
-    std::string type, name, sql;
-};
-
-// The objects of one file of the earlier layout (`schema`: "old" for erp.db), in the order they
-// were made; SQLite's own aside.
-std::vector<ObjectOfFile> objectsOf(sqlite3* handle, const std::string& schema)
-{
-    std::vector<ObjectOfFile> objects;
-    for (const SqlRow& row : select(handle, "SELECT type, name, sql FROM " + schema
-                                                + ".sqlite_master WHERE sql IS NOT NULL"
-                                                  " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"))
-        objects.push_back({asText(row[0]), asText(row[1]), asText(row[2])});
-    return objects;
-}
-
-std::string quotedName(const std::string& name)
-{
-    std::string out = "\"";
-    for (char c : name)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
-// Makes the one file at `path` from the earlier layout's files of `folder`, read through a
-// connection of its own while the lock keeps their writers out: every object under its dotted
-// name, every row as stored, then checked (integrity, and every table's rows against the source
-// with their types). Synced to disk before it returns.
-void copyIntoOneFile(const QString& folder, const QString& path)
-{
-    {
-        Handle target(db::openNativeHandle(path, db::OpenMode::CreateIfMissing));
-        sqlite3* h = target.get();
-        registerSessionTables(h);
-        executeScript(h, "PRAGMA main.application_id = " + std::to_string(oneFileMark));
-        // A file no one else sees yet: written without a journal, synced once whole.
-        executeScript(h, "PRAGMA main.journal_mode = OFF");
-        executeScript(h, "PRAGMA main.synchronous = OFF");
-        execute(h, "ATTACH DATABASE ?1 AS old", {uriOf(earlierMainFile(folder), "ro")});
-        std::vector<std::pair<std::string, std::string>> files = {{"old", ""}};
-        for (const std::string& schema : schemaNames()) {
-            execute(h, "ATTACH DATABASE ?1 AS " + schema, {uriOf(schemaFilePath(folder, schema), "ro")});
-            files.emplace_back(schema, schema);
-        }
-        struct Copied {
-            std::string from, to;
-        };
-        std::vector<Copied> tables;
-        std::vector<std::string> later; // indexes, triggers, views: made once the rows are in
-        executeScript(h, "BEGIN");
-        for (const auto& [attached, schema] : files) {
-            for (const ObjectOfFile& o : objectsOf(h, attached)) {
-                const std::string sql = schema.empty() ? o.sql : db::withSchemaNames(o.sql, schemaNames(), schema);
-                if (o.type != "table") {
-                    later.push_back(sql);
-                    continue;
-                }
-                execute(h, sql);
-                const std::string to = schema.empty() ? o.name : schema + "." + o.name;
-                if (o.sql.rfind("CREATE VIRTUAL TABLE", 0) != 0)
-                    tables.push_back({attached + "." + quotedName(o.name), "main." + quotedName(to)});
-            }
-            if (!select(h, "SELECT 1 FROM " + attached + ".sqlite_master WHERE name = 'sqlite_sequence'").empty())
-                execute(h, "INSERT INTO main.sqlite_sequence (name, seq) SELECT "
-                               + (schema.empty() ? std::string("name") : "'" + schema + ".' || name") + ", seq FROM "
-                               + attached + ".sqlite_sequence");
-        }
-        for (const Copied& c : tables)
-            execute(h, "INSERT INTO " + c.to + " SELECT * FROM " + c.from);
-        for (const std::string& sql : later)
-            execute(h, sql);
-        executeScript(h, "COMMIT");
-        const std::string check = asText(select(h, "PRAGMA main.integrity_check(1)").at(0).at(0));
-        if (check != "ok")
-            upgradeFailed(folder, "o arquivo novo não passou na verificação de integridade (" + check + ")");
-        const auto count = [&](const std::string& sql) {
-            return std::get<std::int64_t>(select(h, sql).at(0).at(0));
-        };
-        for (const Copied& c : tables) {
-            const auto differing = [&](const std::string& a, const std::string& b) {
-                return count("SELECT COUNT(*) FROM (SELECT * FROM " + a + " EXCEPT SELECT * FROM " + b + ")");
-            };
-            if (count("SELECT COUNT(*) FROM " + c.from) != count("SELECT COUNT(*) FROM " + c.to)
-                || differing(c.from, c.to) != 0 || differing(c.to, c.from) != 0)
-                upgradeFailed(folder, "as linhas de " + c.from + " não foram copiadas como estavam");
-        }
-        for (const auto& file : files)
-            executeScript(h, "DETACH DATABASE " + file.first);
-        executeScript(h, "PRAGMA main.journal_mode = WAL");
-    }
-    syncPath(path, false);
-}
-
-// In the earlier layout, a schema's file of 0 bytes although the schema files up to the folder's
-// version gave that schema tables: part of a database, refused before anything is copied.
-void refuseEmptySchemaFiles(sqlite3* handle, const QString& folder)
-{
-    if (!hasVersionTable(handle))
-        throw SqlError(incomplete(folder, "erp.db não tem a versão do esquema (tabela SCHEMA_VERSION)"));
-    const int version = schemaVersion(handle);
-    std::string what;
-    for (const std::string& schema : schemaNames()) {
-        if (QFileInfo(schemaFilePath(folder, schema)).size() != 0)
-            continue;
-        const std::string table = "TABLE " + schema + ".";
-        for (const SchemaFile& file : schemaFiles())
-            if (versionOf(file.name) <= version && file.sql.find(table) != std::string_view::npos) {
-                what += (what.empty() ? "" : "; ") + schema + ".db está vazio (0 bytes)";
-                break;
-            }
-    }
-    if (!what.empty())
-        throw SqlError(incomplete(folder, what));
-}
-
-// The earlier layout's files beside the one file: erp.db (but the empty one that stands in its
-// place), the schemas' files, their journals and what else that layout kept.
-std::vector<QString> earlierFilesBeside(const QString& folder)
-{
-    const QDir dir(folder);
-    std::vector<QString> names;
-    if (QFileInfo(earlierMainFile(folder)).size() != 0)
-        names.push_back(QStringLiteral("erp.db"));
-    // attach.sql: that layout's list of the schemas to attach.
-    QStringList patterns = {QStringLiteral("erp.db-journal"), QStringLiteral("erp.db-mj*"), QStringLiteral("attach.sql")};
-    for (const std::string& schema : schemaNames())
-        patterns << QString::fromStdString(schema) + ".db" << QString::fromStdString(schema) + ".db-journal";
-    for (const QFileInfo& found : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::System))
-        if (found.fileName() != QLatin1String("erp.db"))
-            names.push_back(found.fileName());
-    return names;
-}
-
-// Whether what the upgrade does once the one file stands is still to do: the earlier files set
-// aside and the empty erp.db put in their place.
-bool earlierLayoutBeside(const QString& folder)
-{
-    return !QFileInfo::exists(earlierMainFile(folder)) || !earlierFilesBeside(folder).empty();
-}
-
-// Moves what the earlier layout left beside the one file into its subfolder, where nothing reads
-// it again, and puts the empty erp.db in its place. A file another session moved meanwhile is
-// passed over. Its caller holds the upgrade's turn.
-void setEarlierLayoutAside(const QString& folder)
-{
-    const QDir dir(folder);
-    const std::vector<QString> names = earlierFilesBeside(folder);
-    if (!names.empty() && !dir.exists(earlierLayoutFolder) && !QDir().mkpath(dir.filePath(earlierLayoutFolder)))
-        upgradeFailed(folder, "a pasta " + std::string(earlierLayoutFolder) + " não pode ser criada");
-    for (const QString& name : names)
-        if (::rename(QFile::encodeName(dir.filePath(name)).constData(),
-                     QFile::encodeName(dir.filePath(QString(earlierLayoutFolder) + "/" + name)).constData())
-                != 0
-            && errno != ENOENT)
-            upgradeFailed(folder, name.toStdString() + " não pode ser movido: " + std::strerror(errno));
-    const int fd = ::open(QFile::encodeName(earlierMainFile(folder)).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          0666);
-    if (fd < 0 && errno != EEXIST)
-        upgradeFailed(folder, std::string("erp.db não pode ser criado: ") + std::strerror(errno));
-    if (fd >= 0)
-        ::close(fd);
-    syncPath(folder, true);
-}
-
-// The upgrade itself, once: in the upgrade's turn, under the earlier layout's lock. A kill at any
-// moment leaves the earlier files whole (nothing is written to them) or the one file whole; the
-// next opening redoes the copy, or finishes what comes after it.
-void upgradeEarlierLayout(const QString& folder)
-{
-    const UpgradeTurn turn(folder);
-    if (QFileInfo::exists(mainFilePath(folder))) { // another session made it while this one waited
-        if (earlierLayoutBeside(folder))
-            setEarlierLayoutAside(folder);
-        return;
-    }
-    const EarlierLayoutLock lock(folder);
-    refuseEmptySchemaFiles(lock.handle(), folder);
-    QDir dir(folder);
-    // What a failed or killed try left is made again; what this one leaves on failure goes.
-    struct Building {
-        QString path;
-        void remove() const
-        {
-            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-                QFile::remove(path + suffix);
-        }
-        ~Building() { remove(); }
-    } building{dir.filePath(upgradeFile)};
-    building.remove();
-    copyIntoOneFile(folder, building.path);
-    if (::rename(QFile::encodeName(building.path).constData(), QFile::encodeName(mainFilePath(folder)).constData())
-        != 0)
-        upgradeFailed(folder, std::string("o arquivo novo não pode ser posto em seu lugar: ") + std::strerror(errno));
-    syncPath(folder, true);
-    setEarlierLayoutAside(folder);
-}
-
 std::string hashOf(const std::string& salt, const std::string& password)
 {
     return QCryptographicHash::hash(QByteArray::fromStdString(salt + password), QCryptographicHash::Sha256)
         .toHex()
         .toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// What the files of a folder show, looked at one by one; the text of what is wrong when they show
+// part of a database.
+struct FolderLook {
+    FolderState state = FolderState::NoDatabase;
+    std::string incomplete;
+};
+
+FolderLook lookAt(const QString& folder)
+{
+    // The one file decides: what the earlier layout left beside it is never read again.
+    const QFileInfo file(mainFilePath(folder));
+    if (file.exists()) {
+        if (file.size() == 0)
+            return {FolderState::Database, std::string(dataFileName) + " está vazio (0 bytes)"};
+        return {FolderState::Database, {}};
+    }
+    if (upgradeUnderway(folder))
+        return {FolderState::EarlierLayout, {}};
+    const QFileInfo main(earlierMainFile(folder));
+    std::vector<std::string> missing;
+    if (!main.exists())
+        missing.push_back("erp.db");
+    for (const std::string& schema : schemaNames())
+        if (!QFileInfo::exists(schemaFilePath(folder, schema)))
+            missing.push_back(schema + ".db");
+    if (missing.size() == schemaNames().size() + 1)
+        return {FolderState::NoDatabase, {}};
+    // The empty erp.db alone is what the one file leaves beside it: that file is what is missing.
+    if (missing.size() == schemaNames().size() && main.size() == 0)
+        return {FolderState::NoDatabase, std::string("falta o arquivo ") + dataFileName};
+    std::string what;
+    if (main.exists() && main.size() == 0)
+        what = "erp.db está vazio (0 bytes)";
+    if (!missing.empty()) {
+        what += what.empty() ? "" : "; ";
+        what += missing.size() == 1 ? "falta o arquivo " : "faltam os arquivos ";
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            what += (i ? ", " : "") + missing[i];
+    }
+    return {FolderState::EarlierLayout, what};
 }
 
 } // namespace
@@ -665,37 +357,16 @@ FolderState inspectFolder(const QString& folder)
     // Before a file is looked for: a folder that cannot be read would look empty, and one on a
     // network file system would be written before its locks failed.
     refuseUnusableFolder(folder);
-    // The one file decides: what the earlier layout left beside it is never read again.
-    const QFileInfo file(mainFilePath(folder));
-    if (file.exists()) {
-        if (file.size() == 0)
-            throw SqlError(incomplete(folder, std::string(dataFileName) + " está vazio (0 bytes)"));
-        return FolderState::Database;
+    FolderLook look = lookAt(folder);
+    // Files that moved between two looks (an upgrade under way elsewhere) look like part of a
+    // database: looked at again in the upgrade's turn, once the upgrade is done.
+    if (!look.incomplete.empty() && access(QFile::encodeName(folder).constData(), R_OK) == 0) {
+        const UpgradeTurn turn(folder);
+        look = lookAt(folder);
     }
-    const QFileInfo main(earlierMainFile(folder));
-    std::vector<std::string> missing;
-    if (!main.exists())
-        missing.push_back("erp.db");
-    for (const std::string& schema : schemaNames())
-        if (!QFileInfo::exists(schemaFilePath(folder, schema)))
-            missing.push_back(schema + ".db");
-    if (missing.size() == schemaNames().size() + 1)
-        return FolderState::NoDatabase;
-    // The empty erp.db alone is what the one file leaves beside it: that file is what is missing.
-    if (missing.size() == schemaNames().size() && main.size() == 0)
-        throw SqlError(incomplete(folder, std::string("falta o arquivo ") + dataFileName));
-    std::string what;
-    if (main.exists() && main.size() == 0)
-        what = "erp.db está vazio (0 bytes)";
-    if (!missing.empty()) {
-        what += what.empty() ? "" : "; ";
-        what += missing.size() == 1 ? "falta o arquivo " : "faltam os arquivos ";
-        for (std::size_t i = 0; i < missing.size(); ++i)
-            what += (i ? ", " : "") + missing[i];
-    }
-    if (!what.empty())
-        throw SqlError(incomplete(folder, what));
-    return FolderState::EarlierLayout;
+    if (!look.incomplete.empty())
+        throw SqlError(incomplete(folder, look.incomplete));
+    return look.state;
 }
 
 int createDatabase(const QString& folder)
@@ -722,26 +393,25 @@ sqlite3* openDatabase(const QString& folder, const SessionOptions& options)
         try {
             step();
         } catch (const core::Error& e) {
-            // The folder's own messages name it first ("… em <pasta>: …"); SQLite's name a file
-            // after what went wrong, and get the place in front.
-            const std::string message = e.what();
-            const std::size_t at = message.find(nativePath(folder).toStdString());
-            if (at != std::string::npos && message.find(':') > at)
+            // The upgrade's own refusals name the folder; what SQLite refused (it has a code) names
+            // a file and gets the place in front.
+            if (codeOf(e) == 0)
                 throw;
             rethrowWithin("Banco de dados em " + nativePath(folder).toStdString() + ": ", e);
         }
     };
     if (state == FolderState::EarlierLayout) {
         refuseUnwritableFolder(folder);
-        namingTheFolder([&folder] { upgradeEarlierLayout(folder); });
+        namingTheFolder([&] { upgradeEarlierLayout(folder, options.folderNotice); });
     }
     Handle handle = openFile(folder, db::OpenMode::ExistingOnly, options.upgradeNotice);
     // An upgrade killed once its one file stood, or a folder copied without the empty erp.db:
     // tidied once the file has opened, so a refused folder is left as it was.
     if (earlierLayoutBeside(folder))
-        namingTheFolder([&folder] {
+        namingTheFolder([&] {
             const UpgradeTurn turn(folder);
-            setEarlierLayoutAside(folder);
+            if (earlierLayoutBeside(folder))
+                setEarlierLayoutAside(folder, options.folderNotice);
         });
     registerRoutines(handle.get(), options);
     return handle.release();

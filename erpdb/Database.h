@@ -22,6 +22,10 @@ struct SessionOptions {
     /// Told, one text each, what an upgrade of the folder's schema found and left as it was (a
     /// stored value too large for its column); unset: written to the log.
     std::function<void(const std::string&)> upgradeNotice;
+    /// Told, one text each, that this session converted a folder of the earlier layout into the one
+    /// file and where the earlier files went, and what it found of that layout beside the one file
+    /// later and set aside where; unset: written to the log.
+    std::function<void(const std::string&)> folderNotice;
 };
 
 /// The ERP schemas, whose objects the database file holds under dotted names ("KAVRO_FIS.EMPRESA").
@@ -60,10 +64,13 @@ int createDatabase(const QString& folder);
 /// A folder of the earlier layout is first made into the one file, once: while its files are
 /// held so that no writer of them goes on (one that writes makes it wait, then refuses naming the
 /// folder), every table, row, value type, index and sequence is copied into a new file beside
-/// them, checked (integrity, rows), synced and renamed to dataFileName; the earlier files then go
-/// into the subfolder "arquivos-anteriores", never read again, and an empty erp.db stands in their
-/// place, which a release of that layout refuses. A kill at any moment leaves the earlier files
-/// whole or the one file whole; the next opening redoes or finishes the upgrade.
+/// them, checked (integrity, rows) and synced; erp.db is then kept and an empty erp.db, which a
+/// release of that layout refuses, put in its place before the new file is renamed to
+/// dataFileName; the earlier files go to "arquivos-anteriores", never read again, replacing
+/// nothing (upgradeEarlierLayout, erpdb/EarlierLayoutUpgrade.h). A kill before any step leaves the
+/// earlier files whole or an upgrade the next opening finishes. The WAL and shared-memory files
+/// this session makes are of the database file's group; where they cannot be, the folder is
+/// refused naming that group.
 /// The caller owns the handle and closes it with db::closeNativeHandle. Throws SqlError.
 sqlite3* openDatabase(const QString& folder, const SessionOptions& options = {});
 

@@ -74,6 +74,7 @@ db::OwnedHandle openErpDatabase(const host::HostOptions& options)
     erpdb::SessionOptions session;
     session.user = options.user.toStdString();
     session.upgradeNotice = [](const std::string& text) { say(stderr, QString::fromStdString(text)); };
+    session.folderNotice = session.upgradeNotice;
     db::OwnedHandle handle(erpdb::openDatabase(folder, session));
     // The ERP lets in only the users its database knows; anyone else would work with every right.
     const std::string user = erpdb::asText(erpdb::select(handle.get(), "SELECT \"USER\"()").at(0).at(0));

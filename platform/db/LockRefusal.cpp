@@ -28,6 +28,8 @@ LockRefusal LockRefusal::of(sqlite3* handle, std::string sqliteWords)
     return LockRefusal(file ? file : "", std::move(sqliteWords));
 }
 
+LockRefusal LockRefusal::naming(std::string file) { return LockRefusal(std::move(file), std::string(sqliteLocked)); }
+
 std::optional<std::string> LockRefusal::messageIn(const std::string& text)
 {
     const std::optional<Found> found = findIn(text);

@@ -16,6 +16,9 @@ public:
     /// The refusal just met on `handle`, `sqliteWords` being SQLite's own message of it: it names
     /// the handle's database file.
     static LockRefusal of(sqlite3* handle, std::string sqliteWords);
+    /// The refusal of the write lock of `file` (a database file, or the folder whose files a turn
+    /// of this layer's own holds), met outside any handle.
+    static LockRefusal naming(std::string file);
 
     /// The refusal's message a text holds: the message itself (found in a longer text, such as
     /// the message and its technical text on one), or the one for SQLite's own "database is

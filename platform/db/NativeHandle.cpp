@@ -16,6 +16,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/LockRefusal.h"
+#include "platform/db/SideFileGroup.h"
 #include "platform/db/Statement.h"
 
 namespace db {
@@ -123,6 +124,7 @@ void checkSqlite(int rc, sqlite3* handle, const char* context)
 
 sqlite3* openNativeHandle(const QString& path, OpenMode mode)
 {
+    giveSideFilesTheDatabaseGroup();
     sqlite3* handle = nullptr;
     const QByteArray utf8 = path.toUtf8();
     const int flags =

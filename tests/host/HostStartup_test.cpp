@@ -937,11 +937,20 @@ TEST(HostStartup, HostsStartedTogetherOnAnOlderFolderAllStart)
                 std::vector<std::unique_ptr<HostProcess>> running;
                 for (int i = 0; i < hosts; ++i)
                     running.push_back(std::make_unique<HostProcess>(folder, QStringList{}));
+                qsizetype converted = 0; // the hosts' logs say it once, naming where the earlier files went
                 for (auto& host : running) {
                     const HostRun run = host->finish();
                     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
                     EXPECT_TRUE(run.handedOver.startsWith("LANGUAGE=1\n")) << run.handedOver.toStdString();
+                    converted += run.errors.count("kavro-host: Banco de dados em " + folder
+                                                  + " convertido para o arquivo único kavro-erp.db; os arquivos "
+                                                    "anteriores (KAVRO.db, ");
+                    if (older.earlierLayout && run.errors.contains("convertido")) {
+                        EXPECT_TRUE(run.errors.contains(" foram guardados em " + folder + "/arquivos-anteriores, "))
+                            << run.errors.toStdString();
+                    }
                 }
+                EXPECT_EQ(converted, older.earlierLayout ? 1 : 0);
                 EXPECT_EQ(erpdb::inspectFolder(folder), erpdb::FolderState::Database);
                 {
                     db::OwnedHandle h(erpdb::openDatabase(folder));
