@@ -15,10 +15,16 @@
 #include <thread>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DiskFailure.h"
 #include "platform/db/LockRefusal.h"
 #include "platform/db/Statement.h"
 
 namespace db {
+
+struct OneWaitForWriteLock::State {
+    int count = 0; // under way
+    bool spent = false; // a write ran out its wait under them: the next ones do not wait
+};
 
 namespace {
 // The marker: a function no SQL of ours calls; its presence tells attachHandle the handle is ours.
@@ -33,6 +39,7 @@ struct HandleData {
     std::vector<std::string> schemas;
     std::chrono::milliseconds limit; // how long a write waits for the write lock
     std::chrono::steady_clock::time_point since{}; // when the wait under way began
+    std::shared_ptr<OneWaitForWriteLock::State> oneWait = std::make_shared<OneWaitForWriteLock::State>();
     std::minstd_rand jitter{std::random_device{}()};
 };
 
@@ -42,11 +49,15 @@ struct HandleData {
 int waitForWriteLock(void* p, int attempt)
 {
     auto* data = static_cast<HandleData*>(p);
+    if (data->oneWait->spent)
+        return 0;
     const auto now = std::chrono::steady_clock::now();
     if (attempt == 0)
         data->since = now;
-    if (now - data->since >= data->limit)
+    if (now - data->since >= data->limit) {
+        data->oneWait->spent = data->oneWait->count > 0;
         return 0;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(500 + data->jitter() % 1000));
     return 1;
 }
@@ -100,6 +111,8 @@ SqliteFailure failureOf(sqlite3* handle, int code, std::string sqliteWords)
         const LockRefusal refusal = LockRefusal::of(handle, std::move(sqliteWords));
         return {refusal.message(), refusal.technical()};
     }
+    if (const std::optional<DiskFailure> disk = DiskFailure::of(handle, code, sqliteWords))
+        return {disk->message(), disk->technical()};
     switch (code & 0xff) {
     case SQLITE_LOCKED: sqliteWords = LockRefusal::of(handle, std::move(sqliteWords)).technical(); break;
     case SQLITE_READONLY: sqliteWords = withFiles(sqliteWords, unwritableFiles(handle)); break;
@@ -117,7 +130,7 @@ void checkSqlite(int rc, sqlite3* handle, const char* context)
     const int code = handle ? sqlite3_extended_errcode(handle) : rc;
     const SqliteFailure f = handle ? failureOf(handle, code, sqlite3_errmsg(handle))
                                    : SqliteFailure{sqlite3_errstr(rc), sqlite3_errstr(rc)};
-    const bool alone = isLockRefusal(code) || !context || !*context;
+    const bool alone = isLockRefusal(code) || DiskFailure::isDiskFailure(code) || !context || !*context;
     throw EDatabaseError(alone ? f.message : std::string(context) + ": " + f.message, code, f.technical);
 }
 
@@ -168,6 +181,20 @@ void setSchemas(sqlite3* handle, std::vector<std::string> schemas)
     if (!data)
         throw EDatabaseError("A conexão não foi aberta pela camada de acesso a dados");
     data->schemas = std::move(schemas);
+}
+
+OneWaitForWriteLock::OneWaitForWriteLock(sqlite3* handle)
+{
+    if (HandleData* data = handle ? dataOf(handle) : nullptr) {
+        m_state = data->oneWait;
+        ++m_state->count;
+    }
+}
+
+OneWaitForWriteLock::~OneWaitForWriteLock()
+{
+    if (m_state && --m_state->count == 0)
+        m_state->spent = false;
 }
 
 std::vector<std::string> schemasOf(sqlite3* handle)
