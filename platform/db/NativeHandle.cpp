@@ -23,7 +23,8 @@ namespace db {
 
 struct OneWaitForWriteLock::State {
     int count = 0; // under way
-    bool spent = false; // a write ran out its wait under them: the next ones do not wait
+    bool spent = false; // a write ran out its wait under them
+    std::chrono::steady_clock::time_point spentAt{}; // when
 };
 
 namespace {
@@ -49,13 +50,18 @@ struct HandleData {
 int waitForWriteLock(void* p, int attempt)
 {
     auto* data = static_cast<HandleData*>(p);
-    if (data->oneWait->spent)
-        return 0;
+    OneWaitForWriteLock::State& once = *data->oneWait;
     const auto now = std::chrono::steady_clock::now();
     if (attempt == 0)
         data->since = now;
-    if (now - data->since >= data->limit) {
-        data->oneWait->spent = data->oneWait->count > 0;
+    // After a write that ran out its wait under OneWaitForWriteLock, the next ones wait only what
+    // is left of a tenth of the wait from then.
+    const auto until = once.spent ? once.spentAt + data->limit / 10 : data->since + data->limit;
+    if (now >= until) {
+        if (once.count > 0 && !once.spent) {
+            once.spent = true;
+            once.spentAt = now;
+        }
         return 0;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500 + data->jitter() % 1000));

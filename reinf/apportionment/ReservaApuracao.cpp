@@ -113,8 +113,8 @@ struct ReservaAtiva {
     std::chrono::milliseconds prazo{0};
     /// The caller had a transaction when the claim was written: it gets a new one at the end.
     bool reabrirTransacao = false;
-    /// While the claim lasts, one write refused for the lock ends the waits of the others (the
-    /// release included): an action refused by the lock ends after one wait.
+    /// While the claim lasts, one write refused for the lock after its whole wait cuts the waits of
+    /// the others (the release included) short: an action the lock stops ends after one wait.
     std::shared_ptr<db::OneWaitForWriteLock> umaEspera;
 };
 
@@ -641,25 +641,19 @@ QString ReservaApuracao::terminar() noexcept
         return {};
     ReservaAtiva r = std::move(ativa->second);
     reservas->erase(ativa);
-    QString reservada;
-    // Tried once only after a write of the action was refused for the lock (OneWaitForWriteLock).
-    if (!remover(m_idApuracao, r)) {
-        // Nobody renews the row any more: others count it as abandoned after the lease, from now
-        // as they see it, and this context's next claim removes it.
-        try {
-            reservada = QString::fromUtf8("A apuração %1 continua reservada por esta sessão: a reserva não pôde ser "
-                                          "desfeita, e a próxima ação desta sessão a desfaz. ")
-                            .arg(m_idApuracao)
-                + abandonadaAPartirDe(abandonoDesde(relogioDoBoot(), r.prazo));
-        } catch (...) {
-            // without the words the row still stays pending below
-        }
-        ReservaAtiva pendente = r;
-        pendente.umaEspera.reset();
-        shell::LibraryContext::current()->singleInstance<Reservas>().liberacoesPendentes[m_idApuracao] =
-            std::move(pendente);
-    }
+    // After a write of the action refused for the lock, only what is left of its short wait.
+    const bool removida = remover(m_idApuracao, r);
     r.umaEspera.reset();
+    QString reservada;
+    if (!removida) {
+        // Nobody renews the row any more: others count it as abandoned a lease after they first
+        // see it so (from now on), and this context's next claim removes it.
+        reservada = QString::fromUtf8("A apuração %1 continua reservada por esta sessão: a reserva não pôde ser "
+                                      "desfeita, e a próxima ação desta sessão a desfaz. ")
+                        .arg(m_idApuracao)
+            + abandonadaAPartirDe(abandonoDesde(relogioDoBoot(), r.prazo));
+        shell::LibraryContext::current()->singleInstance<Reservas>().liberacoesPendentes[m_idApuracao] = r;
+    }
     try {
         if (r.reabrirTransacao && !r.base->InTransaction())
             r.base->StartTransaction();

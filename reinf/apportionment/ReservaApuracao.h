@@ -20,8 +20,8 @@ namespace reinf {
 /// ends. A refused claim leaves the caller's transaction as it was.
 ///
 /// Once a write refused for the lock has run out its wait while the claim lasts, the other writes
-/// on the database, its release included, do not wait (db::OneWaitForWriteLock): an action the lock
-/// stops ends about one wait after that write began.
+/// on the database, its release included, wait only a tenth of the wait more between them
+/// (db::OneWaitForWriteLock): an action the lock stops ends about one wait after that write began.
 ///
 /// Re-entrant within the library context: a nested claim of the same apportionment only counts,
 /// and the outermost one releases it. The holder is named by its host name, the machine's identity,

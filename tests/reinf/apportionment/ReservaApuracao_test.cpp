@@ -754,8 +754,8 @@ TEST_F(ReservaApuracaoTest, LiberacaoQueFalhouEDesfeitaNaProximaReserva)
 }
 
 // Another program (the sqlite3 shell, stopped) holds the folder's write lock while a claim lasts:
-// the claim's first write refused waits the whole wait (1 s), the next ones and the release are
-// refused at once. The release written when the program has let go by then, else the month stays
+// the claim's first write refused waits the whole wait (1 s), the next ones and the release only a
+// tenth of it more, all together. The release written when the program has let go by then, else the month stays
 // claimed, said with when others count it as abandoned (now and a lease, on this machine's clock),
 // and removed by this session's next claim. Once the claim has ended, a write waits a whole wait
 // again.
