@@ -79,9 +79,6 @@ std::string DiskFailure::message() const
     return text + std::string(s.closing);
 }
 
-std::string DiskFailure::technical() const
-{
-    return m_file.empty() ? m_sqliteWords : m_sqliteWords + ": " + m_file;
-}
+std::string DiskFailure::technical() const { return m_file.empty() ? m_sqliteWords : m_sqliteWords + ": " + m_file; }
 
 } // namespace db

@@ -53,8 +53,8 @@ std::vector<std::string> schemasOf(sqlite3* handle);
 /// a tenth of the wait from then (a holder that lets go a moment later lets them through), and are
 /// refused at once after that. An action whose write was refused so ends about one wait after that
 /// write began, whatever it still writes on its way out (the release of a claim, a note on a row).
-/// Nested ones end with the outermost. Nothing on a handle not opened by openNativeHandle; it may outlive
-/// the handle.
+/// Nested ones end with the outermost. Nothing on a handle not opened by openNativeHandle; it may
+/// outlive the handle.
 class OneWaitForWriteLock {
 public:
     explicit OneWaitForWriteLock(sqlite3* handle);

@@ -32,8 +32,7 @@ QString diskFailureMessage(const db::DiskFailure& failure, int language)
 {
     if (language != 2 && language != 3)
         return QString::fromStdString(failure.message());
-    const Sentences& s =
-        (language == 2 ? spanish : english)[failure.kind() == db::DiskFailure::Kind::Full ? 0 : 1];
+    const Sentences& s = (language == 2 ? spanish : english)[failure.kind() == db::DiskFailure::Kind::Full ? 0 : 1];
     QString text = QString::fromUtf8(s.opening);
     if (!failure.file().empty())
         text += QStringLiteral(" (") + QString::fromStdString(failure.file()) + QLatin1Char(')');

@@ -384,7 +384,8 @@ TEST_F(TFErro, AFullOrFailingDiskIsSaidInTheSessionsLanguage)
     const QString folder = temp.filePath("pasta");
     comecaNaPasta(folder);
     const std::string file = QDir(folder).absoluteFilePath(erpdb::dataFileName).toStdString();
-    ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE \"KAVRO.TESTE_DISCO\" (CARGA BLOB)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE \"KAVRO.TESTE_DISCO\" (CARGA BLOB)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     struct Disco {
         bool cheio;
         const char* palavras; // SQLite's
@@ -397,13 +398,14 @@ TEST_F(TFErro, AFullOrFailingDiskIsSaidInTheSessionsLanguage)
           "The data folder's disk is full ("}},
         {false,
          "disk I/O error: ",
-         {"O disco da pasta de dados falhou ao ler ou gravar (", "El disco de la carpeta de datos falló al leer o grabar (",
+         {"O disco da pasta de dados falhou ao ler ou gravar (",
+          "El disco de la carpeta de datos falló al leer o grabar (",
           "The data folder's disk failed to read or write ("}},
     };
-    const char* fechos[2][3] = {
-        {"): libere espaço e tente de novo.", "): libere espacio e inténtelo de nuevo.", "): free some space and try again."},
-        {"): verifique o disco e tente de novo.", "): revise el disco e inténtelo de nuevo.",
-         "): check the disk and try again."}};
+    const char* fechos[2][3] = {{"): libere espaço e tente de novo.", "): libere espacio e inténtelo de nuevo.",
+                                 "): free some space and try again."},
+                                {"): verifique o disco e tente de novo.", "): revise el disco e inténtelo de nuevo.",
+                                 "): check the disk and try again."}};
     const char* avisos[] = {"A alteração continua pendente.", "La modificación sigue pendiente.",
                             "The change is still pending."};
     for (const Disco& disco : discos)
@@ -438,8 +440,9 @@ TEST_F(TFErro, AFullOrFailingDiskIsSaidInTheSessionsLanguage)
                 }
             });
             sql("PRAGMA max_page_count = 1000000000");
-            EXPECT_EQ(shown.toStdString(), disco.ditos[idioma - 1] + file + fechos[disco.cheio ? 0 : 1][idioma - 1]
-                                               + "\n" + avisos[idioma - 1]);
+            EXPECT_EQ(shown.toStdString(),
+                      disco.ditos[idioma - 1] + file + fechos[disco.cheio ? 0 : 1][idioma - 1] + "\n"
+                          + avisos[idioma - 1]);
             EXPECT_TRUE(erro->MensagemTecnica().contains(QString::fromStdString(disco.palavras + file)))
                 << erro->MensagemTecnica().toStdString();
         }

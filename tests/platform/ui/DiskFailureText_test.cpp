@@ -39,8 +39,8 @@ QString em(const Caso& c, int idioma)
     return QString::fromUtf8(idioma == 2 ? c.espanhol : idioma == 3 ? c.ingles : c.portugues);
 }
 
-const QString trava =
-    QString::fromUtf8("A pasta de dados está sendo gravada por outra sessão (/d/kavro-erp.db): tente de novo em instantes.");
+const QString trava = QString::fromUtf8(
+    "A pasta de dados está sendo gravada por outra sessão (/d/kavro-erp.db): tente de novo em instantes.");
 const QString travaEmIngles =
     QStringLiteral("The data folder is being written by another session (/d/kavro-erp.db): try again in a moment.");
 
@@ -61,9 +61,9 @@ TEST(DiskFailureText, TheMessageInEachLanguage)
     // Both failures and the lock's refusal in one text: each said in the language.
     const QString todas = em(casos[0], 1) + QLatin1Char('\n') + trava + QLatin1Char('\n') + em(casos[1], 1)
         + QStringLiteral("\ndisk I/O error");
-    EXPECT_EQ(ui::withDatabaseFailuresIn(todas, 3), em(casos[0], 3) + QLatin1Char('\n') + travaEmIngles
-                                                        + QLatin1Char('\n') + em(casos[1], 3)
-                                                        + QStringLiteral("\ndisk I/O error"));
+    EXPECT_EQ(ui::withDatabaseFailuresIn(todas, 3),
+              em(casos[0], 3) + QLatin1Char('\n') + travaEmIngles + QLatin1Char('\n') + em(casos[1], 3)
+                  + QStringLiteral("\ndisk I/O error"));
     for (const char* texto : {"database or disk is full", "disk I/O error", "Empresa 99 não cadastrada.", ""})
         EXPECT_EQ(ui::withDatabaseFailuresIn(QString::fromUtf8(texto), 2), QString::fromUtf8(texto));
 }

@@ -776,8 +776,7 @@ TEST_F(ReservaApuracaoTest, TravaDeOutroProgramaCustaUmaEsperaSoAoLongoDaReserva
     for (const bool soltaAntes : {true, false}) {
         SCOPED_TRACE(soltaAntes ? "the program lets go before the release" : "the program holds on");
         std::optional<ReservaApuracao> r(std::in_place, marco, QStringLiteral("Enviar Eventos"));
-        auto programa =
-            std::make_unique<testsupport::StoppedHolder>(erp, testsupport::StoppedHolder::Lock::Reserved);
+        auto programa = std::make_unique<testsupport::StoppedHolder>(erp, testsupport::StoppedHolder::Lock::Reserved);
         ASSERT_TRUE(programa->holds()) << programa->why();
         EXPECT_GE(recusada([&] { ReservaApuracao::renovar(marco); }), 950ms);
         EXPECT_LT(recusada([&] { ReservaApuracao::gravarComReserva(marco, [] {}); }), 300ms);
@@ -803,8 +802,9 @@ TEST_F(ReservaApuracaoTest, TravaDeOutroProgramaCustaUmaEsperaSoAoLongoDaReserva
                                        .arg(marco);
         const QString fimDito = QString::fromUtf8(" (horário desta máquina).");
         ASSERT_TRUE(dito.startsWith(inicioDito) && dito.endsWith(fimDito)) << dito.toStdString();
-        const QDateTime quando = QDateTime::fromString(
-            dito.mid(inicioDito.size(), dito.size() - inicioDito.size() - fimDito.size()), "dd/MM/yyyy HH:mm:ss");
+        const QDateTime quando =
+            QDateTime::fromString(dito.mid(inicioDito.size(), dito.size() - inicioDito.size() - fimDito.size()),
+                                  "dd/MM/yyyy HH:mm:ss");
         ASSERT_TRUE(quando.isValid()) << dito.toStdString();
         EXPECT_LE(std::abs(quando.secsTo(abandonoEsperado)), 2) << dito.toStdString();
     }

@@ -617,15 +617,16 @@ TEST_F(MarcoNaPasta, EnvioRecusadoPelaTravaTerminaDepoisDeUmaEspera)
     const QDateTime abandono = QDateTime::currentDateTime().addSecs(600);
 
     const std::string resultado = lerArquivo(troca / "primeiro" / "resultado");
-    const std::string inicio = "falhou\nErro ao Tentar Transmitir. A pasta de dados está sendo gravada por outra sessão ("
-        + erp + "): tente de novo em instantes.\nA apuração " + std::to_string(marco)
+    const std::string inicio =
+        "falhou\nErro ao Tentar Transmitir. A pasta de dados está sendo gravada por outra sessão (" + erp
+        + "): tente de novo em instantes.\nA apuração " + std::to_string(marco)
         + " continua reservada por esta sessão: a reserva não pôde ser desfeita, e a próxima ação desta sessão a"
           " desfaz. Se a reserva continuar sem mudança, ela será tida como abandonada a partir de ";
     const std::string fim = " (horário desta máquina).";
     ASSERT_TRUE(resultado.starts_with(inicio) && resultado.ends_with(fim)) << resultado;
     const QDateTime quando =
-        QDateTime::fromString(QString::fromStdString(resultado.substr(inicio.size(), resultado.size() - inicio.size()
-                                                                                          - fim.size())),
+        QDateTime::fromString(QString::fromStdString(
+                                  resultado.substr(inicio.size(), resultado.size() - inicio.size() - fim.size())),
                               "dd/MM/yyyy HH:mm:ss");
     ASSERT_TRUE(quando.isValid()) << resultado;
     EXPECT_LE(std::abs(quando.secsTo(abandono)), 3) << resultado;
