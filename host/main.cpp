@@ -31,7 +31,7 @@
 #include "host/SessionRows.h"
 #include "library/KavroReinf.h"
 #include "platform/db/NativeHandle.h"
-#include "platform/ui/LockRefusalText.h"
+#include "platform/ui/DiskFailureText.h"
 
 namespace {
 
@@ -225,14 +225,14 @@ bool someoneAtTheScreen()
 }
 
 // A start the host refuses: written to the log and, for a person at the screen, shown in a message
-// box as well, the folder's lock refusal in the session's language; started from a desktop, no one
+// box as well, the folder's lock refusal and disk failures in the session's language; started from a desktop, no one
 // reads the log. A run that closes its windows at once has no one to read the box.
 int refuseStart(const QString& message, const host::HostOptions& options, const int& stoppedBy)
 {
     say(stderr, message);
     if (!options.closeAtOnce && someoneAtTheScreen())
         QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(),
-                              ui::withLockRefusalIn(message, options.language));
+                              ui::withDatabaseFailuresIn(message, options.language));
     return stoppedBy ? 128 + stoppedBy : 1;
 }
 

@@ -23,8 +23,10 @@
 
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
+#include "platform/db/DiskFailure.h"
 #include "platform/db/LockRefusal.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DiskFailureText.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/LockRefusalText.h"
 #include "platform/ui/WindowPlacement.h"
@@ -193,6 +195,9 @@ void TF_Erro::mostraTraduzida(const QString& raw, const QString& falhas, const Q
         // The folder's lock another session holds is said without asking the database, whose
         // translation would wait for that same lock, in the session's language.
         mensagem = ui::lockRefusalMessage(trava->refusal, m_idioma ? m_idioma() : 1);
+    } else if (const auto disco = db::DiskFailure::findIn(raw.toStdString())) {
+        // Nor a disk that refuses writes: said in the session's language, its file named.
+        mensagem = ui::diskFailureMessage(disco->failure, m_idioma ? m_idioma() : 1);
     } else {
         try {
             db::Query query(m_session, alias);

@@ -35,8 +35,9 @@ struct SqliteFailure {
 
 /// The failure of SQLite's (extended) result `code` on `handle`, `sqliteWords` being its message.
 /// A lock another session held past the wait is the folder's lock refusal (db::LockRefusal),
-/// whatever met it; a lock within the connection, a file that cannot be written and a damaged
-/// one name their files, which SQLite does not say; anything else is SQLite's words.
+/// whatever met it, and a disk full or failing is db::DiskFailure; a lock within the connection, a
+/// file that cannot be written and a damaged one name their files, which SQLite does not say;
+/// anything else is SQLite's words.
 SqliteFailure failureOf(sqlite3* handle, int code, std::string sqliteWords);
 
 /// True for a failure whose message is the folder's lock refusal: it names its files itself and
@@ -44,8 +45,8 @@ SqliteFailure failureOf(sqlite3* handle, int code, std::string sqliteWords);
 bool isLockRefusal(int code) noexcept;
 
 /// Throws EDatabaseError for a SQLite result code other than OK/ROW/DONE, the message (of
-/// failureOf when a handle is given) prefixed with `context` unless it is a lock refusal, and
-/// SQLite's own words as the technical text.
+/// failureOf when a handle is given) prefixed with `context` unless it is a lock refusal or a disk
+/// failure, and SQLite's own words as the technical text.
 void checkSqlite(int rc, sqlite3* handle, const char* context);
 
 } // namespace db

@@ -15,11 +15,18 @@
 #include <thread>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DiskFailure.h"
 #include "platform/db/LockRefusal.h"
 #include "platform/db/SideFileGroup.h"
 #include "platform/db/Statement.h"
 
 namespace db {
+
+struct OneWaitForWriteLock::State {
+    int count = 0; // under way
+    bool spent = false; // a write ran out its wait under them
+    std::chrono::steady_clock::time_point spentAt{}; // when
+};
 
 namespace {
 // The marker: a function no SQL of ours calls; its presence tells attachHandle the handle is ours.
@@ -34,6 +41,7 @@ struct HandleData {
     std::vector<std::string> schemas;
     std::chrono::milliseconds limit; // how long a write waits for the write lock
     std::chrono::steady_clock::time_point since{}; // when the wait under way began
+    std::shared_ptr<OneWaitForWriteLock::State> oneWait = std::make_shared<OneWaitForWriteLock::State>();
     std::minstd_rand jitter{std::random_device{}()};
 };
 
@@ -43,11 +51,20 @@ struct HandleData {
 int waitForWriteLock(void* p, int attempt)
 {
     auto* data = static_cast<HandleData*>(p);
+    OneWaitForWriteLock::State& once = *data->oneWait;
     const auto now = std::chrono::steady_clock::now();
     if (attempt == 0)
         data->since = now;
-    if (now - data->since >= data->limit)
+    // After a write that ran out its wait under OneWaitForWriteLock, the next ones wait only what
+    // is left of a tenth of the wait from then.
+    const auto until = once.spent ? once.spentAt + data->limit / 10 : data->since + data->limit;
+    if (now >= until) {
+        if (once.count > 0 && !once.spent) {
+            once.spent = true;
+            once.spentAt = now;
+        }
         return 0;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(500 + data->jitter() % 1000));
     return 1;
 }
@@ -101,6 +118,8 @@ SqliteFailure failureOf(sqlite3* handle, int code, std::string sqliteWords)
         const LockRefusal refusal = LockRefusal::of(handle, std::move(sqliteWords));
         return {refusal.message(), refusal.technical()};
     }
+    if (const std::optional<DiskFailure> disk = DiskFailure::of(handle, code, sqliteWords))
+        return {disk->message(), disk->technical()};
     switch (code & 0xff) {
     case SQLITE_LOCKED: sqliteWords = LockRefusal::of(handle, std::move(sqliteWords)).technical(); break;
     case SQLITE_READONLY: sqliteWords = withFiles(sqliteWords, unwritableFiles(handle)); break;
@@ -118,7 +137,7 @@ void checkSqlite(int rc, sqlite3* handle, const char* context)
     const int code = handle ? sqlite3_extended_errcode(handle) : rc;
     const SqliteFailure f = handle ? failureOf(handle, code, sqlite3_errmsg(handle))
                                    : SqliteFailure{sqlite3_errstr(rc), sqlite3_errstr(rc)};
-    const bool alone = isLockRefusal(code) || !context || !*context;
+    const bool alone = isLockRefusal(code) || DiskFailure::isDiskFailure(code) || !context || !*context;
     throw EDatabaseError(alone ? f.message : std::string(context) + ": " + f.message, code, f.technical);
 }
 
@@ -170,6 +189,20 @@ void setSchemas(sqlite3* handle, std::vector<std::string> schemas)
     if (!data)
         throw EDatabaseError("A conexão não foi aberta pela camada de acesso a dados");
     data->schemas = std::move(schemas);
+}
+
+OneWaitForWriteLock::OneWaitForWriteLock(sqlite3* handle)
+{
+    if (HandleData* data = handle ? dataOf(handle) : nullptr) {
+        m_state = data->oneWait;
+        ++m_state->count;
+    }
+}
+
+OneWaitForWriteLock::~OneWaitForWriteLock()
+{
+    if (m_state && --m_state->count == 0)
+        m_state->spent = false;
 }
 
 std::vector<std::string> schemasOf(sqlite3* handle)

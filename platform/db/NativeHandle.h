@@ -48,6 +48,26 @@ void setSchemas(sqlite3* handle, std::vector<std::string> schemas);
 /// The schemas set on a handle of openNativeHandle (none for any other handle).
 std::vector<std::string> schemasOf(sqlite3* handle);
 
+/// While it lives, the writes of `handle` wait for the write lock another session holds their
+/// whole wait only until one of them runs out its wait: the ones after it wait only what is left of
+/// a tenth of the wait from then (a holder that lets go a moment later lets them through), and are
+/// refused at once after that. An action whose write was refused so ends about one wait after that
+/// write began, whatever it still writes on its way out (the release of a claim, a note on a row).
+/// Nested ones end with the outermost. Nothing on a handle not opened by openNativeHandle; it may
+/// outlive the handle.
+class OneWaitForWriteLock {
+public:
+    explicit OneWaitForWriteLock(sqlite3* handle);
+    ~OneWaitForWriteLock();
+    OneWaitForWriteLock(const OneWaitForWriteLock&) = delete;
+    OneWaitForWriteLock& operator=(const OneWaitForWriteLock&) = delete;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
 /// The function (no arguments) by which a layer that keeps statements of its own on a handle
 /// releases them: closeNativeHandle calls it, when the handle has it, before closing.
 inline constexpr const char* beforeCloseFunction = "kavro_db_before_close";

@@ -1,7 +1,7 @@
 // The dialogs service that says the lock refusal in the session's language.
 #include "platform/ui/LockRefusalDialogs.h"
 
-#include "platform/ui/LockRefusalText.h"
+#include "platform/ui/DiskFailureText.h"
 
 namespace ui {
 
@@ -12,7 +12,7 @@ LockRefusalDialogs::LockRefusalDialogs(std::unique_ptr<Dialogs> shown, std::func
 
 QString LockRefusalDialogs::said(const QString& text) const
 {
-    return withLockRefusalIn(text, m_language ? m_language() : 1);
+    return withDatabaseFailuresIn(text, m_language ? m_language() : 1);
 }
 
 DialogResult LockRefusalDialogs::messageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons)

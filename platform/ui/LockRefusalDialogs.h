@@ -1,8 +1,8 @@
 #pragma once
 // The dialogs service as the library's windows use it: every message passes on to the service
-// that shows it, the data folder's lock refusal it holds said in the session's language. The
-// layers below say that refusal in Portuguese; whichever window shows their error, the user reads
-// it in the language of the rest of the screen.
+// that shows it, the data folder's lock refusal and disk failures it holds said in the session's
+// language. The layers below say them in Portuguese; whichever window shows their error, the user
+// reads it in the language of the rest of the screen.
 #include <functional>
 #include <memory>
 

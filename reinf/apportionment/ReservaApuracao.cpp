@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/core/TDateTime.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/NativeHandle.h"
 #include "platform/db/Query.h"
 #include "reinf/apportionment/EReservaPerdida.h"
 #include "reinf/apportionment/TransacaoPropria.h"
@@ -107,8 +109,13 @@ struct ReservaAtiva {
     db::Database* base = nullptr;
     Processo processo;
     core::TDateTime inicio;
+    /// The lease the claim was written under.
+    std::chrono::milliseconds prazo{0};
     /// The caller had a transaction when the claim was written: it gets a new one at the end.
     bool reabrirTransacao = false;
+    /// While the claim lasts, one write refused for the lock after its whole wait cuts the waits of
+    /// the others (the release included) short: an action the lock stops ends after one wait.
+    std::shared_ptr<db::OneWaitForWriteLock> umaEspera;
 };
 
 /// The claims of one library context, by apportionment.
@@ -326,6 +333,9 @@ void esquecerVistas(db::Database& base, std::int64_t idApuracao)
     }
 }
 
+/// When, on this boot's clock, a claim first seen unchanged at `desde` counts as abandoned.
+std::int64_t abandonoDesde(std::int64_t desde, std::chrono::milliseconds prazo) { return desde + prazo.count(); }
+
 /// When, on this boot's clock, the claim `titular` counts as abandoned if it stays as it is;
 /// nullopt when this process may take it over now. A holder seen gone is taken over at once; any
 /// other (alive, on another machine, boot or namespace, or written by an older version) only once
@@ -340,7 +350,7 @@ std::optional<std::int64_t> abandono(db::Database& base, std::int64_t idApuracao
     // Judged at the moment of this look, not after the sight is written: a write slowed by the
     // disk must not make a claim seen moving just now count as abandoned.
     const std::int64_t agora = relogioDoBoot();
-    const std::int64_t fim = primeiraVista(base, idApuracao, titular, eu, agora, observacoes) + prazo.count();
+    const std::int64_t fim = abandonoDesde(primeiraVista(base, idApuracao, titular, eu, agora, observacoes), prazo);
     if (agora >= fim)
         return std::nullopt;
     return fim;
@@ -415,13 +425,19 @@ QString horarioDestaMaquina(std::int64_t fim)
     return core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), core::FromQDateTime(quando));
 }
 
+/// "Se a reserva continuar sem mudança, ela será tida como abandonada a partir de <moment> (horário
+/// desta máquina)."; `fim`: when, on this boot's clock, the claim counts as abandoned.
+QString abandonadaAPartirDe(std::int64_t fim)
+{
+    return QString::fromUtf8("Se a reserva continuar sem mudança, ela será tida como abandonada a partir de ")
+        + horarioDestaMaquina(fim) + QString::fromUtf8(" (horário desta máquina).");
+}
+
 /// The refusal; `fim`: when, on this boot's clock, the claim counts as abandoned if it stays as it is.
 core::Error emUso(std::int64_t idApuracao, const Titular& t, std::int64_t fim)
 {
     return core::Error((QString::fromUtf8("A apuração %1 está em uso por ").arg(idApuracao) + descricao(t)
-                        + QString::fromUtf8("; aguarde o término e tente de novo. Se a reserva continuar sem mudança,"
-                                            " ela será tida como abandonada a partir de ")
-                        + horarioDestaMaquina(fim) + QString::fromUtf8(" (horário desta máquina)."))
+                        + QString::fromUtf8("; aguarde o término e tente de novo. ") + abandonadaAPartirDe(fim))
                            .toStdString());
 }
 
@@ -596,29 +612,55 @@ ReservaApuracao::ReservaApuracao(std::int64_t pIdApuracao, const QString& pAcao)
     nova.base = &base;
     nova.processo = eu;
     nova.inicio = agora;
+    nova.prazo = prazo;
     nova.reabrirTransacao = tinhaTransacao;
+    nova.umaEspera = std::make_shared<db::OneWaitForWriteLock>(base.Handle());
 }
 
 ReservaApuracao::~ReservaApuracao()
 {
+    if (!m_terminada)
+        terminar();
+}
+
+QString ReservaApuracao::liberar() noexcept
+{
+    if (m_terminada)
+        return {};
+    return terminar();
+}
+
+QString ReservaApuracao::terminar() noexcept
+{
+    m_terminada = true;
     std::map<std::int64_t, ReservaAtiva>* reservas = reservasDoContexto();
     if (!reservas)
-        return;
+        return {};
     const auto ativa = reservas->find(m_idApuracao);
     if (ativa == reservas->end() || --ativa->second.contagem > 0)
-        return;
-    const ReservaAtiva r = ativa->second;
+        return {};
+    ReservaAtiva r = std::move(ativa->second);
     reservas->erase(ativa);
-    // A row that stays is removed by this context's next claim; others take it over after the
-    // lease, since nobody renews it any more.
-    if (!remover(m_idApuracao, r))
+    // After a write of the action refused for the lock, only what is left of its short wait.
+    const bool removida = remover(m_idApuracao, r);
+    r.umaEspera.reset();
+    QString reservada;
+    if (!removida) {
+        // Nobody renews the row any more: others count it as abandoned a lease after they first
+        // see it so (from now on), and this context's next claim removes it.
+        reservada = QString::fromUtf8("A apuração %1 continua reservada por esta sessão: a reserva não pôde ser "
+                                      "desfeita, e a próxima ação desta sessão a desfaz. ")
+                        .arg(m_idApuracao)
+            + abandonadaAPartirDe(abandonoDesde(relogioDoBoot(), r.prazo));
         shell::LibraryContext::current()->singleInstance<Reservas>().liberacoesPendentes[m_idApuracao] = r;
+    }
     try {
         if (r.reabrirTransacao && !r.base->InTransaction())
             r.base->StartTransaction();
     } catch (...) {
         // the caller's commit or rollback then has nothing to act on
     }
+    return reservada;
 }
 
 void ReservaApuracao::renovar(std::int64_t pIdApuracao)

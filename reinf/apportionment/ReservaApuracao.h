@@ -19,6 +19,10 @@ namespace reinf {
 /// claim is written (as before an exchange) and a new one is opened for the caller when the claim
 /// ends. A refused claim leaves the caller's transaction as it was.
 ///
+/// Once a write refused for the lock has run out its wait while the claim lasts, the other writes
+/// on the database, its release included, wait only a tenth of the wait more between them
+/// (db::OneWaitForWriteLock): an action the lock stops ends about one wait after that write began.
+///
 /// Re-entrant within the library context: a nested claim of the same apportionment only counts,
 /// and the outermost one releases it. The holder is named by its host name, the machine's identity,
 /// its boot id and its process namespace. A row left by a holder that is gone is taken over: at once
@@ -41,8 +45,9 @@ public:
     /// (horário desta máquina)." when another session holds it, core::Error naming KAVRO_REINF_RESERVA_MINUTOS and its value when the
     /// lease is not a whole number of minutes from 1 to 1439, and what the database throws.
     ReservaApuracao(std::int64_t pIdApuracao, const QString& pAcao);
-    /// Releases the claim when this is the outermost one. Never throws: a row that cannot be
-    /// removed is removed by this context's next claim, and taken over by others after the lease.
+    /// Releases the claim when this is the outermost one (unless liberar did). Never throws: a row
+    /// that cannot be removed is removed by this context's next claim, and taken over by others
+    /// after the lease.
     ~ReservaApuracao();
     ReservaApuracao(const ReservaApuracao&) = delete;
     ReservaApuracao& operator=(const ReservaApuracao&) = delete;
@@ -57,8 +62,19 @@ public:
     /// apportionment in this context, runs `gravar` alone.
     static void gravarComReserva(std::int64_t pIdApuracao, const std::function<void()>& gravar);
 
+    /// Ends the claim now, as its destruction would, for an action that stops on a failure whose
+    /// message is to say what became of the claim. "" when its row was removed (or an outer claim
+    /// of this context still holds it); else "A apuração <id> continua reservada por esta sessão: a
+    /// reserva não pôde ser desfeita, e a próxima ação desta sessão a desfaz. Se a reserva continuar
+    /// sem mudança, ela será tida como abandonada a partir de <dd/mm/yyyy hh:nn:ss> (horário desta
+    /// máquina)." Never throws.
+    QString liberar() noexcept;
+
 private:
+    QString terminar() noexcept;
+
     std::int64_t m_idApuracao;
+    bool m_terminada = false;
 };
 
 } // namespace reinf

@@ -27,6 +27,7 @@
 #include "reinf/apportionment/TEvento9000.h"
 #include "reinf/apportionment/TGenericReinf.h"
 #include "reinf/apportionment/TTransmissor.h"
+#include "shell/ErroComAviso.h"
 
 namespace reinf {
 
@@ -230,7 +231,7 @@ template <class TFechamento> void TReinfApuracao::esperarEConsultar(TFechamento&
 
 void TReinfApuracao::enviarApuracao()
 {
-    const ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Enviar Eventos"));
+    ReservaApuracao reserva(FIdApuracaoReinf, QStringLiteral("Enviar Eventos"));
     reiniciarStatus();
     try {
         configurar();
@@ -256,7 +257,11 @@ void TReinfApuracao::enviarApuracao()
         if (FEvento4099->enviar(0))
             esperarEConsultar(*FEvento4099);
     } catch (const std::exception& erro) {
-        throw core::Error(std::string("Erro ao Tentar Transmitir. ") + erro.what());
+        const core::Error falha(std::string("Erro ao Tentar Transmitir. ") + erro.what());
+        // Released before the failure is said: a claim the lock keeps says so after it.
+        if (const QString reservada = reserva.liberar(); !reservada.isEmpty())
+            throw shell::ErroComAviso(falha, reservada.toStdString());
+        throw falha;
     }
 }
 

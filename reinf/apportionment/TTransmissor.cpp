@@ -680,8 +680,8 @@ int TTransmissor::enviarEvento(std::int64_t pIdEvento)
     // Committed once the connection stands and before the batch's first byte leaves, in one
     // transaction with the check that the claim is still ours: a send that never reached the
     // authority leaves the row as it was, and a session whose month was taken over posts nothing.
-    // The transaction is made before the exchange, its locks taken, so its waits for other writers
-    // and for readers are no part of the exchange's time-out.
+    // The transaction is made before the exchange, its write lock taken, so its wait for another
+    // session's write is no part of the exchange's time-out (readers never hold it back).
     std::string postado;
     try {
         GravacaoDoEnvio gravacao(baseDeDados());

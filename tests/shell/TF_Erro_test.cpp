@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -369,6 +372,81 @@ TEST_F(TFErro, TheLockMessageIsSaidInTheSessionsLanguage)
                 << erro->MensagemTecnica().toStdString();
         }
     erpdb::executeScript(outra.get(), "ROLLBACK");
+}
+
+// A write the folder's disk refuses, full (no page more than the file holds) or failing at the
+// commit (no byte more of this process's files), as the error dialog shows it in each language of
+// the session: the data file named, followed by what became of the action; the technical text
+// keeps SQLite's words.
+TEST_F(TFErro, AFullOrFailingDiskIsSaidInTheSessionsLanguage)
+{
+    QTemporaryDir temp;
+    const QString folder = temp.filePath("pasta");
+    comecaNaPasta(folder);
+    const std::string file = QDir(folder).absoluteFilePath(erpdb::dataFileName).toStdString();
+    ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE \"KAVRO.TESTE_DISCO\" (CARGA BLOB)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    struct Disco {
+        bool cheio;
+        const char* palavras; // SQLite's
+        const char* ditos[3]; // up to the file, in each language
+    };
+    const Disco discos[] = {
+        {true,
+         "database or disk is full: ",
+         {"O disco da pasta de dados está cheio (", "El disco de la carpeta de datos está lleno (",
+          "The data folder's disk is full ("}},
+        {false,
+         "disk I/O error: ",
+         {"O disco da pasta de dados falhou ao ler ou gravar (",
+          "El disco de la carpeta de datos falló al leer o grabar (",
+          "The data folder's disk failed to read or write ("}},
+    };
+    const char* fechos[2][3] = {{"): libere espaço e tente de novo.", "): libere espacio e inténtelo de nuevo.",
+                                 "): free some space and try again."},
+                                {"): verifique o disco e tente de novo.", "): revise el disco e inténtelo de nuevo.",
+                                 "): check the disk and try again."}};
+    const char* avisos[] = {"A alteração continua pendente.", "La modificación sigue pendiente.",
+                            "The change is still pending."};
+    for (const Disco& disco : discos)
+        for (int idioma = 1; idioma <= 3; ++idioma) {
+            SCOPED_TRACE(std::string(disco.palavras) + std::to_string(idioma));
+            context->dataModule().siLangDispatcher_Main.setActiveLanguage(idioma);
+            QString shown;
+            WhenVisible watch("F_Erro", [&](QWidget* w) {
+                shown = static_cast<shell::TF_Erro*>(w)->Memo1->toPlainText();
+                QTest::mouseClick(w->findChild<QToolButton*>("SpeedButton1"), Qt::LeftButton);
+            });
+            raise([&] {
+                try {
+                    if (disco.cheio) {
+                        sql("PRAGMA max_page_count = 1");
+                        runSql("INSERT INTO KAVRO.TESTE_DISCO VALUES (randomblob(300000))");
+                    } else {
+                        rlimit antes{};
+                        ::getrlimit(RLIMIT_FSIZE, &antes);
+                        const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+                        rlimit nenhum = antes;
+                        nenhum.rlim_cur = 0;
+                        ::setrlimit(RLIMIT_FSIZE, &nenhum);
+                        const auto solta = qScopeGuard([&] {
+                            ::setrlimit(RLIMIT_FSIZE, &antes);
+                            std::signal(SIGXFSZ, sinal);
+                        });
+                        runSql("INSERT INTO KAVRO.TESTE_DISCO VALUES (randomblob(300000))");
+                    }
+                } catch (const core::Error& e) {
+                    throw shell::ErroComAviso(e, avisos[idioma - 1]);
+                }
+            });
+            sql("PRAGMA max_page_count = 1000000000");
+            EXPECT_EQ(shown.toStdString(),
+                      disco.ditos[idioma - 1] + file + fechos[disco.cheio ? 0 : 1][idioma - 1] + "\n"
+                          + avisos[idioma - 1]);
+            EXPECT_TRUE(erro->MensagemTecnica().contains(QString::fromStdString(disco.palavras + file)))
+                << erro->MensagemTecnica().toStdString();
+        }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM \"KAVRO.TESTE_DISCO\"")[0][0], erpdb::SqlValue(std::int64_t(0)));
 }
 
 // A message longer than the dialog's designed size holds, as the lock's naming every file of a

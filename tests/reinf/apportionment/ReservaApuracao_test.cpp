@@ -31,6 +31,8 @@
 #include "support/FakeAuthority.h"
 #include "support/LibraryFixture.h"
 #include "support/ProcessosTeste.h"
+#include "support/ScopedEnv.h"
+#include "support/StoppedHolder.h"
 
 namespace {
 
@@ -749,6 +751,73 @@ TEST_F(ReservaApuracaoTest, LiberacaoQueFalhouEDesfeitaNaProximaReserva)
     EXPECT_EQ(reservaVistaDeFora(marco), "KAVRO|" + estaMaquina() + "|" + esteProcesso());
     ReservaApuracao outraApuracao(fevereiro, QStringLiteral("Consultar"));
     EXPECT_EQ(reserva(marco), "");
+}
+
+// Another program (the sqlite3 shell, stopped) holds the folder's write lock while a claim lasts:
+// the claim's first write refused waits the whole wait (1 s), the next ones and the release only a
+// tenth of it more, all together. The release written when the program has let go by then, else the month stays
+// claimed, said with when others count it as abandoned (now and a lease, on this machine's clock),
+// and removed by this session's next claim. Once the claim has ended, a write waits a whole wait
+// again.
+TEST_F(ReservaApuracaoTest, TravaDeOutroProgramaCustaUmaEsperaSoAoLongoDaReserva)
+{
+    using relogio = std::chrono::steady_clock;
+    const testsupport::ScopedEnv espera("KAVRO_BANCO_ESPERA_SEGUNDOS", "1");
+    abrir(banco);
+    contexto();
+    const std::string erp = (banco / erpdb::dataFileName).string();
+    const std::string trava =
+        "A pasta de dados está sendo gravada por outra sessão (" + erp + "): tente de novo em instantes.";
+    const auto recusada = [&](const std::function<void()>& gravar) {
+        const auto inicio = relogio::now();
+        EXPECT_EQ(erroDe(gravar), trava);
+        return relogio::now() - inicio;
+    };
+    for (const bool soltaAntes : {true, false}) {
+        SCOPED_TRACE(soltaAntes ? "the program lets go before the release" : "the program holds on");
+        std::optional<ReservaApuracao> r(std::in_place, marco, QStringLiteral("Enviar Eventos"));
+        auto programa = std::make_unique<testsupport::StoppedHolder>(erp, testsupport::StoppedHolder::Lock::Reserved);
+        ASSERT_TRUE(programa->holds()) << programa->why();
+        EXPECT_GE(recusada([&] { ReservaApuracao::renovar(marco); }), 950ms);
+        EXPECT_LT(recusada([&] { ReservaApuracao::gravarComReserva(marco, [] {}); }), 300ms);
+        EXPECT_LT(recusada([&] { sql("UPDATE KAVRO_FIS.REINF_APURACAO SET SITUACAO = SITUACAO"); }), 300ms);
+        if (soltaAntes)
+            programa.reset();
+        const auto inicio = relogio::now();
+        const QString dito = r->liberar();
+        EXPECT_LT(relogio::now() - inicio, 300ms);
+        const QDateTime abandonoEsperado = QDateTime::currentDateTime().addSecs(600);
+        r.reset();
+        programa.reset();
+        if (soltaAntes) {
+            EXPECT_EQ(dito, QString());
+            EXPECT_EQ(reservaVistaDeFora(marco), "");
+            continue;
+        }
+        EXPECT_EQ(reservaVistaDeFora(marco), "KAVRO|" + estaMaquina() + "|" + esteProcesso());
+        const QString inicioDito = QString::fromUtf8("A apuração %1 continua reservada por esta sessão: a reserva não "
+                                                     "pôde ser desfeita, e a próxima ação desta sessão a desfaz. Se a "
+                                                     "reserva continuar sem mudança, ela será tida como abandonada a "
+                                                     "partir de ")
+                                       .arg(marco);
+        const QString fimDito = QString::fromUtf8(" (horário desta máquina).");
+        ASSERT_TRUE(dito.startsWith(inicioDito) && dito.endsWith(fimDito)) << dito.toStdString();
+        const QDateTime quando =
+            QDateTime::fromString(dito.mid(inicioDito.size(), dito.size() - inicioDito.size() - fimDito.size()),
+                                  "dd/MM/yyyy HH:mm:ss");
+        ASSERT_TRUE(quando.isValid()) << dito.toStdString();
+        EXPECT_LE(std::abs(quando.secsTo(abandonoEsperado)), 2) << dito.toStdString();
+    }
+    // The claim that stayed is removed by the next one of this session.
+    {
+        ReservaApuracao outraApuracao(fevereiro, QStringLiteral("Consultar"));
+        EXPECT_EQ(reserva(marco), "");
+    }
+    // No claim under way: a write waits its whole wait again.
+    testsupport::StoppedHolder programa(erp, testsupport::StoppedHolder::Lock::Reserved);
+    ASSERT_TRUE(programa.holds()) << programa.why();
+    EXPECT_GE(recusada([&] { sql("UPDATE KAVRO_FIS.REINF_APURACAO SET SITUACAO = SITUACAO"); }), 950ms);
+    EXPECT_GE(recusada([&] { sql("UPDATE KAVRO_FIS.REINF_APURACAO SET SITUACAO = SITUACAO"); }), 950ms);
 }
 
 TEST_F(ReservaApuracaoTest, RenovarAtualizaOuDizQueFoiTomada)

@@ -5,7 +5,7 @@
 // program's long writes waits for them outside its exchanges' time-out; beside another session's
 // long read, a send and a recompute wait for nothing. A result read and refused by the lock ends
 // the send with the lock's reason, and the next send records it, unless the query that follows
-// recorded it.
+// recorded it, and the lock met by one of its writes ends it after one wait.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 #include "erpdb/Database.h"
@@ -578,6 +579,72 @@ TEST_F(MarcoNaPasta, ResultadoQueNaoSePodeGravarEncerraOEnvioComOMotivo)
     ASSERT_EQ(segundo->esperar(180s), 0) << segundo->saida();
     EXPECT_EQ(lerArquivo(troca / "segundo" / "resultado"), "enviou");
     abrir(banco);
+    EXPECT_GT(comoAReceitaTem(fake, {marco}), 10u);
+}
+
+// Another program (the sqlite3 shell, stopped) takes the folder's write lock as the authority
+// answers the send's first batch, and keeps it: the send's record of the answer is refused after
+// its wait (3 s), and the send ends right then, not a wait later for each write on its way out,
+// with the lock's message; the lock keeps the claim's release from being written too, so the
+// message goes on saying that the month stays claimed and from when it counts as abandoned (a
+// lease, 10 minutes, from now on this machine's clock). Once the program is gone, the next send
+// takes the claim left behind at once and sends the month.
+TEST_F(MarcoNaPasta, EnvioRecusadoPelaTravaTerminaDepoisDeUmaEspera)
+{
+    const std::string erp = (banco / erpdb::dataFileName).string();
+    std::unique_ptr<testsupport::StoppedHolder> programa;
+    std::chrono::steady_clock::time_point travada;
+    std::atomic<bool> travou{false};
+    fake.roteiro({testsupport::PassoRoteiro::aceitar().antes([&] {
+        if (travou)
+            return;
+        programa = std::make_unique<testsupport::StoppedHolder>(erp, testsupport::StoppedHolder::Lock::Reserved);
+        travada = std::chrono::steady_clock::now();
+        travou = true;
+    })});
+    const fs::path troca = reinfteste::pastaTemporaria("envio-travado-troca");
+    std::map<std::string, std::string> env = ambienteDaSessao(banco, servicos, "enviar", marco);
+    env[db::busyWaitVariable] = "3";
+    auto envio = sessao(troca / "primeiro", env);
+    const bool terminou = esperarArquivo(troca / "primeiro" / "resultado", 180s);
+    const auto levou = std::chrono::steady_clock::now() - travada;
+    EXPECT_EQ(envio->esperar(60s), 0) << envio->saida();
+    ASSERT_TRUE(terminou) << envio->saida();
+    ASSERT_TRUE(travou);
+    ASSERT_TRUE(programa->holds()) << programa->why();
+    EXPECT_GE(levou, 3s);
+    EXPECT_LT(levou, 5s);
+    const QDateTime abandono = QDateTime::currentDateTime().addSecs(600);
+
+    const std::string resultado = lerArquivo(troca / "primeiro" / "resultado");
+    const std::string inicio =
+        "falhou\nErro ao Tentar Transmitir. A pasta de dados está sendo gravada por outra sessão (" + erp
+        + "): tente de novo em instantes.\nA apuração " + std::to_string(marco)
+        + " continua reservada por esta sessão: a reserva não pôde ser desfeita, e a próxima ação desta sessão a"
+          " desfaz. Se a reserva continuar sem mudança, ela será tida como abandonada a partir de ";
+    const std::string fim = " (horário desta máquina).";
+    ASSERT_TRUE(resultado.starts_with(inicio) && resultado.ends_with(fim)) << resultado;
+    const QDateTime quando =
+        QDateTime::fromString(QString::fromStdString(
+                                  resultado.substr(inicio.size(), resultado.size() - inicio.size() - fim.size())),
+                              "dd/MM/yyyy HH:mm:ss");
+    ASSERT_TRUE(quando.isValid()) << resultado;
+    EXPECT_LE(std::abs(quando.secsTo(abandono)), 3) << resultado;
+    programa.reset();
+    abrir(banco);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_APURACAO_RESERVA WHERE ID_REINF_APURACAO = ?1"
+                     " AND ACAO = 'Enviar Eventos'",
+                     {marco}),
+              1);
+    db::closeNativeHandle(handle);
+    handle = nullptr;
+
+    fake.roteiro({});
+    auto seguinte = sessao(troca / "seguinte", ambienteDaSessao(banco, servicos, "enviar", marco));
+    ASSERT_EQ(seguinte->esperar(180s), 0) << seguinte->saida();
+    EXPECT_EQ(lerArquivo(troca / "seguinte" / "resultado"), "enviou");
+    abrir(banco);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM KAVRO_FIS.REINF_APURACAO_RESERVA WHERE ID_REINF_APURACAO = ?1", {marco}), 0);
     EXPECT_GT(comoAReceitaTem(fake, {marco}), 10u);
 }
 

@@ -313,7 +313,7 @@ TEST_F(AlteracaoPendente, ARowWhoseEntryDialogCouldNotCommitStaysPending)
                     cheio = std::make_unique<reinfteste::DiscoCheio>();
                     return [&] { cheio->solta(); };
                 },
-                "disk I/O error", chamador);
+                "O disco da pasta de dados falhou ao ler ou gravar (", chamador);
         }
 }
 
