@@ -159,13 +159,7 @@ TEST(OracleFunctions, NumbersGivenAsTextReadAlikeUnderEveryLocale)
         const std::string error = errorOf(h, sql);
         return error.empty() ? scalar(h, sql) : error;
     };
-    for (const char* name : {"C", "pt_BR.UTF-8", "es_ES.UTF-8"}) {
-        testsupport::ScopedLocale locale({name});
-        if (!locale.ok()) {
-            ADD_FAILURE() << name << " is not installed (Debian package locales-all)";
-            continue;
-        }
-        SCOPED_TRACE(name);
+    testsupport::underEachUsersLocale([&] {
         Handle h = demoHandle();
         // A company kept as text in a number column, read by the session before SET_EMPRESA.
         erpdb::execute(h.get(), "UPDATE KAVRO.USUARIO SET EMPRESA_PADRAO = '2,0' WHERE USUARIO = 'KAVRO'");
@@ -177,7 +171,7 @@ TEST(OracleFunctions, NumbersGivenAsTextReadAlikeUnderEveryLocale)
                                              : std::string(c.expected);
             EXPECT_EQ(result(h.get(), c.sql), expected);
         }
-    }
+    });
 }
 
 TEST(OracleFunctions, DualKeepsItsOneRow)

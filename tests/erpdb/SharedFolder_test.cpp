@@ -25,6 +25,7 @@
 #include "erpdb/Database.h"
 #include "erpdb/Sql.h"
 #include "platform/db/NativeHandle.h"
+#include "support/SystemText.h"
 
 namespace fs = std::filesystem;
 
@@ -115,9 +116,9 @@ protected:
     void share()
     {
         const std::string path = folder.toStdString();
-        ASSERT_EQ(std::system(("chown -R 0:" + std::to_string(shared) + " '" + path + "' && chmod 0664 '" + path
-                               + "'/*")
-                                  .c_str()),
+        ASSERT_EQ(std::system(
+                      ("chown -R 0:" + std::to_string(shared) + " '" + path + "' && chmod 0664 '" + path + "'/*")
+                          .c_str()),
                   0);
         ASSERT_EQ(::chmod(path.c_str(), GetParam() ? 02775 : 0775), 0);
     }
@@ -134,10 +135,13 @@ TEST_P(SharedFolder, EachMemberOpensBesideAnotherMembersSessionAndAfterItWasKill
     share();
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t first = runAs(alice, [&] {
-        static db::OwnedHandle h(erpdb::openDatabase(folder)); // held open until killed
-        erpdb::execute(h.get(), "UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = 'ALICE' WHERE CODIGO_EMPRESA = 3");
-    }, true, ready[1]);
+    const pid_t first = runAs(
+        alice,
+        [&] {
+            static db::OwnedHandle h(erpdb::openDatabase(folder)); // held open until killed
+            erpdb::execute(h.get(), "UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = 'ALICE' WHERE CODIGO_EMPRESA = 3");
+        },
+        true, ready[1]);
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the first member's session did not open";
     const fs::path file = fs::path(folder.toStdString()) / erpdb::dataFileName;
@@ -145,22 +149,24 @@ TEST_P(SharedFolder, EachMemberOpensBesideAnotherMembersSessionAndAfterItWasKill
         SCOPED_TRACE(suffix);
         EXPECT_EQ(rightsOf(file.string() + suffix), (Rights{shared, 0664}));
     }
-    EXPECT_EQ(exitOf(runAs(bob, [&] {
-                  if (nameIn(folder) != "ALICE")
-                      throw std::runtime_error("the first member's write is not seen");
-                  writeAs(folder, "BOB");
-              })),
+    EXPECT_EQ(exitOf(runAs(bob,
+                           [&] {
+                               if (nameIn(folder) != "ALICE")
+                                   throw std::runtime_error("the first member's write is not seen");
+                               writeAs(folder, "BOB");
+                           })),
               0);
     ::kill(first, SIGKILL);
     EXPECT_EQ(exitOf(first), -SIGKILL);
     ::close(ready[0]);
     ::close(ready[1]);
     ASSERT_TRUE(fs::exists(file.string() + "-wal")); // left by the killed session
-    EXPECT_EQ(exitOf(runAs(bob, [&] {
-                  if (nameIn(folder) != "BOB")
-                      throw std::runtime_error("a write is lost");
-                  writeAs(folder, "BOB 2");
-              })),
+    EXPECT_EQ(exitOf(runAs(bob,
+                           [&] {
+                               if (nameIn(folder) != "BOB")
+                                   throw std::runtime_error("a write is lost");
+                               writeAs(folder, "BOB 2");
+                           })),
               0);
     EXPECT_EQ(exitOf(runAs(alice, [&] { writeAs(folder, "ALICE 2"); })), 0);
     EXPECT_EQ(rightsOf(file), (Rights{shared, 0664}));
@@ -176,10 +182,13 @@ TEST_P(SharedFolder, SideFilesLeftOfAMembersOwnGroupAreNamedAndPutRightByTheirOw
     share();
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t first = runAs(alice, [&] {
-        static db::OwnedHandle h(erpdb::openDatabase(folder));
-        erpdb::execute(h.get(), "UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = 'ALICE' WHERE CODIGO_EMPRESA = 3");
-    }, true, ready[1]);
+    const pid_t first = runAs(
+        alice,
+        [&] {
+            static db::OwnedHandle h(erpdb::openDatabase(folder));
+            erpdb::execute(h.get(), "UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = 'ALICE' WHERE CODIGO_EMPRESA = 3");
+        },
+        true, ready[1]);
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ::kill(first, SIGKILL);
@@ -205,24 +214,28 @@ TEST_P(SharedFolder, SideFilesLeftOfAMembersOwnGroupAreNamedAndPutRightByTheirOw
     }
     const std::string group = "é do grupo " + std::to_string(alice.primary) + ", deveria ser do grupo "
         + std::to_string(shared) + ", o de kavro-erp.db";
-    EXPECT_NE(text.find("kavro-erp.db-wal (Permission denied; " + group + ")"), std::string::npos) << text;
-    EXPECT_NE(text.find("kavro-erp.db-shm (Permission denied; " + group + ")"), std::string::npos) << text;
-    EXPECT_EQ(exitOf(runAs(alice, [&] {
-                  if (nameIn(folder) != "ALICE")
-                      throw std::runtime_error("the killed session's write is lost");
-                  db::OwnedHandle h(erpdb::openDatabase(folder));
-                  for (const char* suffix : {"-wal", "-shm"}) {
-                      struct stat st = {};
-                      if (::stat((file + suffix).c_str(), &st) != 0 || st.st_gid != shared)
-                          throw std::runtime_error(std::string(suffix) + " keeps its group");
-                  }
-              })),
+    EXPECT_NE(text.find("kavro-erp.db-wal (" + testsupport::systemText(EACCES) + "; " + group + ")"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("kavro-erp.db-shm (" + testsupport::systemText(EACCES) + "; " + group + ")"), std::string::npos)
+        << text;
+    EXPECT_EQ(exitOf(runAs(alice,
+                           [&] {
+                               if (nameIn(folder) != "ALICE")
+                                   throw std::runtime_error("the killed session's write is lost");
+                               db::OwnedHandle h(erpdb::openDatabase(folder));
+                               for (const char* suffix : {"-wal", "-shm"}) {
+                                   struct stat st = {};
+                                   if (::stat((file + suffix).c_str(), &st) != 0 || st.st_gid != shared)
+                                       throw std::runtime_error(std::string(suffix) + " keeps its group");
+                               }
+                           })),
               0);
-    EXPECT_EQ(exitOf(runAs(bob, [&] {
-                  if (nameIn(folder) != "ALICE")
-                      throw std::runtime_error("the killed session's write is lost");
-                  writeAs(folder, "BOB");
-              })),
+    EXPECT_EQ(exitOf(runAs(bob,
+                           [&] {
+                               if (nameIn(folder) != "ALICE")
+                                   throw std::runtime_error("the killed session's write is lost");
+                               writeAs(folder, "BOB");
+                           })),
               0);
 }
 
@@ -242,11 +255,12 @@ TEST_P(SharedFolder, TheUpgradeLeavesFilesEveryMemberWrites)
     EXPECT_EQ(rightsOf(path / "erp.db"), (Rights{shared, 0664}));
     EXPECT_EQ(fs::file_size(path / "erp.db"), 0u);
     EXPECT_EQ(rightsOf(path / "arquivos-anteriores"), (Rights{shared, mode_t(GetParam() ? 02775 : 0775)}));
-    EXPECT_EQ(exitOf(runAs(bob, [&] {
-                  if (nameIn(folder) != "ALICE")
-                      throw std::runtime_error("the upgrading member's write is not seen");
-                  writeAs(folder, "BOB");
-              })),
+    EXPECT_EQ(exitOf(runAs(bob,
+                           [&] {
+                               if (nameIn(folder) != "ALICE")
+                                   throw std::runtime_error("the upgrading member's write is not seen");
+                               writeAs(folder, "BOB");
+                           })),
               0);
 }
 
@@ -265,7 +279,8 @@ TEST_P(SharedFolder, WhereTheGroupCannotBeGivenTheRefusalNamesIt)
     if (child == 0) {
         const int to = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(to, STDERR_FILENO);
-        _exit(exitOf(runAs(alice, [&] { writeAs(folder, "ALICE"); }, false)));
+        _exit(exitOf(runAs(
+            alice, [&] { writeAs(folder, "ALICE"); }, false)));
     }
     EXPECT_EQ(exitOf(child), GetParam() ? 0 : 1);
     std::string text;
@@ -304,7 +319,8 @@ TEST_P(SharedFolder, AnUpgradeThatCannotGiveTheGroupIsRefusedNamingIt)
     if (child == 0) {
         const int to = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(to, STDERR_FILENO);
-        _exit(exitOf(runAs(alice, [&] { writeAs(folder, "ALICE"); }, false)));
+        _exit(exitOf(runAs(
+            alice, [&] { writeAs(folder, "ALICE"); }, false)));
     }
     EXPECT_EQ(exitOf(child), GetParam() ? 0 : 1);
     if (GetParam()) {
@@ -324,9 +340,10 @@ TEST_P(SharedFolder, AnUpgradeThatCannotGiveTheGroupIsRefusedNamingIt)
     for (const auto& e : fs::directory_iterator(path))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"KAVRO.db", "KAVRO_FIN.db", "KAVRO_FIS.db", "KAVRO_MAT.db",
-                                               "KAVRO_NFE.db", "KAVRO_PCP.db", "KAVRO_PEC.db", "KAVRO_RH.db",
-                                               "KAVRO_VEN.db", "attach.sql", "erp.db"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"KAVRO.db", "KAVRO_FIN.db", "KAVRO_FIS.db", "KAVRO_MAT.db", "KAVRO_NFE.db",
+                                        "KAVRO_PCP.db", "KAVRO_PEC.db", "KAVRO_RH.db", "KAVRO_VEN.db", "attach.sql",
+                                        "erp.db"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SetGroupBit, SharedFolder, ::testing::Bool(),

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace testsupport {
 
 class ScopedLocale {
@@ -34,5 +36,21 @@ private:
 
 /// The Brazilian locale, whose decimal separator is ",".
 inline ScopedLocale brazilianLocale() { return ScopedLocale({"pt_BR.UTF-8", "pt_BR.utf8", "pt_BR"}); }
+
+/// Runs `body` under each C library locale the users have, the plain "C" beside a Brazilian and
+/// a Spanish desktop; one that is not installed fails the test.
+template <class Body>
+void underEachUsersLocale(Body body)
+{
+    for (const char* name : {"C", "pt_BR.UTF-8", "es_ES.UTF-8"}) {
+        ScopedLocale locale({name});
+        if (!locale.ok()) {
+            ADD_FAILURE() << name << " is not installed (Debian package locales-all)";
+            continue;
+        }
+        SCOPED_TRACE(name);
+        body();
+    }
+}
 
 } // namespace testsupport

@@ -40,20 +40,14 @@ TEST(NumberText, ReadsTheCSyntaxUnderEveryLocale)
         {",5", 0.0, 0},
         {"abc", 0.0, 0},
     };
-    for (const char* name : {"C", "pt_BR.UTF-8", "es_ES.UTF-8"}) {
-        testsupport::ScopedLocale locale({name});
-        if (!locale.ok()) {
-            ADD_FAILURE() << name << " is not installed (Debian package locales-all)";
-            continue;
-        }
-        SCOPED_TRACE(name);
+    testsupport::underEachUsersLocale([&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.text);
             const core::LeadingNumber n = core::readLeadingNumber(c.text);
             EXPECT_EQ(n.value, c.value);
             EXPECT_EQ(n.length, c.length);
         }
-    }
+    });
     EXPECT_TRUE(std::isnan(core::readLeadingNumber("nan").value));
     // Beyond the range without an exponent: many digits before the point, or zeros after it.
     const std::string huge = "-1" + std::string(400, '0');

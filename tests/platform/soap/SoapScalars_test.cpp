@@ -86,13 +86,7 @@ TEST(TXSDecimal, RoundTripsUnderEveryLocale)
         {"123456789012345678901234567890.000001", 123456789012345678901234567890.0},
     };
     constexpr double values[] = {-2.25, 1234.56, 0.07, 0.1 + 0.2, -1e-7, 1e21, 123456789012.34, 5e-324};
-    for (const char* name : {"C", "pt_BR.UTF-8", "es_ES.UTF-8"}) {
-        testsupport::ScopedLocale locale({name});
-        if (!locale.ok()) {
-            ADD_FAILURE() << name << " is not installed (Debian package locales-all)";
-            continue;
-        }
-        SCOPED_TRACE(name);
+    testsupport::underEachUsersLocale([&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.text);
             const soap::TXSDecimal d = soap::TXSDecimal::fromXSDecimal(c.text);
@@ -105,7 +99,7 @@ TEST(TXSDecimal, RoundTripsUnderEveryLocale)
             EXPECT_EQ(d.AsDouble(), v) << d.DecimalString();
             EXPECT_EQ(soap::TXSDecimal::fromXSDecimal(d.DecimalString()), d);
         }
-    }
+    });
     EXPECT_EQ(soap::TXSDecimal::fromDouble(0.07).DecimalString(), "0.07");
 }
 
