@@ -1,5 +1,5 @@
 #pragma once
-// The spreadsheet export in the Office Open XML format (".xlsx"), through libxlsxwriter.
+// The spreadsheet export in the Office Open XML format (".xlsx"): the package written here.
 #include <QString>
 
 #include "platform/ui/GridExportTable.h"
