@@ -215,9 +215,9 @@ public:
         }
         const bool anyBold = std::any_of(m_xfs.begin(), m_xfs.end(), [](const Xf& x) { return x.bold; });
         out += anyBold ? "<fonts count=\"2\">" : "<fonts count=\"1\">";
-        out += "<font><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Calibri\"/><family val=\"2\"/></font>";
+        out += "<font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>";
         if (anyBold)
-            out += "<font><b/><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Calibri\"/><family val=\"2\"/></font>";
+            out += "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>";
         out += "</fonts>"
                "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
                "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
