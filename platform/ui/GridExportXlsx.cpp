@@ -630,13 +630,16 @@ public:
         if (!m_file.flush())
             fail(m_file.errorString().toStdString());
         m_file.close();
-        struct stat old{};
+        struct stat old{}, fresh{};
         if (::stat(QFile::encodeName(m_path).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
-            // Only a member of the old file's group may hand the new one to it; elsewhere the new
-            // file keeps the writer's group and still takes the old file's mode.
-            if (old.st_gid != ::getegid())
-                (void)::fchown(m_fd, uid_t(-1), old.st_gid);
-            if (::fchmod(m_fd, old.st_mode & 0777) != 0)
+            if (::fstat(m_fd, &fresh) != 0)
+                fail(std::strerror(errno));
+            mode_t mode = old.st_mode & 0777;
+            // Only a member of the old file's group may hand the new one to it. Where it cannot,
+            // the file keeps the writer's group, which gets no more than a new file gives it.
+            if (fresh.st_gid != old.st_gid && ::fchown(m_fd, uid_t(-1), old.st_gid) != 0)
+                mode = (mode & 0707) | (mode & fresh.st_mode & 0070);
+            if (::fchmod(m_fd, mode) != 0)
                 fail(std::strerror(errno));
         }
         if (::fsync(m_fd) != 0)
@@ -776,7 +779,7 @@ void writeXlsx(const GridExportTable& table, const QString& path)
         zip.add("xl/worksheets/sheet1.xml", worksheet(table, sheet, merges));
         zip.finish();
     } catch (const core::Error& e) {
-        cannotWrite(path, std::string(e.what()) + " " + e.technical());
+        cannotWrite(path, e.technical());
     }
     file.commit();
 }

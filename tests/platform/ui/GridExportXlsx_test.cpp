@@ -95,6 +95,9 @@ bool toolsAvailable()
            !QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty();
 }
 
+// A format code with quotes and markup characters, as the currency display formats become.
+constexpr char kAmountFormat[] = "\"R$ \"#,##0.00;[Red]\"-R$ <\"#,##0.00";
+
 ExportCell textCell(const QString& s) { return ExportCell::makeText(s); }
 
 TEST(GridExportXlsx, TypedCellsEscapesBandsAndLevelsReadBackExactly)
@@ -125,9 +128,9 @@ TEST(GridExportXlsx, TypedCellsEscapesBandsAndLevelsReadBackExactly)
     };
 
     ui::GridExportTable t;
-    t.sheetName = QStringLiteral("'Retenções: 2024/03'");
+    t.sheetName = QStringLiteral("'Retenções: 2024/03\x01'");
     t.bands = {{QStringLiteral("Valores & datas"), 0, 3}, {QStringLiteral("Texto"), 3, 2}};
-    t.columns = {{QStringLiteral("Valor"), 80, QStringLiteral("#,##0.00"), true},
+    t.columns = {{QStringLiteral("Valor"), 80, QString::fromUtf8(kAmountFormat), true},
                  {QStringLiteral("Geral"), 64, {}, true},
                  {QStringLiteral("Data"), 90, {}, false},
                  {QStringLiteral("Texto"), 100, {}, false},
@@ -177,7 +180,7 @@ TEST(GridExportXlsx, TypedCellsEscapesBandsAndLevelsReadBackExactly)
         const std::size_t r = i + 4; // band row, captions, group heading
         if (i < std::size(amounts)) {
             EXPECT_EQ(cellAt("A", r)["v"].toArray(), (QJsonArray{"n", amounts[i].value}));
-            EXPECT_EQ(cellAt("A", r)["fmt"].toString(), QStringLiteral("#,##0.00"));
+            EXPECT_EQ(cellAt("A", r)["fmt"].toString(), QString::fromUtf8(kAmountFormat));
             EXPECT_EQ(cellAt("B", r)["v"].toArray(), (QJsonArray{"n", amounts[i].value}));
             EXPECT_EQ(cellAt("B", r)["fmt"].toString(), QStringLiteral("General"));
         } else {
@@ -205,7 +208,7 @@ TEST(GridExportXlsx, TypedCellsEscapesBandsAndLevelsReadBackExactly)
     EXPECT_FALSE(cellAt("A", 4)["bold"].toBool());
     const std::size_t footer = rowCount + 4;
     EXPECT_EQ(cellAt("A", footer)["v"].toArray(), (QJsonArray{"n", 1224.06}));
-    EXPECT_EQ(cellAt("A", footer)["fmt"].toString(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(cellAt("A", footer)["fmt"].toString(), QString::fromUtf8(kAmountFormat));
     EXPECT_TRUE(cellAt("A", footer)["bold"].toBool());
     EXPECT_EQ(cellAt("B", footer)["fmt"].toString(), QStringLiteral("General"));
     EXPECT_EQ(cellAt("D", footer)["v"].toArray(), (QJsonArray{"s", "Total"}));
