@@ -35,9 +35,24 @@ constexpr char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006
     throw core::Error(("Não foi possível gravar o arquivo " + path + ".").toStdString(), technical);
 }
 
+bool allowedInXml(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
 QString sheetName(const QString& wanted)
 {
-    QString name = wanted;
+    QString name;
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const QChar c = wanted[i];
+        if (c.isHighSurrogate() && i + 1 < wanted.size() && wanted[i + 1].isLowSurrogate()) {
+            name += c;
+            name += wanted[++i];
+        } else if (!c.isSurrogate() && c.unicode() >= 0x20 && allowedInXml(c.unicode())) {
+            name += c;
+        }
+    }
     for (QChar bad : QStringLiteral("[]:*?/\\"))
         name.replace(bad, QLatin1Char('_'));
     name = name.left(31);
@@ -49,12 +64,6 @@ QString sheetName(const QString& wanted)
     while (name.endsWith(QLatin1Char('\'')))
         name.chop(1);
     return name.isEmpty() ? QStringLiteral("Sheet1") : name;
-}
-
-bool allowedInXml(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 bool isHex(QChar c)
