@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   libxml2-dev libxml2-utils libxmlsec1-dev libxmlsec1-openssl xmlsec1
   libssl-dev openssl libcurl4-openssl-dev
-  libxlsxwriter-dev zlib1g-dev libjpeg-dev
+  zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick

@@ -162,8 +162,7 @@ for n in z.namelist():
 }
 
 // Amounts, negatives and tiny values read back as the same numbers on a Brazilian or Spanish
-// desktop, whose C library writes and reads numbers with a decimal comma. (An XLSX holds 16
-// significant digits: every number of up to 15, as the ERP's amounts are, reads back exactly.)
+// desktop, whose C library writes and reads numbers with a decimal comma.
 TEST_P(Writers, AmountsReadBackUnderTheUsersLocales)
 {
     constexpr double amounts[] = {1234.56, -1234.56, 0.07,  -0.01,         1e-9, -2.5e-7,
