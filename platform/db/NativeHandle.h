@@ -31,6 +31,10 @@ std::chrono::milliseconds busyWait();
 /// off (for DML and DDL, so an unknown column is an error), and a marker function by which
 /// Database::attachHandle recognises the handle as ours. A file in WAL mode is written with
 /// synchronous=FULL, so that a commit survives a power cut; its readers never wait for a writer.
+/// The file is read once before it returns, within one wait of busyWait() for a session that keeps
+/// it out meanwhile: one stopped while it opens the file first (SQLite's "locking protocol", tried
+/// again until the wait runs out; then the folder's lock refusal), or the last one closing it
+/// (then "Outra sessão está fechando o banco de dados (<file>): tente de novo em instantes.").
 /// ExistingOnly refuses a missing file instead of creating it. The caller owns the handle and
 /// closes it with closeNativeHandle. Throws db::EDatabaseError.
 sqlite3* openNativeHandle(const QString& path, OpenMode mode = OpenMode::CreateIfMissing);
@@ -53,7 +57,8 @@ std::vector<std::string> schemasOf(sqlite3* handle);
 inline constexpr const char* beforeCloseFunction = "kavro_db_before_close";
 
 /// Closes a handle opened by openNativeHandle (null is ignored), after calling its
-/// beforeCloseFunction. Never throws.
+/// beforeCloseFunction and folding what it can of the WAL into the file without waiting (so the
+/// last session's close, which keeps others out while it folds, has little left). Never throws.
 void closeNativeHandle(sqlite3* handle);
 
 /// Closes a handle of openNativeHandle when its owner goes.
