@@ -245,23 +245,26 @@ namespace {
 
 // The last session to close a file in WAL mode folds the WAL into it and removes it holding the
 // file for itself: every session opening meanwhile waits, for seconds beside a large WAL (the
-// copy, and then the removal of a large file). What the WAL holds is folded here first, passively:
-// no one waits for it, and it waits for no one. A WAL that grew beyond its limit (beside a read held
-// open) and is folded whole is emptied as well, holding only the write lock, which readers and
-// sessions that open never wait for. Neither result matters: the close folds and removes what is left.
+// copy, and then the removal of a large file). A WAL beyond what a commit's automatic checkpoint
+// leaves (1,000 pages) is folded here first, passively: no one waits for it, and it waits for no
+// one; a smaller one the close folds in a moment, and a session that only read writes nothing. A
+// WAL that grew beyond its limit (beside a read held open) and is folded whole is emptied as well,
+// holding only the write lock, which readers and sessions that open never wait for. Neither result
+// matters: the close folds and removes what is left.
 void foldWalBeforeClosing(sqlite3* handle)
 {
-    sqlite3_busy_handler(handle, nullptr, nullptr);
-    int frames = 0, folded = 0;
-    if (sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &folded) != SQLITE_OK
-        || frames <= 0 || folded != frames)
-        return;
+    constexpr std::uintmax_t foldedByTheClose = 4 * 1024 * 1024;
     const char* file = sqlite3_db_filename(handle, "main");
     if (!file || !*file)
         return;
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(std::string(file) + "-wal", error);
-    if (!error && size > std::uintmax_t(walSizeLimit))
+    if (error || size <= foldedByTheClose)
+        return;
+    sqlite3_busy_handler(handle, nullptr, nullptr);
+    int frames = 0, folded = 0;
+    if (sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &folded) == SQLITE_OK
+        && frames > 0 && folded == frames && size > std::uintmax_t(walSizeLimit))
         sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 

@@ -57,8 +57,9 @@ std::vector<std::string> schemasOf(sqlite3* handle);
 inline constexpr const char* beforeCloseFunction = "kavro_db_before_close";
 
 /// Closes a handle opened by openNativeHandle (null is ignored), after calling its
-/// beforeCloseFunction and folding what it can of the WAL into the file without waiting (so the
-/// last session's close, which keeps others out while it folds, has little left). Never throws.
+/// beforeCloseFunction and, beside a WAL larger than a commit's automatic checkpoint leaves, folding
+/// what it can of it into the file without waiting (so the last session's close, which keeps
+/// others out while it folds, has little left). Never throws.
 void closeNativeHandle(sqlite3* handle);
 
 /// Closes a handle of openNativeHandle when its owner goes.
