@@ -137,7 +137,8 @@ TEST(OneFile, ADatabaseWithoutTheMarkIsRefusedAndLeftAsItIs)
 
 // While a session is open, what it committed lies in the WAL: a copy of kavro-erp.db alone lacks
 // it, SQLite's online backup holds it. Put back with no session open, after the WAL and shared
-// index a killed session left are removed, the copy is what the folder holds again, in WAL mode.
+// index a killed session left are removed, the copy is what the folder holds again, in WAL mode;
+// so is one made by VACUUM INTO.
 TEST(OneFile, AnOnlineBackupMadeBesideASessionIsTheFolderWhenPutBack)
 {
     QTemporaryDir temp;
@@ -145,6 +146,7 @@ TEST(OneFile, AnOnlineBackupMadeBesideASessionIsTheFolderWhenPutBack)
     const std::string file = fileOf(folder);
     const std::string backup = temp.filePath(QStringLiteral("copia.db")).toStdString();
     const std::string plainCopy = temp.filePath(QStringLiteral("so-o-arquivo.db")).toStdString();
+    const std::string vacuumed = temp.filePath(QStringLiteral("copia-vacuum.db")).toStdString();
     const std::string name = "SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1";
     std::string before;
     {
@@ -156,6 +158,7 @@ TEST(OneFile, AnOnlineBackupMadeBesideASessionIsTheFolderWhenPutBack)
         testsupport::Processo cp({"cp", file, plainCopy}, {}, temp.filePath(QStringLiteral("cp.out")).toStdString());
         ASSERT_EQ(cp.esperar(20s), 0);
         ASSERT_EQ(sqliteShell(temp, file, ".backup " + backup), 0);
+        ASSERT_EQ(sqliteShell(temp, file, "VACUUM INTO '" + vacuumed + "'"), 0);
     }
     const auto nameIn = [&](const std::string& copy) {
         db::OwnedHandle h(db::openNativeHandle(QString::fromStdString(copy), db::OpenMode::ExistingOnly));
@@ -181,10 +184,20 @@ TEST(OneFile, AnOnlineBackupMadeBesideASessionIsTheFolderWhenPutBack)
         QFile::remove(QString::fromStdString(file + suffix));
     ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
     ASSERT_TRUE(QFile::copy(QString::fromStdString(backup), QString::fromStdString(file)));
+    {
+        Handle h(erpdb::openDatabase(folder));
+        EXPECT_EQ(scalar(h.get(), name), "NOME DA COPIA");
+        EXPECT_EQ(scalar(h.get(), "PRAGMA main.journal_mode"), "wal");
+        EXPECT_EQ(scalar(h.get(), "PRAGMA main.integrity_check"), "ok");
+    }
+    // VACUUM INTO's copy, in a rollback journal, is put back into WAL mode at its first opening.
+    ASSERT_EQ(headerMode(vacuumed), "rollback");
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(vacuumed), QString::fromStdString(file)));
     Handle h(erpdb::openDatabase(folder));
     EXPECT_EQ(scalar(h.get(), name), "NOME DA COPIA");
     EXPECT_EQ(scalar(h.get(), "PRAGMA main.journal_mode"), "wal");
-    EXPECT_EQ(scalar(h.get(), "PRAGMA main.integrity_check"), "ok");
+    EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO.KAVRO_SESSION"), "0"); // its virtual table stands
 }
 
 } // namespace
