@@ -84,8 +84,7 @@ HandleData* dataOf(sqlite3* handle)
 bool inWalMode(sqlite3* handle)
 {
     sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
-        || !file->pMethods)
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
         return false;
     unsigned char header[20] = {};
     // The file format's write version: 2 in WAL mode.

@@ -44,7 +44,8 @@ std::map<std::string, sqlite3_syscall_ptr> originals;
 
 bool isTarget(const std::string& path)
 {
-    return armed && path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return armed && path.size() >= suffix.size()
+        && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string pathOf(int fd)
@@ -233,8 +234,9 @@ protected:
                 != SQLITE_OK)
                 return 4;
             erpdb::executeScript(h, "CREATE TABLE main.TESTE_CARGA (N INTEGER, CARGA BLOB)");
-            erpdb::execute(h, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1)"
-                              " INSERT INTO main.TESTE_CARGA SELECT i, randomblob(1000) FROM n",
+            erpdb::execute(h,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1)"
+                           " INSERT INTO main.TESTE_CARGA SELECT i, randomblob(1000) FROM n",
                            {std::int64_t(pages)});
             sqlite3_close_v2(reader);
             stopper::arm(at);

@@ -47,7 +47,8 @@ std::string headerMode(const std::string& file)
 // The sqlite3 shell, another program, run on a file; its exit status.
 int sqliteShell(const QTemporaryDir& temp, const std::string& file, const std::string& command)
 {
-    testsupport::Processo shell({"sqlite3", file, command}, {}, temp.filePath(QStringLiteral("sqlite3.out")).toStdString());
+    testsupport::Processo shell({"sqlite3", file, command}, {},
+                                temp.filePath(QStringLiteral("sqlite3.out")).toStdString());
     const int status = shell.esperar(20s);
     EXPECT_EQ(status, 0) << command << ": " << shell.saida();
     return status;
@@ -91,15 +92,17 @@ TEST(OneFile, ADatabaseWithoutTheMarkIsRefusedAndLeftAsItIs)
          [](const std::string& file) {
              QTemporaryDir earlier;
              olderDatabase(earlier.path(), 8);
-             ASSERT_TRUE(QFile::copy(QDir(earlier.path()).filePath(QStringLiteral("erp.db")), QString::fromStdString(file)));
+             ASSERT_TRUE(
+                 QFile::copy(QDir(earlier.path()).filePath(QStringLiteral("erp.db")), QString::fromStdString(file)));
          },
          "0"},
         {"another program's database with a version table of its own",
          [](const std::string& file) {
              db::OwnedHandle h(db::openNativeHandle(QString::fromStdString(file)));
-             erpdb::executeScript(h.get(), "PRAGMA application_id = 1481659471;" // "XPTO"
-                                           " CREATE TABLE SCHEMA_VERSION (VERSAO INTEGER);"
-                                           " INSERT INTO SCHEMA_VERSION VALUES (1)");
+             erpdb::executeScript(h.get(),
+                                  "PRAGMA application_id = 1481659471;" // "XPTO"
+                                  " CREATE TABLE SCHEMA_VERSION (VERSAO INTEGER);"
+                                  " INSERT INTO SCHEMA_VERSION VALUES (1)");
          },
          "\"XPTO\""},
         {"a mark of no letters",
@@ -124,10 +127,11 @@ TEST(OneFile, ADatabaseWithoutTheMarkIsRefusedAndLeftAsItIs)
                 open();
                 ADD_FAILURE() << "opened";
             } catch (const erpdb::SqlError& e) {
-                EXPECT_EQ(std::string(e.what()), "Banco de dados em " + folder.toStdString()
-                                                     + ": kavro-erp.db não é o arquivo de dados deste programa (sua"
-                                                       " identificação é "
-                                                     + c.markSaid + ", e não \"KVR1\")");
+                EXPECT_EQ(std::string(e.what()),
+                          "Banco de dados em " + folder.toStdString()
+                              + ": kavro-erp.db não é o arquivo de dados deste programa (sua"
+                                " identificação é "
+                              + c.markSaid + ", e não \"KVR1\")");
             }
         }
         EXPECT_EQ(bytesOf(file), before);

@@ -88,8 +88,9 @@ TEST(WalFiles, GrowBesideAReadHeldOpenAndAreCutOnceItEnds)
     db::OwnedHandle writer(erpdb::openDatabase(folder));
     db::OwnedHandle reading(erpdb::openDatabase(folder));
     db::OwnedHandle other(erpdb::openDatabase(folder));
-    erpdb::executeScript(writer.get(), "CREATE TABLE main.TESTE_CARGA (N INTEGER, CARGA BLOB);"
-                                       " INSERT INTO main.TESTE_CARGA VALUES (0, NULL)");
+    erpdb::executeScript(writer.get(),
+                         "CREATE TABLE main.TESTE_CARGA (N INTEGER, CARGA BLOB);"
+                         " INSERT INTO main.TESTE_CARGA VALUES (0, NULL)");
     // A read stopped at its first row: its snapshot is held until it is finalized.
     sqlite3_stmt* read = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(reading.get(), "SELECT N FROM main.TESTE_CARGA", -1, &read, nullptr), SQLITE_OK);
@@ -97,7 +98,8 @@ TEST(WalFiles, GrowBesideAReadHeldOpenAndAreCutOnceItEnds)
     const auto mib = [&] { return double(std::filesystem::file_size(wal)) / (1024 * 1024); };
     constexpr int commits = 80; // of 1 MiB each: beyond the WAL's limit of 64 MiB
     for (int i = 1; i <= commits; ++i)
-        erpdb::execute(writer.get(), "INSERT INTO main.TESTE_CARGA VALUES (?1, randomblob(1048576))", {std::int64_t(i)});
+        erpdb::execute(writer.get(), "INSERT INTO main.TESTE_CARGA VALUES (?1, randomblob(1048576))",
+                       {std::int64_t(i)});
     EXPECT_GE(mib(), commits);
     RecordProperty("WAL beside the read held open, MiB", int(mib()));
     sqlite3_finalize(read);
