@@ -18,6 +18,7 @@
 #include <cmath>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "erpdb/FolderChecks.h"
@@ -314,18 +315,19 @@ void refuseUnmarked(sqlite3* handle)
 }
 
 // The file is kept in WAL mode, whatever another program set (a file in another journal mode makes
-// every read wait for a writer): put back at every opening, a step of nothing when it is so.
+// every read wait for a writer): put back at every opening, a step of nothing when it is so. While
+// that program holds the file it stays as it is, and the opening goes on: a later one puts it back.
 void keepWalMode(sqlite3* handle, const QString& folder)
 {
-    std::string mode;
+    std::optional<std::string> mode;
     try {
-        mode = asText(select(handle, "PRAGMA main.journal_mode = WAL").at(0).at(0));
+        mode = db::putIntoWalMode(handle);
     } catch (const core::Error& e) {
         rethrowWithin("Banco de dados em " + nativePath(folder).toStdString() + ": " + dataFileName + ": ", e, true);
     }
-    if (mode != "wal")
+    if (mode && *mode != "wal")
         throw SqlError("Banco de dados em " + nativePath(folder).toStdString() + ": " + dataFileName
-                       + " não pôde ser posto no modo WAL (ficou no modo " + mode + ")");
+                       + " não pôde ser posto no modo WAL (ficou no modo " + *mode + ")");
 }
 
 // The handle of the folder's one database file (in memory when the folder is empty) with its

@@ -201,7 +201,8 @@ sqlite3* openNativeHandle(const QString& path, OpenMode mode)
         checkSqlite(sqlite3_create_function_v2(handle, markerName, 1, SQLITE_UTF8, data, &dataFunction, nullptr,
                                                nullptr, nullptr),
                     handle, "Configuração da conexão");
-        // Only a writer ever waits: for the write lock another session holds.
+        // A writer waits for the write lock another session holds; the first read, for a session
+        // that opens or closes the file at that moment.
         sqlite3_busy_handler(handle, &waitForWriteLock, data);
         disableQuotedTextFallback(handle);
         // One at a time: foreign_keys does nothing inside a savepoint.
@@ -217,6 +218,32 @@ sqlite3* openNativeHandle(const QString& path, OpenMode mode)
         throw;
     }
     return handle;
+}
+
+std::optional<std::string> putIntoWalMode(sqlite3* handle)
+{
+    HandleData* data = dataOf(handle);
+    if (!data)
+        throw EDatabaseError("A conexão não foi aberta pela camada de acesso a dados");
+    // No wait: a file another program holds in its journal mode is put back by a later opening.
+    data->until = std::chrono::steady_clock::now();
+    struct NoWait {
+        HandleData& data;
+        ~NoWait() { data.until.reset(); }
+    } const noWait{*data};
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(handle, "PRAGMA main.journal_mode = WAL", -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, &sqlite3_finalize);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(raw);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* mode = sqlite3_column_text(raw, 0);
+        return std::string(mode ? reinterpret_cast<const char*>(mode) : "");
+    }
+    if (isLockRefusal(sqlite3_extended_errcode(handle)))
+        return std::nullopt;
+    checkSqlite(rc, handle, nullptr);
+    return std::string();
 }
 
 void setSchemas(sqlite3* handle, std::vector<std::string> schemas)

@@ -2,6 +2,7 @@
 // Opening and closing SQLite connections that the data-access layer recognises as its own.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ std::chrono::milliseconds busyWait();
 /// ExistingOnly refuses a missing file instead of creating it. The caller owns the handle and
 /// closes it with closeNativeHandle. Throws db::EDatabaseError.
 sqlite3* openNativeHandle(const QString& path, OpenMode mode = OpenMode::CreateIfMissing);
+
+/// Puts the main file of a handle of openNativeHandle into WAL mode when another program set another
+/// journal mode, without waiting: the journal mode the file is in then ("wal" but for a file that
+/// cannot have one), or nullopt when another connection keeps it from changing at that moment (it
+/// stays as it was). Throws db::EDatabaseError for any other failure.
+std::optional<std::string> putIntoWalMode(sqlite3* handle);
 
 /// The size in bytes the WAL file is cut back to after a checkpoint (SQLite's journal_size_limit).
 inline constexpr long long walSizeLimit = 64LL * 1024 * 1024;

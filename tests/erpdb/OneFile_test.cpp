@@ -77,6 +77,29 @@ TEST(OneFile, AFileSetToAnotherJournalModeIsPutBackIntoWalModeWhenOpened)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
 }
 
+// While that program holds the file in its journal mode (a read of its own open), a start does not
+// wait to put it back: it opens at once, and the first opening once that program lets go does it.
+TEST(OneFile, AFileAnotherProgramHoldsInAnotherJournalModeOpensAtOnceAndIsPutBackLater)
+{
+    QTemporaryDir temp;
+    const QString folder = copyDemoDatabase(temp.filePath(QStringLiteral("pasta")));
+    const std::string file = fileOf(folder);
+    ASSERT_EQ(sqliteShell(temp, file, "PRAGMA journal_mode = DELETE"), 0);
+    const testsupport::ScopedEnv wait(db::busyWaitVariable, "1");
+    {
+        const testsupport::StoppedHolder reading(file, testsupport::StoppedHolder::Lock::Shared);
+        ASSERT_TRUE(reading.holds()) << reading.why();
+        const auto start = std::chrono::steady_clock::now();
+        Handle h(erpdb::openDatabase(folder));
+        EXPECT_EQ(scalar(h.get(), "SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA"), "3");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
+        EXPECT_EQ(scalar(h.get(), "PRAGMA main.journal_mode"), "delete");
+    }
+    EXPECT_EQ(headerMode(file), "rollback");
+    Handle h(erpdb::openDatabase(folder));
+    EXPECT_EQ(scalar(h.get(), "PRAGMA main.journal_mode"), "wal");
+}
+
 // A kavro-erp.db without this program's mark is refused, naming the folder, the file and the mark
 // it bears, before anything is written in it: neither the schema files nor WAL mode touch it, and
 // nothing is made beside it.
