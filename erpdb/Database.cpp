@@ -15,6 +15,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 #include "erpdb/DatabaseFiles.h"
 #include "erpdb/EarlierLayoutUpgrade.h"
@@ -247,9 +250,51 @@ void refuseUnwritable(sqlite3* handle, const QString& folder)
     }
 }
 
+// The mark as it reads: its four letters, or the number when they are none.
+std::string markText(std::uint32_t mark)
+{
+    std::string letters;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char((mark >> shift) & 0xff);
+        if (c < '!' || c > '~')
+            return std::to_string(mark);
+        letters += c;
+    }
+    return "\"" + letters + "\"";
+}
+
+// A file that does not bear the mark is some other program's database (or one of the earlier
+// layout's files put in its place): refused as it is, before anything is written in it. Every
+// one file has borne it from its first write, the upgrade's as well.
+// (The caller names the folder.)
+void refuseUnmarked(sqlite3* handle)
+{
+    const auto mark = std::uint32_t(std::get<std::int64_t>(select(handle, "PRAGMA main.application_id").at(0).at(0)));
+    if (mark != oneFileMark)
+        throw SqlError(std::string(dataFileName) + " não é o arquivo de dados deste programa (sua identificação é "
+                       + markText(mark) + ", e não " + markText(oneFileMark) + ")");
+}
+
+// The file is kept in WAL mode, whatever another program set (a file in another journal mode makes
+// every read wait for a writer): put back at every opening, a step of nothing when it is so. While
+// that program holds the file it stays as it is, and the opening goes on: a later one puts it back.
+void keepWalMode(sqlite3* handle, const QString& folder)
+{
+    std::optional<std::string> mode;
+    try {
+        mode = db::putIntoWalMode(handle);
+    } catch (const core::Error& e) {
+        rethrowWithin("Banco de dados em " + nativePath(folder).toStdString() + ": " + dataFileName + ": ", e, true);
+    }
+    if (mode && *mode != "wal")
+        throw SqlError("Banco de dados em " + nativePath(folder).toStdString() + ": " + dataFileName
+                       + " não pôde ser posto no modo WAL (ficou no modo " + *mode + ")");
+}
+
 // The handle of the folder's one database file (in memory when the folder is empty) with its
 // schema files applied; ExistingOnly creates nothing and wants the schema version a created
-// database has. A new file gets its mark and WAL mode before anything is written in it.
+// database has. A new file gets its mark before anything is written in it, and then WAL mode, as
+// every file opened does.
 Handle openFile(const QString& folder, db::OpenMode mode, const std::function<void(const std::string&)>& notice = {})
 {
     Handle handle;
@@ -268,11 +313,10 @@ Handle openFile(const QString& folder, db::OpenMode mode, const std::function<vo
         } catch (const SqlError& e) {
             rethrowWithin(std::string(dataFileName) + ": ", e);
         }
-        if (empty && mode == db::OpenMode::CreateIfMissing) {
+        if (empty && mode == db::OpenMode::CreateIfMissing)
             executeScript(handle.get(), "PRAGMA main.application_id = " + std::to_string(oneFileMark));
-            if (!folder.isEmpty())
-                executeScript(handle.get(), "PRAGMA main.journal_mode = WAL");
-        }
+        if (!folder.isEmpty())
+            refuseUnmarked(handle.get());
         if (hasVersionTable(handle.get()))
             version = schemaVersion(handle.get());
     } catch (const core::Error& e) {
@@ -289,6 +333,8 @@ Handle openFile(const QString& folder, db::OpenMode mode, const std::function<vo
                        + std::to_string(lastSchemaVersion()));
     if (mode == db::OpenMode::ExistingOnly)
         refuseUnwritable(handle.get(), folder);
+    if (!folder.isEmpty())
+        keepWalMode(handle.get(), folder);
     applySchemaFiles(handle.get(), notice);
     twinSessionTables(handle.get());
     return handle;

@@ -56,9 +56,11 @@ int createDatabase(const QString& folder);
 /// Opens an existing database folder through db::openNativeHandle: applies pending schema files
 /// and registers the routines on the handle. Never creates a database: a missing folder or file,
 /// or a database file without its schema version is an error naming the folder and what is wrong;
-/// a file SQLite cannot read is named in the error, and a database of a schema version above
-/// lastSchemaVersion() is refused unchanged; so is a folder or a file that cannot be written,
-/// named with why (before anything is made beside it). The version is read and the pending files
+/// a file SQLite cannot read is named in the error, and a file without this layout's mark (its
+/// application id, "KVR1") or a database of a schema version above lastSchemaVersion() is refused
+/// unchanged; so is a folder or a file that cannot be written, named with why (before anything is
+/// made beside it). The file is put back into WAL mode when another program set another journal
+/// mode. The version is read and the pending files
 /// applied under the write lock, so connections opening an older database together upgrade it
 /// once: the others wait and find it upgraded.
 /// A folder of the earlier layout is first made into the one file, once: while its files are

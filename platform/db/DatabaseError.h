@@ -40,8 +40,9 @@ struct SqliteFailure {
 /// anything else is SQLite's words.
 SqliteFailure failureOf(sqlite3* handle, int code, std::string sqliteWords);
 
-/// True for a failure whose message is the folder's lock refusal: it names its files itself and
-/// is passed on as it stands, without a context in front.
+/// True for a failure whose message is the folder's lock refusal (SQLITE_BUSY, and SQLITE_PROTOCOL,
+/// SQLite's answer when another session keeps the WAL's shared index past its retries): it names
+/// its files itself and is passed on as it stands, without a context in front.
 bool isLockRefusal(int code) noexcept;
 
 /// Throws EDatabaseError for a SQLite result code other than OK/ROW/DONE, the message (of

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <system_error>
 #include <thread>
 
 #include "platform/db/DatabaseError.h"
@@ -42,6 +44,8 @@ struct HandleData {
     std::chrono::milliseconds limit; // how long a write waits for the write lock
     std::chrono::steady_clock::time_point since{}; // when the wait under way began
     std::shared_ptr<OneWaitForWriteLock::State> oneWait = std::make_shared<OneWaitForWriteLock::State>();
+    // While the handle opens: the end of its one wait, however often it meets a lock meanwhile.
+    std::optional<std::chrono::steady_clock::time_point> until;
     std::minstd_rand jitter{std::random_device{}()};
 };
 
@@ -57,7 +61,7 @@ int waitForWriteLock(void* p, int attempt)
         data->since = now;
     // After a write that ran out its wait under OneWaitForWriteLock, the next ones wait only what
     // is left of a tenth of the wait from then.
-    const auto until = once.spent ? once.spentAt + data->limit / 10 : data->since + data->limit;
+    const auto until = once.spent ? once.spentAt + data->limit / 10 : data->until.value_or(data->since + data->limit);
     if (now >= until) {
         if (once.count > 0 && !once.spent) {
             once.spent = true;
@@ -93,6 +97,56 @@ HandleData* dataOf(sqlite3* handle)
     return data;
 }
 
+// Whether the handle's main file is a database in WAL mode, read from its header through SQLite's
+// own descriptor: opening and closing one of this process's would drop the process's locks on it.
+bool inWalMode(sqlite3* handle)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return false;
+    unsigned char header[20] = {};
+    // The file format's write version: 2 in WAL mode.
+    return file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK && header[18] == 2;
+}
+
+// A file in WAL mode is kept from a session that opens it only while another, the last to close
+// it, folds the WAL back into it (or while a program keeps it for itself alone): no one is
+// writing it.
+[[noreturn]] void refuseWhileClosed(sqlite3* handle)
+{
+    const char* name = sqlite3_db_filename(handle, "main");
+    const std::string file = name ? name : "";
+    throw EDatabaseError("Outra sessão está fechando o banco de dados (" + file + "): tente de novo em instantes.",
+                         SQLITE_BUSY, "database file held exclusively by another connection: " + file);
+}
+
+// The handle's first read of its file (its schema), within one wait for whatever keeps it out.
+// The first session to open a file builds SQLite's shared index beside it; another stopped while
+// it does so keeps this one out, and SQLite gives up after ten seconds of retries of its own
+// ("locking protocol"), whatever the wait: the read is tried again until the wait runs out, as for
+// a lock. (The wait cannot end before SQLite's ten seconds do.)
+void readFirstTime(sqlite3* handle, HandleData& data)
+{
+    data.until = std::chrono::steady_clock::now() + data.limit;
+    struct OneWait {
+        HandleData& data;
+        ~OneWait() { data.until.reset(); }
+    } const oneWait{data};
+    for (;;) {
+        const int rc = sqlite3_exec(handle, "SELECT COUNT(*) FROM main.sqlite_master", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return;
+        const int code = sqlite3_extended_errcode(handle);
+        if ((code & 0xff) == SQLITE_PROTOCOL && std::chrono::steady_clock::now() < *data.until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if (code == SQLITE_BUSY && inWalMode(handle))
+            refuseWhileClosed(handle);
+        checkSqlite(rc, handle, nullptr);
+    }
+}
+
 } // namespace
 
 std::chrono::milliseconds busyWait()
@@ -110,7 +164,9 @@ std::chrono::milliseconds busyWait()
     return std::chrono::seconds(seconds);
 }
 
-bool isLockRefusal(int code) noexcept { return (code & 0xff) == SQLITE_BUSY; }
+// SQLite's "locking protocol" is its answer when another session keeps the WAL's shared index past
+// its retries: the same refusal as a lock's.
+bool isLockRefusal(int code) noexcept { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_PROTOCOL; }
 
 SqliteFailure failureOf(sqlite3* handle, int code, std::string sqliteWords)
 {
@@ -166,12 +222,14 @@ sqlite3* openNativeHandle(const QString& path, OpenMode mode)
         checkSqlite(sqlite3_create_function_v2(handle, markerName, 1, SQLITE_UTF8, data, &dataFunction, nullptr,
                                                nullptr, nullptr),
                     handle, "Configuração da conexão");
-        // Only a writer ever waits: for the write lock another session holds.
+        // A writer waits for the write lock another session holds; the first read, for a session
+        // that opens or closes the file at that moment.
         sqlite3_busy_handler(handle, &waitForWriteLock, data);
         disableQuotedTextFallback(handle);
         // One at a time: foreign_keys does nothing inside a savepoint.
         Statement::runScript(handle, "PRAGMA encoding = 'UTF-8'");
         Statement::runScript(handle, "PRAGMA foreign_keys = ON");
+        readFirstTime(handle, *data);
         Statement::runScript(handle, "PRAGMA synchronous = FULL");
         // After a checkpoint the WAL is cut back to this size: it never keeps what it grew to.
         Statement::runScript(handle, "PRAGMA journal_size_limit = " + std::to_string(walSizeLimit));
@@ -181,6 +239,32 @@ sqlite3* openNativeHandle(const QString& path, OpenMode mode)
         throw;
     }
     return handle;
+}
+
+std::optional<std::string> putIntoWalMode(sqlite3* handle)
+{
+    HandleData* data = dataOf(handle);
+    if (!data)
+        throw EDatabaseError("A conexão não foi aberta pela camada de acesso a dados");
+    // No wait: a file another program holds in its journal mode is put back by a later opening.
+    data->until = std::chrono::steady_clock::now();
+    struct NoWait {
+        HandleData& data;
+        ~NoWait() { data.until.reset(); }
+    } const noWait{*data};
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(handle, "PRAGMA main.journal_mode = WAL", -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, &sqlite3_finalize);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(raw);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* mode = sqlite3_column_text(raw, 0);
+        return std::string(mode ? reinterpret_cast<const char*>(mode) : "");
+    }
+    if (isLockRefusal(sqlite3_extended_errcode(handle)))
+        return std::nullopt;
+    checkSqlite(rc, handle, nullptr);
+    return std::string();
 }
 
 void setSchemas(sqlite3* handle, std::vector<std::string> schemas)
@@ -218,6 +302,35 @@ void disableQuotedTextFallback(sqlite3* handle)
         checkSqlite(sqlite3_db_config(handle, option, 0, nullptr), handle, "Configuração da conexão");
 }
 
+namespace {
+
+// The last session to close a file in WAL mode folds the WAL into it and removes it holding the
+// file for itself: every session opening meanwhile waits, for seconds beside a large WAL (the
+// copy, and then the removal of a large file). A WAL beyond what a commit's automatic checkpoint
+// leaves (1,000 pages) is folded here first, passively: no one waits for it, and it waits for no
+// one; a smaller one the close folds in a moment, and a session that only read writes nothing. A
+// WAL that grew beyond its limit (beside a read held open) and is folded whole is emptied as well,
+// holding only the write lock, which readers and sessions that open never wait for. Neither result
+// matters: the close folds and removes what is left.
+void foldWalBeforeClosing(sqlite3* handle)
+{
+    constexpr std::uintmax_t foldedByTheClose = 4 * 1024 * 1024;
+    const char* file = sqlite3_db_filename(handle, "main");
+    if (!file || !*file)
+        return;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::string(file) + "-wal", error);
+    if (error || size <= foldedByTheClose)
+        return;
+    sqlite3_busy_handler(handle, nullptr, nullptr);
+    int frames = 0, folded = 0;
+    if (sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &folded) == SQLITE_OK
+        && frames > 0 && folded == frames && size > std::uintmax_t(walSizeLimit))
+        sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+} // namespace
+
 void closeNativeHandle(sqlite3* handle)
 {
     if (!handle)
@@ -228,6 +341,7 @@ void closeNativeHandle(sqlite3* handle)
     if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
         sqlite3_step(stmt);
     sqlite3_finalize(stmt);
+    foldWalBeforeClosing(handle);
     sqlite3_close_v2(handle);
 }
 

@@ -2,6 +2,7 @@
 // Opening and closing SQLite connections that the data-access layer recognises as its own.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,19 @@ std::chrono::milliseconds busyWait();
 /// off (for DML and DDL, so an unknown column is an error), and a marker function by which
 /// Database::attachHandle recognises the handle as ours. A file in WAL mode is written with
 /// synchronous=FULL, so that a commit survives a power cut; its readers never wait for a writer.
+/// The file is read once before it returns, within one wait of busyWait() for a session that keeps
+/// it out meanwhile: one stopped while it opens the file first (SQLite's "locking protocol", tried
+/// again until the wait runs out; then the folder's lock refusal), or the last one closing it
+/// (then "Outra sessão está fechando o banco de dados (<file>): tente de novo em instantes.").
 /// ExistingOnly refuses a missing file instead of creating it. The caller owns the handle and
 /// closes it with closeNativeHandle. Throws db::EDatabaseError.
 sqlite3* openNativeHandle(const QString& path, OpenMode mode = OpenMode::CreateIfMissing);
+
+/// Puts the main file of a handle of openNativeHandle into WAL mode when another program set another
+/// journal mode, without waiting: the journal mode the file is in then ("wal" but for a file that
+/// cannot have one), or nullopt when another connection keeps it from changing at that moment (it
+/// stays as it was). Throws db::EDatabaseError for any other failure.
+std::optional<std::string> putIntoWalMode(sqlite3* handle);
 
 /// The size in bytes the WAL file is cut back to after a checkpoint (SQLite's journal_size_limit).
 inline constexpr long long walSizeLimit = 64LL * 1024 * 1024;
@@ -73,7 +84,9 @@ private:
 inline constexpr const char* beforeCloseFunction = "kavro_db_before_close";
 
 /// Closes a handle opened by openNativeHandle (null is ignored), after calling its
-/// beforeCloseFunction. Never throws.
+/// beforeCloseFunction and, beside a WAL larger than a commit's automatic checkpoint leaves, folding
+/// what it can of it into the file without waiting (so the last session's close, which keeps
+/// others out while it folds, has little left). Never throws.
 void closeNativeHandle(sqlite3* handle);
 
 /// Closes a handle of openNativeHandle when its owner goes.

@@ -1,6 +1,7 @@
 // The files SQLite makes beside the database while sessions are open (its WAL and shared memory)
 // are the folder's as much as the database file is: the folder's group, and its owner and mode, so that
 // every user the folder lets in can open it after another; the last session to close removes them.
+// The WAL grows beside a read held open by all that is written meanwhile, and is cut once it ends.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +10,10 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
+
+#include <sqlite3.h>
 
 #include "erpdb/Database.h"
 #include "erpdb/Sql.h"
@@ -69,6 +74,42 @@ TEST(WalFiles, TakeTheFoldersGroupAndTheRightsOfTheDatabaseFile)
     EXPECT_FALSE(QFile::exists(file + "-wal"));
     EXPECT_FALSE(QFile::exists(file + "-shm"));
     EXPECT_EQ(rightsOf(file), expected);
+}
+
+// A read held open keeps the WAL from being folded: it grows by every commit made meanwhile. Once
+// the read ends, a session that closes folds it and cuts it to nothing, the others still open.
+TEST(WalFiles, GrowBesideAReadHeldOpenAndAreCutOnceItEnds)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString folder = temp.filePath(QStringLiteral("pasta"));
+    erpdb::createDatabase(folder);
+    const std::string wal = erpdb::mainFilePath(folder).toStdString() + "-wal";
+    db::OwnedHandle writer(erpdb::openDatabase(folder));
+    db::OwnedHandle reading(erpdb::openDatabase(folder));
+    db::OwnedHandle other(erpdb::openDatabase(folder));
+    erpdb::executeScript(writer.get(),
+                         "CREATE TABLE main.TESTE_CARGA (N INTEGER, CARGA BLOB);"
+                         " INSERT INTO main.TESTE_CARGA VALUES (0, NULL)");
+    // A read stopped at its first row: its snapshot is held until it is finalized.
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reading.get(), "SELECT N FROM main.TESTE_CARGA", -1, &read, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    const auto mib = [&] { return double(std::filesystem::file_size(wal)) / (1024 * 1024); };
+    constexpr int commits = 80; // of 1 MiB each: beyond the WAL's limit of 64 MiB
+    for (int i = 1; i <= commits; ++i)
+        erpdb::execute(writer.get(), "INSERT INTO main.TESTE_CARGA VALUES (?1, randomblob(1048576))",
+                       {std::int64_t(i)});
+    EXPECT_GE(mib(), commits);
+    RecordProperty("WAL beside the read held open, MiB", int(mib()));
+    sqlite3_finalize(read);
+    reading.reset(); // the read ended: its session's close folds the WAL and cuts it
+    EXPECT_EQ(std::filesystem::file_size(wal), 0u);
+    EXPECT_EQ(erpdb::asText(erpdb::select(other.get(), "SELECT COUNT(*) FROM main.TESTE_CARGA").at(0).at(0)),
+              std::to_string(commits + 1));
+    writer.reset();
+    other.reset();
+    EXPECT_FALSE(std::filesystem::exists(wal));
 }
 
 } // namespace

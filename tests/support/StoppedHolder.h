@@ -1,5 +1,5 @@
 #pragma once
-// A session of another program (the sqlite3 shell) stopped while it holds a data folder's erp.db,
+// A session of another program (the sqlite3 shell) stopped while it holds a data folder's kavro-erp.db,
 // as a debugger or SIGSTOP leaves one in the middle of its commit; and SQLite's lock of a file as
 // /proc/locks shows a process holding it.
 #include <algorithm>
@@ -120,7 +120,7 @@ inline std::string sqliteLockOf(pid_t pid, const std::string& file)
 class StoppedHolder {
 public:
     enum class Lock { Exclusive, Reserved, Shared };
-    /// Holds the data folder's erp.db (its path).
+    /// Holds the data folder's kavro-erp.db (its path).
     StoppedHolder(const std::string& file, Lock lock) : StoppedHolder(std::vector<std::string>{file}, lock) {}
     /// Holds the given database files, the first opened and the others attached (each must exist:
     /// none is made), in one transaction: the earlier layout's files, say.

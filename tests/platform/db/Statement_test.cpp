@@ -100,7 +100,7 @@ TEST(StatementLocks, ALockedDatabaseNamesItsFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string main = dir.filePath("erp.db").toStdString();
+    const std::string main = dir.filePath("kavro-erp.db").toStdString();
     sqlite3* mine = openNativeHandle(QString::fromStdString(main));
     sqlite3* other = openNativeHandle(QString::fromStdString(main));
     sqlite3_busy_timeout(mine, 50);

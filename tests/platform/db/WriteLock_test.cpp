@@ -126,7 +126,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        mainFile = dir.filePath(QStringLiteral("erp.db")).toStdString();
+        mainFile = dir.filePath(QStringLiteral("kavro-erp.db")).toStdString();
         sqlite3* h = connect();
         run(h, "PRAGMA journal_mode = WAL;"
                "CREATE TABLE \"FISCAL.EVENTO\" (ID INTEGER PRIMARY KEY, N INTEGER);"
@@ -638,7 +638,7 @@ TEST_F(WriteLock, ARefusalNamesTheDatabaseFile)
             SCOPED_TRACE(std::string(w.name) + (relative ? ", the file opened by a relative path" : ""));
             if (relative) {
                 std::filesystem::current_path(dir.path().toStdString());
-                attachMine("erp.db");
+                attachMine("kavro-erp.db");
                 std::filesystem::current_path(here);
             } else {
                 attachMine();
