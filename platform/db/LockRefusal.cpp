@@ -49,8 +49,7 @@ std::optional<LockRefusal::Found> LockRefusal::findIn(const std::string& text)
             std::string file;
             if (named.size() >= 3 && named.starts_with(" (") && named.ends_with(')'))
                 file = named.substr(2, named.size() - 3);
-            return Found{LockRefusal(std::move(file), std::string(sqliteLocked)), start,
-                         end + closing.size() - start};
+            return Found{LockRefusal(std::move(file), std::string(sqliteLocked)), start, end + closing.size() - start};
         }
     const auto words = text.find(sqliteLocked);
     if (words == std::string::npos)
@@ -74,9 +73,11 @@ std::string LockRefusal::message() const
     return text + std::string(closing);
 }
 
-std::string LockRefusal::technical() const
+std::string LockRefusal::technical() const { return m_file.empty() ? m_sqliteWords : m_sqliteWords + ": " + m_file; }
+
+std::string closingSessionMessage(const std::string& file)
 {
-    return m_file.empty() ? m_sqliteWords : m_sqliteWords + ": " + m_file;
+    return std::string(closingSessionOpening) + " (" + file + ")" + std::string(closing);
 }
 
 } // namespace db

@@ -46,6 +46,13 @@ private:
     std::string m_sqliteWords;
 };
 
+/// What a session opening the file is told while another, the last to close it, holds it alone to
+/// fold the WAL back into it: "Outra sessão está fechando o banco de dados (<file>): tente de novo
+/// em instantes." Nobody writes meanwhile, so it is no lock refusal.
+std::string closingSessionMessage(const std::string& file);
+/// Its words up to the file, as the translations find them.
+inline constexpr const char* closingSessionOpening = "Outra sessão está fechando o banco de dados";
+
 struct LockRefusal::Found {
     LockRefusal refusal;
     std::size_t start;

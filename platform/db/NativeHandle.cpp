@@ -116,8 +116,8 @@ bool inWalMode(sqlite3* handle)
 {
     const char* name = sqlite3_db_filename(handle, "main");
     const std::string file = name ? name : "";
-    throw EDatabaseError("Outra sessão está fechando o banco de dados (" + file + "): tente de novo em instantes.",
-                         SQLITE_BUSY, "database file held exclusively by another connection: " + file);
+    throw EDatabaseError(closingSessionMessage(file), SQLITE_BUSY,
+                         "database file held exclusively by another connection: " + file);
 }
 
 // The handle's first read of its file (its schema), within one wait for whatever keeps it out.

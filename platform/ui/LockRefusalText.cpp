@@ -13,12 +13,32 @@ namespace {
 struct Sentences {
     const char* written; // the folder written by another session, up to the file
     const char* closing;
+    const char* closingSession; // another session folding the WAL as it closes, up to the file
 };
 
 // Spanish and English; Portuguese is the data-access layer's own.
 constexpr Sentences spanish{"La carpeta de datos está siendo grabada por otra sesión",
-                            ": inténtelo de nuevo en unos instantes."};
-constexpr Sentences english{"The data folder is being written by another session", ": try again in a moment."};
+                            ": inténtelo de nuevo en unos instantes.", "Otra sesión está cerrando la base de datos"};
+constexpr Sentences english{"The data folder is being written by another session", ": try again in a moment.",
+                            "Another session is closing the database"};
+
+// The closing session's message `text` holds, said with `s`.
+std::string withClosingSessionIn(const std::string& text, const Sentences& s)
+{
+    const std::string opening = db::closingSessionOpening;
+    const std::string portugueseClosing = ": tente de novo em instantes.";
+    std::string said;
+    std::size_t from = 0;
+    for (std::size_t start; (start = text.find(opening, from)) != std::string::npos;) {
+        const std::size_t end = text.find(portugueseClosing, start);
+        if (end == std::string::npos)
+            break;
+        said += text.substr(from, start - from) + s.closingSession
+            + text.substr(start + opening.size(), end - start - opening.size()) + s.closing;
+        from = end + portugueseClosing.size();
+    }
+    return said + text.substr(from);
+}
 
 } // namespace
 
@@ -50,7 +70,7 @@ QString withLockRefusalIn(const QString& text, int language)
             said += utf8.substr(start, found->length);
         from = start + found->length;
     }
-    return QString::fromStdString(said + utf8.substr(from));
+    return QString::fromStdString(withClosingSessionIn(said + utf8.substr(from), language == 2 ? spanish : english));
 }
 
 } // namespace ui

@@ -23,14 +23,14 @@ struct Caso {
 
 const Caso casos[] = {
     {"written, the database file named",
-     "A pasta de dados está sendo gravada por outra sessão (/d/erp.db): tente de novo em instantes.",
-     "La carpeta de datos está siendo grabada por otra sesión (/d/erp.db): inténtelo de nuevo en unos instantes.",
-     "The data folder is being written by another session (/d/erp.db): try again in a moment."},
+     "A pasta de dados está sendo gravada por outra sessão (/d/kavro-erp.db): tente de novo em instantes.",
+     "La carpeta de datos está siendo grabada por otra sesión (/d/kavro-erp.db): inténtelo de nuevo en unos instantes.",
+     "The data folder is being written by another session (/d/kavro-erp.db): try again in a moment."},
     {"a folder whose name has parentheses",
-     "A pasta de dados está sendo gravada por outra sessão (/d/cópia (2)/erp.db): tente de novo em instantes.",
-     "La carpeta de datos está siendo grabada por otra sesión (/d/cópia (2)/erp.db): inténtelo de nuevo en unos "
+     "A pasta de dados está sendo gravada por outra sessão (/d/cópia (2)/kavro-erp.db): tente de novo em instantes.",
+     "La carpeta de datos está siendo grabada por otra sesión (/d/cópia (2)/kavro-erp.db): inténtelo de nuevo en unos "
      "instantes.",
-     "The data folder is being written by another session (/d/cópia (2)/erp.db): try again in a moment."},
+     "The data folder is being written by another session (/d/cópia (2)/kavro-erp.db): try again in a moment."},
     {"no file could be told", "A pasta de dados está sendo gravada por outra sessão: tente de novo em instantes.",
      "La carpeta de datos está siendo grabada por otra sesión: inténtelo de nuevo en unos instantes.",
      "The data folder is being written by another session: try again in a moment."},
@@ -63,16 +63,37 @@ TEST(LockRefusalText, TheMessageInEachLanguage)
     }
 }
 
+TEST(LockRefusalText, AClosingSessionIsSaidInEachLanguageAndNeverAsAWrite)
+{
+    const std::string portugues = db::closingSessionMessage("/d/kavro-erp.db");
+    EXPECT_EQ(portugues, "Outra sessão está fechando o banco de dados (/d/kavro-erp.db): tente de novo em instantes.");
+    EXPECT_FALSE(db::LockRefusal::findIn(portugues));
+    const QString depois = QStringLiteral("\nO programa não pôde ser iniciado.");
+    const struct {
+        int idioma;
+        const char* texto;
+    } casos[] = {
+        {1, "Outra sessão está fechando o banco de dados (/d/kavro-erp.db): tente de novo em instantes."},
+        {2, "Otra sesión está cerrando la base de datos (/d/kavro-erp.db): inténtelo de nuevo en unos instantes."},
+        {3, "Another session is closing the database (/d/kavro-erp.db): try again in a moment."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        EXPECT_EQ(ui::withLockRefusalIn(QString::fromStdString(portugues) + depois, c.idioma),
+                  QString::fromUtf8(c.texto) + depois);
+    }
+}
+
 TEST(LockRefusalText, SQLitesWordsAndOtherTextsStayAsTheyAre)
 {
     // SQLite's words, with the files this layer writes after them, are the technical text: the
     // message they stand for is said in the language, the words themselves are not translated.
-    const auto palavras = db::LockRefusal::findIn("database is locked: /d/erp.db\nSQL");
+    const auto palavras = db::LockRefusal::findIn("database is locked: /d/kavro-erp.db\nSQL");
     ASSERT_TRUE(palavras);
     EXPECT_EQ(ui::lockRefusalMessage(palavras->refusal, 3),
-              "The data folder is being written by another session (/d/erp.db): try again in a moment.");
+              "The data folder is being written by another session (/d/kavro-erp.db): try again in a moment.");
     for (int idioma : {1, 2, 3})
-        for (const char* texto : {"database is locked: /d/erp.db", "Empresa 99 não cadastrada.", ""})
+        for (const char* texto : {"database is locked: /d/kavro-erp.db", "Empresa 99 não cadastrada.", ""})
             EXPECT_EQ(ui::withLockRefusalIn(QString::fromUtf8(texto), idioma), QString::fromUtf8(texto));
     // A text that holds the message and, as its technical part, SQLite's words: the message alone
     // changes. Two messages both do.
