@@ -14,6 +14,17 @@ namespace {
 constexpr std::string_view opening = "A pasta de dados está sendo gravada por outra sessão";
 constexpr std::string_view closing = ": tente de novo em instantes.";
 constexpr std::string_view sqliteLocked = "database is locked";
+constexpr std::string_view closingSession = "Outra sessão está fechando o banco de dados";
+
+// The file a message names between its opening and its closing: " (<file>)", or nothing.
+std::optional<std::string> namedFile(std::string_view named)
+{
+    if (named.empty())
+        return std::string();
+    if (named.size() >= 3 && named.starts_with(" (") && named.ends_with(')'))
+        return std::string(named.substr(2, named.size() - 3));
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -44,11 +55,8 @@ std::optional<LockRefusal::Found> LockRefusal::findIn(const std::string& text)
 {
     if (const auto start = text.find(opening); start != std::string::npos)
         if (const auto end = text.find(closing, start); end != std::string::npos) {
-            // " (<file>)" when it names one.
-            std::string_view named(text.data() + start + opening.size(), end - start - opening.size());
-            std::string file;
-            if (named.size() >= 3 && named.starts_with(" (") && named.ends_with(')'))
-                file = named.substr(2, named.size() - 3);
+            std::string file =
+                namedFile({text.data() + start + opening.size(), end - start - opening.size()}).value_or(std::string());
             return Found{LockRefusal(std::move(file), std::string(sqliteLocked)), start, end + closing.size() - start};
         }
     const auto words = text.find(sqliteLocked);
@@ -77,7 +85,22 @@ std::string LockRefusal::technical() const { return m_file.empty() ? m_sqliteWor
 
 std::string closingSessionMessage(const std::string& file)
 {
-    return std::string(closingSessionOpening) + " (" + file + ")" + std::string(closing);
+    return std::string(closingSession) + " (" + file + ")" + std::string(closing);
+}
+
+std::optional<ClosingSessionFound> findClosingSessionIn(const std::string& text)
+{
+    const auto start = text.find(closingSession);
+    if (start == std::string::npos)
+        return std::nullopt;
+    const auto end = text.find(closing, start);
+    if (end == std::string::npos)
+        return std::nullopt;
+    std::optional<std::string> file =
+        namedFile({text.data() + start + closingSession.size(), end - start - closingSession.size()});
+    if (!file)
+        return std::nullopt;
+    return ClosingSessionFound{std::move(*file), start, end + closing.size() - start};
 }
 
 } // namespace db

@@ -50,8 +50,14 @@ private:
 /// fold the WAL back into it: "Outra sessão está fechando o banco de dados (<file>): tente de novo
 /// em instantes." Nobody writes meanwhile, so it is no lock refusal.
 std::string closingSessionMessage(const std::string& file);
-/// Its words up to the file, as the translations find them.
-inline constexpr const char* closingSessionOpening = "Outra sessão está fechando o banco de dados";
+/// Where a text holds that message: `start` and `length` (bytes), and the file it names.
+struct ClosingSessionFound {
+    std::string file;
+    std::size_t start;
+    std::size_t length;
+};
+/// The first closing session's message a text holds; nullopt for none.
+std::optional<ClosingSessionFound> findClosingSessionIn(const std::string& text);
 
 struct LockRefusal::Found {
     LockRefusal refusal;

@@ -22,20 +22,17 @@ constexpr Sentences spanish{"La carpeta de datos está siendo grabada por otra s
 constexpr Sentences english{"The data folder is being written by another session", ": try again in a moment.",
                             "Another session is closing the database"};
 
-// The closing session's message `text` holds, said with `s`.
+// `text` with each closing session's message it holds said with `s`.
 std::string withClosingSessionIn(const std::string& text, const Sentences& s)
 {
-    const std::string opening = db::closingSessionOpening;
-    const std::string portugueseClosing = ": tente de novo em instantes.";
     std::string said;
     std::size_t from = 0;
-    for (std::size_t start; (start = text.find(opening, from)) != std::string::npos;) {
-        const std::size_t end = text.find(portugueseClosing, start);
-        if (end == std::string::npos)
-            break;
-        said += text.substr(from, start - from) + s.closingSession
-            + text.substr(start + opening.size(), end - start - opening.size()) + s.closing;
-        from = end + portugueseClosing.size();
+    while (const std::optional<db::ClosingSessionFound> found = db::findClosingSessionIn(text.substr(from))) {
+        said += text.substr(from, found->start) + s.closingSession;
+        if (!found->file.empty())
+            said += " (" + found->file + ")";
+        said += s.closing;
+        from += found->start + found->length;
     }
     return said + text.substr(from);
 }
