@@ -474,8 +474,8 @@ std::optional<double> TryStrToFloat(const QString& text, const FormatSettings& f
     }
     if (i != s.size())
         return std::nullopt;
-    // strtod reads "." whatever the process locale under the "C" numeric locale Qt keeps;
-    // QByteArray::toDouble is locale-independent.
+    // QByteArray::toDouble reads "." whatever the process's locale (strtod would want the user's
+    // decimal comma under pt_BR).
     bool ok = false;
     const double v = ascii.toDouble(&ok);
     if (!ok)
